@@ -1,0 +1,108 @@
+#include "platform/dbf/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dbf/table.h"
+
+namespace vok::dbf {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr size_t kBufferSize = 1 << 20;
+
+std::string errno_text() { return std::strerror(errno); }
+
+// Makes a rename durable: the folder entry is flushed too.
+void sync_folder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+void copy_whole_file(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (ec) throw TableError(to, "can't keep a backup copy: " + ec.message());
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const fs::path& dest) : dest_(dest) {
+  static std::atomic<unsigned> counter{0};
+  temp_ = dest_;
+  temp_ += ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw TableError(dest_, "can't create a file beside it: " + errno_text());
+  buffer_.reserve(kBufferSize);
+}
+
+AtomicFile::~AtomicFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temp_.c_str());
+}
+
+void AtomicFile::drain() {
+  size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TableError(dest_, "writing failed: " + errno_text());
+    }
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kBufferSize) drain();
+  if (bytes.size() >= kBufferSize) {
+    buffer_.assign(bytes.data(), bytes.size());
+    drain();
+  } else {
+    buffer_.append(bytes.data(), bytes.size());
+  }
+  written_ += bytes.size();
+}
+
+void AtomicFile::write_at(uint64_t offset, std::string_view bytes) {
+  drain();
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TableError(dest_, "writing failed: " + errno_text());
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void AtomicFile::commit(const std::optional<fs::path>& backup) {
+  drain();
+  if (::fsync(fd_) != 0) throw TableError(dest_, "flushing failed: " + errno_text());
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    throw TableError(dest_, "closing failed: " + errno_text());
+  }
+  fd_ = -1;
+  std::error_code ec;
+  if (backup && fs::exists(dest_, ec)) {
+    fs::remove(*backup, ec);
+    // A hard link keeps the old file under the backup name without copying it; the
+    // rename below then replaces the name atomically.
+    if (::link(dest_.c_str(), backup->c_str()) != 0) copy_whole_file(dest_, *backup);
+  }
+  if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "can't replace the file: " + errno_text());
+  committed_ = true;
+  sync_folder(dest_.parent_path());
+}
+
+}  // namespace vok::dbf

@@ -1,0 +1,42 @@
+#pragma once
+// A file written beside its destination and renamed over it only when complete, so that
+// an error or a crash halfway leaves the old file as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vok::dbf {
+
+class AtomicFile {
+ public:
+  // Creates "<dest>.~<n>" beside `dest`. Throws TableError when it can't.
+  explicit AtomicFile(const std::filesystem::path& dest);
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Without commit(), the temporary file is removed and `dest` is untouched.
+  ~AtomicFile();
+
+  // Buffered writes; throw TableError on failure.
+  void write(std::string_view bytes);
+  void write_at(uint64_t offset, std::string_view bytes);  // after flushing the buffer
+  uint64_t size() const { return written_; }
+
+  // Flushes, syncs and renames over `dest`. With `backup`, the old `dest` (when there is
+  // one) is first kept under that name, replacing an older backup.
+  void commit(const std::optional<std::filesystem::path>& backup = std::nullopt);
+
+ private:
+  void drain();
+
+  std::filesystem::path dest_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  uint64_t written_ = 0;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+}  // namespace vok::dbf

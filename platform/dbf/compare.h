@@ -1,0 +1,22 @@
+#pragma once
+// Text comparison as the two programs' platform compared stored text. talvero compares
+// exactly (trailing blanks aside); quilmaro compares only as far as the right-hand text
+// reaches, and its queries as far as the shorter text reaches.
+
+#include <string_view>
+
+namespace vok::dbf {
+
+// Trailing blanks removed from the right.
+std::string_view trim_right(std::string_view s);
+std::string_view trim(std::string_view s);
+
+// Equal apart from trailing blanks: "AB " == "AB", "AB" != "ABC".
+bool equal_exact(std::string_view a, std::string_view b);
+// `a` begins with `b` (an empty `b` matches everything): "ABC" matches "AB", "AB" does not match
+// "ABC"; a shorter `a` counts as blank-padded, so "AB" matches "AB  ".
+bool equal_to_right_length(std::string_view a, std::string_view b);
+// Equal as far as the shorter of the two reaches: "AB" and "ABC" match either way.
+bool equal_to_shorter(std::string_view a, std::string_view b);
+
+}  // namespace vok::dbf

@@ -1,0 +1,22 @@
+#pragma once
+// Numbers as dBASE writes them in N fields and as str(n, w, d) shows them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vok::dbf {
+
+// Writes `value` right-aligned in out[0, width) with `decimals` digits after the point,
+// rounding half away from zero. A value that does not fit is written as asterisks.
+// Allocates nothing.
+void format_number(double value, uint16_t width, uint8_t decimals, char* out);
+std::string str(double value, uint16_t width, uint8_t decimals = 0);
+
+// Reads a number as VAL() does: leading blanks, a sign, digits, a point and digits;
+// it stops at the first other character. Blank or unreadable text gives 0.
+double parse_number(std::string_view text);
+// The integer part only (toward zero), without floating point.
+int64_t parse_integer(std::string_view text);
+
+}  // namespace vok::dbf

@@ -1,0 +1,237 @@
+#pragma once
+// One dBASE table file: dBASE III (first byte 0x03) and FoxPro (0x30/0x31) layouts,
+// opened whatever its first byte holds. Rows are numbered from 0 in file order.
+//
+// Reading goes through a memory map: a Row is a view into it and stays valid until the
+// table is written to, restructured or closed. Field handles are resolved once with
+// field() and then read by offset, so a scan allocates nothing per row.
+//
+// Writes are made so that an interruption leaves a readable table: an append writes the
+// rows first and the header's record count last; operations that rewrite the whole file
+// (pack, zap, column changes, copy over an existing file) write beside it, flush, and
+// rename over it.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/date.h"
+#include "platform/dbf/field.h"
+
+namespace vok::dbf {
+
+// Every failure of the engine: names the file and what is wrong with it.
+class TableError : public std::runtime_error {
+ public:
+  TableError(const std::filesystem::path& path, const std::string& what);
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string reason_;
+};
+
+enum class Access {
+  ReadOnly,   // no writes; takes no lock
+  Shared,     // shared advisory lock: other shared openers may read and write rows
+  Exclusive,  // exclusive advisory lock: needed for pack, zap and column changes
+};
+
+enum class Format {
+  DBase3,  // first byte 0x03, 32-byte header, no backlink area
+  FoxPro,  // first byte 0x30, 263-byte backlink area after the field descriptors
+};
+
+struct CreateOptions {
+  Format format = Format::DBase3;
+  Codepage codepage = Codepage::CP1252;
+  // A first byte other than the format's own (the register marks its tables 0x04 or 0x31).
+  std::optional<uint8_t> version_byte;
+};
+
+// A view of one record's bytes in a table's layout.
+class Row {
+ public:
+  Row(const char* data, uint32_t recno) : data_(data), recno_(recno) {}
+
+  uint32_t recno() const { return recno_; }
+  bool deleted() const { return data_[0] == '*'; }
+  const char* data() const { return data_; }
+
+  // The field's stored bytes, full width.
+  std::string_view raw(const Field& f) const { return {data_ + f.offset, f.length}; }
+  // Same as raw() for C fields: text as stored, in the table's code page.
+  std::string_view text(const Field& f) const { return raw(f); }
+  // N and F as written; I, B and Y decoded; blank or unreadable gives 0.
+  double number(const Field& f) const;
+  // number() rounded toward zero, parsed without floating point for N fields.
+  int64_t integer(const Field& f) const;
+  Date date(const Field& f) const;
+  // "T", "t", "Y", "y" are true.
+  bool logical(const Field& f) const;
+  // True when the field's _NullFlags bit is set. REQUIRES: the table's null-flags field
+  // handle, from Table::null_flags_field(), when the table has one.
+  bool is_null(const Field& f, const std::optional<Field>& null_flags) const;
+
+ private:
+  const char* data_;
+  uint32_t recno_;
+};
+
+// A record being built or changed before it is written. Starts blank: spaces, with
+// binary fields zeroed.
+class RecordBuffer {
+ public:
+  RecordBuffer() = default;
+  explicit RecordBuffer(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  // Text is stored as given (bytes of the table's code page), blank-padded or cut to width.
+  void set_text(const Field& f, std::string_view bytes);
+  // Right-aligned with the field's decimals; a value too wide for the field is stored as
+  // asterisks, as dBASE does. I, B and Y fields are stored in binary.
+  void set_number(const Field& f, double value);
+  void set_integer(const Field& f, int64_t value);
+  void set_date(const Field& f, Date d);
+  void set_logical(const Field& f, bool value);
+  void set_raw(const Field& f, std::string_view bytes);
+  // Blanks the field and, when the table has null flags, sets or clears its bit.
+  void set_null(const Field& f, const std::optional<Field>& null_flags, bool is_null = true);
+  void set_deleted(bool deleted) { bytes_[0] = deleted ? '*' : ' '; }
+
+  Row row() const { return Row(bytes_.data(), 0); }
+  const std::string& bytes() const { return bytes_; }
+  std::string& bytes() { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+struct StructureOptions {
+  // Keep the table as it was beside it, as "<name>.bak".
+  bool keep_backup = false;
+};
+
+class Table {
+ public:
+  // Opens an existing table. Throws TableError for a missing file, a lock held by
+  // another opener, or a file whose header or size is inconsistent.
+  static Table open(const std::filesystem::path& path, Access access = Access::Shared);
+  // Creates a new table with these fields (an existing file is replaced, through a file
+  // beside it). The result is open exclusively.
+  static Table create(const std::filesystem::path& path, const std::vector<FieldDef>& fields,
+                      const CreateOptions& options = {});
+
+  Table(Table&&) noexcept;
+  Table& operator=(Table&&) noexcept;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+  ~Table();
+
+  const std::filesystem::path& path() const;
+  Access access() const;
+  Format format() const;
+  uint8_t version_byte() const;
+  Codepage codepage() const;
+  Date last_update() const;
+
+  // Rows in the file, deleted ones included (as the header counts them until pack).
+  uint32_t record_count() const;
+  // Rows not marked deleted. Reads every delete flag.
+  uint32_t live_count() const;
+  uint16_t record_length() const;
+  uint32_t header_length() const;
+
+  // The user fields in their order (without _NullFlags), as the header describes them.
+  const std::vector<FieldDef>& fields() const;
+  // Handle of a field by name, any case. Throws TableError naming the table and field.
+  Field field(std::string_view name) const;
+  std::optional<Field> find_field(std::string_view name) const;
+  Field field(size_t index) const;
+  // The _NullFlags field, for tables that have one.
+  const std::optional<Field>& null_flags_field() const;
+
+  // REQUIRES: recno < record_count().
+  Row row(uint32_t recno) const;
+  bool deleted(uint32_t recno) const { return row(recno).deleted(); }
+
+  // Calls f(Row) for every row not marked deleted, in file order.
+  template <class F>
+  void scan(F&& f) const {
+    const uint32_t n = record_count();
+    for (uint32_t i = 0; i < n; ++i) {
+      Row r = row(i);
+      if (!r.deleted()) f(r);
+    }
+  }
+
+  // --- writes (not on a ReadOnly table) ---
+
+  RecordBuffer blank_record() const;
+  RecordBuffer read_record(uint32_t recno) const;
+  // Appends one row and returns its number. The row is written before the header count.
+  uint32_t append(const RecordBuffer& record);
+  // Appends many rows: all rows, then the header count once.
+  void append_all(const std::vector<RecordBuffer>& records);
+  // Rewrites row `recno` in place.
+  void write_record(uint32_t recno, const RecordBuffer& record);
+  // Replaces one field of one row in place.
+  void replace(uint32_t recno, const Field& f, const std::function<void(RecordBuffer&)>& change);
+  void set_deleted(uint32_t recno, bool deleted);  // delete and recall
+
+  // REQUIRES: Exclusive. Removes the rows marked deleted.
+  void pack();
+  // REQUIRES: Exclusive. Removes every row.
+  void zap();
+
+  // REQUIRES: Exclusive. New columns go after the existing ones, blank (0 for numbers).
+  void add_columns(const std::vector<FieldDef>& fields, const StructureOptions& options = {});
+  // REQUIRES: Exclusive. Unknown names throw TableError.
+  void drop_columns(const std::vector<std::string>& names, const StructureOptions& options = {});
+
+  // Writes the header date and makes the file durable.
+  void flush();
+  // Writes this value to byte 0 (the register's open/closed marker).
+  void set_version_byte(uint8_t value);
+
+ private:
+  struct Impl;
+  explicit Table(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// --- whole-table operations ---
+
+struct CopyOptions {
+  // Fields to copy, by name and in this order; empty means all.
+  std::vector<std::string> fields;
+  // Only rows for which this holds (deleted rows are never copied).
+  std::function<bool(const Row&)> where;
+  // Rows [first, first + count) of the file, counting deleted rows.
+  uint32_t first = 0;
+  std::optional<uint32_t> count;
+  // Copies are plain dBASE III unless asked otherwise; the code page is kept.
+  Format format = Format::DBase3;
+};
+
+// Copies rows of `source` into a new table at `dest` (replaced through a file beside it).
+// Fields of types dBASE III lacks are carried as raw bytes. Returns the rows copied.
+uint32_t copy_to(const Table& source, const std::filesystem::path& dest, const CopyOptions& options = {});
+
+// A new empty table with the same fields, format and code page.
+void create_like(const Table& source, const std::filesystem::path& dest);
+
+// Removes a table file. A missing file is no error.
+void erase_table(const std::filesystem::path& path);
+// Renames a table file; `to` must not exist.
+void rename_table(const std::filesystem::path& from, const std::filesystem::path& to);
+
+
+}  // namespace vok::dbf
