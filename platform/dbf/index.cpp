@@ -233,17 +233,33 @@ Index Index::load_or_rebuild(const fs::path& path, const Table& table, std::stri
   return ix;
 }
 
+namespace {
+
+// Compares a stored key with `key` blank-padded to the stored length, without copying.
+int compare_padded(std::string_view stored, std::string_view key) {
+  const int head = std::memcmp(stored.data(), key.data(), key.size());
+  if (head != 0) return head;
+  for (size_t i = key.size(); i < stored.size(); ++i)
+    if (stored[i] != ' ') return static_cast<unsigned char>(stored[i]) < ' ' ? -1 : 1;
+  return 0;
+}
+
+}  // namespace
+
 std::optional<size_t> Index::seek(std::string_view key) const {
   const size_t klen = key_.key_length();
   if (key.size() > klen) {
     if (!trim_right(key.substr(klen)).empty()) return std::nullopt;
     key = key.substr(0, klen);
   }
-  std::string padded(key);
-  padded.resize(klen, ' ');
-  auto [first, last] = equal_range(padded);
-  if (first == last) return std::nullopt;
-  return first;
+  size_t lo = 0, hi = order_.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    if (compare_padded(key_at(mid), key) < 0) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo < order_.size() && compare_padded(key_at(lo), key) == 0) return lo;
+  return std::nullopt;
 }
 
 std::optional<size_t> Index::seek_prefix(std::string_view key) const {
@@ -260,15 +276,11 @@ std::optional<size_t> Index::seek_prefix(std::string_view key) const {
 }
 
 std::pair<size_t, size_t> Index::equal_range(std::string_view key) const {
-  size_t lo = 0, hi = order_.size();
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    if (key_at(mid) < key) lo = mid + 1;
-    else hi = mid;
-  }
-  size_t end = lo;
-  while (end < order_.size() && key_at(end) == key) ++end;
-  return {lo, end};
+  const auto first = seek(key);
+  if (!first) return {order_.size(), order_.size()};
+  size_t end = *first + 1;
+  while (end < order_.size() && key_at(end) == key_at(*first)) ++end;
+  return {*first, end};
 }
 
 std::optional<uint32_t> Index::find(std::string_view key) const {

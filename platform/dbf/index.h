@@ -87,7 +87,7 @@ class Index {
   std::optional<size_t> seek(std::string_view key) const;
   // Position of the first key that begins with `key`, if any.
   std::optional<size_t> seek_prefix(std::string_view key) const;
-  // Positions [first, last) of the keys equal to `key`.
+  // Positions [first, last) of the keys equal to `key` (trailing blanks aside); empty at size().
   std::pair<size_t, size_t> equal_range(std::string_view key) const;
   // Row number of the first row with this key.
   std::optional<uint32_t> find(std::string_view key) const;

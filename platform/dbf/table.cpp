@@ -339,6 +339,18 @@ Field Table::field(size_t index) const {
   return impl_->layout.handles[index];
 }
 
+uint32_t Table::read_block(uint32_t first, std::string& buffer) const {
+  const Layout& L = impl_->layout;
+  if (first >= L.record_count) throw TableError(impl_->path, fmt::format("there is no record {}", first + 1));
+  constexpr uint32_t kBlockBytes = 1u << 20;
+  const uint32_t per_block = std::max<uint32_t>(1, kBlockBytes / L.record_length);
+  const uint32_t rows = std::min(per_block, L.record_count - first);
+  buffer.resize(static_cast<size_t>(rows) * L.record_length);
+  pread_all(impl_->fd, impl_->path, buffer.data(), buffer.size(),
+            L.header_length + static_cast<uint64_t>(first) * L.record_length);
+  return rows;
+}
+
 Row Table::row(uint32_t recno) const { return Row(impl_->record_address(recno), recno); }
 
 RecordBuffer Table::blank_record() const {

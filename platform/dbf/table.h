@@ -102,7 +102,7 @@ class RecordBuffer {
   void set_date(const Field& f, Date d);
   void set_logical(const Field& f, bool value);
   void set_raw(const Field& f, std::string_view bytes);
-  // Blanks the field and, when the table has null flags, sets or clears its bit.
+  // Marking null blanks the field and sets its _NullFlags bit; clearing only clears the bit.
   void set_null(const Field& f, const std::optional<Field>& null_flags, bool is_null = true);
   void set_deleted(bool deleted) { bytes_[0] = deleted ? '*' : ' '; }
 
@@ -162,15 +162,25 @@ class Table {
   Row row(uint32_t recno) const;
   bool deleted(uint32_t recno) const { return row(recno).deleted(); }
 
-  // Calls f(Row) for every row not marked deleted, in file order.
+  // Calls f(Row) for every row not marked deleted, in file order, over the rows counted
+  // when the scan starts. Rows are read in large blocks: a Row handed to f is valid during
+  // that call only, and a row that f changes further on may be seen as it was.
   template <class F>
   void scan(F&& f) const {
+    std::string block;
     const uint32_t n = record_count();
-    for (uint32_t i = 0; i < n; ++i) {
-      Row r = row(i);
-      if (!r.deleted()) f(r);
+    const uint16_t length = record_length();
+    for (uint32_t first = 0; first < n;) {
+      const uint32_t got = read_block(first, block);
+      const char* p = block.data();
+      for (uint32_t i = 0; i < got; ++i, p += length)
+        if (*p != '*') f(Row(p, first + i));
+      first += got;
     }
   }
+  // Reads the rows from `first` on into `buffer`, as many as fit in about 1 MiB (at least
+  // one); returns how many. REQUIRES: first < record_count().
+  uint32_t read_block(uint32_t first, std::string& buffer) const;
 
   // --- writes (not on a ReadOnly table) ---
 

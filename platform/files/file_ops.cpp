@@ -1,0 +1,146 @@
+#include "platform/files/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+#include "platform/files/descriptor.h"
+#include "platform/files/file_error.h"
+#include "platform/files/resolve.h"
+
+namespace vok::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+FileError filesystem_error(const fs::path& path, const std::string& what, const std::error_code& ec) {
+  return FileError(path, what + " (" + ec.message() + ")");
+}
+
+// "<name>.~copy<pid>-<n>" beside `dest`: unique within this process and among processes.
+fs::path temp_beside(const fs::path& dest) {
+  static std::atomic<unsigned> counter{0};
+  return dest.parent_path() / (dest.filename().string() + ".~copy" + std::to_string(::getpid()) + "-" +
+                               std::to_string(counter.fetch_add(1)));
+}
+
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies every byte of `in` into the new file `temp`. Throws FileError; `temp` may remain.
+void copy_contents(int in, const fs::path& from, const fs::path& temp, mode_t mode) {
+  Descriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!out.valid()) throw system_error(temp, "can't create the copy", errno);
+  static constexpr size_t kChunk = 1 << 20;
+  std::string buffer(kChunk, '\0');
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), kChunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw system_error(from, "can't read the file being copied", errno);
+    if (n == 0) break;
+    if (!write_all(out.get(), buffer.data(), static_cast<size_t>(n))) {
+      throw system_error(temp, "can't write the copy", errno);
+    }
+  }
+  if (::fsync(out.get()) != 0) throw system_error(temp, "can't flush the copy", errno);
+  if (!out.close()) throw system_error(temp, "can't close the copy", errno);
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+bool path_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(resolve(path), ec));
+}
+
+void copy_file_atomically(const fs::path& from, const fs::path& to) {
+  const fs::path source = resolve(from);
+  const fs::path dest = resolve(to);
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) throw system_error(source, "can't open the file to copy", errno);
+  struct stat st {};
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(source, "is no file that can be copied");
+  if (same_file(source, dest)) throw FileError(dest, "can't be copied onto itself");
+  const fs::path temp = temp_beside(dest);
+  try {
+    copy_contents(in.get(), source, temp, st.st_mode & 0777);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (::rename(temp.c_str(), dest.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temp.c_str());
+    throw system_error(dest, "can't put the copy in place", err);
+  }
+}
+
+void rename_file(const fs::path& from, const fs::path& to) {
+  const fs::path source = resolve(from);
+  fs::path dest = resolve(to);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(source, ec))) throw FileError(source, "can't be renamed: it does not exist");
+  if (same_file(source, dest)) {
+    dest = dest.parent_path() / to.filename();  // a change of case only
+  } else if (fs::exists(fs::symlink_status(dest, ec))) {
+    throw FileError(dest, "already exists; " + source.filename().string() + " was not renamed to it");
+  }
+  fs::rename(source, dest, ec);
+  if (ec) throw filesystem_error(source, "can't be renamed to " + dest.string(), ec);
+}
+
+bool remove_file(const fs::path& path) {
+  const fs::path file = resolve(path);
+  std::error_code ec;
+  fs::file_status status = fs::symlink_status(file, ec);
+  if (!fs::exists(status)) return false;
+  if (fs::is_directory(status)) throw FileError(file, "is a folder, not a file");
+  if (!fs::remove(file, ec) && ec) throw filesystem_error(file, "can't be deleted", ec);
+  return true;
+}
+
+void make_folder(const fs::path& path) {
+  const fs::path folder = resolve(path);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) throw filesystem_error(folder, "the folder can't be created", ec);
+  if (!fs::is_directory(folder, ec)) throw FileError(folder, "a file stands where the folder should be");
+}
+
+std::vector<std::string> list_folder(const fs::path& folder) {
+  const fs::path dir = resolve(folder);
+  std::error_code ec;
+  fs::file_status status = fs::status(dir, ec);
+  if (!fs::exists(status)) return {};
+  if (!fs::is_directory(status)) throw FileError(dir, "is no folder");
+  std::vector<std::string> names;
+  fs::directory_iterator it(dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
+  if (ec) throw filesystem_error(dir, "the folder can't be listed", ec);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace vok::files

@@ -1,0 +1,95 @@
+#include "platform/xbase/table_writer.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <fmt/format.h>
+
+namespace vok::xbase {
+
+namespace {
+// Rows go to the engine in batches of about this many bytes: one write and one sync each.
+constexpr size_t kBatchBytes = size_t{8} << 20;
+}
+
+TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
+                         const dbf::CreateOptions& options)
+    : dest_(std::move(dest)), temp_(dest_.string() + ".~new") {
+  table_ = std::make_unique<dbf::Table>(dbf::Table::create(temp_, fields, options));
+  batch_rows_ = std::max<size_t>(1, kBatchBytes / table_->record_length());
+  blank_ = table_->blank_record();
+  row_ = blank_;
+}
+
+dbf::RecordBuffer& TableWriter::blank_row() {
+  row_.bytes() = blank_.bytes();
+  return row_;
+}
+
+TableWriter::~TableWriter() {
+  if (committed_) return;
+  table_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(temp_, ignored);
+}
+
+void TableWriter::append(const dbf::RecordBuffer& record) {
+  if (queued_ == batch_.size()) batch_.emplace_back();
+  batch_[queued_++] = record;
+  if (queued_ == batch_rows_) write_batch();
+}
+
+void TableWriter::write_batch() {
+  if (queued_ == 0) return;
+  batch_.resize(queued_);
+  table_->append_all(batch_);
+  rows_ += static_cast<uint32_t>(queued_);
+  queued_ = 0;
+}
+
+void TableWriter::commit() {
+  write_batch();
+  table_->flush();
+  table_.reset();
+  std::error_code ec;
+  std::filesystem::rename(temp_, dest_, ec);
+  if (ec) throw dbf::TableError(dest_, fmt::format("can't replace it with the new table: {}", ec.message()));
+  committed_ = true;
+}
+
+ColumnCopy::ColumnCopy(const dbf::Table& source, const dbf::Field& from, const dbf::Table& dest, const dbf::Field& to)
+    : from_(from), to_(to), from_flags_(source.null_flags_field()), to_flags_(dest.null_flags_field()) {}
+
+void ColumnCopy::copy(const dbf::Row& row, dbf::RecordBuffer& out) const {
+  if (from_.null_bit >= 0 && row.is_null(from_, from_flags_)) {
+    set_empty(out);
+    return;
+  }
+  if (to_.null_bit >= 0) out.set_null(to_, to_flags_, false);
+  out.set_raw(to_, row.raw(from_));
+}
+
+void ColumnCopy::set_empty(dbf::RecordBuffer& out) const {
+  if (to_.null_bit >= 0)
+    out.set_null(to_, to_flags_, true);
+  else
+    out.set_null(to_, std::nullopt, true);  // blanks the field, zeroes a binary one
+}
+
+uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest) {
+  TableWriter writer(dest, source.fields(), {.format = source.format(), .codepage = source.codepage()});
+  const dbf::Table& out_table = writer.table();
+  std::vector<ColumnCopy> columns;
+  for (size_t i = 0; i < source.fields().size(); ++i)
+    columns.emplace_back(source, source.field(i), out_table, out_table.field(i));
+  for (const uint32_t recno : rows) {
+    const dbf::Row row = source.row(recno);
+    dbf::RecordBuffer& record = writer.blank_row();
+    for (const ColumnCopy& c : columns) c.copy(row, record);
+    writer.append(record);
+  }
+  writer.commit();
+  return writer.rows();
+}
+
+}  // namespace vok::xbase

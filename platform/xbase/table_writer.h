@@ -1,0 +1,72 @@
+#pragma once
+// Result tables written whole: the new table is filled beside its destination and
+// renamed over it only when complete, so an error halfway leaves `dest` as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/dbf/table.h"
+
+namespace vok::xbase {
+
+class TableWriter {
+ public:
+  // Creates the new, empty table beside `dest` ("<dest>.~new"). Throws dbf::TableError.
+  TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
+              const dbf::CreateOptions& options);
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+  // Without commit(), removes the table beside `dest`; `dest` is untouched.
+  ~TableWriter();
+
+  // The new table, for field handles and its blank record.
+  const dbf::Table& table() const { return *table_; }
+  // A blank record of the new table, to fill and append(); the same buffer every call.
+  dbf::RecordBuffer& blank_row();
+  // Queues a row; rows are written in batches.
+  void append(const dbf::RecordBuffer& record);
+  // Rows appended so far.
+  uint32_t rows() const { return rows_ + static_cast<uint32_t>(queued_); }
+  // Writes the queued rows, makes the table durable and renames it over `dest`.
+  void commit();
+
+ private:
+  void write_batch();
+
+  std::filesystem::path dest_;
+  std::filesystem::path temp_;
+  std::unique_ptr<dbf::Table> table_;
+  dbf::RecordBuffer blank_;
+  dbf::RecordBuffer row_;
+  std::vector<dbf::RecordBuffer> batch_;  // reused: its buffers keep their capacity
+  size_t batch_rows_ = 1;
+  size_t queued_ = 0;
+  uint32_t rows_ = 0;
+  bool committed_ = false;
+};
+
+// Copies one field of a source row into a record of another table with the same type
+// and width, carrying its null flag when either table has null flags.
+class ColumnCopy {
+ public:
+  ColumnCopy(const dbf::Table& source, const dbf::Field& from, const dbf::Table& dest, const dbf::Field& to);
+  void copy(const dbf::Row& row, dbf::RecordBuffer& out) const;
+  // Leaves the field empty: null when it is nullable, blank otherwise.
+  void set_empty(dbf::RecordBuffer& out) const;
+
+ private:
+  dbf::Field from_;
+  dbf::Field to_;
+  std::optional<dbf::Field> from_flags_;
+  std::optional<dbf::Field> to_flags_;
+};
+
+// Writes the rows `rows` of `source`, in that order, as a new table at `dest` with the
+// same fields, format and code page. Returns the rows written.
+uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest);
+
+}  // namespace vok::xbase

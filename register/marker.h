@@ -1,0 +1,26 @@
+#pragma once
+// The first-byte marker of the register's monthly tables: the register keeps a table with
+// a closed value in byte 0 (the version byte of the header) and a program switches it to
+// the matching open value while it works on the table.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace vok::reg {
+
+// Closed value (at rest) and open value (while a program works on the table), per pair.
+inline constexpr uint8_t kMarkerClosedDbase = 0x04;
+inline constexpr uint8_t kMarkerOpenDbase = 0x03;
+inline constexpr uint8_t kMarkerClosedFoxPro = 0x31;
+inline constexpr uint8_t kMarkerOpenFoxPro = 0x30;
+
+// Byte 0 of the table file `ldbf` (a host path; callers map Windows paths first):
+// 0x04 becomes 0x03 and 0x31 becomes 0x30; any other value stays. Nothing else in the
+// file is read or written. A file that is missing or can't be read and written is left
+// as it is, never created, and nothing is reported.
+void FAbrir(const std::filesystem::path& ldbf);
+
+// The reverse switch: 0x03 becomes 0x04 and 0x30 becomes 0x31; same promises as FAbrir.
+void FCerrar(const std::filesystem::path& ldbf);
+
+}  // namespace vok::reg

@@ -1,0 +1,505 @@
+#include "tools/synth.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/table.h"
+#include "register/encoders.h"
+#include "register/tables.h"
+#include "tests/support/register_builder.h"
+#include "tools/synth_world.h"
+
+namespace vok::synth {
+namespace {
+
+namespace fs = std::filesystem;
+using dbf::Field;
+using dbf::RecordBuffer;
+
+constexpr size_t kChunk = 50000;  // rows per append
+constexpr int kSlots = 6;
+
+// A short text built in place, without allocating.
+struct SmallText {
+  std::array<char, 24> bytes{};
+  size_t size = 0;
+  void clear() { size = 0; }
+  void append(std::string_view s) {
+    for (char c : s) bytes[size++] = c;
+  }
+  void append_number(uint64_t n) {
+    size = static_cast<size_t>(std::to_chars(bytes.data() + size, bytes.data() + bytes.size(), n).ptr - bytes.data());
+  }
+  std::string_view view() const { return {bytes.data(), size}; }
+};
+
+struct Slot {
+  char type = ' ';
+  std::string_view code;
+  std::string_view lab;
+};
+
+// One care record as drawn, before it is laid out in a table.
+struct Visit {
+  // Its page.
+  const Establishment* establishment = nullptr;
+  int lote = 0;
+  int pag = 0;
+  int reg = 0;
+  int day = 0;
+  std::string_view plaza;
+  std::string_view care_unit;
+  char shift = 'M';
+  int page_size = 0;  // records drawn for the page
+  // The person.
+  bool activity = false;
+  SmallText fichafam;
+  SmallText dni;
+  const Place* residence = nullptr;
+  int edad = 0;
+  char unit = ' ';
+  char sex = ' ';
+  char establec = ' ';
+  char servicio = ' ';
+  std::array<Slot, kSlots> slots{};
+  int slot_count = 0;
+  std::string_view fi;
+  std::string_view et;
+};
+
+int days_in_month(int year, int month) {
+  static constexpr std::array<int, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// "0" .. "99": lab values of activity sheets (participants) without formatting per record.
+const std::array<std::string, 100>& small_numbers() {
+  static const std::array<std::string, 100> numbers = [] {
+    std::array<std::string, 100> n;
+    for (int i = 0; i < 100; ++i) n[i] = std::to_string(i);
+    return n;
+  }();
+  return numbers;
+}
+
+// Draws the records of a register, page by page.
+class VisitSource {
+ public:
+  VisitSource(uint64_t seed, bool with_invalid)
+      : random_(seed), with_invalid_(with_invalid), world_(World::get()), pages_(world_.establishments.size(), 0) {}
+
+  // Starts a month: page numbers begin again.
+  void start_month(int year, int month) {
+    days_ = days_in_month(year, month);
+    std::fill(pages_.begin(), pages_.end(), 0);
+    visit_.reg = visit_.page_size;  // the next record opens a page
+  }
+
+  // The next record. `left` counts the records still to draw in the month, this one included.
+  // new_page() tells whether it opened a page.
+  const Visit& next(uint64_t left) {
+    new_page_ = visit_.reg >= visit_.page_size;
+    if (new_page_) draw_page(left);
+    ++visit_.reg;
+    draw_person();
+    return visit_;
+  }
+  bool new_page() const { return new_page_; }
+
+ private:
+  void draw_page(uint64_t left) {
+    Visit& v = visit_;
+    const size_t e = random_.below(static_cast<uint32_t>(world_.establishments.size()));
+    v.establishment = &world_.establishments[e];
+    const int n = pages_[e]++;
+    v.lote = 1 + n / 500;
+    v.pag = 1 + n % 500;
+    v.reg = 0;
+    v.day = random_.between(1, days_);
+    v.plaza = v.establishment->staff[random_.below(static_cast<uint32_t>(v.establishment->staff.size()))];
+    v.care_unit = world_.care_units.draw(random_);
+    v.shift = random_.chance(600) ? 'M' : 'T';
+    v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(random_.between(8, 25))));
+  }
+
+  void draw_person() {
+    Visit& v = visit_;
+    v.activity = random_.chance(50);
+    if (v.activity) {
+      draw_activity();
+      return;
+    }
+    v.fichafam.clear();
+    if (random_.chance(300)) v.fichafam.append("HC");
+    v.fichafam.append_number(static_cast<uint64_t>(random_.between(1, 9999999)));
+    v.dni.clear();
+    if (random_.chance(800)) {
+      v.dni.append("PER1");
+      v.dni.append_number(static_cast<uint64_t>(random_.between(10000000, 79999999)));
+    }
+    v.residence = random_.chance(850) ? v.establishment->place
+                                      : &world_.places[random_.below(static_cast<uint32_t>(world_.places.size()))];
+    draw_age();
+    v.sex = random_.chance(580) ? 'F' : 'M';
+    draw_conditions();
+    static const WeightedPick slot_count = {45, 30, 13, 7, 3, 2};
+    static const WeightedPick slot_type = {55, 25, 20};
+    v.slot_count = static_cast<int>(slot_count.pick(random_)) + 1;
+    for (int k = 0; k < kSlots; ++k) {
+      Slot& s = v.slots[k];
+      if (k < v.slot_count) {
+        s.type = "DPR"[slot_type.pick(random_)];
+        s.code = world_.codes.draw(random_);
+        s.lab = world_.labs.draw(random_);
+      } else {
+        s = Slot{};
+      }
+    }
+    v.fi = world_.financers.draw(random_);
+    v.et = world_.ethnicities.draw(random_);
+  }
+
+  // A group or community activity: no person, the lab value counts the participants.
+  void draw_activity() {
+    Visit& v = visit_;
+    static constexpr std::array<std::string_view, 3> prefixes = {"APP", "AMS04", "AAA"};
+    v.fichafam.clear();
+    v.fichafam.append(prefixes[random_.below(3)]);
+    v.fichafam.append_number(static_cast<uint64_t>(random_.between(1, 99)));
+    v.dni.clear();
+    v.residence = v.establishment->place;
+    v.edad = 0;
+    v.unit = v.sex = v.establec = v.servicio = ' ';
+    v.slot_count = random_.between(1, 2);
+    for (int k = 0; k < kSlots; ++k) {
+      v.slots[k] = k < v.slot_count
+                       ? Slot{'D', world_.activity_codes.draw(random_), small_numbers()[random_.between(5, 40)]}
+                       : Slot{};
+    }
+    v.fi = v.et = {};
+  }
+
+  void draw_age() {
+    Visit& v = visit_;
+    if (with_invalid_ && random_.chance(15)) {
+      switch (random_.below(5)) {
+        case 0:
+          v.unit = 'D', v.edad = random_.between(30, 45);
+          break;
+        case 1:
+          v.unit = 'M', v.edad = random_.between(12, 20);
+          break;
+        case 2:
+          v.unit = 'A', v.edad = 0;
+          break;
+        case 3:
+          v.unit = ' ', v.edad = random_.between(1, 90);
+          break;
+        default:
+          v.unit = 'X', v.edad = random_.between(1, 90);
+          break;
+      }
+      return;
+    }
+    static const WeightedPick unit = {5, 7, 88};
+    static const WeightedPick band = {12, 13, 15, 22, 28, 10};
+    static constexpr std::array<std::array<int, 2>, 6> bands = {
+        {{1, 4}, {5, 11}, {12, 17}, {18, 29}, {30, 59}, {60, 99}}};
+    switch (unit.pick(random_)) {
+      case 0:
+        v.unit = 'D', v.edad = random_.between(1, 29);
+        break;
+      case 1:
+        v.unit = 'M', v.edad = random_.between(1, 11);
+        break;
+      default: {
+        const auto& b = bands[band.pick(random_)];
+        v.unit = 'A', v.edad = random_.between(b[0], b[1]);
+      }
+    }
+  }
+
+  void draw_conditions() {
+    Visit& v = visit_;
+    static const WeightedPick condition = {45, 45, 10};
+    if (with_invalid_ && random_.chance(5)) {
+      v.establec = v.servicio = random_.chance(500) ? ' ' : 'X';
+      return;
+    }
+    v.establec = "NCR"[condition.pick(random_)];
+    v.servicio = v.establec == 'N' || random_.chance(800) ? v.establec : 'N';
+  }
+
+  Random random_;
+  bool with_invalid_;
+  const World& world_;
+  std::vector<int> pages_;  // pages drawn this month, per establishment
+  int days_ = 31;
+  bool new_page_ = false;
+  Visit visit_;
+};
+
+// Collects rows and appends them in chunks, reusing the buffers.
+class ChunkedAppender {
+ public:
+  explicit ChunkedAppender(dbf::Table& table) : table_(table), blank_(table.blank_record()) { chunk_.reserve(kChunk); }
+
+  // A blank row to fill; it is written with its chunk.
+  RecordBuffer& next() {
+    if (used_ == kChunk) {
+      table_.append_all(chunk_);
+      used_ = 0;
+    }
+    if (used_ < chunk_.size()) {
+      chunk_[used_].bytes() = blank_.bytes();
+    } else {
+      chunk_.push_back(blank_);
+    }
+    return chunk_[used_++];
+  }
+
+  // Writes the rows not yet written and flushes the table.
+  void finish() {
+    chunk_.resize(used_);
+    if (!chunk_.empty()) table_.append_all(chunk_);
+    chunk_.clear();
+    used_ = 0;
+    table_.flush();
+  }
+
+ private:
+  dbf::Table& table_;
+  RecordBuffer blank_;
+  std::vector<RecordBuffer> chunk_;
+  size_t used_ = 0;
+};
+
+std::string_view one(const char& c) { return {&c, 1}; }
+
+struct SlotFields {
+  std::array<Field, kSlots> type, code, lab;
+  explicit SlotFields(const dbf::Table& t) {
+    for (int k = 0; k < kSlots; ++k) {
+      const std::string n = std::to_string(k + 1);
+      type[k] = t.field("diagnost" + n);
+      code[k] = t.field("codigo" + n);
+      lab[k] = t.field("labconf" + n);
+    }
+  }
+  void fill(RecordBuffer& r, const Visit& v) const {
+    for (int k = 0; k < v.slot_count; ++k) {
+      r.set_text(type[k], one(v.slots[k].type));
+      r.set_text(code[k], v.slots[k].code);
+      r.set_text(lab[k], v.slots[k].lab);
+    }
+  }
+};
+
+// The page key of both monthly tables: establishment, year, month, lot and sheet.
+struct PageKeyFields {
+  Field cod_2000, ano, mes, nom_lote, num_pag;
+  explicit PageKeyFields(const dbf::Table& t)
+      : cod_2000(t.field("cod_2000")),
+        ano(t.field("ano")),
+        mes(t.field("mes")),
+        nom_lote(t.field("nom_lote")),
+        num_pag(t.field("num_pag")) {}
+  void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
+    r.set_text(cod_2000, v.establishment->key);
+    r.set_integer(ano, year);
+    r.set_integer(mes, month);
+    r.set_text(nom_lote, lote);
+    r.set_integer(num_pag, v.pag);
+  }
+};
+
+// What both the monthly record and the year care record say of the person, by the same names.
+struct PersonFields {
+  Field fichafam, dni, cod_dpto, cod_prov, cod_dist, sexo, establec, servicio;
+  explicit PersonFields(const dbf::Table& t)
+      : fichafam(t.field("fichafam")),
+        dni(t.field("dni")),
+        cod_dpto(t.field("cod_dpto")),
+        cod_prov(t.field("cod_prov")),
+        cod_dist(t.field("cod_dist")),
+        sexo(t.field("sexo")),
+        establec(t.field("establec")),
+        servicio(t.field("servicio")) {}
+  void fill(RecordBuffer& r, const Visit& v) const {
+    r.set_text(fichafam, v.fichafam.view());
+    r.set_text(dni, v.dni.view());
+    r.set_text(cod_dpto, v.residence->cod_dpto);
+    r.set_text(cod_prov, v.residence->cod_prov);
+    r.set_text(cod_dist, v.residence->cod_dist);
+    r.set_text(sexo, one(v.sex));
+    r.set_text(establec, one(v.establec));
+    r.set_text(servicio, one(v.servicio));
+  }
+};
+
+// Handles of the monthly record table, resolved once.
+struct VokaFields {
+  PageKeyFields key;
+  PersonFields person;
+  Field num_reg, dia, edad, tip_edad, mt, fi, et;
+  SlotFields slots;
+  explicit VokaFields(const dbf::Table& t)
+      : key(t),
+        person(t),
+        num_reg(t.field("num_reg")),
+        dia(t.field("dia")),
+        edad(t.field("edad")),
+        tip_edad(t.field("tip_edad")),
+        mt(t.field("mt")),
+        fi(t.field("fi")),
+        et(t.field("et")),
+        slots(t) {}
+
+  void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
+    key.fill(r, v, year, month, lote);
+    person.fill(r, v);
+    r.set_integer(num_reg, v.reg);
+    r.set_integer(dia, v.day);
+    r.set_integer(edad, v.edad);
+    r.set_text(tip_edad, one(v.unit));
+    slots.fill(r, v);
+    r.set_text(mt, one(v.shift));
+    r.set_text(fi, v.fi);
+    r.set_text(et, v.et);
+  }
+};
+
+// Handles of the monthly page table.
+struct Vok1Fields {
+  PageKeyFields key;
+  Field plaza, cod_servsa, tot_reg, mt;
+  explicit Vok1Fields(const dbf::Table& t)
+      : key(t),
+        plaza(t.field("plaza")),
+        cod_servsa(t.field("cod_servsa")),
+        tot_reg(t.field("tot_reg")),
+        mt(t.field("mt")) {}
+
+  void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
+    key.fill(r, v, year, month, lote);
+    r.set_text(plaza, v.plaza);
+    r.set_text(cod_servsa, v.care_unit);
+    r.set_integer(tot_reg, v.page_size);
+    r.set_text(mt, one(v.shift));
+  }
+};
+
+// Handles of the per-year care table.
+struct YearCareFields {
+  PersonFields person;
+  Field cod_estab, nom_lote, num_pag, num_reg, plaza, fecha, edad, cod_fina, cod_etni, cod_servsa, cod_turno;
+  SlotFields slots;
+  explicit YearCareFields(const dbf::Table& t)
+      : person(t),
+        cod_estab(t.field("cod_estab")),
+        nom_lote(t.field("nom_lote")),
+        num_pag(t.field("num_pag")),
+        num_reg(t.field("num_reg")),
+        plaza(t.field("plaza")),
+        fecha(t.field("fecha")),
+        edad(t.field("edad")),
+        cod_fina(t.field("cod_fina")),
+        cod_etni(t.field("cod_etni")),
+        cod_servsa(t.field("cod_servsa")),
+        cod_turno(t.field("cod_turno")),
+        slots(t) {}
+
+  void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
+    person.fill(r, v);
+    r.set_text(cod_estab, v.establishment->key);
+    r.set_text(nom_lote, lote);
+    r.set_integer(num_pag, v.pag);
+    r.set_integer(num_reg, v.reg);
+    r.set_text(plaza, v.plaza);
+    r.set_date(fecha, dbf::Date::from_ymd(year, month, v.day));
+    // The import keeps an activity sheet's age as keyed and encodes every other.
+    r.set_integer(edad, v.activity ? v.edad : reg::encoded_age(v.edad, one(v.unit)));
+    slots.fill(r, v);
+    r.set_text(cod_fina, reg::financer_code(v.fi));
+    r.set_text(cod_etni, v.et);
+    r.set_text(cod_servsa, v.care_unit);
+    r.set_text(cod_turno, one(v.shift));
+  }
+};
+
+// The lot number as three digits.
+struct Lote {
+  SmallText text;
+  void set(int lote) {
+    text.clear();
+    if (lote < 100) text.append(lote < 10 ? "00" : "0");
+    text.append_number(static_cast<uint64_t>(lote));
+  }
+};
+
+void check(const RegisterOptions& o) {
+  if (o.first_month < 1 || o.last_month > 12 || o.first_month > o.last_month) {
+    throw std::invalid_argument("months must lie in 1-12, first before last");
+  }
+  if (o.year < 1900 || o.year > 2099) throw std::invalid_argument("the year must lie in 1900-2099");
+}
+
+// Records of month `month` when `records` are spread over the range.
+uint64_t month_share(const RegisterOptions& o, int month) {
+  const uint64_t months = static_cast<uint64_t>(o.last_month - o.first_month + 1);
+  const uint64_t i = static_cast<uint64_t>(month - o.first_month);
+  return o.records / months + (i < o.records % months ? 1 : 0);
+}
+
+}  // namespace
+
+void write_register(const fs::path& dir, const RegisterOptions& options) {
+  check(options);
+  fs::create_directories(dir);
+  write_register_catalogs(dir);
+  VisitSource source(options.seed, true);
+  const dbf::CreateOptions create = fixtures::month_table_options(fixtures::MonthLayout::DBase);
+  for (int month = options.first_month; month <= options.last_month; ++month) {
+    dbf::Table voka = dbf::Table::create(dir / reg::voka_file_name(month, options.year), reg::voka_fields(), create);
+    dbf::Table vok1 = dbf::Table::create(dir / reg::vok1_file_name(month, options.year), reg::vok1_fields(), create);
+    const VokaFields record_fields(voka);
+    const Vok1Fields page_fields(vok1);
+    ChunkedAppender records(voka), pages(vok1);
+    Lote lote;
+    source.start_month(options.year, month);
+    for (uint64_t left = month_share(options, month); left > 0; --left) {
+      const Visit& v = source.next(left);
+      lote.set(v.lote);
+      if (source.new_page()) page_fields.fill(pages.next(), v, options.year, month, lote.text.view());
+      record_fields.fill(records.next(), v, options.year, month, lote.text.view());
+    }
+    records.finish();
+    pages.finish();
+  }
+}
+
+void write_year_care_table(const fs::path& path, const RegisterOptions& options) {
+  check(options);
+  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  dbf::Table table = dbf::Table::create(path, reg::vok_year_fields());
+  const YearCareFields fields(table);
+  ChunkedAppender rows(table);
+  VisitSource source(options.seed, false);
+  Lote lote;
+  for (int month = options.first_month; month <= options.last_month; ++month) {
+    source.start_month(options.year, month);
+    for (uint64_t left = month_share(options, month); left > 0; --left) {
+      const Visit& v = source.next(left);
+      lote.set(v.lote);
+      fields.fill(rows.next(), v, options.year, month, lote.text.view());
+    }
+  }
+  rows.finish();
+}
+
+}  // namespace vok::synth

@@ -1,0 +1,36 @@
+#pragma once
+// Synthetic registers of any size, for benchmarks, manual runs and a first-run register.
+// The same options and seed always give the same tables.
+//
+//   synth::RegisterOptions options{.year = 2019, .first_month = 1, .last_month = 12, .records = 100000};
+//   synth::write_register("/tmp/vokdat", options);          // catalogs + voka/vok1 of each month
+//   synth::write_year_care_table("/tmp/2019/vok_2019.dbf", options);  // vok_2019 directly
+//
+// The records mix forty establishments of three DISAs, ages in days, months and years,
+// both sexes, conditions N, C and R, about 5% activity sheets (APP, AMS04, AAA), one to
+// six filled slots with CIE-10, CPT and register codes and lab values, financers 1 to 11
+// and ethnicities. Monthly records also carry a few invalid ages and conditions; the year
+// table holds only what the import would keep.
+
+#include <cstdint>
+#include <filesystem>
+
+namespace vok::synth {
+
+struct RegisterOptions {
+  int year = 2019;
+  int first_month = 1;  // REQUIRES: 1 <= first_month <= last_month <= 12
+  int last_month = 12;
+  uint64_t records = 0;  // in all, spread evenly over the months
+  uint64_t seed = 1;
+};
+
+// Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and
+// vok1<mm><yy>.dbf (first byte 0x04) into `dir`, replacing earlier files.
+void write_register(const std::filesystem::path& dir, const RegisterOptions& options);
+
+// Writes a per-year care table (the fields of vok_<yyyy>) of options.records rows dated in
+// the month range, at `path`. Rows are streamed in chunks; memory stays small at any size.
+void write_year_care_table(const std::filesystem::path& path, const RegisterOptions& options);
+
+}  // namespace vok::synth
