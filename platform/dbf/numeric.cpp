@@ -93,14 +93,4 @@ double parse_number(std::string_view text) {
   return negative ? -v : v;
 }
 
-int64_t parse_integer(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  int64_t v = 0;
-  for (int n = 0; i < text.size() && is_digit(text[i]) && n < 18; ++i, ++n) v = v * 10 + (text[i] - '0');
-  return negative ? -v : v;
-}
-
 }  // namespace vok::dbf

@@ -16,7 +16,21 @@ std::string str(double value, uint16_t width, uint8_t decimals = 0);
 // Reads a number as VAL() does: leading blanks, a sign, digits, a point and digits;
 // it stops at the first other character. Blank or unreadable text gives 0.
 double parse_number(std::string_view text);
-// The integer part only (toward zero), without floating point.
-int64_t parse_integer(std::string_view text);
+// The integer part only (toward zero), without floating point. Inline and nearly free of
+// branches: scans read an N field of every record with it.
+inline int64_t parse_integer(std::string_view text) {
+  int64_t value = 0;
+  bool negative = false, started = false, stopped = false;
+  for (const char c : text) {
+    const bool digit = static_cast<unsigned char>(c - '0') < 10 && !stopped;
+    value = digit ? value * 10 + (c - '0') : value;
+    const bool sign = (c == '-' || c == '+') && !started && !stopped;
+    negative |= sign && c == '-';
+    const bool leading_blank = c == ' ' && !started;
+    stopped |= !digit && !sign && !leading_blank;
+    started |= digit || sign;
+  }
+  return negative ? -value : value;
+}
 
 }  // namespace vok::dbf

@@ -90,7 +90,7 @@ double Row::number(const Field& f) const {
   }
 }
 
-int64_t Row::integer(const Field& f) const {
+int64_t Row::integer_of_other_type(const Field& f) const {
   const char* p = data_ + f.offset;
   switch (f.type) {
     case type::Integer: return read_i32(p);
@@ -339,18 +339,6 @@ Field Table::field(size_t index) const {
   return impl_->layout.handles[index];
 }
 
-uint32_t Table::read_block(uint32_t first, std::string& buffer) const {
-  const Layout& L = impl_->layout;
-  if (first >= L.record_count) throw TableError(impl_->path, fmt::format("there is no record {}", first + 1));
-  constexpr uint32_t kBlockBytes = 1u << 20;
-  const uint32_t per_block = std::max<uint32_t>(1, kBlockBytes / L.record_length);
-  const uint32_t rows = std::min(per_block, L.record_count - first);
-  buffer.resize(static_cast<size_t>(rows) * L.record_length);
-  pread_all(impl_->fd, impl_->path, buffer.data(), buffer.size(),
-            L.header_length + static_cast<uint64_t>(first) * L.record_length);
-  return rows;
-}
-
 Row Table::row(uint32_t recno) const { return Row(impl_->record_address(recno), recno); }
 
 RecordBuffer Table::blank_record() const {
@@ -468,8 +456,10 @@ class RowMapper {
   RowMapper(const Layout& src, const Layout& dst, std::vector<FieldMove> moves, std::string blank)
       : src_(src), dst_(dst), moves_(std::move(moves)), blank_(std::move(blank)), out_(blank_) {}
 
+  // The row in the destination layout, with its delete flag.
   std::string_view map(const Row& r) {
     out_ = blank_;
+    out_[0] = r.deleted() ? '*' : ' ';
     for (const FieldMove& m : moves_) {
       const bool null = r.is_null(m.from, src_.null_flags);
       if (!null) std::memcpy(out_.data() + m.to.offset, r.data() + m.from.offset, std::min(m.to.length, m.from.length));
@@ -497,30 +487,32 @@ std::string blank_bytes(const Layout& L) {
 
 }  // namespace
 
-void Table::add_columns(const std::vector<FieldDef>& fields, const StructureOptions& options) {
-  impl_->require_exclusive("adding a column");
+void Table::restructure(const std::vector<FieldDef>& defs, const std::vector<Field>& sources,
+                        const StructureOptions& options) {
   const Layout old = impl_->layout;
-  std::vector<FieldDef> defs = old.defs;
-  defs.insert(defs.end(), fields.begin(), fields.end());
   Layout fresh;
   const std::string header = detail::build_header(impl_->path, defs, old.format, old.version, old.codepage, fresh);
   std::vector<FieldMove> moves;
-  for (size_t i = 0; i < old.handles.size(); ++i) moves.push_back({old.handles[i], fresh.handles[i]});
+  for (size_t i = 0; i < sources.size(); ++i) moves.push_back({sources[i], fresh.handles[i]});
   RowMapper mapper(old, fresh, std::move(moves), blank_bytes(fresh));
   impl_->rewrite(header, [&](AtomicFile& out) {
-    uint32_t n = 0;
-    scan([&](const Row& r) {
-      out.write(mapper.map(r));
-      ++n;
-    });
-    return n;
+    // Deleted rows stay, still marked: a column change is no pack.
+    for (uint32_t i = 0; i < old.record_count; ++i) out.write(mapper.map(row(i)));
+    return old.record_count;
   }, options.keep_backup ? std::optional<fs::path>(backup_path(impl_->path)) : std::nullopt);
+}
+
+void Table::add_columns(const std::vector<FieldDef>& fields, const StructureOptions& options) {
+  impl_->require_exclusive("adding a column");
+  std::vector<FieldDef> defs = impl_->layout.defs;
+  defs.insert(defs.end(), fields.begin(), fields.end());
+  restructure(defs, impl_->layout.handles, options);
 }
 
 void Table::drop_columns(const std::vector<std::string>& names, const StructureOptions& options) {
   impl_->require_exclusive("removing a column");
-  const Layout old = impl_->layout;
   for (const std::string& n : names) (void)field(n);  // unknown names are an error
+  const Layout& old = impl_->layout;
   std::vector<FieldDef> defs;
   std::vector<Field> kept;
   for (size_t i = 0; i < old.defs.size(); ++i) {
@@ -531,19 +523,7 @@ void Table::drop_columns(const std::vector<std::string>& names, const StructureO
       kept.push_back(old.handles[i]);
     }
   }
-  Layout fresh;
-  const std::string header = detail::build_header(impl_->path, defs, old.format, old.version, old.codepage, fresh);
-  std::vector<FieldMove> moves;
-  for (size_t i = 0; i < kept.size(); ++i) moves.push_back({kept[i], fresh.handles[i]});
-  RowMapper mapper(old, fresh, std::move(moves), blank_bytes(fresh));
-  impl_->rewrite(header, [&](AtomicFile& out) {
-    uint32_t n = 0;
-    scan([&](const Row& r) {
-      out.write(mapper.map(r));
-      ++n;
-    });
-    return n;
-  }, options.keep_backup ? std::optional<fs::path>(backup_path(impl_->path)) : std::nullopt);
+  restructure(defs, kept, options);
 }
 
 void Table::flush() {

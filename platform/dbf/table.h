@@ -24,6 +24,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/date.h"
 #include "platform/dbf/field.h"
+#include "platform/dbf/numeric.h"
 
 namespace vok::dbf {
 
@@ -73,7 +74,11 @@ class Row {
   // N and F as written; I, B and Y decoded; blank or unreadable gives 0.
   double number(const Field& f) const;
   // number() rounded toward zero, parsed without floating point for N fields.
-  int64_t integer(const Field& f) const;
+  int64_t integer(const Field& f) const {
+    if (f.type == type::Numeric) [[likely]]
+      return parse_integer({data_ + f.offset, f.length});
+    return integer_of_other_type(f);
+  }
   Date date(const Field& f) const;
   // "T", "t", "Y", "y" are true.
   bool logical(const Field& f) const;
@@ -82,6 +87,8 @@ class Row {
   bool is_null(const Field& f, const std::optional<Field>& null_flags) const;
 
  private:
+  int64_t integer_of_other_type(const Field& f) const;
+
   const char* data_;
   uint32_t recno_;
 };
@@ -163,24 +170,15 @@ class Table {
   bool deleted(uint32_t recno) const { return row(recno).deleted(); }
 
   // Calls f(Row) for every row not marked deleted, in file order, over the rows counted
-  // when the scan starts. Rows are read in large blocks: a Row handed to f is valid during
-  // that call only, and a row that f changes further on may be seen as it was.
+  // when the scan starts.
   template <class F>
   void scan(F&& f) const {
-    std::string block;
     const uint32_t n = record_count();
-    const uint16_t length = record_length();
-    for (uint32_t first = 0; first < n;) {
-      const uint32_t got = read_block(first, block);
-      const char* p = block.data();
-      for (uint32_t i = 0; i < got; ++i, p += length)
-        if (*p != '*') f(Row(p, first + i));
-      first += got;
+    for (uint32_t i = 0; i < n; ++i) {
+      const Row r = row(i);
+      if (!r.deleted()) f(r);
     }
   }
-  // Reads the rows from `first` on into `buffer`, as many as fit in about 1 MiB (at least
-  // one); returns how many. REQUIRES: first < record_count().
-  uint32_t read_block(uint32_t first, std::string& buffer) const;
 
   // --- writes (not on a ReadOnly table) ---
 
@@ -201,7 +199,8 @@ class Table {
   // REQUIRES: Exclusive. Removes every row.
   void zap();
 
-  // REQUIRES: Exclusive. New columns go after the existing ones, blank (0 for numbers).
+  // REQUIRES: Exclusive. New columns go after the existing ones, blank. Deleted rows are
+  // kept, still marked.
   void add_columns(const std::vector<FieldDef>& fields, const StructureOptions& options = {});
   // REQUIRES: Exclusive. Unknown names throw TableError.
   void drop_columns(const std::vector<std::string>& names, const StructureOptions& options = {});
@@ -214,6 +213,10 @@ class Table {
  private:
   struct Impl;
   explicit Table(std::unique_ptr<Impl> impl);
+  // Rewrites the table with `defs`; the first sources.size() of them take their values
+  // from those fields of the current layout, the rest start blank.
+  void restructure(const std::vector<FieldDef>& defs, const std::vector<Field>& sources,
+                   const StructureOptions& options);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/table.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::dbf {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 // A valid two-field table with one record, as bytes to damage.
 std::string good_table(const TempFolder& dir) {
@@ -16,7 +17,7 @@ std::string good_table(const TempFolder& dir) {
     r.set_text(t.field("a"), "abcd");
     t.append(r);
   }
-  return testing::read_file(dir / "good.dbf");
+  return file_bytes::read(dir / "good.dbf");
 }
 
 std::string with_byte(std::string b, size_t at, char c) {
@@ -54,7 +55,7 @@ TEST(BadInput, DamagedFilesGiveAClearErrorNamingTheFile) {
   };
   for (const Case& c : cases) {
     const auto path = dir / "bad.dbf";
-    testing::write_file(path, c.damage(good));
+    file_bytes::write(path, c.damage(good));
     try {
       Table::open(path, Access::ReadOnly);
       ADD_FAILURE() << c.name << ": opened";

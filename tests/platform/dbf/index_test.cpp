@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/index.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::dbf {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 // Pages: cod_2000, ano, mes, nom_lote, num_pag.
 Table page_table(const TempFolder& dir, const std::vector<std::tuple<std::string, int, int, std::string, int>>& rows) {
@@ -82,7 +83,7 @@ TEST(Index, PersistentFileIsRebuiltWhenStale) {
   EXPECT_EQ(Index::load_or_rebuild(idx, t, "cod_2000").find("0"), 2u);
   EXPECT_EQ(Index::load(idx, t).size(), 3u);
 
-  testing::write_file(idx, "garbage");
+  file_bytes::write(idx, "garbage");
   EXPECT_THROW(Index::load(idx, t), TableError);
   EXPECT_THROW(Index::load(dir / "none.idx", t), TableError);
 }

@@ -5,12 +5,13 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
-#include "temp_folder.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::dbf {
 namespace {
 
-using testing::TempFolder;
+using fixtures::TempFolder;
 
 const std::vector<FieldDef> kFields = {FieldDef::character("cod_estab", 9), FieldDef::numeric("edad", 3),
                                        FieldDef::numeric("valor", 8, 2), FieldDef::date("fecha"),
@@ -139,13 +140,16 @@ TEST(Table, CopyTakesFieldListConditionAndRange) {
 TEST(Table, ColumnChangesKeepRowsAndCanKeepABackup) {
   TempFolder dir;
   Table t = Table::create(dir / "t.dbf", kFields);
-  append_samples(t, {{"A", 7, 1.5, Date::from_ymd(2020, 2, 29), true}});
-  const std::string before = testing::read_file(dir / "t.dbf");
+  append_samples(t, {{"A", 7, 1.5, Date::from_ymd(2020, 2, 29), true}, {"B", 8, 0, Date(), false}});
+  t.set_deleted(1, true);
+  const std::string before = file_bytes::read(dir / "t.dbf");
   t.add_columns({FieldDef::numeric("disa", 2)}, {.keep_backup = true});
-  EXPECT_EQ(testing::read_file(dir / "t.bak"), before);
+  EXPECT_EQ(file_bytes::read(dir / "t.bak"), before);
   ASSERT_EQ(t.fields().size(), 6u);
   EXPECT_EQ(t.row(0).raw(t.field("disa")), "  ");
   EXPECT_EQ(t.row(0).integer(t.field("edad")), 7);
+  ASSERT_EQ(t.record_count(), 2u);  // a column change is no pack
+  EXPECT_TRUE(t.deleted(1));
 
   t.drop_columns({"edad", "FECHA"});
   ASSERT_EQ(t.fields().size(), 4u);
@@ -192,10 +196,10 @@ TEST(Table, AnInterruptedAppendLeavesTheOldCount) {
   TempFolder dir;
   { Table t = Table::create(dir / "t.dbf", kFields); append_samples(t, {{"A", 1, 0, Date(), true}}); }
   // Rows written but the header not yet updated: what a crash mid-append leaves.
-  std::string bytes = testing::read_file(dir / "t.dbf");
+  std::string bytes = file_bytes::read(dir / "t.dbf");
   bytes.pop_back();  // end-of-file mark
   bytes += std::string(60, 'x');
-  testing::write_file(dir / "t.dbf", bytes);
+  file_bytes::write(dir / "t.dbf", bytes);
   Table t = Table::open(dir / "t.dbf");
   EXPECT_EQ(codes(t), std::vector<std::string>{"A        "});
 }
@@ -253,7 +257,7 @@ TEST(Table, RowsBeyondFourGigabytesAreAddressed) {
   }
   // A sparse file whose header counts rows past 4 GiB.
   {
-    std::string bytes = testing::read_file(path);
+    std::string bytes = file_bytes::read(path);
     Table probe = Table::open(path, Access::ReadOnly);
     const uint64_t size = probe.header_length() + static_cast<uint64_t>(count) * probe.record_length();
     bytes[4] = static_cast<char>(count & 0xFF);
@@ -261,7 +265,7 @@ TEST(Table, RowsBeyondFourGigabytesAreAddressed) {
     bytes[6] = static_cast<char>((count >> 16) & 0xFF);
     bytes[7] = static_cast<char>((count >> 24) & 0xFF);
     bytes.pop_back();
-    testing::write_file(path, bytes);
+    file_bytes::write(path, bytes);
     std::filesystem::resize_file(path, size);
   }
   Table t = Table::open(path, Access::Shared);

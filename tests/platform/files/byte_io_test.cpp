@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/file_ops.h"
-#include "tests/platform/files/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::files {

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 
 #include "platform/files/file_error.h"
-#include "tests/platform/files/file_bytes.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::files {
