@@ -8,20 +8,14 @@ repo=$(pwd)
 bash scripts/setup.sh
 bash scripts/build.sh
 
-# Drive C: is ~/vok/C unless drives.conf maps it elsewhere (see README).
-conf="${XDG_CONFIG_HOME:-$HOME/.config}/vok/drives.conf"
-drive_c="$HOME/vok/C"
-if [ -f "$conf" ]; then
-  mapped=$(sed -n 's/^[[:space:]]*[Cc][[:space:]]*=[[:space:]]*//p' "$conf" | tail -n 1)
-  [ -n "$mapped" ] && drive_c="$mapped"
-fi
-register="$drive_c/VOK/VOKV4/VOKDAT"
-program="$drive_c/talvero"
+# Windows-form folders go through the programs' own drive map (see README).
+register=$("$repo/build/tools/vok-path" 'C:\VOK\VOKV4\VOKDAT\')
+program=$("$repo/build/tools/vok-path" 'C:\talvero\')
 
 if [ ! -d "$register" ] || [ -z "$(ls -A "$register" 2>/dev/null)" ]; then
   mkdir -p "$register"
   echo "Writing a synthetic register into $register"
-  "$repo/build/tools/vok-synth" --out "$register" --year 2019 --months 1-3 --records 5000 --seed 1
+  "$repo/build/tools/vok-synth" --out "$register" --year 2019 --months 1-3 --records 15000 --seed 1
 fi
 mkdir -p "$program/Datos" "$program/Plantillas" "$program/Temp"
 cd "$program"
