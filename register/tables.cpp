@@ -72,7 +72,7 @@ std::vector<FieldDef> make_for_year() {
 std::map<std::string, std::vector<FieldDef>> make_catalogs() {
   return {
       {"capitulo", {C("cod_cap", 2), C("desc_cap", 100)}},
-      {"grupo", {C("cod_gru", 2), C("desc_gru", 100), C("cod_cap", 2)}},
+      {"grupo", {C("cod_gru", 4), C("desc_gru", 100), C("cod_cap", 2)}},  // cod_gru: chapter + group
       {"categori", {C("cod_cat", 3), C("desc_cat", 100), C("cod_cap", 2), C("cod_gru", 2)}},
       {"tabdiag", {C("diag", 6), C("descrip", 150), C("clase", 1), C("cod_cat", 3), C("est", 1), C("lab", 1)}},
       {"disa", {C("cod_disa", 2), C("desc_disa", 40)}},
