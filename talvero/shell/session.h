@@ -1,0 +1,23 @@
+#pragma once
+// What every command of talvero works with: the program-wide state, the work areas of
+// the open tables, the drive map of Windows-form paths, and the user.
+
+#include "platform/files/drive_map.h"
+#include "platform/ui/user_interface.h"
+#include "platform/xbase/work_areas.h"
+#include "talvero/shell/state.h"
+
+namespace vok::talvero {
+
+struct Session {
+  Session(ui::UserInterface& user, files::DriveMap drive_map) : drives(std::move(drive_map)), ui(user) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  State state;
+  xbase::WorkAreas areas;
+  files::DriveMap drives;
+  ui::UserInterface& ui;
+};
+
+}  // namespace vok::talvero

@@ -1,0 +1,51 @@
+#pragma once
+// A UserInterface for tests: records every status text and message, answers message boxes
+// from a queue of chosen answers (Ok, or the default button, when the queue is empty) and
+// never waits.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/ui/user_interface.h"
+
+namespace vok::fixtures {
+
+class RecordingUi : public ui::UserInterface {
+ public:
+  struct Message {
+    std::string text;
+    std::string title;
+    ui::Icon icon;
+    ui::Buttons buttons;
+  };
+
+  void status(std::string_view text) override { statuses.emplace_back(text); }
+  void status_wait(std::string_view text, int seconds = 10) override {
+    statuses.emplace_back(text);
+    waits.push_back(seconds);
+  }
+  void clear_status() override { ++clears; }
+  ui::Answer message(std::string_view text, std::string_view title, ui::Icon icon, ui::Buttons buttons) override {
+    messages.push_back({std::string(text), std::string(title), icon, buttons});
+    if (!answers.empty()) {
+      const ui::Answer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    switch (buttons) {
+      case ui::Buttons::YesNo: return ui::Answer::Yes;
+      case ui::Buttons::YesNoDefaultNo: return ui::Answer::No;
+      case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+      default: return ui::Answer::Ok;
+    }
+  }
+
+  std::vector<std::string> statuses;  // status() and status_wait() texts, in order
+  std::vector<int> waits;             // the seconds of each status_wait()
+  int clears = 0;
+  std::vector<Message> messages;
+  std::deque<ui::Answer> answers;     // the next message boxes' answers
+};
+
+}  // namespace vok::fixtures
