@@ -115,6 +115,36 @@ TEST(Table, DeletedRowsAreInvisibleUntilPackRemovesThem) {
   EXPECT_EQ(Table::open(dir / "t.dbf", Access::ReadOnly).record_count(), 0u);
 }
 
+TEST(Table, ReplaceCopyRenameAndErase) {
+  TempFolder dir;
+  Table t = Table::create(dir / "t.dbf", kFields);
+  append_samples(t, {{"A", 1, 0, Date(), true}, {"B", 2, 0, Date(), true}});
+  const Field edad = t.field("edad");
+  t.replace(1, edad, [&](RecordBuffer& r) { r.set_integer(edad, 62); });
+  EXPECT_EQ(t.row(1).integer(edad), 62);
+  EXPECT_EQ(t.row(1).text(t.field("cod_estab")), "B        ");
+
+  // A whole copy holds the same record bytes.
+  copy_to(t, dir / "same.dbf");
+  Table same = Table::open(dir / "same.dbf", Access::ReadOnly);
+  ASSERT_EQ(same.record_count(), 2u);
+  for (uint32_t i = 0; i < 2; ++i)
+    EXPECT_EQ(std::string(same.row(i).data(), same.record_length()), std::string(t.row(i).data(), t.record_length()));
+
+  create_like(t, dir / "empty.dbf");
+  Table empty = Table::open(dir / "empty.dbf", Access::ReadOnly);
+  EXPECT_EQ(empty.fields(), t.fields());
+  EXPECT_EQ(empty.record_count(), 0u);
+
+  EXPECT_THROW(rename_table(dir / "same.dbf", dir / "empty.dbf"), TableError);  // never over a table
+  rename_table(dir / "same.dbf", dir / "moved.dbf");
+  EXPECT_TRUE(std::filesystem::exists(dir / "moved.dbf"));
+  erase_table(dir / "moved.dbf");
+  erase_table(dir / "moved.dbf");  // already gone: no error
+  EXPECT_FALSE(std::filesystem::exists(dir / "moved.dbf"));
+  EXPECT_THROW(copy_to(t, dir / "t.dbf"), TableError);  // not onto itself
+}
+
 TEST(Table, CopyTakesFieldListConditionAndRange) {
   TempFolder dir;
   CreateOptions fox;
