@@ -1,7 +1,42 @@
-// Placeholder until the shell exists: reports what it would start.
-#include <cstdio>
+// talvero: the report generator of the outpatient-care register.
 
-int main() {
-  std::puts("talvero: the program folder is ready; the main window is not built yet.");
+#include <QApplication>
+#include <QMessageBox>
+
+#include <filesystem>
+
+#include "platform/files/file_error.h"
+#include "platform/ui/qt_user_interface.h"
+#include "register/launcher.h"
+#include "talvero/desktop/qt_frontend.h"
+#include "talvero/shell/program.h"
+
+int main(int argc, char** argv) {
+  using namespace vok;
+  QApplication app(argc, argv);
+  const std::filesystem::path start_folder = std::filesystem::current_path();
+
+  files::DriveMap drives;
+  try {
+    drives = files::DriveMap::load_default();
+  } catch (const files::FileError& e) {
+    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(e.what()));
+    return 1;
+  }
+
+  talvero::ShowProcedures shows;
+  reg::PosixProcessStarter starter;
+  reg::Launcher launcher(drives, starter);
+  ui::ApplicationWindow window(talvero::window_options(talvero::ApplicationWindowLook{
+      std::string(talvero::kApplicationCaption), talvero::kApplicationWidth, talvero::kApplicationHeight,
+      talvero::kApplicationBackground, start_folder / std::string(talvero::kApplicationIcon)}));
+  ui::QtUserInterface user(&window);
+  talvero::Session session(user, drives);
+  talvero::QtFrontend frontend(window, start_folder / "acerca de.png");
+  talvero::Program program(session, frontend, shows, launcher);
+  frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
+
+  program.run(start_folder);
+  window.set_main_widget(nullptr);  // the main window goes while the program still stands
   return 0;
 }

@@ -1,0 +1,74 @@
+#include "talvero/desktop/qt_frontend.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStatusBar>
+#include <QWidget>
+
+#include "platform/ui/qt_text.h"
+#include "platform/ui/splash_box.h"
+
+namespace vok::talvero {
+
+ui::ApplicationWindowOptions window_options(const ApplicationWindowLook& look) {
+  ui::ApplicationWindowOptions o;
+  o.caption = look.caption;
+  o.width = look.width;
+  o.height = look.height;
+  o.background = QColor(look.background.red, look.background.green, look.background.blue);
+  o.icon_file = look.icon;
+  o.status_bar = true;
+  return o;
+}
+
+QtFrontend::QtFrontend(ui::ApplicationWindow& window, std::filesystem::path acerca_picture,
+                       std::chrono::milliseconds acerca_time)
+    : window_(window), acerca_picture_(std::move(acerca_picture)), acerca_time_(acerca_time) {}
+
+void QtFrontend::hide_application_window() { window_.hide(); }
+
+void QtFrontend::show_acerca() {
+  ui::SplashBox box({"Acerca del sistema...", acerca_picture_, acerca_time_});
+  box.exec();
+}
+
+// The menu bar and the main window are filled by their own modules; the frame keeps
+// their places.
+void QtFrontend::build_menu() { window_.menuBar(); }
+
+void QtFrontend::open_main_window() {
+  auto* main_window = new QWidget;
+  QObject::connect(main_window, &QObject::destroyed, [this] {
+    if (main_window_destroyed_) main_window_destroyed_();
+  });
+  window_.set_main_widget(main_window);
+}
+
+void QtFrontend::show_application_window(const ApplicationWindowLook& look) {
+  window_.setWindowTitle(ui::to_qstring(look.caption));
+  window_.setFixedSize(look.width, look.height);
+  window_.setWindowIcon(QIcon(ui::path_to_qstring(look.icon)));
+  window_.show();
+  window_.statusBar()->show();
+}
+
+void QtFrontend::set_shutdown_hook(std::function<void()> hook) {
+  if (!hook) {
+    window_.set_close_hook({});
+    return;
+  }
+  window_.set_close_hook([hook = std::move(hook)] {
+    const std::function<void()> copy = hook;  // the hook may replace itself while it runs
+    copy();
+    return true;
+  });
+}
+
+// The catalog-rebuild dialog comes with the catalog rebuild itself.
+void QtFrontend::open_catalog_rebuild() {}
+
+void QtFrontend::run_event_loop() { QApplication::exec(); }
+
+void QtFrontend::end_event_loop() { QCoreApplication::quit(); }
+
+}  // namespace vok::talvero

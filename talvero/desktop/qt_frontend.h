@@ -1,0 +1,44 @@
+#pragma once
+// The desktop of talvero on Qt: the application window, the splash and about box, and the
+// event loop, behind the Frontend the start and the end of the program talk to.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "platform/ui/application_window.h"
+#include "talvero/shell/frontend.h"
+
+namespace vok::talvero {
+
+class QtFrontend final : public Frontend {
+ public:
+  // `window` must outlive the frontend. The splash box shows `acerca_picture` for
+  // `acerca_time` (tests shorten it).
+  QtFrontend(ui::ApplicationWindow& window, std::filesystem::path acerca_picture,
+             std::chrono::milliseconds acerca_time = std::chrono::milliseconds(kAcercaMilliseconds));
+
+  void hide_application_window() override;
+  void show_acerca() override;
+  void build_menu() override;
+  void open_main_window() override;
+  void show_application_window(const ApplicationWindowLook& look) override;
+  void set_shutdown_hook(std::function<void()> hook) override;
+  void open_catalog_rebuild() override;
+  void run_event_loop() override;
+  void end_event_loop() override;
+
+  // Runs when the main window is destroyed (the program's Finaliza).
+  void on_main_window_destroyed(std::function<void()> hook) { main_window_destroyed_ = std::move(hook); }
+
+ private:
+  ui::ApplicationWindow& window_;
+  std::filesystem::path acerca_picture_;
+  std::chrono::milliseconds acerca_time_;
+  std::function<void()> main_window_destroyed_;
+};
+
+// The options the application window is created with, from the program's look.
+ui::ApplicationWindowOptions window_options(const ApplicationWindowLook& look);
+
+}  // namespace vok::talvero

@@ -1,0 +1,79 @@
+#include "program_folder.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+
+#include "platform/dbf/index.h"
+#include "platform/dbf/table.h"
+#include "tests/support/register_builder.h"
+
+namespace vok::talvero::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using dbf::FieldDef;
+
+FieldDef C(const char* name, uint16_t width) { return FieldDef::character(name, width); }
+
+}  // namespace
+
+ProgramFolder::ProgramFolder() : session(ui, files::DriveMap()) {
+  State& state = session.state;
+  state._pathraiz = dir.path();
+  state._pathdatos = dir.path() / "Datos";
+  fs::create_directories(state._pathdatos);
+  fs::create_directories(dir.path() / "Temp");
+  set_period(dbf::Date::from_ymd(2019, 3, 1), dbf::Date::from_ymd(2019, 3, 31));
+}
+
+fs::path ProgramFolder::year_folder(int year) const { return dir.path() / fmt::format("{:04}", year); }
+
+void ProgramFolder::set_period(dbf::Date from, dbf::Date to) {
+  session.state.settings._vmfechaini = from;
+  session.state.settings._vmfechafin = to;
+  session.state._pathanno = year_folder(from.year());
+  fs::create_directories(session.state._pathanno);
+}
+
+const std::vector<FieldDef>& establec_fields() {
+  static const std::vector<FieldDef> fields = {
+      C("cod_estab", 9), C("desc_estab", 100), C("cod_disa", 2),  C("cod_red", 2),   C("cod_mic", 2),
+      C("desc_disa", 40), C("desc_red", 40),   C("desc_mic", 40), C("cod_dpto", 2),  C("cod_prov", 2),
+      C("cod_dist", 2),  C("cod_testb", 1),    FieldDef::numeric("ambito", 1),         C("cat_estab", 5)};
+  return fields;
+}
+
+const std::vector<FieldDef>& tabetnia_fields() {
+  static const std::vector<FieldDef> fields = {C("cod_etni", 2), C("desc_etni", 55), C("codgen", 2)};
+  return fields;
+}
+
+const std::vector<FieldDef>& mstrpers_fields() {
+  static const std::vector<FieldDef> fields = {C("codpsal", 11), C("nombre", 40), C("cod_prof", 2)};
+  return fields;
+}
+
+const std::vector<FieldDef>& red_fields() {
+  static const std::vector<FieldDef> fields = {C("cod_disa", 2), C("cod_red", 2), C("desc_disa", 40),
+                                               C("desc_red", 40)};
+  return fields;
+}
+
+void write_indexed(const fs::path& table, const std::vector<FieldDef>& fields, const std::vector<std::string>& rows,
+                   std::string_view key) {
+  fixtures::write_table(table, fields, rows);
+  const bool upper = std::isupper(static_cast<unsigned char>(table.extension().string().back()));
+  fs::path index = table;
+  index.replace_extension(upper ? ".IDX" : ".idx");
+  dbf::Index::build(dbf::Table::open(table, dbf::Access::ReadOnly), key).save(index);
+}
+
+void write_record_catalogs(const ProgramFolder& folder, const std::vector<std::string>& establec,
+                           const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers) {
+  write_indexed(folder.datos() / "establec.dbf", establec_fields(), establec, "cod_estab");
+  write_indexed(folder.datos() / "tabetnia.dbf", tabetnia_fields(), tabetnia, "cod_etni");
+  write_indexed(folder.datos() / "mstrpers.dbf", mstrpers_fields(), mstrpers, "codpsal");
+}
+
+}  // namespace vok::talvero::testing

@@ -1,0 +1,47 @@
+#pragma once
+// A program folder for one test: Datos\, Temp\ and the 2019 year folder in a fresh
+// temporary folder, a session over it with a recording user, and the period March 2019.
+// Local catalogs are written with their index files, as the catalog rebuild leaves them.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/field.h"
+#include "talvero/shell/session.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_folder.h"
+
+namespace vok::talvero::testing {
+
+struct ProgramFolder {
+  ProgramFolder();
+
+  std::filesystem::path root() const { return dir.path(); }
+  std::filesystem::path datos() const { return session.state._pathdatos; }
+  std::filesystem::path year_folder(int year) const;
+  // Sets the period and the year folder of its start, as the period procedure does.
+  void set_period(dbf::Date from, dbf::Date to);
+
+  fixtures::TempFolder dir;
+  fixtures::RecordingUi ui;
+  Session session;
+};
+
+// The local catalogs' layouts.
+const std::vector<dbf::FieldDef>& establec_fields();   // key cod_estab
+const std::vector<dbf::FieldDef>& tabetnia_fields();   // key cod_etni
+const std::vector<dbf::FieldDef>& mstrpers_fields();   // key codpsal
+const std::vector<dbf::FieldDef>& red_fields();        // key cod_disa+cod_red
+
+// Writes the table at `table` from "|" rows and its index file beside it (same name,
+// extension ".idx" in the case of the table's extension) on `key`.
+void write_indexed(const std::filesystem::path& table, const std::vector<dbf::FieldDef>& fields,
+                   const std::vector<std::string>& rows, std::string_view key);
+
+// establec, tabetnia and mstrpers in Datos, with their index files.
+void write_record_catalogs(const ProgramFolder& folder, const std::vector<std::string>& establec,
+                           const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers);
+
+}  // namespace vok::talvero::testing
