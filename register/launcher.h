@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files/drive_map.h"
+#include "platform/files/process.h"
 
 namespace vok::reg {
 
@@ -18,28 +19,11 @@ namespace vok::reg {
 inline constexpr std::string_view kBrenvaleFolder = "C:\\brenvale\\";
 inline constexpr std::string_view kBrenvaleProgram = "brenvale.exe";
 
-// How a program is started; tests put a recorder in its place.
-class ProcessStarter {
- public:
-  virtual ~ProcessStarter() = default;
-  // Starts argv[0] (a path, or a name looked up in PATH when it holds no '/') with the
-  // arguments argv, in `working_folder`, and returns without waiting for it. The program
-  // runs in a session of its own and outlives this process. Returns false when it could
-  // not be started. REQUIRES: argv is not empty. Never throws.
-  virtual bool start_detached(const std::vector<std::string>& argv, const std::filesystem::path& working_folder) = 0;
-};
-
-// posix_spawn, no shell; the child is reaped in the background so it never lingers as a zombie.
-class PosixProcessStarter final : public ProcessStarter {
- public:
-  bool start_detached(const std::vector<std::string>& argv, const std::filesystem::path& working_folder) override;
-};
-
 // Starts at most one program per run: the object lives as long as the run.
 class Launcher {
  public:
   // `starter` must outlive the Launcher.
-  Launcher(files::DriveMap drives, ProcessStarter& starter);
+  Launcher(files::DriveMap drives, files::ProcessStarter& starter);
   Launcher(const Launcher&) = delete;
   Launcher& operator=(const Launcher&) = delete;
 
@@ -57,7 +41,7 @@ class Launcher {
 
  private:
   files::DriveMap drives_;
-  ProcessStarter& starter_;
+  files::ProcessStarter& starter_;
   bool started_ = false;  // a program was started in this run
 };
 

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
 
   talvero::ShowProcedures shows;
-  reg::PosixProcessStarter starter;
+  files::PosixProcessStarter starter;
   reg::Launcher launcher(drives, starter);
   ui::ApplicationWindow window(talvero::window_options(talvero::ApplicationWindowLook{
       std::string(talvero::kApplicationCaption), talvero::kApplicationWidth, talvero::kApplicationHeight,

@@ -156,4 +156,8 @@ Answer QtUserInterface::message(std::string_view text, std::string_view title, I
   return answer_of(box.standardButton(box.clickedButton()), set.when_closed);
 }
 
+// Filled in with the browse window and the spreadsheet opener.
+void QtUserInterface::browse_table(const std::filesystem::path&, std::string_view) {}
+bool QtUserInterface::open_workbook(const std::filesystem::path&) { return false; }
+
 }  // namespace vok::ui

@@ -37,6 +37,8 @@ class QtUserInterface final : public UserInterface {
   // sets. Escape and the title bar's close button choose Ok in an Ok box and Cancel in an
   // Ok/Cancel box; in the other boxes they do nothing, so that only a button decides.
   Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) override;
+  void browse_table(const std::filesystem::path& table, std::string_view title) override;
+  bool open_workbook(const std::filesystem::path& workbook) override;
 
   // The text the status window shows now; empty while it is hidden.
   QString shown_status() const;

@@ -3,6 +3,7 @@
 // The Qt windows implement it; tests put a recorder in its place that answers as told and
 // never waits. No Qt header is needed to use it. Texts are UTF-8.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ class UserInterface {
   virtual void clear_status() = 0;
   // A modal message box; returns the button chosen. `title` may be empty.
   virtual Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) = 0;
+  // Shows the table file `table` read-only (no editing, appending or deleting) in a window
+  // titled `title`, and returns when the user has closed it.
+  virtual void browse_table(const std::filesystem::path& table, std::string_view title) = 0;
+  // Hands a finished workbook to the desktop's spreadsheet application and returns without
+  // waiting for it; false when no application could open it.
+  virtual bool open_workbook(const std::filesystem::path& workbook) = 0;
 };
 
 }  // namespace vok::ui

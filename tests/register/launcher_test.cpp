@@ -14,7 +14,7 @@ namespace {
 
 using fixtures::TempFolder;
 
-class RecordingStarter : public ProcessStarter {
+class RecordingStarter : public files::ProcessStarter {
  public:
   struct Start {
     std::vector<std::string> argv;
@@ -78,7 +78,7 @@ TEST(PosixProcessStarterTest, ChildRunsInTheGivenFolder) {
   // Opened first without blocking, so that a child that never writes can't hang the test.
   int fd = open((tmp / "answer").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
-  PosixProcessStarter starter;
+  files::PosixProcessStarter starter;
   ASSERT_TRUE(starter.start_detached({"/bin/sh", "-c", "pwd -P > answer"}, tmp.path()));
   pollfd ready{fd, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, 30'000), 1);
@@ -91,7 +91,7 @@ TEST(PosixProcessStarterTest, ChildRunsInTheGivenFolder) {
 
 TEST(PosixProcessStarterTest, ProgramThatCannotRunIsReportedAsNotStarted) {
   TempFolder tmp;
-  PosixProcessStarter starter;
+  files::PosixProcessStarter starter;
   EXPECT_FALSE(starter.start_detached({(tmp / "missing").string()}, tmp.path()));
   EXPECT_FALSE(starter.start_detached({"/bin/true"}, tmp / "no such folder"));
 }

@@ -41,11 +41,27 @@ class RecordingUi : public ui::UserInterface {
     }
   }
 
+  void browse_table(const std::filesystem::path& table, std::string_view title) override {
+    browsed.push_back({table, std::string(title)});
+  }
+  bool open_workbook(const std::filesystem::path& workbook) override {
+    opened.push_back(workbook);
+    return spreadsheet_available;
+  }
+
+  struct Browse {
+    std::filesystem::path table;
+    std::string title;
+  };
+
   std::vector<std::string> statuses;  // status() and status_wait() texts, in order
   std::vector<int> waits;             // the seconds of each status_wait()
   int clears = 0;
   std::vector<Message> messages;
   std::deque<ui::Answer> answers;     // the next message boxes' answers
+  std::vector<Browse> browsed;        // tables shown in browse windows
+  std::vector<std::filesystem::path> opened;  // workbooks handed to the spreadsheet application
+  bool spreadsheet_available = true;
 };
 
 }  // namespace vok::fixtures

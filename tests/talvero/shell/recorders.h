@@ -97,7 +97,7 @@ class RecordingShows : public ShowProcedures {
   CallLog& log_;
 };
 
-class RecordingStarter : public reg::ProcessStarter {
+class RecordingStarter : public files::ProcessStarter {
  public:
   bool start_detached(const std::vector<std::string>& argv, const std::filesystem::path&) override {
     starts.push_back(argv);

@@ -1,0 +1,23 @@
+#pragma once
+// Plain workbooks in the Excel 97-2003 binary format (.xls): values only, one sheet.
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vok::workbook {
+
+// An empty cell, a text (UTF-8) or a number.
+using CellValue = std::variant<std::monostate, std::string, double>;
+
+struct PlainSheet {
+  std::string name = "Hoja1";
+  std::vector<std::vector<CellValue>> rows;  // row by row from A1
+};
+
+// Writes `sheet` as a new .xls file at `path`, replacing an earlier one through a file
+// beside it. Throws std::runtime_error naming the file when it can't.
+void write_xls(const std::filesystem::path& path, const PlainSheet& sheet);
+
+}  // namespace vok::workbook
