@@ -136,6 +136,23 @@ bool decode(std::string_view value, bool& out) {
   return true;
 }
 
+// A value as a person types it on a command line: text as it stands, dates day-month-year.
+bool decode_typed(std::string_view value, std::string& out) {
+  out = value;
+  return true;
+}
+bool decode_typed(std::string_view value, int& out) { return decode(value, out); }
+bool decode_typed(std::string_view value, dbf::Date& out) {
+  if (value.size() != 10 || value[2] != '-' || value[5] != '-') return false;
+  const std::string iso = fmt::format("{}-{}-{}", value.substr(6, 4), value.substr(3, 2), value.substr(0, 2));
+  return decode(iso, out);
+}
+bool decode_typed(std::string_view value, bool& out) {
+  if (value == ".T." || value == ".t.") value = "true";
+  if (value == ".F." || value == ".f.") value = "false";
+  return decode(value, out);
+}
+
 struct SavedValue {
   std::string type;
   std::string value;
@@ -204,6 +221,16 @@ Settings restore_settings(const std::filesystem::path& file, int current_year) {
     s._vmfechafin = defaults._vmfechafin;
   }
   return s;
+}
+
+bool set_setting(Settings& settings, std::string_view name, std::string_view value) {
+  bool known = false, read = false;
+  for_each_setting(settings, [&](const std::string& setting, auto& member) {
+    if (setting != name) return;
+    known = true;
+    read = decode_typed(value, member);
+  });
+  return known && read;
 }
 
 void save_settings(const std::filesystem::path& file, const Settings& settings) {

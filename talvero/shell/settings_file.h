@@ -35,6 +35,10 @@ Settings default_settings(int current_year);
 // `_vmfechafin`, where an empty date counts as unreadable. Never throws for the file's content.
 Settings restore_settings(const std::filesystem::path& file, int current_year);
 
+// Sets the saved setting `name` from a value as typed: text as it stands, a number, a date
+// as day-month-year ("01-03-2019"), a logical as true/false or .T./.F. False, changing
+// nothing, for a name that is no setting or a value of the wrong form.
+bool set_setting(Settings& settings, std::string_view name, std::string_view value);
 // Writes every setting to `file` (found without regard to case), replacing it. The text is
 // written beside it and renamed over it, so a failure leaves the old file as it was.
 // Throws dbf::TableError naming the file when it can't be written.

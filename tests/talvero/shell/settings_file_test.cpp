@@ -170,3 +170,27 @@ TEST(SettingsFileTest, UnreadableFileGivesDefaults) {
 
 }  // namespace
 }  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(SetSetting, TakesValuesAsTyped) {
+  Settings s = default_settings(2019);
+  EXPECT_TRUE(set_setting(s, "_vmpathvokdat", "/srv/vok/"));
+  EXPECT_EQ(s._vmpathvokdat, "/srv/vok/");
+  EXPECT_TRUE(set_setting(s, "_vmfechaini", "01-03-2019"));
+  EXPECT_EQ(s._vmfechaini, dbf::Date::from_ymd(2019, 3, 1));
+  EXPECT_TRUE(set_setting(s, "_vmnivel", "2"));
+  EXPECT_EQ(s._vmnivel, 2);
+  EXPECT_TRUE(set_setting(s, "_vmgrupomedicos", ".T."));
+  EXPECT_TRUE(s._vmgrupomedicos);
+  EXPECT_TRUE(set_setting(s, "_vmgrupoetareo3", "MIS GRUPOS"));
+  EXPECT_EQ(s._vmgrupoetareoN[2], "MIS GRUPOS");
+  EXPECT_FALSE(set_setting(s, "_vmfechafin", "2019-03-31"));  // day first
+  EXPECT_FALSE(set_setting(s, "_vmnivel", "dos"));
+  EXPECT_FALSE(set_setting(s, "_vmnada", "1"));
+  EXPECT_EQ(s._vmnivel, 2);
+}
+
+}  // namespace
+}  // namespace vok::talvero
