@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build and the tests need. Quick when all is there.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libfmt-dev python3 python3-dbfread qt6-base-dev)
+packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libfmt-dev python3 python3-dbfread python3-xlrd qt6-base-dev)
 if [ "${VOK_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do

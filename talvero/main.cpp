@@ -32,9 +32,11 @@ int main(int argc, char** argv) {
       talvero::kApplicationBackground, start_folder / std::string(talvero::kApplicationIcon)}));
   ui::QtUserInterface user(&window);
   talvero::Session session(user, drives);
-  talvero::QtFrontend frontend(window, start_folder / "acerca de.png");
+  talvero::QtFrontend frontend(window, session, start_folder / "acerca de.png");
   talvero::Program program(session, frontend, shows, launcher);
   frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
+  frontend.run_commands_through(
+      [&program](std::string_view name, const std::function<void()>& work) { return program.run_command(name, work); });
 
   program.run(start_folder);
   window.set_main_widget(nullptr);  // the main window goes while the program still stands

@@ -1,8 +1,10 @@
 #pragma once
-// Starting another program and leaving it running, without a shell: the argument list goes
+// Starting another program, left running or waited for, without a shell: the argument list goes
 // to the program as it is.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +26,11 @@ class PosixProcessStarter final : public ProcessStarter {
  public:
   bool start_detached(const std::vector<std::string>& argv, const std::filesystem::path& working_folder) override;
 };
+
+// Starts argv[0] as start_detached() does and waits for it to end. Returns its exit status;
+// nullopt when it could not be started, ended by a signal, or still ran after `timeout`
+// (it is then killed). REQUIRES: argv is not empty. Never throws.
+std::optional<int> run_and_wait(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
+                                std::chrono::milliseconds timeout);
 
 }  // namespace vok::files

@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "platform/ui/browse_window.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/user_wait.h"
+#include "platform/ui/workbook_opener.h"
 
 namespace vok::ui {
 namespace {
@@ -156,8 +158,11 @@ Answer QtUserInterface::message(std::string_view text, std::string_view title, I
   return answer_of(box.standardButton(box.clickedButton()), set.when_closed);
 }
 
-// Filled in with the browse window and the spreadsheet opener.
-void QtUserInterface::browse_table(const std::filesystem::path&, std::string_view) {}
-bool QtUserInterface::open_workbook(const std::filesystem::path&) { return false; }
+void QtUserInterface::browse_table(const std::filesystem::path& table, std::string_view title) {
+  BrowseWindow window(dbf::Table::open(table, dbf::Access::ReadOnly), to_qstring(title), owner_window());
+  window.exec();
+}
+
+bool QtUserInterface::open_workbook(const std::filesystem::path& workbook) { return open_with_desktop(workbook); }
 
 }  // namespace vok::ui

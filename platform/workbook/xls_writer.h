@@ -17,7 +17,10 @@ struct PlainSheet {
 };
 
 // Writes `sheet` as a new .xls file at `path`, replacing an earlier one through a file
-// beside it. Throws std::runtime_error naming the file when it can't.
+// beside it. Throws std::runtime_error naming the file when it can't, and before writing
+// anything when the sheet does not fit the format: more than 65,536 rows or 256 columns, a
+// text longer than 32,767 characters, a number that is not finite, or a sheet name Excel
+// refuses (empty, over 31 characters, one of : \ / ? * [ ], a quote at either end).
 void write_xls(const std::filesystem::path& path, const PlainSheet& sheet);
 
 }  // namespace vok::workbook

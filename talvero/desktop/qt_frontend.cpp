@@ -7,6 +7,8 @@
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
+#include "talvero/desktop/reindexa_dialog.h"
+#include "talvero/import/catalogs/reindexvok.h"
 
 namespace vok::talvero {
 
@@ -21,9 +23,16 @@ ui::ApplicationWindowOptions window_options(const ApplicationWindowLook& look) {
   return o;
 }
 
-QtFrontend::QtFrontend(ui::ApplicationWindow& window, std::filesystem::path acerca_picture,
+QtFrontend::QtFrontend(ui::ApplicationWindow& window, Session& session, std::filesystem::path acerca_picture,
                        std::chrono::milliseconds acerca_time)
-    : window_(window), acerca_picture_(std::move(acerca_picture)), acerca_time_(acerca_time) {}
+    : window_(window),
+      session_(session),
+      own_runner_(session, *this),
+      run_command_([this](std::string_view name, const std::function<void()>& work) {
+        return own_runner_.run(name, work);
+      }),
+      acerca_picture_(std::move(acerca_picture)),
+      acerca_time_(acerca_time) {}
 
 void QtFrontend::hide_application_window() { window_.hide(); }
 
@@ -64,8 +73,12 @@ void QtFrontend::set_shutdown_hook(std::function<void()> hook) {
   });
 }
 
-// The catalog-rebuild dialog comes with the catalog rebuild itself.
-void QtFrontend::open_catalog_rebuild() {}
+void QtFrontend::open_catalog_rebuild() {
+  const auto iniciar = [this] { run_command_("reindexvok", [this] { reindexvok(session_); }); };
+  auto* dialog = new ReindexaDialog(session_.state.settings, session_.drives, iniciar, &window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
 
 void QtFrontend::run_event_loop() { QApplication::exec(); }
 

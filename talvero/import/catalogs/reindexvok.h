@@ -6,7 +6,17 @@
 namespace vok::talvero {
 
 // Rebuilds every local catalog from the register's data folder _vmpathvokdat, and the
-// index files of the shipped tables bypass, etareo and grup_000.
+// index files of the shipped tables bypass, etareo and grup_000, step by step, each step
+// announced in the status window ("Reindexando Capitulo.dbf...") until the next, and ends
+// with "Terminado la reindexacion de tablas". A source that is missing or unreadable is
+// named in the status window and its local catalog is left as it was; the other steps go
+// on (rebuild_catalog). When _vmpathvokdat names no folder, shows "No existe la carpeta "
+// followed by it for 10 seconds and changes nothing.
+// Throws as rebuild_catalog() does.
 void reindexvok(Session& session);
+
+// Rebuilds the staff catalog mstrpers without its fixed first row, as the monthly import
+// leaves it; false, with the old catalog kept, when the register's mstrpers can't be read.
+bool rebuild_staff_catalog(Session& session);
 
 }  // namespace vok::talvero

@@ -32,7 +32,7 @@ TEST(Desktop, StartsShowsItsFrameAndEndsThroughFinaliza) {
   const ApplicationWindowLook look{std::string(kApplicationCaption), kApplicationWidth, kApplicationHeight,
                                    kApplicationBackground, program_folder / "VOK.ICO"};
   ui::ApplicationWindow window(window_options(look));
-  QtFrontend frontend(window, program_folder / "acerca de.png", std::chrono::milliseconds(5));
+  QtFrontend frontend(window, session, program_folder / "acerca de.png", std::chrono::milliseconds(5));
   Program program(session, frontend, shows, launcher);
   frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
 

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/index.h"
 #include "platform/dbf/table.h"
+#include "talvero/import/catalogs/local_catalogs.h"
 #include "tests/support/register_builder.h"
 
 namespace vok::talvero::testing {
@@ -13,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dbf::FieldDef;
-
-FieldDef C(const char* name, uint16_t width) { return FieldDef::character(name, width); }
 
 }  // namespace
 
@@ -37,26 +36,22 @@ void ProgramFolder::set_period(dbf::Date from, dbf::Date to) {
 }
 
 const std::vector<FieldDef>& establec_fields() {
-  static const std::vector<FieldDef> fields = {
-      C("cod_estab", 9), C("desc_estab", 100), C("cod_disa", 2),  C("cod_red", 2),   C("cod_mic", 2),
-      C("desc_disa", 40), C("desc_red", 40),   C("desc_mic", 40), C("cod_dpto", 2),  C("cod_prov", 2),
-      C("cod_dist", 2),  C("cod_testb", 1),    FieldDef::numeric("ambito", 1),         C("cat_estab", 5)};
+  static const std::vector<FieldDef> fields = field_defs(kEstablec);
   return fields;
 }
 
 const std::vector<FieldDef>& tabetnia_fields() {
-  static const std::vector<FieldDef> fields = {C("cod_etni", 2), C("desc_etni", 55), C("codgen", 2)};
+  static const std::vector<FieldDef> fields = field_defs(kTabetnia);
   return fields;
 }
 
 const std::vector<FieldDef>& mstrpers_fields() {
-  static const std::vector<FieldDef> fields = {C("codpsal", 11), C("nombre", 40), C("cod_prof", 2)};
+  static const std::vector<FieldDef> fields = field_defs(kMstrpers);
   return fields;
 }
 
 const std::vector<FieldDef>& red_fields() {
-  static const std::vector<FieldDef> fields = {C("cod_disa", 2), C("cod_red", 2), C("desc_disa", 40),
-                                               C("desc_red", 40)};
+  static const std::vector<FieldDef> fields = field_defs(kRed);
   return fields;
 }
 

@@ -1,0 +1,10 @@
+#include "platform/expr/parse_error.h"
+
+namespace vok::expr {
+
+ParseError::ParseError(size_t position, const std::string& message)
+    : std::runtime_error(message + " at character " + std::to_string(position + 1)),
+      position_(position),
+      message_(message) {}
+
+}  // namespace vok::expr

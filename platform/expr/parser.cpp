@@ -1,0 +1,193 @@
+// Recursive-descent parser of expressions; types are checked as the tree is built.
+
+#include <string>
+
+#include "platform/expr/expression.h"
+#include "platform/expr/lexer.h"
+
+namespace vok::expr::detail {
+
+class Parser {
+ public:
+  using Node = Expression::Node;
+  using Kind = Expression::Kind;
+
+  Parser(std::string_view text, const Schema& schema) : text_(text), schema_(schema), tokens_(tokenize(text)) {}
+
+  Expression run() {
+    out_.text_ = std::string(text_);
+    if (peek().kind == TokenKind::End) throw ParseError(0, "empty expression");
+    open_.push_back({});
+    out_.root_ = parse_or();
+    if (peek().kind != TokenKind::End) throw ParseError(peek().position, "unexpected " + describe(peek()));
+    Open& whole = open_.back();
+    out_.groups_.push_back({0, text_.size(), false, node(out_.root_).type, std::move(whole.inner), std::move(whole.variables)});
+    out_.group_bodies_.push_back(out_.root_);
+    return std::move(out_);
+  }
+
+ private:
+  static constexpr size_t kMaxDepth = 100;
+
+  // A group whose closing parenthesis is still to come.
+  struct Open {
+    std::vector<size_t> inner;
+    std::vector<Expression::VariableUse> variables;
+  };
+
+  const Token& peek() const { return tokens_[next_]; }
+  const Token& take() { return tokens_[next_++]; }
+  Node& node(uint32_t i) { return out_.nodes_[i]; }
+
+  uint32_t add(const Node& n) {
+    out_.nodes_.push_back(n);
+    return static_cast<uint32_t>(out_.nodes_.size() - 1);
+  }
+
+  std::string describe(const Token& t) const {
+    if (t.kind == TokenKind::End) return "end of the expression";
+    return "'" + std::string(text_.substr(t.position, t.end - t.position + (t.kind == TokenKind::Text ? 1 : 0))) + "'";
+  }
+
+  void require_logical(uint32_t operand, size_t position, std::string_view op) {
+    if (node(operand).type != Type::Logical)
+      throw ParseError(position, std::string(op) + " needs logical values, not a " + std::string(type_name(node(operand).type)));
+  }
+
+  // A left-to-right chain of `op` (.AND. or .OR.) over logical operands parsed by `operand`.
+  template <class Operand>
+  uint32_t parse_chain(TokenKind op, Kind kind, std::string_view name, Operand operand) {
+    uint32_t left = operand();
+    while (peek().kind == op) {
+      const size_t at = take().position;
+      const uint32_t right = operand();
+      require_logical(left, at, name);
+      require_logical(right, at, name);
+      left = add({kind, Type::Logical, {}, {}, left, right});
+    }
+    return left;
+  }
+
+  uint32_t parse_or() { return parse_chain(TokenKind::Or, Kind::Or, ".OR.", [this] { return parse_and(); }); }
+  uint32_t parse_and() { return parse_chain(TokenKind::And, Kind::And, ".AND.", [this] { return parse_not(); }); }
+
+  uint32_t parse_not() {
+    if (peek().kind != TokenKind::Not) return parse_comparison();
+    const size_t at = take().position;
+    const uint32_t operand = parse_not();
+    require_logical(operand, at, ".NOT.");
+    return add({Kind::Not, Type::Logical, {}, {}, operand});
+  }
+
+  uint32_t parse_comparison() {
+    const uint32_t left = parse_operand();
+    const Token& op = peek();
+    using C = Expression::Compare;
+    C compare = C::Equal;
+    switch (op.kind) {
+      case TokenKind::Equal: compare = C::Equal; break;
+      case TokenKind::NotEqual: compare = C::NotEqual; break;
+      case TokenKind::Less: compare = C::Less; break;
+      case TokenKind::LessEqual: compare = C::LessEqual; break;
+      case TokenKind::Greater: compare = C::Greater; break;
+      case TokenKind::GreaterEqual: compare = C::GreaterEqual; break;
+      case TokenKind::Contains: return parse_contains(left);
+      default: return left;
+    }
+    take();
+    const uint32_t right = parse_operand();
+    const Type lt = node(left).type;
+    const Type rt = node(right).type;
+    if (lt != rt)
+      throw ParseError(op.position, "can't compare a " + std::string(type_name(lt)) + " with a " + std::string(type_name(rt)));
+    if (lt == Type::Logical && compare != C::Equal && compare != C::NotEqual)
+      throw ParseError(op.position, "logical values can only be compared for equality");
+    Node n{Kind::Compare, Type::Logical, compare, lt, left, right};
+    return add(n);
+  }
+
+  uint32_t parse_contains(uint32_t left) {
+    const size_t at = take().position;
+    const uint32_t right = parse_operand();
+    if (node(left).type != Type::Text || node(right).type != Type::Text)
+      throw ParseError(at, "$ needs two texts");
+    return add({Kind::Contains, Type::Logical, {}, {}, left, right});
+  }
+
+  uint32_t parse_operand() {
+    const Token& t = take();
+    Node n;
+    switch (t.kind) {
+      case TokenKind::Text:
+        n.kind = Kind::Text;
+        n.type = Type::Text;
+        n.index = static_cast<uint32_t>(t.begin);
+        n.length = static_cast<uint32_t>(t.end - t.begin);
+        return add(n);
+      case TokenKind::Number:
+        n.kind = Kind::Number;
+        n.type = Type::Number;
+        n.number = t.number;
+        return add(n);
+      case TokenKind::True:
+      case TokenKind::False:
+        n.kind = Kind::Logical;
+        n.type = Type::Logical;
+        n.logical = t.kind == TokenKind::True;
+        return add(n);
+      case TokenKind::Name: return variable(t);
+      case TokenKind::Open: return group(t);
+      default: throw ParseError(t.position, "expected a value, found " + describe(t));
+    }
+  }
+
+  uint32_t variable(const Token& t) {
+    const std::string_view name = text_.substr(t.begin, t.end - t.begin);
+    const auto index = schema_.find(name);
+    if (!index) throw ParseError(t.position, "unknown name '" + std::string(name) + "'");
+    open_.back().variables.push_back({*index, t.position});
+    Node n;
+    n.kind = Kind::Variable;
+    n.type = schema_[*index].type;
+    n.index = static_cast<uint32_t>(*index);
+    return add(n);
+  }
+
+  uint32_t group(const Token& open) {
+    if (open_.size() > kMaxDepth) throw ParseError(open.position, "too many nested parentheses");
+    open_.push_back({});
+    const uint32_t body = parse_or();
+    const Token& close = take();
+    if (close.kind != TokenKind::Close)
+      throw ParseError(close.kind == TokenKind::End ? open.position : close.position,
+                       close.kind == TokenKind::End ? "'(' without its ')'" : "expected ')', found " + describe(close));
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    const size_t index = out_.groups_.size();
+    out_.groups_.push_back({open.position, close.position + 1, true, node(body).type, std::move(done.inner),
+                            std::move(done.variables)});
+    out_.group_bodies_.push_back(body);
+    open_.back().inner.push_back(index);
+    Node n;
+    n.kind = Kind::Group;
+    n.type = node(body).type;
+    n.a = body;
+    n.index = static_cast<uint32_t>(index);
+    return add(n);
+  }
+
+  std::string_view text_;
+  const Schema& schema_;
+  std::vector<Token> tokens_;
+  size_t next_ = 0;
+  std::vector<Open> open_;
+  Expression out_;
+};
+
+}  // namespace vok::expr::detail
+
+namespace vok::expr {
+
+Expression Expression::parse(std::string_view text, const Schema& schema) { return detail::Parser(text, schema).run(); }
+
+}  // namespace vok::expr

@@ -1,0 +1,72 @@
+#pragma once
+// The import dialog `importar`: the user names a year, a month and the register's data
+// folder, and starts the catalog rebuild and the import of that month.
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+#include "talvero/shell/session.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace vok::talvero {
+
+class ImportarDialog final : public QDialog {
+ public:
+  // Runs a command's work where unexpected errors are handled (a CommandRunner's run).
+  using CommandStarter = std::function<void(std::string_view name, const std::function<void()>& work)>;
+  // The folder dialog: given the folder to start at, the folder chosen, or empty when cancelled.
+  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+
+  // Caption "Procesar DATOS del VOK", centred on its parent (or the screen), always on
+  // top, without maximise and minimise buttons, not modal. The year starts at the current
+  // year, the month at the current month, the folder at _vmpathvokdat.
+  //   "...":      the folder dialog at the mapped folder of txtRuta; a chosen folder replaces
+  //               txtRuta and _vmpathvokdat (register_folder_setting); cancelling changes nothing
+  //   "Iniciar":  a year before 2010 or after the current year is refused with a status text
+  //               and the focus back on the year; otherwise the controls are locked, the
+  //               buttons hidden, the three labels shown, reindexvok and Gen_Form run through
+  //               `start_command`, and the dialog closes
+  // REQUIRES: `session` outlives the dialog.
+  ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent = nullptr);
+
+  // Replaces the folder dialog (QFileDialog::getExistingDirectory).
+  void set_folder_chooser(FolderChooser chooser) { choose_folder_ = std::move(chooser); }
+
+  // The controls, for the program's own tests.
+  QLineEdit* txtAnno() const { return txtAnno_; }
+  QComboBox* cboMes() const { return cboMes_; }
+  QLineEdit* txtRuta() const { return txtRuta_; }
+  QPushButton* cmdRuta() const { return cmdRuta_; }
+  QPushButton* cmdIniciar() const { return cmdIniciar_; }
+  QPushButton* cmdCancelar() const { return cmdCancelar_; }
+
+  // Escape and "Cancelar" close the dialog, except while the import runs.
+  void reject() override;
+
+ private:
+  void choose_folder();
+  void start();
+
+  Session& session_;
+  CommandStarter start_command_;
+  FolderChooser choose_folder_;
+  bool running_ = false;
+  QLineEdit* txtAnno_;
+  QComboBox* cboMes_;
+  QLineEdit* txtRuta_;
+  QPushButton* cmdRuta_;
+  QPushButton* cmdIniciar_;
+  QPushButton* cmdCancelar_;
+  QLabel* lbl1_;
+  QLabel* lbl2_;
+  QLabel* lbl3_;
+};
+
+}  // namespace vok::talvero

@@ -1,0 +1,129 @@
+#include "talvero/desktop/reindexa_dialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "platform/files/file_error.h"
+#include "platform/ui/qt_text.h"
+
+namespace vok::talvero {
+namespace {
+
+namespace fs = std::filesystem;
+
+// `path` without trailing separators, "." and ".." applied.
+fs::path normal_folder(const fs::path& path) {
+  fs::path normal = path.lexically_normal();
+  return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
+}
+
+QString choose_with_file_dialog(QWidget* parent, const QString& start) {
+  return QFileDialog::getExistingDirectory(parent, QString(), start);
+}
+
+}  // namespace
+
+std::string register_folder_setting(const files::DriveMap& drives, const fs::path& chosen) {
+  const fs::path folder = normal_folder(chosen);
+  std::optional<std::string> windows_form;
+  size_t deepest = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::optional<fs::path> drive = drives.host_folder(letter);
+    if (!drive) continue;
+    const fs::path root = normal_folder(*drive);
+    const fs::path inside = folder.lexically_relative(root);
+    if (inside.empty() || *inside.begin() == "..") continue;
+    const size_t depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
+    if (windows_form && depth <= deepest) continue;
+    std::string form = std::string(1, letter) + ":\\";
+    for (const fs::path& part : inside)
+      if (part != "." && !part.empty()) form += part.string() + "\\";
+    windows_form = std::move(form);
+    deepest = depth;
+  }
+  if (windows_form) return *windows_form;
+  std::string host = folder.string();
+  if (host.empty() || host.back() != '/') host += '/';
+  return host;
+}
+
+ReindexaDialog::ReindexaDialog(Settings& settings, const files::DriveMap& drives, std::function<void()> iniciar,
+                               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
+      settings_(settings),
+      drives_(drives),
+      iniciar_(std::move(iniciar)),
+      choose_folder_(choose_with_file_dialog),
+      txtRuta_(new QLineEdit(ui::to_qstring(settings._vmpathvokdat))),
+      cmdRuta_(new QPushButton(QStringLiteral("..."))),
+      cmdIniciar_(new QPushButton(QStringLiteral("Iniciar"))),
+      cmdCancelar_(new QPushButton(QStringLiteral("Salir"))) {
+  setWindowTitle(QStringLiteral("Reindexar Tablas del VOK"));
+  setModal(false);
+  txtRuta_->setObjectName(QStringLiteral("txtRuta"));
+  txtRuta_->setReadOnly(true);
+  txtRuta_->setMinimumWidth(300);
+  cmdRuta_->setObjectName(QStringLiteral("cmdRuta"));
+  cmdIniciar_->setObjectName(QStringLiteral("cmdIniciar"));
+  cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
+  cmdIniciar_->setAutoDefault(false);
+  cmdCancelar_->setAutoDefault(false);
+  cmdRuta_->setAutoDefault(false);
+
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Ruta de BD VOK:")), 0, 0);
+  layout->addWidget(txtRuta_, 0, 1);
+  layout->addWidget(cmdRuta_, 0, 2);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdIniciar_);
+  buttons->addWidget(cmdCancelar_);
+  layout->addLayout(buttons, 1, 0, 1, 3);
+
+  // QDialog closes on Escape through reject(), as "Salir" does.
+  connect(cmdRuta_, &QPushButton::clicked, this, [this] { cmdRuta_click(); });
+  connect(cmdIniciar_, &QPushButton::clicked, this, [this] { cmdIniciar_click(); });
+  connect(cmdCancelar_, &QPushButton::clicked, this, &QDialog::reject);
+
+  adjustSize();
+  const QRect area = parent != nullptr ? parent->frameGeometry() : screen()->availableGeometry();
+  move(area.center() - rect().center());
+}
+
+void ReindexaDialog::cmdRuta_click() {
+  QString start;
+  try {
+    start = ui::path_to_qstring(drives_.to_host(settings_._vmpathvokdat));
+  } catch (const files::FileError&) {
+    // A drive that is not mapped: the folder dialog starts where it likes.
+  }
+  const QString chosen = choose_folder_(this, start);
+  if (chosen.isEmpty()) return;
+  settings_._vmpathvokdat = register_folder_setting(drives_, fs::path(QFile::encodeName(chosen).toStdString()));
+  txtRuta_->setText(ui::to_qstring(settings_._vmpathvokdat));
+}
+
+void ReindexaDialog::cmdIniciar_click() {
+  cmdRuta_->hide();
+  cmdIniciar_->hide();
+  cmdCancelar_->hide();
+  QApplication::processEvents();  // the hidden buttons show so before the long work
+  running_ = true;
+  iniciar_();
+  running_ = false;
+  close();
+}
+
+void ReindexaDialog::reject() {
+  if (!running_) QDialog::reject();
+}
+
+}  // namespace vok::talvero

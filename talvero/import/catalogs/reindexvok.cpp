@@ -1,0 +1,64 @@
+#include "talvero/import/catalogs/reindexvok.h"
+
+#include <fmt/format.h>
+
+#include "platform/files/file_ops.h"
+#include "talvero/import/catalogs/catalog_rebuild.h"
+
+namespace vok::talvero {
+namespace {
+
+// One step of the rebuild: a local catalog, or the index of a shipped table.
+struct Step {
+  std::string_view status;
+  const LocalCatalog* catalog = nullptr;
+  const ShippedIndex* shipped = nullptr;
+};
+
+constexpr Step kSteps[] = {
+    {"Reindexando Capitulo.dbf...", &kCapitulo},
+    {"Reindexando Grupo.dbf...", &kGrupo},
+    {"Reindexando Categori.dbf...", &kCategori},
+    {"Reindexando TabDiag.dbf...", &kTabdiag},
+    {"Reindexando ByPass.dbf...", nullptr, &kBypassIndex},
+    {"Reindexando Disa.dbf...", &kDisa},
+    {"Reindexando Red.dbf...", &kRed},
+    {"Reindexando Microred.dbf...", &kMicrored},
+    {"Reindexando Establec.dbf...", &kEstablec},
+    {"Reindexando TablaUPS.dbf...", &kTablaups},
+    {"Reindexando Dpto.dbf...", &kDpto},
+    {"Reindexando Provincia.dbf...", &kProv},
+    {"Reindexando Distrito.dbf...", &kDist},
+    {"Reindexando Financia.dbf...", &kFinancia},
+    {"Reindexando Etnias.dbf...", &kEtnias},
+    {"Reindexando TabEtnia.dbf...", &kTabetnia},
+    {"Reindexando Etnias_2018.dbf...", &kEtnias2018},
+    {"Reindexando Profesio.dbf...", &kProfesio},
+    {"Reindexando Etareo.dbf...", nullptr, &kEtareoIndex},
+    {"Reindexando MstrPers.dbf...", &kMstrpers},
+    {"Reindexando TabVar.dbf...", &kTabvar},
+    {"Reindexando grup_000.dbf...", nullptr, &kGrup000Index},
+};
+
+}  // namespace
+
+void reindexvok(Session& session) {
+  const std::string& register_folder = session.state.settings._vmpathvokdat;
+  // Without the folder every source would be missing, each with its own wait.
+  if (!files::path_exists(session.drives.locate(register_folder))) {
+    session.ui.status_wait(fmt::format("No existe la carpeta {}", register_folder), 10);
+    return;
+  }
+  for (const Step& step : kSteps) {
+    session.ui.status(step.status);
+    if (step.catalog != nullptr)
+      rebuild_catalog(session, *step.catalog);
+    else
+      reindex_shipped_table(session, *step.shipped);
+  }
+  session.ui.status("Terminado la reindexacion de tablas");
+}
+
+bool rebuild_staff_catalog(Session& session) { return rebuild_catalog(session, kMstrpers, FixedRow::Omitted); }
+
+}  // namespace vok::talvero

@@ -1,0 +1,63 @@
+#include "talvero/import/monthly/evaluar_tablas.h"
+
+#include <system_error>
+
+#include "platform/files/file_ops.h"
+#include "talvero/framework/temp_names.h"
+#include "talvero/import/monthly/month_reader.h"
+#include "talvero/import/monthly/observados_export.h"
+#include "talvero/import/monthly/observed_records.h"
+#include "talvero/import/monthly/validation_counts.h"
+
+namespace vok::talvero {
+namespace {
+
+// Removes a temporary table when the validation ends, however it ends.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Reads the month, counting, and writes its invalid records to `observed`.
+ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, const std::filesystem::path& observed) {
+  ValidationCounts counts;
+  MonthReader reader(files, month);
+  ObservedRecords records(observed, reader.fields(), reader.records().codepage());
+  reader.scan([&](const CheckedRecord& record) {
+    counts.add(record);
+    if (!record.valid()) records.add(record);
+  });
+  if (counts.discarded > 0) records.finish();
+  return counts;
+}
+
+}  // namespace
+
+uint32_t EvaluarTablas(Session& session, const ImportMonth& month, const MonthFiles& files) {
+  session.ui.status("Evaluando la validez de los registros");
+  const TemporaryFile observed(NomArchTmp(session.state));
+  files::make_folder(observed.path().parent_path());
+  const ValidationCounts counts = validate(month, files, observed.path());
+  if (counts.discarded == 0) return counts.read;
+
+  const ui::Answer go_on = session.ui.message(observed_records_text(counts), "Existen Registros Observados",
+                                              ui::Icon::Exclamation, ui::Buttons::YesNoDefaultNo);
+  session.ui.browse_table(observed.path(), "Registros Observados");
+  if (session.ui.message("¿Desea exportar los Registros Observados a MS Excel?", "", ui::Icon::Question,
+                         ui::Buttons::YesNoDefaultNo) == ui::Answer::Yes) {
+    export_observados(session, observed.path());
+  }
+  return go_on == ui::Answer::Yes ? counts.valid() : 0;
+}
+
+}  // namespace vok::talvero

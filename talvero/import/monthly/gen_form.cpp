@@ -1,0 +1,62 @@
+#include "talvero/import/monthly/gen_form.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <stdexcept>
+
+#include "platform/files/file_ops.h"
+#include "talvero/import/catalogs/reindexvok.h"
+#include "talvero/import/monthly/evaluar_tablas.h"
+#include "talvero/import/monthly/genera_cod.h"
+#include "talvero/import/monthly/genera_vok.h"
+#include "talvero/import/monthly/month_files.h"
+#include "talvero/import/rules/rule_engine.h"
+
+namespace vok::talvero {
+namespace {
+
+int digits_value(std::string_view text, size_t width, const char* what) {
+  int value = 0;
+  bool digits = text.size() == width;
+  for (char c : text) {
+    digits = digits && std::isdigit(static_cast<unsigned char>(c));
+    value = value * 10 + (c - '0');
+  }
+  if (!digits) throw std::invalid_argument(fmt::format("the import takes the {} as {} digits, not \"{}\"", what, width, text));
+  return value;
+}
+
+ImportMonth import_month(const State& state, std::string_view lanno, std::string_view lmes) {
+  ImportMonth m;
+  m.lanno = lanno;
+  m.lmes = lmes;
+  m.year = digits_value(lanno, 4, "year");
+  m.month = digits_value(lmes, 2, "month");
+  if (m.month < 1 || m.month > 12) throw std::invalid_argument(fmt::format("there is no month \"{}\"", lmes));
+  m.year_folder = state._pathraiz / m.lanno;
+  return m;
+}
+
+}  // namespace
+
+void Gen_Form(Session& session, std::string_view lanno, std::string_view lmes) {
+  ImportMonth month = import_month(session.state, lanno, lmes);
+  files::make_folder(month.year_folder);
+  const std::optional<MonthFiles> files = find_month_files(session, month);
+  if (!files) return;
+
+  month.lregistros = EvaluarTablas(session, month, *files);
+  if (month.lregistros == 0) return;
+
+  const ImportedRows care = GeneraVok(session, month, *files);
+  GeneraCod(session, month, care);
+  GeneraFor(session, month);
+
+  session.ui.status("Reindexando MstrPers.dbf...");
+  rebuild_staff_catalog(session);
+  session.ui.message("El proceso ha concluido satisfactoriamente", "Acumulación de datos", ui::Icon::Information,
+                     ui::Buttons::Ok);
+}
+
+}  // namespace vok::talvero

@@ -1,0 +1,28 @@
+#pragma once
+// The care pass of the import: the month's valid care records replace the month in the
+// year's care table vok_<yyyy>.
+
+#include <cstdint>
+
+#include "talvero/import/import_month.h"
+#include "talvero/import/monthly/month_files.h"
+#include "talvero/shell/session.h"
+
+namespace vok::talvero {
+
+// Where the month's rows stand in the care table after GeneraVok: rows [first, first + count).
+struct ImportedRows {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// Replaces the month's rows of vok_<yyyy> (created from Datos\vok_xxxx.dbf when missing)
+// with one year care record per valid care record of the month, in stored order, checked
+// as EvaluarTablas checks them. Shows "Preparando los archivos de trabajo", "Procesando
+// los archivos de origen", "Generando VOK3" and after every 100th record read
+// "- Procesando VOK3: " + count (8 wide) + "  de " + month.lregistros (8 wide) + " registros.".
+// The monthly tables are only read, inside their open marker; the care table is replaced
+// whole or not at all. Throws dbf::TableError naming the table that can't be read or written.
+ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files);
+
+}  // namespace vok::talvero

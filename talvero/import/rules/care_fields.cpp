@@ -1,0 +1,32 @@
+#include "talvero/import/rules/care_fields.h"
+
+#include <string>
+
+#include "platform/dbf/compare.h"
+
+namespace vok::talvero {
+
+FilterFields::FilterFields(const dbf::Table& t)
+    : cod_estab(t.field("cod_estab")),
+      plaza(t.field("plaza")),
+      fecha(t.field("fecha")),
+      sexo(t.field("sexo")),
+      edad(t.field("edad")),
+      cod_servsa(t.field("cod_servsa")),
+      cod_fina(t.field("cod_fina")),
+      cod_etni(t.field("cod_etni")) {}
+
+CareFields::CareFields(const dbf::Table& care)
+    : filter(care), fichafam(care.field("fichafam")), servicio(care.field("servicio")) {
+  for (int k = 0; k < kSlots; ++k) {
+    const std::string n = std::to_string(k + 1);
+    slots[k] = {care.field("diagnost" + n), care.field("codigo" + n), care.field("labconf" + n)};
+  }
+}
+
+bool slot_empty(const dbf::Row& row, const SlotFields& slot) {
+  return dbf::trim_right(row.text(slot.diagnost)).empty() && dbf::trim_right(row.text(slot.codigo)).empty() &&
+         dbf::trim_right(row.text(slot.labconf)).empty();
+}
+
+}  // namespace vok::talvero

@@ -1,0 +1,72 @@
+#pragma once
+// Replacing one month of a per-year table (vok_, cod_ or for_<yyyy>) so that an
+// interruption leaves the year as it was: the new table is written beside the old one,
+// with the old table's rows of every other month followed by the month's new rows, and
+// renamed over it only when complete.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/dbf/table.h"
+#include "platform/xbase/table_writer.h"
+#include "talvero/import/import_month.h"
+#include "talvero/shell/session.h"
+
+namespace vok::talvero {
+
+// Whether a row's date field `fecha` lies in one month of one year.
+class DatedInMonth {
+ public:
+  // Throws dbf::TableError when `table` has no date field fecha.
+  DatedInMonth(const dbf::Table& table, int year, int month);
+  // The empty date lies in no month. Allocates nothing.
+  bool operator()(const dbf::Row& row) const;
+
+ private:
+  dbf::Field fecha_;
+  char prefix_[6];  // "YYYYMM" of the stored "YYYYMMDD"
+};
+
+class MonthReplacement {
+ public:
+  // Opens `year_table` exclusively and starts the new table beside it ("<name>.~new")
+  // with the same fields, format and code page, holding every live row whose fecha lies
+  // outside `month` of `year`, in their order. When `year_table` does not exist, the new
+  // table takes the structure of `empty_template` and starts empty.
+  // Throws dbf::TableError when the year table can't be opened exclusively or read, the
+  // template is missing, or the table has no date field fecha.
+  MonthReplacement(const std::filesystem::path& year_table, const std::filesystem::path& empty_template, int year,
+                   int month);
+  MonthReplacement(MonthReplacement&&) noexcept = default;
+  MonthReplacement& operator=(MonthReplacement&&) noexcept = default;
+  // Without commit(), the new table is removed and the year table is left as it was.
+  ~MonthReplacement() = default;
+
+  // The new table: its field handles and blank record.
+  const dbf::Table& table() const { return writer_->table(); }
+  // Appends one of the month's rows (a record of table()'s layout).
+  void append(const dbf::RecordBuffer& record) { writer_->append(record); }
+  // Rows of other months carried over.
+  uint32_t kept_rows() const { return kept_; }
+  // Rows of the new table so far, kept and appended.
+  uint32_t rows() const { return writer_->rows(); }
+
+  // Releases the year table, makes the new one durable and renames it over the year
+  // table. Throws dbf::TableError when that fails; the year table is then as it was.
+  // REQUIRES: not committed yet.
+  void commit();
+
+ private:
+  std::optional<dbf::Table> old_;  // held exclusively until commit
+  std::unique_ptr<xbase::TableWriter> writer_;
+  uint32_t kept_ = 0;
+};
+
+// The replacement of the imported month in its year's table `kind` ("vok", "cod" or
+// "for"): <year_folder>\<kind>_<yyyy>.dbf, with Datos\<kind>_xxxx.dbf as the template of a
+// year's first import. File names are found without regard to case.
+MonthReplacement replace_month(const Session& session, const ImportMonth& month, std::string_view kind);
+
+}  // namespace vok::talvero

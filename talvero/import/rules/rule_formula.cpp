@@ -1,0 +1,111 @@
+#include "talvero/import/rules/rule_formula.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/dbf/compare.h"
+
+namespace vok::talvero {
+namespace {
+
+using expr::Expression;
+using expr::ParseError;
+
+// How a slot variable shows that its group is tried slot by slot.
+constexpr std::array<std::string_view, 6> kSlotMarks = {"TD=", "TD$", "DX=", "DX$", "LC=", "LC$"};
+
+bool has_slot_mark(std::string_view text) {
+  return std::ranges::any_of(kSlotMarks, [&](std::string_view m) { return text.find(m) != std::string_view::npos; });
+}
+
+// The group's own text is its text without its inner groups; a mark can't span an inner
+// group, which the reduction replaces by ".T." or ".F.".
+bool is_slot_group(const Expression& e, const Expression::Group& g) {
+  const std::string_view text = e.text();
+  size_t from = g.begin;
+  for (const size_t inner : g.inner) {
+    const Expression::Group& in = e.groups()[inner];
+    if (has_slot_mark(text.substr(from, in.begin - from))) return true;
+    from = in.end;
+  }
+  return has_slot_mark(text.substr(from, g.end - from));
+}
+
+// The groups are found in the formula's text alone, so a parenthesis inside quotes would
+// split a group where the parser sees none.
+void check_parentheses(const Expression& e) {
+  std::vector<bool> bounds(e.text().size(), false);
+  for (const Expression::Group& g : e.groups()) {
+    if (!g.parenthesised) continue;
+    bounds[g.begin] = true;
+    bounds[g.end - 1] = true;
+  }
+  for (size_t i = 0; i < e.text().size(); ++i) {
+    const char c = e.text()[i];
+    if ((c == '(' || c == ')') && !bounds[i]) throw ParseError(i, "a parenthesis inside a quoted text");
+  }
+}
+
+void check_group(const Expression& e, const Expression::Group& g, bool slot_group) {
+  if (g.type != expr::Type::Logical)
+    throw ParseError(g.begin, std::string(g.parenthesised ? "a group" : "the formula") + " whose value is " +
+                                  std::string(expr::type_name(g.type)) + ", not logical");
+  if (slot_group) return;
+  for (const Expression::VariableUse& use : g.variables) {
+    if (!FormulaVariables::is_slot_variable(use.variable)) continue;
+    const std::string name(e.text().substr(use.position, 2));
+    throw ParseError(use.position, "the slot variable " + name + " stands outside a slot group (" +
+                                       "one that reads DX=, DX$, TD=, TD$, LC= or LC$)");
+  }
+}
+
+}  // namespace
+
+RuleFormula RuleFormula::compile(std::string_view text) {
+  RuleFormula f;
+  f.text_ = std::string(dbf::trim(text));
+  if (f.text_ == ".T." || f.text_ == ".F.") {
+    f.constant_ = f.text_ == ".T.";
+    return f;
+  }
+  if (f.text_.empty()) throw ParseError(0, "empty formula");
+  const Expression& e = f.expression_.emplace(Expression::parse(f.text_, FormulaVariables::schema()));
+  check_parentheses(e);
+  const std::vector<Expression::Group>& groups = e.groups();
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const Expression::Group& g = groups[i];
+    Step step{is_slot_group(e, g), i};
+    check_group(e, g, step.slot_group);
+    const std::string_view own = std::string_view(f.text_).substr(g.begin, g.end - g.begin);
+    for (size_t j = 0; j < i && step.same_as == i; ++j)
+      if (std::string_view(f.text_).substr(groups[j].begin, groups[j].end - groups[j].begin) == own) step.same_as = j;
+    f.steps_.push_back(step);
+  }
+  f.group_values_.resize(groups.size());
+  return f;
+}
+
+bool RecordValido(const RuleFormula& formula, FormulaVariables& record) {
+  if (formula.constant_) return *formula.constant_;
+  const Expression& e = *formula.expression_;
+  std::vector<expr::Value>& values = formula.group_values_;
+  for (size_t g = 0; g < formula.steps_.size(); ++g) {
+    const RuleFormula::Step& step = formula.steps_[g];
+    if (step.same_as != g) {
+      values[g] = values[step.same_as];
+    } else if (!step.slot_group) {
+      values[g] = e.evaluate_group(g, record.values(), values);
+    } else {
+      bool holds = false;
+      for (int slot = 1; slot <= kSlots && !holds; ++slot) {
+        if (record.slot_empty(slot)) continue;
+        record.select_slot(slot);
+        holds = e.evaluate_group(g, record.values(), values).logical;
+      }
+      values[g] = expr::Value::of_logical(holds);
+    }
+  }
+  return values.back().logical;
+}
+
+}  // namespace vok::talvero

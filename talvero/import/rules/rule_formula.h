@@ -1,0 +1,56 @@
+#pragma once
+// A rule formula (formula1 or excepcion of ByPass), compiled once when the rules load.
+//
+// A formula holds by reduction of its groups: every parenthesised group, innermost first,
+// then the whole formula, each evaluated with the groups inside it replaced by their
+// values. A group whose own text (outside its inner groups) contains "TD=", "TD$", "DX=",
+// "DX$", "LC=" or "LC$" is a slot group: it holds when it holds for some non-empty slot of
+// the record, tried from slot 1 to 6; every other group is evaluated once. So two slot
+// groups may be satisfied by different slots, and conditions on one slot stand inside
+// one innermost pair of parentheses. Groups of the same text share one value.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/expr/expression.h"
+#include "talvero/import/rules/formula_variables.h"
+
+namespace vok::talvero {
+
+class RuleFormula {
+ public:
+  // Compiles `text`, its leading and trailing blanks ignored, over
+  // FormulaVariables::schema(). Throws expr::ParseError (position within the trimmed text)
+  // for an empty or malformed formula, a name that is no formula variable, a slot
+  // variable outside a slot group, a group whose value is not logical, or a parenthesis
+  // inside a quoted text (it would break the formula's groups).
+  static RuleFormula compile(std::string_view text);
+
+  // The formula without its outer blanks.
+  const std::string& text() const { return text_; }
+
+ private:
+  friend bool RecordValido(const RuleFormula& formula, FormulaVariables& record);
+
+  struct Step {
+    bool slot_group = false;
+    size_t same_as = 0;  // an earlier group of the same text, or the step's own index
+  };
+
+  RuleFormula() = default;
+
+  std::string text_;
+  std::optional<bool> constant_;  // ".T." and ".F." hold or fail without evaluation
+  std::optional<expr::Expression> expression_;
+  std::vector<Step> steps_;                         // one per group of expression_
+  mutable std::vector<expr::Value> group_values_;  // scratch of one evaluation
+};
+
+// True when `formula` holds for the care record loaded into `record`. Selects slots of
+// `record` while it evaluates slot groups. Allocates nothing.
+// Not for concurrent use of one formula: the evaluation works in the formula's scratch.
+bool RecordValido(const RuleFormula& formula, FormulaVariables& record);
+
+}  // namespace vok::talvero

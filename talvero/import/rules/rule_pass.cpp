@@ -1,0 +1,85 @@
+#include "talvero/import/rules/rule_pass.h"
+
+#include "platform/dbf/compare.h"
+#include "talvero/import/rules/lab_value.h"
+
+namespace vok::talvero {
+
+RuleCellFields::RuleCellFields(const dbf::Table& t)
+    : filter(t),
+      repo_cod(t.field("repo_cod")),
+      repo_row(t.field("repo_row")),
+      repo_col(t.field("repo_col")),
+      repo_valor(t.field("repo_valor")) {}
+
+void RulePass::Carried::copy(const dbf::Row& row, dbf::RecordBuffer& out) const {
+  if (from.type == to.type && from.length == to.length) {
+    out.set_raw(to, row.raw(from));
+    return;
+  }
+  switch (to.type) {
+    case dbf::type::Date: out.set_date(to, row.date(from)); break;
+    case dbf::type::Character: out.set_text(to, row.text(from)); break;
+    default: out.set_number(to, row.number(from)); break;
+  }
+}
+
+RulePass::RulePass(const RuleSet& rules, const dbf::Table& care, MonthReplacement& out)
+    : rules_(rules),
+      care_fields_(care),
+      cell_fields_(out.table()),
+      out_(out),
+      variables_(care_fields_),
+      cell_(out.table().blank_record()),
+      counted_(rules.cell_count(), 0) {
+  const auto from = care_fields_.filter.all();
+  const auto to = cell_fields_.filter.all();
+  for (size_t i = 0; i < FilterFields::kCount; ++i) carried_.push_back({from[i], to[i]});
+}
+
+void RulePass::process(const dbf::Row& care_row) {
+  row_ = care_row;
+  ++serial_;
+  variables_.load(care_row);
+  for (const Carried& c : carried_) c.copy(care_row, cell_);
+  for (int slot = 1; slot <= kSlots; ++slot) GrabarItm3(care_row.text(care_fields_.slots[slot - 1].codigo), slot);
+}
+
+void RulePass::GrabarItm3(std::string_view code, int slot) {
+  if (dbf::trim_right(code).empty()) return;
+  for (const Rule& rule : rules_.rules_of(code)) {
+    if (!rule.every_time && counted_[rule.cell] == serial_) continue;
+    if (!RecordValido(rule.formula, variables_)) continue;
+    if (rule.exception && RecordValido(*rule.exception, variables_)) continue;
+    RegistraItm3(rule, slot);
+  }
+}
+
+void RulePass::RegistraItm3(const Rule& rule, int slot) {
+  double value = 1;
+  if (rule.valor == 1) value = lab_number(row_.text(care_fields_.slots[slot - 1].labconf));
+  if (rule.valor == 2) value = slot < kSlots ? lab_number(row_.text(care_fields_.slots[slot].labconf)) : 0;
+  const RuleCellFields& f = cell_fields_;
+  cell_.set_text(f.repo_cod, rule.repo_cod);
+  cell_.set_integer(f.repo_row, rule.repo_row);
+  cell_.set_integer(f.repo_col, rule.repo_col);
+  cell_.set_number(f.repo_valor, value);
+  out_.append(cell_);
+  ++cells_;
+  if (!rule.every_time) counted_[rule.cell] = serial_;
+}
+
+void GrabarPosX(dbf::Table& for_table, std::string_view repo_cod, int repo_row, int repo_col, double repo_valor,
+                dbf::Date fecha, std::string_view cod_estab) {
+  const RuleCellFields f(for_table);
+  dbf::RecordBuffer cell = for_table.blank_record();
+  cell.set_text(f.repo_cod, repo_cod);
+  cell.set_integer(f.repo_row, repo_row);
+  cell.set_integer(f.repo_col, repo_col);
+  cell.set_number(f.repo_valor, repo_valor);
+  cell.set_date(f.filter.fecha, fecha);
+  cell.set_text(f.filter.cod_estab, cod_estab);
+  for_table.append(cell);
+}
+
+}  // namespace vok::talvero

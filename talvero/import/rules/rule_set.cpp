@@ -1,0 +1,92 @@
+#include "talvero/import/rules/rule_set.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "platform/dbf/index.h"
+#include "platform/dbf/numeric.h"
+#include "platform/expr/schema.h"
+
+namespace vok::talvero {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RuleFields {
+  explicit RuleFields(const dbf::Table& t)
+      : codigo(t.field("codigo")),
+        repo_cod(t.field("repo_cod")),
+        repo_row(t.field("repo_row")),
+        repo_col(t.field("repo_col")),
+        formula1(t.field("formula1")),
+        excepcion(t.field("excepcion")),
+        n_dxs(t.field("n_dxs")),
+        valor(t.field("valor")) {}
+  dbf::Field codigo, repo_cod, repo_row, repo_col, formula1, excepcion, n_dxs, valor;
+};
+
+std::runtime_error rule_error(const dbf::Table& table, uint32_t row, const std::string& what) {
+  return std::runtime_error(fmt::format("{}: row {}: {}", table.path().string(), row, what));
+}
+
+RuleFormula compile(const dbf::Table& table, uint32_t row, std::string_view field, std::string_view text) {
+  try {
+    return RuleFormula::compile(text);
+  } catch (const expr::ParseError& e) {
+    throw rule_error(table, row, fmt::format("{} \"{}\" does not parse: {}", field,
+                                             dbf::to_utf8(dbf::trim(text), table.codepage()), e.what()));
+  }
+}
+
+}  // namespace
+
+RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
+  const dbf::Table table = dbf::Table::open(table_path, dbf::Access::ReadOnly);
+  const dbf::Index index = dbf::Index::load(index_path, table);
+  if (!expr::same_name(dbf::trim(index.key().text()), "codigo"))
+    throw dbf::TableError(index_path, fmt::format("the index is on '{}', not on codigo", index.key().text()));
+  const RuleFields f(table);
+
+  RuleSet set;
+  std::unordered_map<std::string, uint32_t> cells;
+  set.rules_.reserve(index.size());
+  for (const uint32_t recno : index.order()) {
+    const dbf::Row row = table.row(recno);
+    const uint32_t table_row = recno + 1;
+    RuleFormula formula = compile(table, table_row, "formula1", row.text(f.formula1));
+    std::optional<RuleFormula> exception;
+    if (!dbf::trim(row.text(f.excepcion)).empty()) exception = compile(table, table_row, "excepcion", row.text(f.excepcion));
+    const double valor = row.number(f.valor);
+    if (valor != 0 && valor != 1 && valor != 2)
+      throw rule_error(table, table_row, fmt::format("valor {} is not 0, 1 or 2", valor));
+    Rule rule{.table_row = table_row,
+              .repo_cod = std::string(row.text(f.repo_cod)),
+              .repo_row = static_cast<int>(row.integer(f.repo_row)),
+              .repo_col = static_cast<int>(row.integer(f.repo_col)),
+              .cell = 0,
+              .formula = std::move(formula),
+              .exception = std::move(exception),
+              .every_time = row.number(f.n_dxs) == 1,
+              .valor = static_cast<int>(valor)};
+    const std::string key = rule.repo_cod + dbf::str(rule.repo_row, 2) + dbf::str(rule.repo_col, 2);
+    rule.cell = cells.try_emplace(key, static_cast<uint32_t>(cells.size())).first->second;
+
+    // The index keeps equal codes together, so each code's rules are one range.
+    const std::string_view code = dbf::trim_right(row.text(f.codigo));
+    ++set.by_code_.try_emplace(std::string(code), Range{set.rules_.size(), 0}).first->second.count;
+    set.rules_.push_back(std::move(rule));
+  }
+  set.cell_count_ = cells.size();
+  return set;
+}
+
+std::span<const Rule> RuleSet::rules_of(std::string_view code) const {
+  const auto it = by_code_.find(dbf::trim_right(code));
+  if (it == by_code_.end()) return {};
+  return std::span<const Rule>(rules_).subspan(it->second.first, it->second.count);
+}
+
+}  // namespace vok::talvero

@@ -1,0 +1,134 @@
+#include "platform/expr/expression.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace vok::expr {
+namespace {
+
+struct Fixture {
+  Fixture() {
+    schema.add("ed", Type::Number);
+    schema.add("sx", Type::Text);
+    schema.add("ok", Type::Logical);
+  }
+  Schema schema;
+  std::array<Value, 3> values = {Value::of_number(130), Value::of_text(" F "), Value::of_logical(true)};
+};
+
+struct Case {
+  const char* text;
+  bool expected;
+};
+
+TEST(Expression, EvaluatesTheLanguage) {
+  const Fixture f;
+  const Case cases[] = {
+      {"ed > 100", true},           {"ed>=130", true},          {"ed < 130", false},
+      {"ed <= 129.5", false},       {"ed = 130", true},         {"ed <> 130", false},
+      {"ed # 5", true},             {"ed != 5", true},          {"ED > -1", true},
+      {"ed > .5", true},            {"sx = \" F \"", true},     {"sx = \" F\"", true},
+      {"sx == ' F   '", true},      {"sx = [ F ]", true},       {"sx = \"F\"", false},
+      {"sx = \" F X\"", false},     {"\" F \" $ sx", true},     {"\"F\" $ \" M F \"", true},
+      {"sx $ \" M F \"", true},     {"\" FM \" $ \" F M \"", false}, {"\"\" $ sx", false},
+      {"\"AB\" < \"ABC\"", true},   {"\"B\" > \"A\"", true},    {"\"AB \" >= \"AB\"", true},
+      {".T. .AND. .F.", false},     {".t. .or. .f.", true},     {".NOT. .F.", true},
+      {"NOT .F.", true},            {"!.F.", true},             {"not ed > 200", true},
+      {".T. .OR. .F. .AND. .F.", true}, {"(.T. .OR. .F.) .AND. .F.", false},
+      {"ok", true},                 {"ok = .T.", true},         {"ok <> .F.", true},
+      {"ed>5.AND.sx=\" F \"", true}, {"((ed > 5))", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Expression e = Expression::parse(c.text, f.schema);
+    ASSERT_EQ(e.type(), Type::Logical);
+    EXPECT_EQ(e.evaluate(f.values).logical, c.expected);
+  }
+}
+
+TEST(Expression, ValuesOfOtherTypes) {
+  const Fixture f;
+  EXPECT_EQ(Expression::parse("sx", f.schema).evaluate(f.values).text, " F ");
+  EXPECT_EQ(Expression::parse("(\"abc\")", f.schema).evaluate(f.values).text, "abc");
+  const Expression n = Expression::parse("-2.5", f.schema);
+  EXPECT_EQ(n.type(), Type::Number);
+  EXPECT_EQ(n.evaluate(f.values).number, -2.5);
+}
+
+TEST(Expression, ReportsWhatDoesNotParse) {
+  const Fixture f;
+  struct Bad {
+    const char* text;
+    size_t position;
+    const char* message;
+  };
+  const std::string deep = std::string(101, '(') + ".T." + std::string(101, ')');
+  const Bad cases[] = {
+      {"", 0, "empty expression"},
+      {"ed >", 4, "expected a value, found end of the expression"},
+      {"xx = 1", 0, "unknown name 'xx'"},
+      {"ed = \"5\"", 3, "can't compare a number with a text"},
+      {"sx $ ed", 3, "$ needs two texts"},
+      {"ed .AND. .T.", 3, ".AND. needs logical values, not a number"},
+      {".NOT. sx", 0, ".NOT. needs logical values, not a text"},
+      {".T. < .F.", 4, "logical values can only be compared for equality"},
+      {"(ed > 5", 0, "'(' without its ')'"},
+      {"ed > 5)", 6, "unexpected ')'"},
+      {"ed(1)", 2, "unexpected '('"},
+      {"ed > 5 ed", 7, "unexpected 'ed'"},
+      {"sx = \"F", 5, "text without its closing \""},
+      {".X. = .T.", 0, "unknown word after '.'"},
+      {"sx = &var", 5, "unexpected character '&'"},
+      {"ed > 5; ok", 6, "unexpected character ';'"},
+      {"ed = 1 = 1", 7, "unexpected '='"},
+      {deep.c_str(), 100, "too many nested parentheses"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      Expression::parse(c.text, f.schema);
+      ADD_FAILURE() << "parsed";
+    } catch (const ParseError& e) {
+      EXPECT_EQ(e.position(), c.position);
+      EXPECT_EQ(e.message().substr(0, std::string(c.message).size()), c.message);
+    }
+  }
+}
+
+TEST(Expression, GroupsInnermostFirstThenTheWhole) {
+  const Fixture f;
+  //                 0         1         2         3
+  //                 0123456789012345678901234567890123456
+  const char* text = "(ok) .AND. ((ed > 5) .OR. sx = \" F \")";
+  const Expression e = Expression::parse(text, f.schema);
+  const auto& g = e.groups();
+  ASSERT_EQ(g.size(), 4u);
+  const auto span = [&](size_t i) { return e.text().substr(g[i].begin, g[i].end - g[i].begin); };
+  EXPECT_EQ(span(0), "(ok)");
+  EXPECT_EQ(span(1), "(ed > 5)");
+  EXPECT_EQ(span(2), "((ed > 5) .OR. sx = \" F \")");
+  EXPECT_EQ(span(3), text);
+  EXPECT_FALSE(g[3].parenthesised);
+  EXPECT_EQ(g[2].inner, (std::vector<size_t>{1}));
+  EXPECT_EQ(g[3].inner, (std::vector<size_t>{0, 2}));
+  // Variables a group reads itself, not those of its inner groups.
+  ASSERT_EQ(g[2].variables.size(), 1u);
+  EXPECT_EQ(g[2].variables[0].variable, 1u);
+  EXPECT_EQ(g[2].variables[0].position, 26u);
+  EXPECT_TRUE(g[3].variables.empty());
+
+  // Inner groups are read from the given values, not evaluated.
+  std::array<Value, 4> groups = {Value::of_logical(true), Value::of_logical(false), Value{}, Value{}};
+  std::array<Value, 3> values = f.values;
+  values[1] = Value::of_text(" M ");
+  EXPECT_FALSE(e.evaluate_group(2, values, groups).logical);  // .F. .OR. sx = " F "
+  groups[2] = Value::of_logical(true);
+  EXPECT_TRUE(e.evaluate_group(3, values, groups).logical);
+  groups[0] = Value::of_logical(false);
+  EXPECT_FALSE(e.evaluate_group(3, values, groups).logical);
+}
+
+}  // namespace
+}  // namespace vok::expr

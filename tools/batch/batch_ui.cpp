@@ -1,0 +1,31 @@
+#include "tools/batch/batch_ui.h"
+
+namespace vok::batch {
+
+void BatchUi::line(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+ui::Answer BatchUi::message(std::string_view text, std::string_view title, ui::Icon, ui::Buttons buttons) {
+  if (!title.empty()) line(title);
+  line(text);
+  switch (buttons) {
+    case ui::Buttons::YesNo:
+    case ui::Buttons::YesNoDefaultNo: line("-> Sí"); return ui::Answer::Yes;
+    case ui::Buttons::AbortRetryIgnore: line("-> Anular"); return ui::Answer::Abort;
+    default: return ui::Answer::Ok;
+  }
+}
+
+void BatchUi::browse_table(const std::filesystem::path& table, std::string_view title) {
+  line(std::string(title) + ": " + table.string());
+}
+
+bool BatchUi::open_workbook(const std::filesystem::path& workbook) {
+  line("Libro: " + workbook.string());
+  return true;
+}
+
+}  // namespace vok::batch

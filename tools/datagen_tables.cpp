@@ -1,0 +1,36 @@
+#include "tools/datagen_tables.h"
+
+namespace vok::datagen {
+namespace {
+
+using dbf::FieldDef;
+
+FieldDef C(const char* name, uint16_t width) { return FieldDef::character(name, width); }
+FieldDef N(const char* name, uint16_t width) { return FieldDef::numeric(name, width); }
+
+std::vector<ShippedTable> make_tables() {
+  return {
+      {"bypass.txt", "ByPass.dbf",
+       {C("codigo", 6), C("repo_cod", 6), N("repo_row", 2), N("repo_col", 2), C("formula1", 254),
+        C("excepcion", 254), N("n_dxs", 1), N("valor", 1)},
+       "bypass.idx", "codigo"},
+      {"etareo.txt", "etareo.dbf",
+       {C("reporte", 3), N("eta_cod", 2), C("eta_desc", 25), C("eta_abrev", 11), N("eta_ed_ini", 3),
+        N("eta_ed_fin", 3)},
+       "etareo.idx", "eta_cod"},
+      {"reporte.txt", "reporte.dbf", {C("repo_cod", 6), C("repo_desc", 80), C("repo_flags", 30)}, "", ""},
+      // grup_id: three characters open a column, five a sub-column; seven leave room for a level below.
+      {"grup_000.txt", "grup_000.dbf", {C("repo_cod", 6), C("grup_id", 7), C("descrip", 40)}, "grup_000.idx",
+       "repo_cod+grup_id"},
+      {"item_000.txt", "item_000.dbf", {C("repo_cod", 6), C("descrip", 100)}, "", ""},
+  };
+}
+
+}  // namespace
+
+const std::vector<ShippedTable>& shipped_tables() {
+  static const std::vector<ShippedTable> tables = make_tables();
+  return tables;
+}
+
+}  // namespace vok::datagen

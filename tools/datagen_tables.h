@@ -1,0 +1,24 @@
+#pragma once
+// The tables that the program ships in Datos\ besides the empty year templates: the rule
+// table, the age groups and the report definitions, each made from its text source in data/.
+
+#include <string>
+#include <vector>
+
+#include "platform/dbf/field.h"
+
+namespace vok::datagen {
+
+struct ShippedTable {
+  std::string source;                // text source in data/, e.g. "bypass.txt"
+  std::string file;                  // table file in Datos\, e.g. "ByPass.dbf"
+  std::vector<dbf::FieldDef> fields;
+  std::string index_file;            // single-key index file in Datos\; empty for none
+  std::string index_key;             // its key expression
+};
+
+// ByPass (rules, bypass.idx on codigo), etareo (age groups, etareo.idx on eta_cod), reporte,
+// grup_000 (grup_000.idx on repo_cod+grup_id) and item_000, in that order.
+const std::vector<ShippedTable>& shipped_tables();
+
+}  // namespace vok::datagen
