@@ -176,6 +176,7 @@ struct Table::Impl {
   // Read-only shared map of the file; remapped when rows are read past its end.
   mutable const char* map = nullptr;
   mutable size_t map_length = 0;
+  uint32_t staged = 0;  // rows written past the counted ones, not yet committed
 
   ~Impl() { close(); }
 
@@ -377,10 +378,41 @@ void Table::append_all(const std::vector<RecordBuffer>& records) {
   const uint64_t offset = L.header_length + static_cast<uint64_t>(L.record_count) * L.record_length;
   // Rows first, the header's count last: an interruption leaves the old count, whose rows are intact.
   pwrite_all(impl_->fd, impl_->path, block.data(), block.size(), offset);
-  if (records.size() > 1) ::fdatasync(impl_->fd);
   L.record_count += static_cast<uint32_t>(records.size());
   impl_->write_count();
 }
+
+void Table::stage(const std::vector<RecordBuffer>& records) {
+  impl_->require_writable();
+  Layout& L = impl_->layout;
+  const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
+  if (first + records.size() > 0xFFFFFFFFull) throw TableError(impl_->path, "the table can't hold more records");
+  std::string block;
+  block.reserve(records.size() * L.record_length);
+  for (const RecordBuffer& r : records) {
+    if (r.bytes().size() != L.record_length)
+      throw TableError(impl_->path, "a record of another table's layout was appended");
+    block += r.bytes();
+  }
+  pwrite_all(impl_->fd, impl_->path, block.data(), block.size(), L.header_length + first * L.record_length);
+  impl_->staged += static_cast<uint32_t>(records.size());
+}
+
+void Table::commit_staged() {
+  impl_->require_writable();
+  Layout& L = impl_->layout;
+  const char eof = detail::kEndOfFile;
+  pwrite_all(impl_->fd, impl_->path, &eof, 1,
+             L.header_length + (static_cast<uint64_t>(L.record_count) + impl_->staged) * L.record_length);
+  // The rows reach the disk before the count that makes them part of the table.
+  if (::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  L.record_count += impl_->staged;
+  impl_->staged = 0;
+  impl_->write_count();
+  if (::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+}
+
+uint32_t Table::staged_count() const { return impl_->staged; }
 
 void Table::write_record(uint32_t recno, const RecordBuffer& record) {
   impl_->require_writable();

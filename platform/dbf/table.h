@@ -188,6 +188,13 @@ class Table {
   uint32_t append(const RecordBuffer& record);
   // Appends many rows: all rows, then the header count once.
   void append_all(const std::vector<RecordBuffer>& records);
+  // Writes rows after the table's last row without counting them: record_count() and every
+  // reader still see the table as it was until commit_staged() makes the rows durable and
+  // writes the header's count. Without that call (an error, a crash) the table stays as it
+  // was. REQUIRES: no append, pack or column change between staging and committing.
+  void stage(const std::vector<RecordBuffer>& records);
+  void commit_staged();
+  uint32_t staged_count() const;
   // Rewrites row `recno` in place.
   void write_record(uint32_t recno, const RecordBuffer& record);
   // Replaces one field of one row in place.

@@ -2,8 +2,16 @@
 
 namespace vok::batch {
 
+// Messages separate their lines with carriage returns; printed, each is a line of its own.
 void BatchUi::line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      std::fputc('\n', out_);
+    } else {
+      std::fputc(text[i], out_);
+    }
+  }
   std::fputc('\n', out_);
   std::fflush(out_);
 }

@@ -16,6 +16,17 @@ namespace fs = std::filesystem;
 
 dbf::CreateOptions same_layout(const dbf::Table& t) { return {.format = t.format(), .codepage = t.codepage()}; }
 
+// Rows are staged in batches of about this many bytes.
+constexpr size_t kStageBytes = 8u << 20;
+
+bool holds_month(const dbf::Table& t, const DatedInMonth& in_month) {
+  for (uint32_t i = 0, n = t.record_count(); i < n; ++i) {
+    const dbf::Row row = t.row(i);
+    if (!row.deleted() && in_month(row)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha_(table.field("fecha")) {
@@ -38,6 +49,10 @@ MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& e
   }
   const dbf::Table& old = old_.emplace(dbf::Table::open(year_table, dbf::Access::Exclusive));
   const DatedInMonth in_month(old, year, month);
+  if (!holds_month(old, in_month)) {
+    kept_ = old.record_count();
+    return;
+  }
   writer_ = std::make_unique<xbase::TableWriter>(year_table, old.fields(), same_layout(old));
   if (writer_->table().record_length() != old.record_length())
     throw dbf::TableError(year_table, "its rows can't be carried into a table of the same fields");
@@ -50,7 +65,32 @@ MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& e
   });
 }
 
+void MonthReplacement::append(const dbf::RecordBuffer& record) {
+  if (writer_) {
+    writer_->append(record);
+    return;
+  }
+  batch_.push_back(record);
+  if (batch_.size() * old_->record_length() >= kStageBytes) stage_batch();
+}
+
+void MonthReplacement::stage_batch() {
+  old_->stage(batch_);
+  batch_.clear();
+}
+
+uint32_t MonthReplacement::rows() const {
+  if (writer_) return writer_->rows();
+  return old_->record_count() + old_->staged_count() + static_cast<uint32_t>(batch_.size());
+}
+
 void MonthReplacement::commit() {
+  if (!writer_) {
+    stage_batch();
+    old_->commit_staged();
+    old_.reset();
+    return;
+  }
   old_.reset();
   writer_->commit();
 }

@@ -1,13 +1,16 @@
 #pragma once
 // Replacing one month of a per-year table (vok_, cod_ or for_<yyyy>) so that an
-// interruption leaves the year as it was: the new table is written beside the old one,
-// with the old table's rows of every other month followed by the month's new rows, and
-// renamed over it only when complete.
+// interruption leaves the year as it was. When the table holds rows of the month, the new
+// table is written beside the old one, with the old table's rows of every other month
+// followed by the month's new rows, and renamed over it only when complete. When it holds
+// none (a month's first import), the new rows are staged after the old ones and counted
+// only at commit, so the year is not copied.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/table.h"
 #include "platform/xbase/table_writer.h"
@@ -45,13 +48,13 @@ class MonthReplacement {
   ~MonthReplacement() = default;
 
   // The new table: its field handles and blank record.
-  const dbf::Table& table() const { return writer_->table(); }
+  const dbf::Table& table() const { return writer_ ? writer_->table() : *old_; }
   // Appends one of the month's rows (a record of table()'s layout).
-  void append(const dbf::RecordBuffer& record) { writer_->append(record); }
-  // Rows of other months carried over.
+  void append(const dbf::RecordBuffer& record);
+  // Rows ahead of the month's new ones: the new rows start at this row number.
   uint32_t kept_rows() const { return kept_; }
   // Rows of the new table so far, kept and appended.
-  uint32_t rows() const { return writer_->rows(); }
+  uint32_t rows() const;
 
   // Releases the year table, makes the new one durable and renames it over the year
   // table. Throws dbf::TableError when that fails; the year table is then as it was.
@@ -59,8 +62,11 @@ class MonthReplacement {
   void commit();
 
  private:
+  void stage_batch();
+
   std::optional<dbf::Table> old_;  // held exclusively until commit
-  std::unique_ptr<xbase::TableWriter> writer_;
+  std::unique_ptr<xbase::TableWriter> writer_;  // null when the rows are staged on old_
+  std::vector<dbf::RecordBuffer> batch_;        // rows waiting to be staged
   uint32_t kept_ = 0;
 };
 

@@ -234,6 +234,28 @@ TEST(Table, AnInterruptedAppendLeavesTheOldCount) {
   EXPECT_EQ(codes(t), std::vector<std::string>{"A        "});
 }
 
+TEST(Table, StagedRowsCountOnlyOnceCommitted) {
+  TempFolder dir;
+  const auto path = dir / "t.dbf";
+  { Table t = Table::create(path, kFields); append_samples(t, {{"A", 1, 0, Date(), true}}); }
+  {
+    Table t = Table::open(path, Access::Exclusive);
+    RecordBuffer r = t.blank_record();
+    r.set_text(t.field("cod_estab"), "B");
+    t.stage({r, r});
+    EXPECT_EQ(t.staged_count(), 2u);
+    EXPECT_EQ(Table::open(path, Access::ReadOnly).record_count(), 1u);  // not yet
+  }  // closed without committing: the table is as it was
+  Table t = Table::open(path, Access::Exclusive);
+  EXPECT_EQ(codes(t), std::vector<std::string>{"A        "});
+  RecordBuffer r = t.blank_record();
+  r.set_text(t.field("cod_estab"), "C");
+  t.stage({r});
+  t.commit_staged();
+  EXPECT_EQ(codes(t), (std::vector<std::string>{"A        ", "C        "}));
+  EXPECT_EQ(codes(Table::open(path, Access::ReadOnly)), (std::vector<std::string>{"A        ", "C        "}));
+}
+
 TEST(Table, AKilledPackLeavesAReadableTable) {
   TempFolder dir;
   const auto path = dir / "big.dbf";

@@ -60,6 +60,27 @@ TEST(MonthReplacement, LeavesTheYearAsItWasWithoutCommit) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.march.year_folder), fs::directory_iterator()), 1);
 }
 
+TEST(MonthReplacement, AMonthsFirstImportAppendsWithoutCopyingTheYear) {
+  RulesFolder folder;
+  fixtures::write_year_table(folder.march.year_folder, "for", 2019,
+                             {rec("fecha=2019-02-28 repo_cod=FEB"), rec("fecha=2019-04-01 repo_cod=APR")});
+  const std::string before = file_bytes::read(folder.for_table());
+  {
+    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    EXPECT_EQ(out.kept_rows(), 2u);
+    append_new(out);
+    EXPECT_FALSE(fs::exists(folder.for_table().string() + ".~new"));
+  }  // not committed: the year is as it was
+  EXPECT_EQ(codes(folder), (std::vector<std::string>{"FEB", "APR"}));
+  EXPECT_EQ(file_bytes::read(folder.for_table()).substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+
+  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  append_new(out);
+  EXPECT_EQ(out.rows(), 3u);
+  out.commit();
+  EXPECT_EQ(codes(folder), (std::vector<std::string>{"FEB", "APR", "NEW"}));
+}
+
 TEST(MonthReplacement, StartsAMissingYearFromTheTemplate) {
   RulesFolder folder;
   MonthReplacement out = replace_month(folder.session, folder.march, "for");
