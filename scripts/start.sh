@@ -17,6 +17,8 @@ if [ ! -d "$register" ] || [ -z "$(ls -A "$register" 2>/dev/null)" ]; then
   echo "Writing a synthetic register into $register"
   "$repo/build/tools/vok-synth" --out "$register" --year 2019 --months 1-3 --records 15000 --seed 1
 fi
-mkdir -p "$program/Datos" "$program/Plantillas" "$program/Temp"
+# The shipped tables of a fresh installation; files already in the program folder stay.
+mkdir -p "$program"
+cp -rn "$repo/build/program/." "$program/"
 cd "$program"
 exec "$repo/build/talvero/talvero"

@@ -46,7 +46,10 @@ class Parser {
 
   std::string describe(const Token& t) const {
     if (t.kind == TokenKind::End) return "end of the expression";
-    return "'" + std::string(text_.substr(t.position, t.end - t.position + (t.kind == TokenKind::Text ? 1 : 0))) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(text_.substr(t.position, t.end - t.position + (t.kind == TokenKind::Text ? 1 : 0)));
+    quoted.push_back('\'');
+    return quoted;
   }
 
   void require_logical(uint32_t operand, size_t position, std::string_view op) {

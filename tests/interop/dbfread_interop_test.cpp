@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,6 +9,7 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/table.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::dbf {
@@ -19,51 +17,18 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-struct ProcessResult {
-  int status = -1;  // exit status, -1 when the program did not exit normally
-  std::string out;
-};
-
-// Runs `args` (args[0] the program's path) with a fixed environment and collects its stdout.
-ProcessResult run(const std::vector<std::string>& args) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  char path_env[] = "PATH=/usr/bin:/bin";
-  char locale_env[] = "LC_ALL=C.UTF-8";
-  char* envp[] = {path_env, locale_env, nullptr};
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  ProcessResult result;
-  char buffer[4096];
-  ssize_t n = 0;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  if (spawned != 0) return {};
-  int status = 0;
-  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  return result;
-}
+using fixtures::run_program;
 
 class DbfreadInterop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
-    if (run({kPython, "-c", "import dbfread"}).status != 0) GTEST_SKIP() << "python3-dbfread is not installed";
+    if (run_program({kPython, "-c", "import dbfread"}).status != 0) GTEST_SKIP() << "python3-dbfread is not installed";
   }
 
   // The table as dbfread reads it, in the form of read_dbf.py.
   std::string read_with_dbfread(const std::filesystem::path& table) {
-    const ProcessResult r = run({kPython, VOK_READ_DBF_SCRIPT, table.string()});
+    const fixtures::ProcessResult r = run_program({kPython, VOK_READ_DBF_SCRIPT, table.string()});
     EXPECT_EQ(r.status, 0) << "read_dbf.py failed on " << table;
     return r.out;
   }

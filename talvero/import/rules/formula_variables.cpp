@@ -27,6 +27,7 @@ std::string_view FormulaVariables::Wrapped::set(std::string_view text) {
 FormulaVariables::FormulaVariables(const CareFields& fields) : fields_(fields) {}
 
 void FormulaVariables::load(const dbf::Row& row) {
+  ++stamp_;
   const std::string_view fichafam = row.text(fields_.fichafam);
   values_[ed] = expr::Value::of_number(static_cast<double>(row.integer(fields_.filter.edad)));
   values_[ff] = expr::Value::of_text(ff_.set(dbf::trim(fichafam)));

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 #include <string>
 
 #include "platform/dbf/table.h"
@@ -53,6 +54,20 @@ class FormulaVariables {
 
   std::span<const expr::Value> values() const { return values_; }
 
+  // The value of group `id` (of the rule table's GroupIds) already worked out for the loaded
+  // record, or null. Values are forgotten by load().
+  const expr::Value* remembered(uint32_t id) const {
+    return id < memo_stamp_.size() && memo_stamp_[id] == stamp_ ? &memo_[id] : nullptr;
+  }
+  void remember(uint32_t id, const expr::Value& value) {
+    if (id >= memo_.size()) {
+      memo_.resize(id + 1);
+      memo_stamp_.resize(id + 1, 0);
+    }
+    memo_[id] = value;
+    memo_stamp_[id] = stamp_;
+  }
+
  private:
   // " " + text + " " in a buffer that keeps its capacity.
   class Wrapped {
@@ -72,6 +87,9 @@ class FormulaVariables {
   std::array<expr::Value, kVariableCount> values_{};
   Wrapped ff_, fl3_, sx_, sv_, se_, fi_;
   std::array<Slot, kSlots> slots_;
+  std::vector<expr::Value> memo_;       // group values of the loaded record
+  std::vector<uint32_t> memo_stamp_;    // the load that each memo_ entry belongs to
+  uint32_t stamp_ = 1;
 };
 
 }  // namespace vok::talvero

@@ -61,8 +61,23 @@ void check_group(const Expression& e, const Expression::Group& g, bool slot_grou
 
 }  // namespace
 
+uint32_t GroupIds::id_of(std::string_view group_text) {
+  if (const auto it = ids_.find(group_text); it != ids_.end()) return it->second;
+  const auto id = static_cast<uint32_t>(ids_.size());
+  ids_.emplace(std::string(group_text), id);
+  return id;
+}
+
 RuleFormula RuleFormula::compile(std::string_view text) {
+  GroupIds own;
+  RuleFormula f = compile(text, own);
+  f.shared_ids_ = false;
+  return f;
+}
+
+RuleFormula RuleFormula::compile(std::string_view text, GroupIds& ids) {
   RuleFormula f;
+  f.shared_ids_ = true;
   f.text_ = std::string(dbf::trim(text));
   if (f.text_ == ".T." || f.text_ == ".F.") {
     f.constant_ = f.text_ == ".T.";
@@ -74,11 +89,12 @@ RuleFormula RuleFormula::compile(std::string_view text) {
   const std::vector<Expression::Group>& groups = e.groups();
   for (size_t i = 0; i < groups.size(); ++i) {
     const Expression::Group& g = groups[i];
-    Step step{is_slot_group(e, g), i};
+    Step step{is_slot_group(e, g), i, 0};
     check_group(e, g, step.slot_group);
     const std::string_view own = std::string_view(f.text_).substr(g.begin, g.end - g.begin);
     for (size_t j = 0; j < i && step.same_as == i; ++j)
       if (std::string_view(f.text_).substr(groups[j].begin, groups[j].end - groups[j].begin) == own) step.same_as = j;
+    step.group_id = ids.id_of(own);
     f.steps_.push_back(step);
   }
   f.group_values_.resize(groups.size());
@@ -93,6 +109,8 @@ bool RecordValido(const RuleFormula& formula, FormulaVariables& record) {
     const RuleFormula::Step& step = formula.steps_[g];
     if (step.same_as != g) {
       values[g] = values[step.same_as];
+    } else if (const expr::Value* known = formula.shared_ids_ ? record.remembered(step.group_id) : nullptr) {
+      values[g] = *known;
     } else if (!step.slot_group) {
       values[g] = e.evaluate_group(g, record.values(), values);
     } else {
@@ -104,6 +122,7 @@ bool RecordValido(const RuleFormula& formula, FormulaVariables& record) {
       }
       values[g] = expr::Value::of_logical(holds);
     }
+    if (formula.shared_ids_) record.remember(step.group_id, values[g]);
   }
   return values.back().logical;
 }

@@ -32,9 +32,10 @@ std::runtime_error rule_error(const dbf::Table& table, uint32_t row, const std::
   return std::runtime_error(fmt::format("{}: row {}: {}", table.path().string(), row, what));
 }
 
-RuleFormula compile(const dbf::Table& table, uint32_t row, std::string_view field, std::string_view text) {
+RuleFormula compile(const dbf::Table& table, uint32_t row, std::string_view field, std::string_view text,
+                    GroupIds& ids) {
   try {
-    return RuleFormula::compile(text);
+    return RuleFormula::compile(text, ids);
   } catch (const expr::ParseError& e) {
     throw rule_error(table, row, fmt::format("{} \"{}\" does not parse: {}", field,
                                              dbf::to_utf8(dbf::trim(text), table.codepage()), e.what()));
@@ -52,13 +53,14 @@ RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
 
   RuleSet set;
   std::unordered_map<std::string, uint32_t> cells;
+  GroupIds ids;
   set.rules_.reserve(index.size());
   for (const uint32_t recno : index.order()) {
     const dbf::Row row = table.row(recno);
     const uint32_t table_row = recno + 1;
-    RuleFormula formula = compile(table, table_row, "formula1", row.text(f.formula1));
+    RuleFormula formula = compile(table, table_row, "formula1", row.text(f.formula1), ids);
     std::optional<RuleFormula> exception;
-    if (!dbf::trim(row.text(f.excepcion)).empty()) exception = compile(table, table_row, "excepcion", row.text(f.excepcion));
+    if (!dbf::trim(row.text(f.excepcion)).empty()) exception = compile(table, table_row, "excepcion", row.text(f.excepcion), ids);
     const double valor = row.number(f.valor);
     if (valor != 0 && valor != 1 && valor != 2)
       throw rule_error(table, table_row, fmt::format("valor {} is not 0, 1 or 2", valor));

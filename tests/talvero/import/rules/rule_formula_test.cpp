@@ -120,6 +120,22 @@ TEST(RecordValido, GivesTheResultsOfTheTextualReduction) {
   }
 }
 
+// Formulas of one rule table share their groups' values within a record.
+TEST(RecordValido, SharedGroupsGiveTheSameResults) {
+  Records records;
+  GroupIds ids;
+  std::vector<RuleFormula> formulas;
+  for (const std::string& text : kFormulas) formulas.push_back(RuleFormula::compile(text, ids));
+  EXPECT_LT(ids.size(), formulas.size() * 3);  // repeated groups got one number
+  for (size_t i = 0; i < records.size(); ++i) {
+    FormulaVariables& record = records.load(i);
+    for (size_t k = formulas.size(); k-- > 0;) {  // each formula after others filled the memo
+      SCOPED_TRACE(kFormulas[k] + " / record " + std::to_string(i));
+      EXPECT_EQ(RecordValido(formulas[k], record), textual_reduction(kFormulas[k], record));
+    }
+  }
+}
+
 TEST(RecordValido, WhatTheRuleAuthorsRelyOn) {
   Records records;
   const struct {

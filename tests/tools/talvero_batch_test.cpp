@@ -1,0 +1,73 @@
+// The headless driver end to end: a fresh program folder, a register month, the import.
+
+#include <gtest/gtest.h>
+
+#include "platform/dbf/table.h"
+#include "tests/support/register_builder.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+#include "tools/synth.h"
+
+namespace vok {
+namespace {
+
+namespace fs = std::filesystem;
+
+uint32_t rows_of(const fs::path& table) { return dbf::Table::open(table, dbf::Access::ReadOnly).live_count(); }
+
+class TalveroBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    synth::write_register(register_folder(), {.year = 2019, .first_month = 3, .last_month = 3, .records = 20});
+    using fixtures::page;
+    using fixtures::rec;
+    // Four records of which three fail: no page, a person of age 0, bad conditions and ethnicity.
+    fixtures::write_month(register_folder(), 2019, 3,
+                          {rec("dia=15 edad=25 tip_edad=A fi=1", {"DZ001     "}), rec("dia=15 num_pag=2"),
+                           rec("dia=15 edad=0"), rec("dia=15 establec=X servicio=Q et=")},
+                          {page("num_pag=1 plaza=12345678901 cod_servsa=301101")});
+  }
+
+  fs::path register_folder() const { return tmp / "VOKDAT"; }
+  fs::path program() const { return tmp / "talvero"; }
+
+  fixtures::ProcessResult batch(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {VOK_TALVERO_BATCH, "--folder", program().string()};
+    args.insert(args.end(), words.begin(), words.end());
+    // Drive C is the temporary folder's: nothing of the machine's own is read.
+    return fixtures::run_program(args, {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp / "config").string()});
+  }
+
+  fixtures::TempFolder tmp;
+};
+
+TEST_F(TalveroBatch, ImportsAMonthIntoAFreshProgramFolder) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  const fixtures::ProcessResult first = batch({setting, "import", "2019", "03"});
+  ASSERT_EQ(first.status, 0) << first.out;
+  for (const char* line : {"Terminado la reindexacion de tablas\n", "TOTAL:          4. Registros VokA\n",
+                           "---> Errores en Plaza   :          1.\n", "---> Errores en Edad    :          1.\n",
+                           "---> Otros Errores      :          3. (Financiador, Etnia, Establec, Servicio)\n",
+                           "Registros Descartados :          3.\n", "El proceso ha concluido satisfactoriamente\n"}) {
+    EXPECT_NE(first.out.find(line), std::string::npos) << line << "\nin:\n" << first.out;
+  }
+  EXPECT_TRUE(fs::exists(program() / "Datos" / "ByPass.dbf"));  // laid out as a fresh installation
+  EXPECT_EQ(rows_of(program() / "2019" / "vok_2019.dbf"), 1u);
+  EXPECT_EQ(rows_of(program() / "2019" / "cod_2019.dbf"), 1u);
+  EXPECT_TRUE(fs::exists(program() / "2019" / "for_2019.dbf"));
+
+  // The setting was saved; importing the month again leaves its record once.
+  ASSERT_EQ(batch({"import", "2019", "03"}).status, 0);
+  EXPECT_EQ(rows_of(program() / "2019" / "vok_2019.dbf"), 1u);
+  EXPECT_EQ(rows_of(program() / "2019" / "cod_2019.dbf"), 1u);
+}
+
+TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
+  EXPECT_EQ(batch({"report"}).status, 2);
+  EXPECT_EQ(batch({"import", "19", "3"}).status, 2);
+  EXPECT_EQ(batch({"_vmnada=1", "rebuild"}).status, 2);
+  EXPECT_EQ(batch({"_vmpathvokdat=" + register_folder().string() + "/", "rebuild"}).status, 0);
+}
+
+}  // namespace
+}  // namespace vok
