@@ -70,6 +70,15 @@ double read_f64(const char* p) {
   return v;
 }
 
+// A record of spaces with binary fields and null flags zeroed.
+std::string blank_bytes(const Layout& L) {
+  std::string bytes(L.record_length, ' ');
+  for (const Field& f : L.handles)
+    if (detail::is_binary_type(f.type, f.length)) std::memset(bytes.data() + f.offset, 0, f.length);
+  if (L.null_flags) std::memset(bytes.data() + L.null_flags->offset, 0, L.null_flags->length);
+  return bytes;
+}
+
 fs::path backup_path(const fs::path& path) {
   fs::path b = path;
   b.replace_extension(".bak");
@@ -342,14 +351,7 @@ Field Table::field(size_t index) const {
 
 Row Table::row(uint32_t recno) const { return Row(impl_->record_address(recno), recno); }
 
-RecordBuffer Table::blank_record() const {
-  const Layout& L = impl_->layout;
-  std::string bytes(L.record_length, ' ');
-  for (const Field& f : L.handles)
-    if (detail::is_binary_type(f.type, f.length)) std::memset(bytes.data() + f.offset, 0, f.length);
-  if (L.null_flags) std::memset(bytes.data() + L.null_flags->offset, 0, L.null_flags->length);
-  return RecordBuffer(std::move(bytes));
-}
+RecordBuffer Table::blank_record() const { return RecordBuffer(blank_bytes(impl_->layout)); }
 
 RecordBuffer Table::read_record(uint32_t recno) const {
   if (recno >= record_count()) throw TableError(impl_->path, fmt::format("there is no record {}", recno + 1));
@@ -508,14 +510,6 @@ class RowMapper {
   std::string blank_;
   std::string out_;
 };
-
-std::string blank_bytes(const Layout& L) {
-  std::string bytes(L.record_length, ' ');
-  for (const Field& f : L.handles)
-    if (detail::is_binary_type(f.type, f.length)) std::memset(bytes.data() + f.offset, 0, f.length);
-  if (L.null_flags) std::memset(bytes.data() + L.null_flags->offset, 0, L.null_flags->length);
-  return bytes;
-}
 
 }  // namespace
 
