@@ -8,7 +8,9 @@
 #include "platform/files/file_error.h"
 #include "platform/ui/qt_user_interface.h"
 #include "register/launcher.h"
+#include "talvero/desktop/qt_filter_dialogs.h"
 #include "talvero/desktop/qt_frontend.h"
+#include "talvero/filters/filtros.h"
 #include "talvero/shell/program.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +26,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  talvero::ShowProcedures shows;
   files::PosixProcessStarter starter;
   reg::Launcher launcher(drives, starter);
   ui::ApplicationWindow window(talvero::window_options(talvero::ApplicationWindowLook{
@@ -33,7 +34,12 @@ int main(int argc, char** argv) {
   ui::QtUserInterface user(&window);
   talvero::Session session(user, drives);
   talvero::QtFrontend frontend(window, session, start_folder / "acerca de.png");
-  talvero::Program program(session, frontend, shows, launcher);
+  talvero::MainWindowModel board;
+  talvero::MenuPrompts prompts;
+  talvero::QtFilterDialogs dialogs(session, &window);
+  talvero::Filtros filtros(session, board, prompts, dialogs);
+  frontend.show_filters(board, filtros);
+  talvero::Program program(session, frontend, filtros, launcher);
   frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
   frontend.run_commands_through(
       [&program](std::string_view name, const std::function<void()>& work) { return program.run_command(name, work); });

@@ -7,6 +7,7 @@
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
+#include "talvero/desktop/main_window.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/import/catalogs/reindexvok.h"
 
@@ -46,8 +47,19 @@ void QtFrontend::show_acerca() {
 void QtFrontend::build_menu() { window_.menuBar(); }
 
 void QtFrontend::open_main_window() {
-  auto* main_window = new QWidget;
+  QWidget* main_window = nullptr;
+  if (model_ != nullptr && filtros_ != nullptr) {
+    const auto run = [this](std::string_view name, const std::function<void()>& work) {
+      return run_command_(name, work);
+    };
+    auto* board = new MainWindow(*model_, *filtros_, run, session_.state._pathraiz / "vok.png");
+    filtros_->on_window_change([board] { board->refresh(); });
+    main_window = board;
+  } else {
+    main_window = new QWidget;
+  }
   QObject::connect(main_window, &QObject::destroyed, [this] {
+    if (filtros_ != nullptr) filtros_->on_window_change({});
     if (main_window_destroyed_) main_window_destroyed_();
   });
   window_.set_main_widget(main_window);

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "platform/ui/application_window.h"
+#include "talvero/filters/filtros.h"
+#include "talvero/filters/main_window_model.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
 #include "talvero/shell/session.h"
@@ -27,6 +29,8 @@ class QtFrontend final : public Frontend {
   void hide_application_window() override;
   void show_acerca() override;
   void build_menu() override;
+  // Opens the main window `talvero` inside the application window: the board of the scope
+  // and filters once show_filters() was called, an empty one before.
   void open_main_window() override;
   void show_application_window(const ApplicationWindowLook& look) override;
   void set_shutdown_hook(std::function<void()> hook) override;
@@ -36,6 +40,12 @@ class QtFrontend final : public Frontend {
   void run_event_loop() override;
   void end_event_loop() override;
 
+  // The main window shows `model` and its buttons run the procedures of `filtros`; both
+  // must outlive the frontend.
+  void show_filters(const MainWindowModel& model, Filtros& filtros) {
+    model_ = &model;
+    filtros_ = &filtros;
+  }
   // Runs when the main window is destroyed (the program's Finaliza).
   void on_main_window_destroyed(std::function<void()> hook) { main_window_destroyed_ = std::move(hook); }
   // The dialogs' buttons run their work through `run` (the program's own error box);
@@ -50,6 +60,8 @@ class QtFrontend final : public Frontend {
   std::filesystem::path acerca_picture_;
   std::chrono::milliseconds acerca_time_;
   std::function<void()> main_window_destroyed_;
+  const MainWindowModel* model_ = nullptr;
+  Filtros* filtros_ = nullptr;
 };
 
 // The options the application window is created with, from the program's look.
