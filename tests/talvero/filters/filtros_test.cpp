@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/shell/inicializa.h"
+#include "talvero/shell/settings_file.h"
 #include "tests/talvero/filters/fake_dialogs.h"
 
 namespace vok::talvero::testing {
@@ -228,6 +230,41 @@ TEST(TypeAndSector, TheCombosSetTheirFilters) {
   f.filtros.p_AmbitoEESS("9");
   EXPECT_EQ(f.settings()._vmambitoeess, "9");
   EXPECT_EQ(f.window.comboAmbito, "9");
+}
+
+}  // namespace
+}  // namespace vok::talvero::testing
+
+namespace vok::talvero::testing {
+namespace {
+
+TEST(Start, TheSavedScopeAndFiltersComeBackOnTheBoard) {
+  FiltrosFixture f;
+  write_catalog(f, kMstrpers, {"12345678901|ROJAS PEÑA ANA|05"});
+  Settings saved;
+  saved._vmnivel = 3;
+  saved._vmentorno = "34;" + padded("ÑUÑOA SUR", 40) + ";02;" + padded("RED VILLA", 40);
+  saved._vmfechaini = dbf::Date::from_ymd(2018, 5, 5);
+  saved._vmfechafin = dbf::Date::from_ymd(2018, 5, 5);
+  saved._vmpersonal = "12345678901";
+  saved._vmfinanciador = "02";  // no financer catalog: back to all
+  saved._vmambitoeess = "4";    // the sector always starts as all
+  save_settings(f.folder.root() / kSettingsFileName, saved);
+
+  Inicializa(f.state(), f.filtros, 2026);
+
+  EXPECT_EQ(f.settings()._vmentorno, saved._vmentorno);
+  EXPECT_EQ(f.window.txtDisa, "ÑUÑOA SUR");
+  EXPECT_EQ(f.state()._centinombre, "RED: RED VILLA");
+  EXPECT_EQ(f.window.txtPeriodo, "05 MAYO 2018");
+  EXPECT_EQ(f.window.txtPersonal, "ROJAS PEÑA ANA");
+  EXPECT_EQ(f.settings()._vmgrupoprofesional, "05");
+  EXPECT_EQ(f.window.txtFinanciador, "- - -");
+  EXPECT_EQ(f.settings()._vmfinanciador, "00");
+  EXPECT_EQ(f.window.comboAmbito, "0");
+  EXPECT_EQ(f.window.txtEdad, "Según ETAPAS DE VIDA");
+  EXPECT_EQ(f.window.txtEtnia, "- - -");
+  EXPECT_FALSE(f.window.Command25);
 }
 
 }  // namespace
