@@ -34,11 +34,9 @@ int main(int argc, char** argv) {
   ui::QtUserInterface user(&window);
   talvero::Session session(user, drives);
   talvero::QtFrontend frontend(window, session, start_folder / "acerca de.png");
-  talvero::MainWindowModel board;
-  talvero::MenuPrompts prompts;
   talvero::QtFilterDialogs dialogs(session, &window);
-  talvero::Filtros filtros(session, board, prompts, dialogs);
-  frontend.show_filters(board, filtros);
+  talvero::Filtros filtros(session, dialogs);
+  frontend.show_filters(filtros);
   talvero::Program program(session, frontend, filtros, launcher);
   frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
   frontend.run_commands_through(

@@ -48,11 +48,11 @@ void QtFrontend::build_menu() { window_.menuBar(); }
 
 void QtFrontend::open_main_window() {
   QWidget* main_window = nullptr;
-  if (model_ != nullptr && filtros_ != nullptr) {
+  if (filtros_ != nullptr) {
     const auto run = [this](std::string_view name, const std::function<void()>& work) {
       return run_command_(name, work);
     };
-    auto* board = new MainWindow(*model_, *filtros_, run, session_.state._pathraiz / "vok.png");
+    auto* board = new MainWindow(session_.board, *filtros_, run, session_.state._pathraiz / "vok.png");
     filtros_->on_window_change([board] { board->refresh(); });
     main_window = board;
   } else {

@@ -9,7 +9,7 @@
 
 #include "platform/ui/application_window.h"
 #include "talvero/filters/filtros.h"
-#include "talvero/filters/main_window_model.h"
+#include "talvero/shell/main_window_model.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
 #include "talvero/shell/session.h"
@@ -40,12 +40,9 @@ class QtFrontend final : public Frontend {
   void run_event_loop() override;
   void end_event_loop() override;
 
-  // The main window shows `model` and its buttons run the procedures of `filtros`; both
-  // must outlive the frontend.
-  void show_filters(const MainWindowModel& model, Filtros& filtros) {
-    model_ = &model;
-    filtros_ = &filtros;
-  }
+  // The main window shows the session's board and its buttons run the procedures of
+  // `filtros`, which must outlive the frontend.
+  void show_filters(Filtros& filtros) { filtros_ = &filtros; }
   // Runs when the main window is destroyed (the program's Finaliza).
   void on_main_window_destroyed(std::function<void()> hook) { main_window_destroyed_ = std::move(hook); }
   // The dialogs' buttons run their work through `run` (the program's own error box);
@@ -60,7 +57,6 @@ class QtFrontend final : public Frontend {
   std::filesystem::path acerca_picture_;
   std::chrono::milliseconds acerca_time_;
   std::function<void()> main_window_destroyed_;
-  const MainWindowModel* model_ = nullptr;
   Filtros* filtros_ = nullptr;
 };
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "talvero/filters/dialogs.h"
-#include "talvero/filters/main_window_model.h"
+#include "talvero/shell/main_window_model.h"
 #include "talvero/shell/session.h"
 #include "talvero/shell/show_procedures.h"
 
@@ -22,8 +22,9 @@ inline constexpr std::string_view kAllCode = "00";  // professional group, finan
 
 class Filtros final : public ShowProcedures {
  public:
-  // Every argument must outlive the object.
-  Filtros(Session& session, MainWindowModel& window, MenuPrompts& menu, FilterDialogs& dialogs);
+  // Every argument must outlive the object. The procedures write session.board and
+  // session.prompts.
+  Filtros(Session& session, FilterDialogs& dialogs);
   Filtros(const Filtros&) = delete;
   Filtros& operator=(const Filtros&) = delete;
 

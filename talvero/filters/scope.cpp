@@ -27,8 +27,8 @@ std::string shown(std::string_view text) { return text == kNone ? std::string(kN
 
 }  // namespace
 
-Filtros::Filtros(Session& session, MainWindowModel& window, MenuPrompts& menu, FilterDialogs& dialogs)
-    : session_(session), window_(window), menu_(menu), dialogs_(dialogs) {}
+Filtros::Filtros(Session& session, FilterDialogs& dialogs)
+    : session_(session), window_(session.board), menu_(session.prompts), dialogs_(dialogs) {}
 
 void Filtros::window_changed() const {
   if (window_changed_) window_changed_();

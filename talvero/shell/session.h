@@ -1,10 +1,12 @@
 #pragma once
 // What every command of talvero works with: the program-wide state, the work areas of
-// the open tables, the drive map of Windows-form paths, and the user.
+// the open tables, the drive map of Windows-form paths, the user, and what the main
+// window and the menu prompts show (the reports' criteria line reads it).
 
 #include "platform/files/drive_map.h"
 #include "platform/ui/user_interface.h"
 #include "platform/xbase/work_areas.h"
+#include "talvero/shell/main_window_model.h"
 #include "talvero/shell/state.h"
 
 namespace vok::talvero {
@@ -18,6 +20,8 @@ struct Session {
   xbase::WorkAreas areas;
   files::DriveMap drives;
   ui::UserInterface& ui;
+  MainWindowModel board;
+  MenuPrompts prompts;
 };
 
 }  // namespace vok::talvero

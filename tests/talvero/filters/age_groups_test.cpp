@@ -317,10 +317,10 @@ class NamingChooser final : public FilterDialogs {
 
 TEST(AgeGroupChooser, ANamedSetWithRowsBecomesTheAgeFilter) {
   EtareoFolder f(set_rows("904", {{1, 199}}));
-  MainWindowModel window;
-  MenuPrompts menu;
+  const MainWindowModel& window = f.folder.session.board;
+  const MenuPrompts& menu = f.folder.session.prompts;
   NamingChooser chooser(f.folder.session);
-  Filtros filtros(f.folder.session, window, menu, chooser);
+  Filtros filtros(f.folder.session, chooser);
   filtros.p_Edad();
   EXPECT_EQ(f.settings()._vmgrupoetareo, "904");
   EXPECT_EQ(window.txtEdad, "Según ESCOLARES");

@@ -48,10 +48,10 @@ struct FiltrosFixture {
   }
 
   ProgramFolder folder;
-  MainWindowModel window;
-  MenuPrompts menu;
+  MainWindowModel& window = folder.session.board;
+  MenuPrompts& menu = folder.session.prompts;
   FakeDialogs dialogs;
-  Filtros filtros{folder.session, window, menu, dialogs};
+  Filtros filtros{folder.session, dialogs};
   int window_changes = 0;
 };
 

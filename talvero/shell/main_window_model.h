@@ -77,17 +77,28 @@ struct MenuPrompt {
 class MenuPrompts {
  public:
   // Rewrites the prompt of `bar` in `popup` and tells the listener.
-  void set(std::string_view popup, int bar, std::string text, bool bold);
+  void set(std::string_view popup, int bar, std::string text, bool bold) {
+    MenuPrompt& prompt = slot(popup, bar);
+    prompt.text = std::move(text);
+    prompt.bold = bold;
+    if (listener_) listener_(popup, bar);
+  }
   // Enables or disables the bar, keeping its prompt, and tells the listener.
-  void set_enabled(std::string_view popup, int bar, bool enabled);
+  void set_enabled(std::string_view popup, int bar, bool enabled) {
+    slot(popup, bar).enabled = enabled;
+    if (listener_) listener_(popup, bar);
+  }
   // The prompt of `bar` in `popup`; nullptr before the first set.
-  const MenuPrompt* find(std::string_view popup, int bar) const;
+  const MenuPrompt* find(std::string_view popup, int bar) const {
+    const auto it = prompts_.find({std::string(popup), bar});
+    return it == prompts_.end() ? nullptr : &it->second;
+  }
 
   // Called with the popup and bar after each change; empty: nobody listens.
   void on_change(std::function<void(std::string_view popup, int bar)> listener) { listener_ = std::move(listener); }
 
  private:
-  MenuPrompt& slot(std::string_view popup, int bar);
+  MenuPrompt& slot(std::string_view popup, int bar) { return prompts_[{std::string(popup), bar}]; }
 
   std::map<std::pair<std::string, int>, MenuPrompt> prompts_;
   std::function<void(std::string_view, int)> listener_;
