@@ -143,7 +143,8 @@ TEST(Opendbf, FindsFilesWhateverTheCaseOnDisk) {
 class AbrirBDTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::write_record_catalogs(folder, {"000000002|HOSPITAL DOS|01|01|01", "000000001|CENTRO UNO|01|02|01"},
+    testing::write_record_catalogs(folder,
+                                   {"000000002|HOSPITAL DOS|01|01|01|||||||1|1", "000000001|CENTRO UNO|01|02|01|||||||2|1"},
                                    {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00", "44444444444|ANA RUIZ|23"});
   }
   ProgramFolder folder;
@@ -151,9 +152,9 @@ class AbrirBDTest : public ::testing::Test {
 
 TEST_F(AbrirBDTest, RelatesLadataToItsCatalogsAndStandsOnTheFirstRecord) {
   fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
-                             {rec("cod_estab=000000001 plaza=44444444444 cod_etni=80"),
-                              rec("cod_estab=000000002 plaza=55555555555 cod_etni=80"),
-                              rec("cod_estab=000000099 plaza=44444444444 cod_etni=99")});
+                             {rec("cod_estab=000000001 plaza=44444444444 cod_etni=80 fecha=2019-03-05"),
+                              rec("cod_estab=000000002 plaza=55555555555 cod_etni=80 fecha=2019-03-05"),
+                              rec("cod_estab=000000099 plaza=44444444444 cod_etni=99 fecha=2019-03-05")});
   ASSERT_TRUE(AbrirBD(folder.session, "Vok"));
   xbase::WorkAreas& areas = folder.session.areas;
   EXPECT_EQ(areas.current_number(), 1);
@@ -166,6 +167,8 @@ TEST_F(AbrirBDTest, RelatesLadataToItsCatalogsAndStandsOnTheFirstRecord) {
   EXPECT_EQ(field_text(areas.area("mstrpers"), "nombre"), "ANA RUIZ");
   EXPECT_EQ(field_text(areas.area("tabetnia"), "codgen"), "08");
 
+  // The relations alone: the record without an establishment fails the filter's sector term.
+  ladata.clear_filter();
   ladata.skip();  // staff code without a row in mstrpers
   EXPECT_EQ(field_text(areas.area("establec"), "desc_estab"), "HOSPITAL DOS");
   EXPECT_EQ(field_text(areas.area("mstrpers"), "nombre"), "");

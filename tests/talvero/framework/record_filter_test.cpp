@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "program_folder.h"
@@ -104,6 +105,118 @@ TEST(PeriodAndScope, ResidenceLevelsNeedTheResidenceFields) {
   EXPECT_THROW(period_and_scope(state, areas.area("ladata").table(), areas.area("establec")), dbf::TableError);
   state.settings._vmnivel = 6;
   EXPECT_NO_THROW(period_and_scope(state, areas.area("ladata").table(), areas.area("establec")));
+}
+
+// Establishments: 1 hospital of sector 1, 2 health centre of sector 2, 3 of sector 0.
+// Staff: A a doctor (group 43), B group 23. Ethnicities 80 (group 08) and 81 (group 09).
+struct FilterFixture {
+  FilterFixture() {
+    testing::write_record_catalogs(folder,
+                                   {"000000001|H UNO|01|01|01|||||||1|1", "000000002|CS DOS|01|01|02|||||||2|2",
+                                    "000000003|PS TRES|01|01|02|||||||3|0"},
+                                   {"80|MESTIZO|08", "81|QUECHUA|09"},
+                                   {"AAAAAAAAAAA|ANA|43", "BBBBBBBBBBB|BETO|23"});
+    fixtures::write_year_table(
+        folder.year_folder(2019), "vok", 2019,
+        {rec("num_reg=1 cod_estab=000000001 fecha=2019-03-02 cod_servsa=301203 plaza=AAAAAAAAAAA cod_fina=02 cod_etni=80"),
+         rec("num_reg=2 cod_estab=000000002 fecha=2019-03-03 cod_servsa=301204 plaza=BBBBBBBBBBB cod_fina=03 cod_etni=81"),
+         rec("num_reg=3 cod_estab=000000003 fecha=2019-03-04 cod_servsa=301203 plaza=AAAAAAAAAAA cod_fina=02 cod_etni=81"),
+         rec("num_reg=4 cod_estab=000000099 fecha=2019-03-05 cod_servsa=301203 plaza=CCCCCCCCCCC cod_fina=02 cod_etni=80")});
+  }
+  Settings& settings() { return folder.session.state.settings; }
+
+  ProgramFolder folder;
+};
+
+// Each filter alone; FilterCad adds the sector-all term, which drops establishment 3
+// (sector 0) and record 4 (no establishment), while f_Validado has no sector-all term.
+TEST(RecordFilters, EachFilterAloneUnderFilterCadAndValidado) {
+  struct Case {
+    const char* name;
+    std::function<void(Settings&)> set;
+    std::vector<int> filter_cad;
+    std::vector<int> validado;
+  };
+  const std::vector<Case> cases = {
+      {"all", [](Settings&) {}, {1, 2}, {1, 2, 3, 4}},
+      {"type", [](Settings& s) { s._vmtipoestablecimiento = "1"; }, {1}, {1}},
+      {"care unit", [](Settings& s) { s._vmservicio = "301203"; }, {1}, {1, 3, 4}},
+      {"group", [](Settings& s) { s._vmgrupoprofesional = "23"; }, {2}, {2}},
+      {"staff", [](Settings& s) { s._vmpersonal = "AAAAAAAAAAA"; }, {1}, {1, 3}},
+      {"doctors", [](Settings& s) { s._vmgrupomedicos = true; }, {1}, {1, 3}},
+      {"financer", [](Settings& s) { s._vmfinanciador = "03"; }, {2}, {2}},
+      {"ethnic group", [](Settings& s) { s._vmgrupoetnico = "09"; }, {2}, {2, 3}},
+      {"ethnicity", [](Settings& s) { s._vmetnia = "80"; }, {1}, {1, 4}},
+      {"sector", [](Settings& s) { s._vmambitoeess = "2"; }, {2}, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterFixture f;
+    c.set(f.settings());
+    ASSERT_TRUE(AbrirBD(f.folder.session, "vok"));
+    xbase::WorkArea& ladata = f.folder.session.areas.area("ladata");
+    EXPECT_EQ(passing_records(ladata), c.filter_cad);
+    ladata.set_filter(f_Validado(f.folder.session));
+    EXPECT_EQ(passing_records(ladata), c.validado);
+    CerrarBD(f.folder.session);
+  }
+}
+
+TEST(RecordFilters, ResidenceReportsKeepTheAdministrativeScopeAndNoSector) {
+  FilterFixture f;
+  State& state = f.folder.session.state;
+  f.settings()._vmambitoeess = "2";
+  f.settings()._vmnivel = 4;
+  state._cdisa = "01";
+  state._cred = "01";
+  state._cmred = "02";
+  ASSERT_TRUE(AbrirBD(f.folder.session, "vok"));
+  xbase::WorkArea& ladata = f.folder.session.areas.area("ladata");
+  ladata.set_filter(FilterCadResHab(f.folder.session));
+  EXPECT_EQ(passing_records(ladata), (std::vector<int>{2, 3}));
+  f.settings()._vmnivel = 6;  // geographic scopes are no term here
+  state._cdpto = "99";
+  ladata.set_filter(FilterCadResHab(f.folder.session));
+  EXPECT_EQ(passing_records(ladata), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(RecordFilters, SetFilterXFiltersByPeriodAndScopeOnly) {
+  FilterFixture f;
+  f.settings()._vmservicio = "301204";  // no term of SetFilterX
+  f.settings()._vmnivel = 5;
+  f.folder.session.state._ccodestab = "000000003";
+  ASSERT_TRUE(opendbf(f.folder.session, "vok"));
+  SetFilterX(f.folder.session);
+  xbase::WorkArea& ladata = f.folder.session.areas.area("ladata");
+  EXPECT_EQ(f.folder.session.areas.current_number(), 1);
+  EXPECT_EQ(passing_records(ladata), std::vector<int>{3});
+}
+
+TEST(CriteriaLine, NamesTheActiveFiltersFromTheBoard) {
+  ProgramFolder folder;
+  Settings& s = folder.session.state.settings;
+  MainWindowModel& board = folder.session.board;
+  board.txtEdad = "Según ETAPAS DE VIDA";
+  EXPECT_EQ(f_DescCriterio(folder.session), "Edad Según ETAPAS DE VIDA /  Ambito : TODOS LOS EE.SS ; ");
+
+  s._vmtipoestablecimiento = "1";
+  board.cboTipoEstablecimiento = "1";
+  s._vmservicio = "301203";
+  board.txtUPS = "MEDICINA GENERAL";
+  s._vmfinanciador = "02";
+  board.txtFinanciador = "SIS";
+  board.comboAmbito = "1";
+  EXPECT_EQ(f_DescCriterio(folder.session),
+            " SOLO HOSPITALES; UPS MEDICINA GENERAL; Edad Según ETAPAS DE VIDA; Financiador SIS /  Ambito : TEKAR ; ");
+
+  s._vmgrupomedicos = true;
+  board.txtPersonal = "Solo MEDICOS";
+  s._vmetnia = "80";
+  board.txtEtnia = "MESTIZO";
+  board.comboAmbito = "";
+  EXPECT_EQ(f_DescCriterio(folder.session),
+            " SOLO HOSPITALES; UPS MEDICINA GENERAL; Edad Según ETAPAS DE VIDA; Personal Solo MEDICOS; "
+            "Financiador SIS; Etnia MESTIZO /  Ambito : TODOS LOS EE.SS ; ");
 }
 
 }  // namespace
