@@ -3,6 +3,8 @@
 // the open tables, the drive map of Windows-form paths, the user, and what the main
 // window and the menu prompts show (the reports' criteria line reads it).
 
+#include <filesystem>
+
 #include "platform/files/drive_map.h"
 #include "platform/ui/user_interface.h"
 #include "platform/xbase/work_areas.h"
@@ -22,6 +24,9 @@ struct Session {
   ui::UserInterface& ui;
   MainWindowModel board;
   MenuPrompts prompts;
+  // Where finished workbooks are written instead of a new book under Temp\ handed to the
+  // spreadsheet application (the headless driver's --out); empty for the desktop.
+  std::filesystem::path workbook_out;
 };
 
 }  // namespace vok::talvero

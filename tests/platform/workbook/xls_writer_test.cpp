@@ -14,44 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/process.h"
+#include "tests/platform/workbook/python_read_back.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::workbook {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 CellValue text(std::string s) { return CellValue(std::move(s)); }
 
-class XlsWriter : public ::testing::Test {
+class XlsWriter : public PythonReadBack {
  protected:
-  void SetUp() override {
-    if (!fs::exists(kPython)) GTEST_SKIP() << kPython << " is not installed";
-    if (files::run_and_wait({kPython, "-c", "import xlrd"}, dir_.path(), 120s) != 0)
-      GTEST_SKIP() << "python3-xlrd is not installed";
-  }
-
-  // The workbook as read_xls.py lists it.
-  std::string read_back(const fs::path& book) {
-    const fs::path listing = dir_ / "listing.txt";
-    fs::remove(listing);
-    EXPECT_EQ(files::run_and_wait({kPython, VOK_READ_XLS_SCRIPT, book.string(), listing.string()}, dir_.path(), 300s), 0)
-        << "read_xls.py failed on " << book;
-    return read_file(listing);
-  }
-
-  fixtures::TempFolder dir_;
+  XlsWriter() : PythonReadBack("xlrd", VOK_READ_XLS_SCRIPT) {}
 };
 
 TEST_F(XlsWriter, TextsNumbersAndEmptyCellsReadBack) {

@@ -1,0 +1,342 @@
+#include "platform/workbook/sheet.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/workbook/utf8_text.h"
+
+namespace vok::workbook {
+namespace {
+
+constexpr double kMaxColumnWidth = 255;
+constexpr double kMaxRowHeight = 409;
+constexpr const char* kDateFormat = "dd/mm/yyyy";
+
+void check_cell(uint32_t row, uint32_t column) {
+  if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+    throw std::out_of_range(fmt::format("no cell at row {}, column {}: a sheet has rows 1 to {} and columns 1 to {}",
+                                        row, column, kMaxRows, kMaxColumns));
+}
+
+void check_range(const CellRange& range) {
+  check_cell(range.first_row, range.first_column);
+  check_cell(range.last_row, range.last_column);
+  if (range.last_row < range.first_row || range.last_column < range.first_column)
+    throw std::out_of_range(fmt::format("the cell range from {} to {} ends before it begins",
+                                        cell_address(range.first_row, range.first_column),
+                                        cell_address(range.last_row, range.last_column)));
+}
+
+void check_columns(uint32_t first, uint32_t last) {
+  check_range(CellRange{1, first, 1, last});
+}
+
+// Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
+int64_t days_from_civil(int year, int month, int day) {
+  const int y = year - (month <= 2 ? 1 : 0);
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<int64_t>(era) * 146097 + doe - 719468;
+}
+
+bool is_calendar_day(int year, int month, int day) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The spreadsheet's day number: days since 1899-12-30, less one before March 1900, since
+// the spreadsheet counts a 29 February 1900 that never was.
+double day_number(int year, int month, int day) {
+  const int64_t n = days_from_civil(year, month, day) - days_from_civil(1899, 12, 30);
+  return static_cast<double>(n < 61 ? n - 1 : n);
+}
+
+// Edits each distinct style of a block once.
+class StyleMapper {
+ public:
+  StyleMapper(StyleTable& styles, const StyleEdit& edit) : styles_(styles), edit_(edit) {}
+  StyleId operator()(StyleId from) {
+    for (const auto& [old_id, new_id] : seen_)
+      if (old_id == from) return new_id;
+    const StyleId to = styles_.edited(from, edit_);
+    seen_.emplace_back(from, to);
+    return to;
+  }
+
+ private:
+  StyleTable& styles_;
+  const StyleEdit& edit_;
+  std::vector<std::pair<StyleId, StyleId>> seen_;  // a block holds few distinct styles
+};
+
+}  // namespace
+
+std::string cell_address(uint32_t row, uint32_t column) {
+  std::string letters;
+  for (uint32_t c = column; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row);
+}
+
+bool CellRange::overlaps(const CellRange& other) const {
+  return first_row <= other.last_row && other.first_row <= last_row && first_column <= other.last_column &&
+         other.first_column <= last_column;
+}
+
+std::string CellRange::address() const {
+  const std::string first = cell_address(first_row, first_column);
+  if (first_row == last_row && first_column == last_column) return first;
+  return first + ":" + cell_address(last_row, last_column);
+}
+
+Sheet::Row& Sheet::writable_row(uint32_t row, uint32_t width) {
+  if (row > rows_.size()) rows_.resize(row);
+  std::vector<Cell>& cells = rows_[row - 1].cells;
+  if (cells.size() < width) {
+    // A row is mostly as long as the one above it: growing to that at once saves regrowing.
+    const size_t above = row > 1 ? rows_[row - 2].cells.size() : 0;
+    if (cells.capacity() < width) cells.reserve(std::max<size_t>(width, above));
+    for (auto c = static_cast<uint32_t>(cells.size()) + 1; c <= width; ++c) cells.push_back(Cell{0, column_style(c), CellKind::empty});
+    widest_row_ = std::max(widest_row_, width);
+  }
+  return rows_[row - 1];
+}
+
+Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
+  check_cell(row, column);
+  return writable_row(row, column).cells[column - 1];
+}
+
+std::string_view Sheet::text_of(uint64_t payload) const {
+  return std::string_view(texts_).substr(payload >> 32, payload & 0xFFFFFFFFu);
+}
+
+void Sheet::store_text(Cell& cell, std::string_view utf8) {
+  std::string repaired;
+  if (!is_valid_utf8(utf8)) {
+    repaired = repaired_utf8(utf8);
+    utf8 = repaired;
+  }
+  uint64_t offset;
+  if (cell.kind == CellKind::text && (cell.payload & 0xFFFFFFFFu) >= utf8.size()) {
+    offset = cell.payload >> 32;  // a text no longer than the one it replaces takes its place
+    std::memmove(texts_.data() + offset, utf8.data(), utf8.size());
+  } else {
+    if (texts_.size() + utf8.size() > std::numeric_limits<uint32_t>::max())
+      throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
+    offset = texts_.size();
+    texts_.append(utf8);
+  }
+  cell.payload = offset << 32 | utf8.size();
+  cell.kind = CellKind::text;
+}
+
+Sheet::Formula& Sheet::store_formula(Cell& cell, CellKind kind, std::string_view formula) {
+  if (cell.kind != CellKind::formula_number && cell.kind != CellKind::formula_text) {
+    cell.payload = formulas_.size();
+    formulas_.emplace_back();
+  }
+  cell.kind = kind;
+  Formula& f = formulas_[cell.payload];
+  f.formula = repaired_utf8(formula);
+  return f;
+}
+
+void Sheet::set_text(uint32_t row, uint32_t column, std::string_view utf8) {
+  store_text(writable_cell(row, column), utf8);
+}
+
+void Sheet::set_number(uint32_t row, uint32_t column, double value) {
+  Cell& cell = writable_cell(row, column);
+  cell.payload = std::bit_cast<uint64_t>(value);
+  cell.kind = CellKind::number;
+}
+
+void Sheet::set_date(uint32_t row, uint32_t column, int year, int month, int day) {
+  if (year < 1900 || year > 9999 || !is_calendar_day(year, month, day))
+    throw std::invalid_argument(fmt::format("{:04}-{:02}-{:02} is no day the spreadsheet can hold", year, month, day));
+  Cell& cell = writable_cell(row, column);
+  cell.payload = std::bit_cast<uint64_t>(day_number(year, month, day));
+  cell.kind = CellKind::date;
+  if (cell.style != dated_style_.first) {
+    StyleId to = cell.style;
+    if (styles_->style(cell.style).number_format.empty())
+      to = styles_->edited(cell.style, [](Style& s) { s.number_format = kDateFormat; });
+    dated_style_ = {cell.style, to};
+  }
+  cell.style = dated_style_.second;
+}
+
+void Sheet::set_boolean(uint32_t row, uint32_t column, bool value) {
+  Cell& cell = writable_cell(row, column);
+  cell.payload = std::bit_cast<uint64_t>(value ? 1.0 : 0.0);
+  cell.kind = CellKind::boolean;
+}
+
+void Sheet::set_formula(uint32_t row, uint32_t column, std::string_view formula, double value) {
+  Formula& f = store_formula(writable_cell(row, column), CellKind::formula_number, formula);
+  f.number = value;
+  f.text.clear();
+}
+
+void Sheet::set_formula_text(uint32_t row, uint32_t column, std::string_view formula, std::string_view value) {
+  Formula& f = store_formula(writable_cell(row, column), CellKind::formula_text, formula);
+  f.number = 0;
+  f.text = repaired_utf8(value);
+}
+
+CellView Sheet::cell(uint32_t row, uint32_t column) const {
+  if (row < 1 || row > rows_.size() || column < 1 || column > rows_[row - 1].cells.size())
+    return CellView{CellKind::empty, column_style(column)};
+  const Cell& c = rows_[row - 1].cells[column - 1];
+  CellView view{c.kind, c.style};
+  switch (c.kind) {
+    case CellKind::empty:
+      break;
+    case CellKind::text:
+      view.text = text_of(c.payload);
+      break;
+    case CellKind::number:
+    case CellKind::date:
+    case CellKind::boolean:
+      view.number = std::bit_cast<double>(c.payload);
+      break;
+    case CellKind::formula_number:
+    case CellKind::formula_text: {
+      const Formula& f = formulas_[c.payload];
+      view.formula = f.formula;
+      view.number = f.number;
+      view.text = f.text;
+      break;
+    }
+  }
+  return view;
+}
+
+uint32_t Sheet::last_column(uint32_t row) const {
+  return row >= 1 && row <= rows_.size() ? static_cast<uint32_t>(rows_[row - 1].cells.size()) : 0;
+}
+
+template <class NewStyle>
+void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
+  check_range(range);
+  for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
+    std::vector<Cell>& cells = writable_row(r, range.last_column).cells;
+    for (uint32_t c = range.first_column; c <= range.last_column; ++c) cells[c - 1].style = new_style(cells[c - 1].style);
+  }
+}
+
+void Sheet::edit_style(const CellRange& range, const StyleEdit& edit) {
+  StyleMapper map(*styles_, edit);
+  restyle(range, map);
+}
+
+void Sheet::set_style(const CellRange& range, StyleId id) {
+  if (id >= styles_->size()) throw std::invalid_argument(fmt::format("no style {} in the workbook", id));
+  restyle(range, [id](StyleId) { return id; });
+}
+
+void Sheet::set_border(const CellRange& range, RangeEdge edge, const Border& line) {
+  check_range(range);
+  const auto draw = [&](const CellRange& part, Border Style::*side) {
+    edit_style(part, [&](Style& s) { s.*side = line; });
+  };
+  const auto [fr, fc, lr, lc] = range;
+  switch (edge) {
+    case RangeEdge::left:
+      draw({fr, fc, lr, fc}, &Style::left);
+      break;
+    case RangeEdge::right:
+      draw({fr, lc, lr, lc}, &Style::right);
+      break;
+    case RangeEdge::top:
+      draw({fr, fc, fr, lc}, &Style::top);
+      break;
+    case RangeEdge::bottom:
+      draw({lr, fc, lr, lc}, &Style::bottom);
+      break;
+    case RangeEdge::inside_vertical:
+      if (fc < lc) {
+        draw({fr, fc, lr, lc - 1}, &Style::right);
+        draw({fr, fc + 1, lr, lc}, &Style::left);
+      }
+      break;
+    case RangeEdge::inside_horizontal:
+      if (fr < lr) {
+        draw({fr, fc, lr - 1, lc}, &Style::bottom);
+        draw({fr + 1, fc, lr, lc}, &Style::top);
+      }
+      break;
+  }
+}
+
+void Sheet::merge(const CellRange& range) {
+  check_range(range);
+  if (range.first_row == range.last_row && range.first_column == range.last_column) return;
+  for (const CellRange& earlier : merges_)
+    if (earlier.overlaps(range))
+      throw std::invalid_argument(fmt::format("sheet {}: can't merge {}, it overlaps the merged {}", name_,
+                                              range.address(), earlier.address()));
+  merges_.push_back(range);
+}
+
+void Sheet::set_column_width(uint32_t first, uint32_t last, double characters) {
+  check_columns(first, last);
+  if (!(characters >= 0 && characters <= kMaxColumnWidth))
+    throw std::invalid_argument(fmt::format("a column can't be {} characters wide (0 to {})", characters, kMaxColumnWidth));
+  if (columns_.size() < last) columns_.resize(last);
+  for (uint32_t c = first; c <= last; ++c) columns_[c - 1].width = characters;
+}
+
+std::optional<double> Sheet::column_width(uint32_t column) const {
+  if (column < 1 || column > columns_.size() || columns_[column - 1].width < 0) return std::nullopt;
+  return columns_[column - 1].width;
+}
+
+StyleId Sheet::column_style(uint32_t column) const {
+  if (column < 1 || column > columns_.size()) return sheet_style_;
+  return columns_[column - 1].style.value_or(sheet_style_);
+}
+
+void Sheet::edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit) {
+  check_columns(first, last);
+  StyleMapper map(*styles_, edit);
+  if (columns_.size() < last) columns_.resize(last);
+  for (uint32_t c = first; c <= last; ++c) columns_[c - 1].style = map(columns_[c - 1].style.value_or(sheet_style_));
+  for (Row& row : rows_) {
+    const auto end = std::min<size_t>(last, row.cells.size());
+    for (size_t c = first; c <= end; ++c) row.cells[c - 1].style = map(row.cells[c - 1].style);
+  }
+}
+
+void Sheet::set_row_height(uint32_t row, double points) {
+  check_cell(row, 1);
+  if (!(points > 0 && points <= kMaxRowHeight))
+    throw std::invalid_argument(fmt::format("a row can't be {} points high (above 0, at most {})", points, kMaxRowHeight));
+  if (row > rows_.size()) rows_.resize(row);
+  rows_[row - 1].height = static_cast<float>(points);
+}
+
+double Sheet::row_height(uint32_t row) const {
+  return row >= 1 && row <= rows_.size() ? rows_[row - 1].height : 0;
+}
+
+void Sheet::edit_sheet(const StyleEdit& edit) {
+  StyleMapper map(*styles_, edit);
+  sheet_style_ = map(sheet_style_);
+  for (Column& column : columns_)
+    if (column.style) column.style = map(*column.style);
+  for (Row& row : rows_)
+    for (Cell& cell : row.cells) cell.style = map(cell.style);
+}
+
+}  // namespace vok::workbook

@@ -1,0 +1,190 @@
+#pragma once
+// One sheet of the workbook model: cells addressed by row and column from 1, merges, column
+// widths and whole-column styles, row heights.
+//
+// Each cell holds a value and a style id of the workbook's StyleTable, in 16 bytes; the cells
+// of a row lie side by side from column 1 to the last one used in it, and texts lie in one
+// buffer per sheet. A cell that was never written reads as empty, with the style of its column.
+//
+// Styles follow the spreadsheet: writing a value keeps the cell's style; a new cell starts
+// with its column's style; a whole-column or whole-sheet change restyles the cells already
+// there as well as those to come.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/workbook/style.h"
+
+namespace vok::workbook {
+
+inline constexpr uint32_t kMaxRows = 1048576;   // the spreadsheet's own limits
+inline constexpr uint32_t kMaxColumns = 16384;
+
+// The cell address in letters and row number: row 10, column 28 is "AB10".
+// REQUIRES: 1 <= column <= kMaxColumns.
+std::string cell_address(uint32_t row, uint32_t column);
+
+// A block of cells, both corners included, in the order the reports name them.
+struct CellRange {
+  uint32_t first_row = 1;
+  uint32_t first_column = 1;
+  uint32_t last_row = 1;
+  uint32_t last_column = 1;
+
+  static CellRange cell(uint32_t row, uint32_t column) { return {row, column, row, column}; }
+  bool overlaps(const CellRange& other) const;
+  // "B12:D20"; a single cell as "B12".
+  std::string address() const;
+  bool operator==(const CellRange&) const = default;
+};
+
+enum class CellKind : uint8_t {
+  empty,
+  text,            // UTF-8, never read as a formula or a number
+  number,
+  date,            // a day, kept as the spreadsheet's day number
+  boolean,
+  formula_number,  // a formula with its computed number
+  formula_text,    // a formula with its computed text
+};
+
+// What a cell holds. The views last until the sheet changes.
+struct CellView {
+  CellKind kind = CellKind::empty;
+  StyleId style = kDefaultStyle;
+  double number = 0;         // number, day number, boolean as 1 or 0, or a formula's number
+  std::string_view text;     // text, or a formula's text
+  std::string_view formula;  // formula cells only
+};
+
+// The edges and inside lines of a block, as the spreadsheet's Borders(...) name them.
+enum class RangeEdge : uint8_t { left, top, bottom, right, inside_vertical, inside_horizontal };
+
+class Sheet {
+ public:
+  Sheet(const Sheet&) = delete;
+  Sheet& operator=(const Sheet&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Values. Each throws std::out_of_range unless 1 <= row <= kMaxRows and
+  // 1 <= column <= kMaxColumns, and keeps the cell's style unless said otherwise.
+
+  // A text cell whatever the text looks like ("=A1", "00123"). Malformed UTF-8 bytes become U+FFFD.
+  void set_text(uint32_t row, uint32_t column, std::string_view utf8);
+  // Any double; the writer refuses what is not finite.
+  void set_number(uint32_t row, uint32_t column, double value);
+  // A calendar day from 1900-01-01 to 9999-12-31; throws std::invalid_argument for any other.
+  // A cell without a number format gets "dd/mm/yyyy", as the spreadsheet does.
+  void set_date(uint32_t row, uint32_t column, int year, int month, int day);
+  void set_boolean(uint32_t row, uint32_t column, bool value);
+  // A formula in the file's notation (English function names, "," between arguments, A1
+  // references), with or without its leading "=", e.g. "=SUM(C10:C20)", together with the
+  // value it computes, which the file keeps for readers that don't compute.
+  void set_formula(uint32_t row, uint32_t column, std::string_view formula, double value);
+  void set_formula_text(uint32_t row, uint32_t column, std::string_view formula, std::string_view value);
+
+  // Reading. Rows and columns outside the sheet read as empty cells.
+
+  CellView cell(uint32_t row, uint32_t column) const;
+  // The last row that holds a cell or a height; 0 for an empty sheet.
+  uint32_t last_row() const { return static_cast<uint32_t>(rows_.size()); }
+  // The last column of `row` that holds a cell (possibly empty but styled); 0 when none.
+  uint32_t last_column(uint32_t row) const;
+  // The same for the whole sheet.
+  uint32_t last_column() const { return widest_row_; }
+
+  // Styles of cells. Each range op throws std::out_of_range for a range outside the sheet
+  // or with a last row or column before its first; it creates the cells of the range.
+
+  // Applies `edit` to the style of every cell of `range`.
+  void edit_style(const CellRange& range, const StyleEdit& edit);
+  // Gives every cell of `range` the style `id` of the workbook's table; throws
+  // std::invalid_argument when the table has no such id.
+  void set_style(const CellRange& range, StyleId id);
+  // Draws `line` on one edge of `range`, or on every line between its columns or rows (none
+  // for a block one column wide or one row high); BorderStyle::none removes the lines.
+  // An outer edge is set on the cells inside the block, an inside line on both its cells.
+  void set_border(const CellRange& range, RangeEdge edge, const Border& line);
+  // Merges `range` into one cell showing its first cell's value; the other cells keep
+  // theirs, hidden. A single cell is left alone. Throws std::invalid_argument when `range`
+  // overlaps an earlier merge.
+  void merge(const CellRange& range);
+  const std::vector<CellRange>& merges() const { return merges_; }
+
+  // Columns and rows.
+
+  // Width of columns `first` to `last` in characters of the default font, 0 to 255.
+  // Throws std::out_of_range or std::invalid_argument otherwise.
+  void set_column_width(uint32_t first, uint32_t last, double characters);
+  // The width set for `column`, if any.
+  std::optional<double> column_width(uint32_t column) const;
+  // Applies `edit` to whole columns: their cells, now and to come (a whole-column number
+  // format or alignment).
+  void edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit);
+  // The style a new cell of `column` starts with.
+  StyleId column_style(uint32_t column) const;
+  // The last column with a width or a style of its own; 0 when none.
+  uint32_t last_set_column() const { return static_cast<uint32_t>(columns_.size()); }
+
+  // Height of `row` in points, above 0 and at most 409; throws otherwise.
+  void set_row_height(uint32_t row, double points);
+  // The height set for `row`, 0 when none.
+  double row_height(uint32_t row) const;
+
+  // Applies `edit` to every cell of the sheet, now and to come: the sheet-wide font
+  // (s.font_name = "Tahoma"; s.font_size = 8).
+  void edit_sheet(const StyleEdit& edit);
+  // The style of cells in columns without a style of their own.
+  StyleId sheet_style() const { return sheet_style_; }
+
+ private:
+  friend class Workbook;
+
+  struct Cell {
+    uint64_t payload = 0;  // double bits; text offset << 32 | length; formula index
+    StyleId style = kDefaultStyle;
+    CellKind kind = CellKind::empty;
+  };
+  struct Row {
+    std::vector<Cell> cells;  // columns 1 to cells.size()
+    float height = 0;
+  };
+  struct Column {
+    double width = -1;  // unset when negative
+    std::optional<StyleId> style;
+  };
+  struct Formula {
+    std::string formula;
+    double number = 0;
+    std::string text;
+  };
+
+  Sheet(StyleTable& styles, std::string name) : styles_(&styles), name_(std::move(name)) {}
+
+  Cell& writable_cell(uint32_t row, uint32_t column);
+  // Gives each cell of `range` the style new_style(its style).
+  template <class NewStyle>
+  void restyle(const CellRange& range, NewStyle&& new_style);
+  Row& writable_row(uint32_t row, uint32_t width);
+  void store_text(Cell& cell, std::string_view utf8);
+  Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
+  std::string_view text_of(uint64_t payload) const;
+
+  StyleTable* styles_;
+  std::string name_;
+  std::vector<Row> rows_;
+  std::vector<Column> columns_;
+  std::vector<CellRange> merges_;
+  std::string texts_;                // every text cell's bytes
+  std::vector<Formula> formulas_;
+  StyleId sheet_style_ = kDefaultStyle;
+  uint32_t widest_row_ = 0;          // cells in the longest row
+  std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
+};
+
+}  // namespace vok::workbook

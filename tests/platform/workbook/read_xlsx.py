@@ -1,0 +1,96 @@
+# Writes what openpyxl reads from a workbook to a text file, one line per item:
+#   read_xlsx.py BOOK.xlsx OUT.txt
+# Per sheet, in order: "sheet <name>", "merge <range>" per merge, "columns <A:B> <props>" per
+# column record, "row <n> height=<h>" per row with a height, then "<cell> <value> <props>"
+# per cell that holds a value or a format (the hidden cells of a merge aside, which openpyxl
+# does not read). Values: s:'text', n:number, b:bool,
+# d:YYYY-MM-DD, f:<formula> -> <cached value>, or "blank".
+import sys
+
+import openpyxl
+from openpyxl.cell.cell import MergedCell
+from openpyxl.utils import get_column_letter
+
+DEFAULT_FONT = ("Calibri", 11.0)
+
+
+def color(c):
+    if c is None or c.type != "rgb" or c.rgb is None:
+        return None
+    return c.rgb[-6:]
+
+
+def props(styled):
+    out = []
+    f = styled.font
+    if f is not None:
+        if f.name and f.name != DEFAULT_FONT[0]:
+            out.append(f"font={f.name}")
+        if f.sz and float(f.sz) != DEFAULT_FONT[1]:
+            out.append(f"size={float(f.sz):g}")
+        if f.b:
+            out.append("bold")
+        if f.i:
+            out.append("italic")
+        if color(f.color):
+            out.append(f"color={color(f.color)}")
+    if styled.fill is not None and styled.fill.fill_type == "solid":
+        out.append(f"fill={color(styled.fill.fgColor)}")
+    b = styled.border
+    if b is not None:
+        for side in ("left", "right", "top", "bottom"):
+            s = getattr(b, side)
+            if s is not None and s.style:
+                out.append(f"{side}={s.style}" + (f"/{color(s.color)}" if color(s.color) else ""))
+    a = styled.alignment
+    if a is not None:
+        if a.horizontal:
+            out.append(f"h={a.horizontal}")
+        if a.vertical:
+            out.append(f"v={a.vertical}")
+        if a.indent:
+            out.append(f"indent={a.indent:g}")
+        if a.wrap_text:
+            out.append("wrap")
+    if styled.number_format and styled.number_format != "General":
+        out.append(f"fmt={styled.number_format}")
+    return out
+
+
+def value(cell, cached):
+    v = cell.value
+    if v is None:
+        return "blank"
+    if isinstance(v, str) and cell.data_type == "f":
+        return f"f:{v} -> {cached!r}"
+    if isinstance(v, bool):
+        return f"b:{v}"
+    if isinstance(v, (int, float)):
+        return f"n:{v!r}"
+    if hasattr(v, "date"):
+        return f"d:{v.date().isoformat()}"
+    return f"s:{v!r}"
+
+
+book = openpyxl.load_workbook(sys.argv[1])
+cached_book = openpyxl.load_workbook(sys.argv[1], data_only=True)
+lines = []
+for ws in book.worksheets:
+    cached = cached_book[ws.title]
+    lines.append(f"sheet {ws.title}")
+    for m in sorted(str(r) for r in ws.merged_cells.ranges):
+        lines.append(f"merge {m}")
+    for key, dim in sorted(ws.column_dimensions.items(), key=lambda kv: kv[1].min or 0):
+        if dim.min is None:
+            continue
+        width = f"width={dim.width:.2f}" if dim.customWidth else "width=default"
+        lines.append(" ".join([f"columns {get_column_letter(dim.min)}:{get_column_letter(dim.max)}", width] + props(dim)))
+    for n, dim in sorted(ws.row_dimensions.items()):
+        if dim.ht is not None:
+            lines.append(f"row {n} height={dim.ht:g}")
+    for (r, c), cell in sorted(ws._cells.items()):
+        if isinstance(cell, MergedCell):
+            continue
+        lines.append(" ".join([cell.coordinate, value(cell, cached.cell(r, c).value)] + props(cell)))
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    out.write("\n".join(lines) + "\n")

@@ -1,0 +1,259 @@
+// The workbook model: sheet names, cell values, style interning and the range operations.
+
+#include "platform/workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace vok::workbook {
+namespace {
+
+TEST(SheetNames, WantedNamesAreMadeValidAndUnique) {
+  struct Case {
+    std::vector<std::string> earlier;  // sheets already in the workbook
+    std::string wanted;
+    std::string given;
+  };
+  const std::string long_name = "1 RED DE SALUD SAN JUAN DE LURIGANCHO";  // 37 characters
+  const std::vector<Case> cases = {
+      {{}, "0 - - -", "0 - - -"},
+      {{}, "S.J.L / EL AGUSTINO: [1]?*\\", "S.J.L _ EL AGUSTINO_ _1____"},
+      {{}, "tab\there", "tab_here"},
+      {{}, long_name, long_name.substr(0, 31)},
+      {{}, "ÑAÑO ÁÉÍÓÚ ÜÑ ñañoáéíóú üñ ÀÈÌÒÙ", "ÑAÑO ÁÉÍÓÚ ÜÑ ñañoáéíóú üñ ÀÈÌÒ"},  // characters, not bytes
+      {{}, std::string(30, 'x') + "😀", std::string(30, 'x')},  // a character beyond U+FFFF counts two
+      {{}, "'citado'", "citado"},
+      {{}, std::string(30, 'y') + "'z", std::string(30, 'y')},  // an apostrophe left at the end by the cut
+      {{}, "", "Hoja1"},
+      {{"A", "B"}, "'''", "Hoja3"},
+      {{"Hoja2"}, "", "Hoja2 (2)"},
+      {{"año"}, "AÑO", "AÑO (2)"},
+      {{"Año", "AÑO (2)"}, "año", "año (3)"},
+      {{"Peña"}, "Pena", "Pena"},
+      {{long_name.substr(0, 31)}, long_name, long_name.substr(0, 27) + " (2)"},
+      {{"ñ×"}, "Ñ×", "Ñ× (2)"},
+      {{"a×"}, "a÷", "a÷"},  // × and ÷ differ by case bit only, yet are no letters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    Workbook book;
+    for (const std::string& name : c.earlier) ASSERT_EQ(book.add_sheet(name).name(), name);
+    EXPECT_EQ(book.add_sheet(c.wanted).name(), c.given);
+  }
+}
+
+TEST(SheetNames, SheetsAreFoundByNameWithoutCaseAndByPosition) {
+  Workbook book;
+  book.add_sheet("Año");
+  book.add_sheet("Resumen");
+  book.insert_sheet(1, "Portada");
+  ASSERT_EQ(book.sheet_count(), 3u);
+  EXPECT_EQ(book.sheet(1).name(), "Portada");
+  EXPECT_EQ(book.sheet(2).name(), "Año");
+  EXPECT_EQ(book.find_sheet("AÑO"), &book.sheet(2));
+  EXPECT_EQ(book.find_sheet("resumen"), &book.sheet(3));
+  EXPECT_EQ(book.find_sheet("Año "), nullptr);
+  EXPECT_THROW(book.sheet(0), std::out_of_range);
+  EXPECT_THROW(book.sheet(4), std::out_of_range);
+  EXPECT_THROW(book.insert_sheet(5, "x"), std::out_of_range);
+}
+
+TEST(SheetNames, RenamingKeepsTheSheetsOwnNameFree) {
+  Workbook book;
+  book.add_sheet("Hoja1");
+  book.add_sheet("Datos");
+  EXPECT_EQ(book.rename_sheet(2, "DATOS"), "DATOS");
+  EXPECT_EQ(book.rename_sheet(2, "hoja1"), "hoja1 (2)");
+  EXPECT_EQ(book.rename_sheet(1, ""), "Hoja1");
+  EXPECT_EQ(book.sheet(2).name(), "hoja1 (2)");
+}
+
+TEST(SheetCells, ValuesReadBackAsWritten) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.set_text(1, 1, "=SUMA(A1:A2)");
+  s.set_text(1, 2, "00123");
+  s.set_number(1, 3, -0.75);
+  s.set_boolean(1, 4, true);
+  s.set_formula(2, 1, "=SUM(C1:C1)", -0.75);
+  s.set_formula_text(2, 2, "=\"a\"&\"b\"", "ab");
+  s.set_text(3, 1, "Pe\xF1" "a");  // Latin-1 bytes, not UTF-8
+  s.set_text(4, 1, "larga");
+  s.set_text(4, 1, "más larga");  // longer and shorter texts over an earlier one
+  s.set_text(4, 2, "más larga");
+  s.set_text(4, 2, "corta");
+  s.set_number(4, 3, 1);
+  s.set_text(4, 3, "texto");
+
+  EXPECT_EQ(s.cell(1, 1).kind, CellKind::text);
+  EXPECT_EQ(s.cell(1, 1).text, "=SUMA(A1:A2)");
+  EXPECT_EQ(s.cell(1, 2).text, "00123");
+  EXPECT_EQ(s.cell(1, 3).number, -0.75);
+  EXPECT_EQ(s.cell(1, 4).kind, CellKind::boolean);
+  EXPECT_EQ(s.cell(2, 1).kind, CellKind::formula_number);
+  EXPECT_EQ(s.cell(2, 1).formula, "=SUM(C1:C1)");
+  EXPECT_EQ(s.cell(2, 1).number, -0.75);
+  EXPECT_EQ(s.cell(2, 2).kind, CellKind::formula_text);
+  EXPECT_EQ(s.cell(2, 2).text, "ab");
+  EXPECT_EQ(s.cell(3, 1).text, "Pe\uFFFDa");
+  EXPECT_EQ(s.cell(4, 1).text, "más larga");
+  EXPECT_EQ(s.cell(4, 2).text, "corta");
+  EXPECT_EQ(s.cell(4, 3).text, "texto");
+  EXPECT_EQ(s.cell(1, 5).kind, CellKind::empty);
+  EXPECT_EQ(s.cell(99, 1).kind, CellKind::empty);
+  EXPECT_EQ(s.last_row(), 4u);
+  EXPECT_EQ(s.last_column(1), 4u);
+  EXPECT_EQ(s.last_column(), 4u);
+
+  EXPECT_THROW(s.set_number(0, 1, 1), std::out_of_range);
+  EXPECT_THROW(s.set_number(1, 0, 1), std::out_of_range);
+  EXPECT_THROW(s.set_number(kMaxRows + 1, 1, 1), std::out_of_range);
+  EXPECT_THROW(s.set_number(1, kMaxColumns + 1, 1), std::out_of_range);
+  EXPECT_NO_THROW(s.set_number(kMaxRows, kMaxColumns, 1));
+}
+
+TEST(SheetCells, DatesAreTheSpreadsheetsDayNumbers) {
+  struct Case {
+    int year, month, day;
+    double number;
+  };
+  for (const Case& c : {Case{1900, 1, 1, 1}, Case{1900, 2, 28, 59}, Case{1900, 3, 1, 61}, Case{2019, 3, 5, 43529},
+                        Case{2000, 2, 29, 36585}, Case{9999, 12, 31, 2958465}}) {
+    SCOPED_TRACE(c.year * 10000 + c.month * 100 + c.day);
+    Workbook book;
+    Sheet& s = book.add_sheet("Hoja1");
+    s.set_date(1, 1, c.year, c.month, c.day);
+    EXPECT_EQ(s.cell(1, 1).kind, CellKind::date);
+    EXPECT_EQ(s.cell(1, 1).number, c.number);
+  }
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  for (const auto& [y, m, d] : std::vector<std::tuple<int, int, int>>{{2019, 2, 29}, {1899, 12, 31}, {2019, 13, 1}, {2019, 4, 31}, {2019, 1, 0}})
+    EXPECT_THROW(s.set_date(1, 1, y, m, d), std::invalid_argument) << y << "-" << m << "-" << d;
+}
+
+TEST(SheetCells, DatesGetADateFormatOnlyWhereThereIsNone) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.edit_style(CellRange::cell(1, 2), [](Style& st) { st.number_format = "yyyy"; });
+  s.set_date(1, 1, 2019, 3, 5);
+  s.set_date(1, 2, 2019, 3, 5);
+  s.set_date(2, 1, 2020, 1, 1);
+  EXPECT_EQ(book.styles().style(s.cell(1, 1).style).number_format, "dd/mm/yyyy");
+  EXPECT_EQ(book.styles().style(s.cell(1, 2).style).number_format, "yyyy");
+  EXPECT_EQ(s.cell(2, 1).style, s.cell(1, 1).style);
+}
+
+TEST(SheetStyles, EqualStylesShareOneId) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.set_text(1, 1, "a");
+  s.edit_style(CellRange::cell(1, 1), [](Style& st) { st.bold = true; });
+  s.edit_style({2, 1, 3, 4}, [](Style& st) { st.bold = true; });
+  Style bold;
+  bold.bold = true;
+  EXPECT_EQ(s.cell(1, 1).style, book.styles().intern(bold));
+  EXPECT_EQ(s.cell(3, 4).style, s.cell(1, 1).style);
+  EXPECT_EQ(s.cell(1, 1).text, "a");  // styling keeps the value
+  s.edit_style(CellRange::cell(1, 1), [](Style& st) { st.bold = false; });
+  EXPECT_EQ(s.cell(1, 1).style, kDefaultStyle);
+  EXPECT_EQ(book.styles().size(), 2u);
+  Style red = bold;
+  red.font_color = Color::palette(3);
+  EXPECT_NE(book.styles().intern(red), book.styles().intern(bold));
+  EXPECT_EQ(Color::palette(3), Color::rgb(0xFF0000));
+  EXPECT_EQ(Color::palette(33).rgb(), 0x00CCFFu);
+  EXPECT_FALSE(Color::palette(1).automatic());
+  EXPECT_THROW(Color::palette(57), std::out_of_range);
+}
+
+// A header block framed as the list sheets frame theirs.
+TEST(SheetStyles, BordersGoOnTheEdgesAndBetweenTheCells) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  const CellRange block{7, 1, 8, 3};
+  s.set_border(block, RangeEdge::left, {BorderStyle::medium});
+  s.set_border(block, RangeEdge::top, {BorderStyle::medium});
+  s.set_border(block, RangeEdge::bottom, {BorderStyle::medium});
+  s.set_border(block, RangeEdge::right, {BorderStyle::medium});
+  s.set_border(block, RangeEdge::inside_vertical, {BorderStyle::thin});
+  s.set_border(block, RangeEdge::inside_horizontal, {BorderStyle::dotted, Color::palette(3)});
+  const auto lines = [&](uint32_t r, uint32_t c) {
+    const Style& st = book.styles().style(s.cell(r, c).style);
+    return std::vector<BorderStyle>{st.left.style, st.top.style, st.right.style, st.bottom.style};
+  };
+  using B = BorderStyle;
+  EXPECT_EQ(lines(7, 1), (std::vector{B::medium, B::medium, B::thin, B::dotted}));
+  EXPECT_EQ(lines(7, 2), (std::vector{B::thin, B::medium, B::thin, B::dotted}));
+  EXPECT_EQ(lines(8, 3), (std::vector{B::thin, B::dotted, B::medium, B::medium}));
+  EXPECT_EQ(book.styles().style(s.cell(8, 2).style).top.color, Color::palette(3));
+  EXPECT_EQ(lines(6, 1), (std::vector{B::none, B::none, B::none, B::none}));
+  EXPECT_EQ(lines(7, 4), (std::vector{B::none, B::none, B::none, B::none}));
+
+  const CellRange one_row{10, 1, 10, 2};
+  s.set_border(one_row, RangeEdge::inside_horizontal, {BorderStyle::dotted});
+  s.set_border(one_row, RangeEdge::bottom, {BorderStyle::thin});
+  EXPECT_EQ(lines(10, 1), (std::vector{B::none, B::none, B::none, B::thin}));
+  s.set_border(block, RangeEdge::inside_vertical, {BorderStyle::none});
+  EXPECT_EQ(lines(7, 2), (std::vector{B::none, B::medium, B::none, B::dotted}));
+}
+
+TEST(SheetStyles, ColumnAndSheetStylesReachCellsNowAndToCome) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.set_number(1, 2, 5);
+  s.edit_sheet([](Style& st) {
+    st.font_name = "Tahoma";
+    st.font_size = 8;
+  });
+  s.set_number(2, 2, 6);
+  s.edit_columns(2, 3, [](Style& st) { st.number_format = "#,##0"; });
+  s.set_number(3, 2, 7);
+  s.set_number(3, 4, 8);
+  for (const auto& [r, c] : std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}, {2, 2}, {3, 2}, {9, 3}}) {
+    const Style& st = book.styles().style(s.cell(r, c).style);
+    EXPECT_EQ(st.font_name, "Tahoma") << r << "," << c;
+    EXPECT_EQ(st.number_format, "#,##0") << r << "," << c;
+  }
+  const Style& plain = book.styles().style(s.cell(3, 4).style);
+  EXPECT_EQ(plain.font_name, "Tahoma");
+  EXPECT_EQ(plain.number_format, "");
+  EXPECT_EQ(s.column_style(4), s.sheet_style());
+  EXPECT_EQ(s.cell(3, 1).style, s.sheet_style());  // a gap cell of a longer row
+}
+
+TEST(SheetStyles, MergesWidthsAndHeights) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.merge({3, 1, 3, 6});
+  s.merge({1, 6, 2, 6});
+  s.merge(CellRange::cell(9, 9));
+  EXPECT_EQ(s.merges(), (std::vector<CellRange>{{3, 1, 3, 6}, {1, 6, 2, 6}}));
+  EXPECT_THROW(s.merge({2, 5, 3, 5}), std::invalid_argument);
+  EXPECT_THROW(s.merge({4, 2, 3, 2}), std::out_of_range);
+
+  s.set_column_width(2, 4, 9);
+  s.set_column_width(1, 1, 0);
+  EXPECT_EQ(s.column_width(3), 9.0);
+  EXPECT_EQ(s.column_width(1), 0.0);
+  EXPECT_EQ(s.column_width(5), std::nullopt);
+  EXPECT_THROW(s.set_column_width(1, 1, 256), std::invalid_argument);
+  EXPECT_THROW(s.set_column_width(1, 1, NAN), std::invalid_argument);
+
+  s.set_row_height(5, 20.25);
+  EXPECT_EQ(s.row_height(5), 20.25);
+  EXPECT_EQ(s.row_height(4), 0.0);
+  EXPECT_EQ(s.last_row(), 5u);
+  EXPECT_THROW(s.set_row_height(5, 0), std::invalid_argument);
+  EXPECT_THROW(s.set_row_height(5, 410), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace vok::workbook
