@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build and the tests need. Quick when all is there.
 set -euo pipefail
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libfmt-dev python3 python3-dbfread python3-xlrd qt6-base-dev)
-packages+=(libxlsxwriter-dev python3-openpyxl)  # .xlsx writer; its read-back tests
+packages+=(pkg-config libxlsxwriter-dev python3-openpyxl)  # .xlsx writer; its read-back tests
 if [ "${VOK_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
