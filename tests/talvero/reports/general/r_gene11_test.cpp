@@ -1,0 +1,197 @@
+// The attendance report end to end: records of a year table to the written workbook, read
+// back by an independent reader.
+
+#include "talvero/reports/general/r_gene11.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "talvero/import/catalogs/local_catalogs.h"
+#include "tests/platform/workbook/python_read_back.h"
+#include "tests/support/register_builder.h"
+#include "tests/talvero/framework/program_folder.h"
+
+namespace vok::talvero::testing {
+namespace {
+
+using fixtures::rec;
+
+const std::vector<dbf::FieldDef> kEtareoFields = {
+    {"reporte", 'C', 3, 0, false},    {"eta_cod", 'N', 2, 0, false},    {"eta_desc", 'C', 25, 0, false},
+    {"eta_abrev", 'C', 11, 0, false}, {"eta_ed_ini", 'N', 3, 0, false}, {"eta_ed_fin", 'N', 3, 0, false}};
+
+// What the reader lists: the sheets in order, and each sheet's cells as "<cell> -> <value>".
+struct Listing {
+  std::vector<std::string> sheets;
+  std::vector<std::map<std::string, std::string>> cells;
+  std::vector<std::vector<std::string>> merges;
+
+  explicit Listing(const std::string& text) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.starts_with("sheet ")) {
+        sheets.push_back(line.substr(6));
+        cells.emplace_back();
+        merges.emplace_back();
+      } else if (line.starts_with("merge ")) {
+        merges.back().push_back(line.substr(6));
+      } else if (!sheets.empty() && !line.starts_with("columns ") && !line.starts_with("row ")) {
+        const size_t blank = line.find(' ');
+        std::string value = line.substr(blank + 1);
+        // A value runs to its closing quote for texts, to the next blank otherwise.
+        if (value.starts_with("s:'")) {
+          value = value.substr(0, value.find('\'', 3) + 1);
+        } else {
+          value = value.substr(0, value.find(' '));
+        }
+        cells.back()[line.substr(0, blank)] = value;
+      }
+    }
+  }
+  // The values of `row` from column A to G of sheet `sheet`.
+  std::vector<std::string> row(size_t sheet, int r) const {
+    std::vector<std::string> out;
+    for (char c = 'A'; c <= 'G'; ++c) {
+      const auto it = cells[sheet].find(c + std::to_string(r));
+      out.push_back(it == cells[sheet].end() ? "" : it->second);
+    }
+    return out;
+  }
+};
+
+class AttendanceTest : public workbook::PythonReadBack {
+ protected:
+  AttendanceTest() : PythonReadBack("openpyxl", VOK_READ_XLSX_SCRIPT) {}
+
+  void SetUp() override {
+    PythonReadBack::SetUp();
+    if (IsSkipped()) return;
+    write_record_catalogs(folder, {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
+                          {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+    write_indexed(folder.datos() / "etareo.dbf", kEtareoFields,
+                  {"901|1|TODOS|TODOS|1|199", "902|2|MAYORES|MAY|112|199", "902|1|MENORES|MEN|1|111"}, "eta_cod");
+    Session& session = folder.session;
+    Settings& s = session.state.settings;
+    s._vmgrupoetareo = "902";
+    s._vmnivel = 5;
+    session.state._ccodestab = "000000001";
+    session.state._centinombre = "CS UNO";
+    session.state._cperiodo = "01-31 MARZO 2019";
+    session.board.txtEdad = "Según MIS GRUPOS";
+    session.workbook_out = dir_ / "out.xlsx";
+  }
+
+  ProgramFolder folder;
+};
+
+TEST_F(AttendanceTest, AgeGroupsAtOneEstablishment) {
+  fixtures::write_year_table(
+      folder.year_folder(2019), "vok", 2019,
+      {rec("cod_estab=000000001 fecha=2019-03-02 sexo=M edad=105 establec=N"),
+       rec("cod_estab=000000001 fecha=2019-03-03 sexo=F edad=150 establec=R"),
+       rec("cod_estab=000000001 fecha=2019-03-04 edad=150 establec=C"),  // blank sex: female
+       rec("cod_estab=000000001 fecha=2019-03-05 sexo=M edad=105 establec=N fichafam=APP0001"),
+       rec("cod_estab=000000001 fecha=2019-03-06 sexo=M edad=105 establec=N", {"D99344   "})});
+  r_gene11(folder.session, "A");
+  const Listing book(read_back(dir_ / "out.xlsx"));
+
+  ASSERT_EQ(book.sheets, std::vector<std::string>{"0 CS UNO"});
+  EXPECT_EQ(book.merges[0], (std::vector<std::string>{"A3:G3", "A4:G4", "A5:G5", "B7:D7", "E7:G7"}));
+  const auto& cells = book.cells[0];
+  EXPECT_EQ(cells.at("A1"), "s:'CS UNO'");
+  EXPECT_EQ(cells.at("A2"), "s:'CS UNO'");
+  EXPECT_EQ(cells.at("A3"), "s:'NUMERO DE ATENDIDOS Y ATENCIONES AL ESTABLECIMIENTO POR SEXO'");
+  EXPECT_EQ(cells.at("A4"), "s:'SEGÚN GRUPO ETAREO'");
+  EXPECT_EQ(cells.at("A5"), "s:'01-31 MARZO 2019'");
+  EXPECT_EQ(cells.at("A6"), "s:'---> Edad Según MIS GRUPOS /  Ambito : TODOS LOS EE.SS ; '");
+  EXPECT_EQ(book.row(0, 7), (std::vector<std::string>{"blank", "s:'ATENDIDOS'", "", "", "s:'ATENCIONES'", "", ""}));
+  EXPECT_EQ(book.row(0, 8), (std::vector<std::string>{"s:'GRUPO ETAREO'", "s:'TOTAL'", "s:'MASCULINO'", "s:'FEMENINO'",
+                                                      "s:'TOTAL'", "s:'MASCULINO'", "s:'FEMENINO'"}));
+  EXPECT_EQ(book.row(0, 10),
+            (std::vector<std::string>{"s:'TOTAL GENERAL ...'", "n:2", "n:1", "n:1", "n:3", "n:1", "n:2"}));
+  EXPECT_EQ(book.row(0, 11), (std::vector<std::string>{"s:'MENORES'", "n:1", "n:1", "n:0", "n:1", "n:1", "n:0"}));
+  EXPECT_EQ(book.row(0, 12), (std::vector<std::string>{"s:'MAYORES'", "n:1", "n:0", "n:1", "n:2", "n:0", "n:2"}));
+  EXPECT_EQ(book.row(0, 13)[0], "blank");  // the body frame's last row
+  EXPECT_FALSE(cells.contains("A14"));
+}
+
+// A DISA with an establishment in a Red, one in no Red but in a Microred, and one in
+// neither: a sheet for the DISA, its Red, the Microred of no Red, and the establishment.
+TEST_F(AttendanceTest, ADisaGetsSheetsForItsRedsAndForWhatBelongsToNoRed) {
+  write_record_catalogs(folder,
+                        {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1",
+                         "000000002|CS DOS|34|00|03|LIMA SUR|SIN RED|MR TRES|15|01|40|2|1",
+                         "000000003|PS TRES|34|00|00|LIMA SUR|SIN RED|SIN MICRORED|15|01|40|3|1",
+                         "000000004|PS OTRA|35|01|01|LIMA ESTE|RED ESTE|MR ESTE|15|01|40|3|1"},
+                        {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+  write_indexed(folder.datos() / "disa.dbf", field_defs(kDisa), {"34|LIMA SUR", "35|LIMA ESTE"}, kDisa.key);
+  write_indexed(folder.datos() / "red.dbf", field_defs(kRed), {"34|02|LIMA SUR|RED VILLA"}, kRed.key);
+  write_indexed(folder.datos() / "microred.dbf", field_defs(kMicrored),
+                {"34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN", "34|00|03|LIMA SUR|SIN RED|MR TRES"}, kMicrored.key);
+  std::vector<fixtures::Line> records;
+  for (const char* estab : {"000000001", "000000002", "000000003", "000000004"})
+    records.push_back(rec(std::string("cod_estab=") + estab + " fecha=2019-03-02 sexo=M edad=105 establec=N"));
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019, records);
+  State& state = folder.session.state;
+  state.settings._vmnivel = 2;
+  state._cdisa = "34";
+  state._cred = "";
+  state._cmred = "";
+  state._ccodestab = "";
+  state._centinombre = "LIMA SUR";
+
+  r_gene11(folder.session, "A");
+  const Listing book(read_back(dir_ / "out.xlsx"));
+
+  EXPECT_EQ(book.sheets, (std::vector<std::string>{"0 LIMA SUR", "1 RED VILLA", "2 MR TRES", "3 PS TRES"}));
+  EXPECT_EQ(book.cells[0].at("A2"), "s:'TODA LA DIRESA/DISA'");
+  EXPECT_EQ(book.cells[1].at("A2"), "s:'RED VILLA'");
+  EXPECT_EQ(book.row(0, 10)[4], "n:3");  // the DISA's three establishments
+  EXPECT_EQ(book.row(1, 10)[4], "n:1");
+  EXPECT_EQ(state.settings._vmnivel, 2);
+  EXPECT_EQ(state._cred, "");
+  EXPECT_EQ(state._cmred, "");
+}
+
+TEST_F(AttendanceTest, CareUnitsCountByTheServiceConditionAndKeepUnknownCodes) {
+  write_indexed(folder.datos() / "tablaups.dbf", field_defs(kTablaups), {"301203|MEDICINA GENERAL|A"}, kTablaups.key);
+  fixtures::write_year_table(
+      folder.year_folder(2019), "vok", 2019,
+      {rec("cod_estab=000000001 fecha=2019-03-02 sexo=M establec=C servicio=N cod_servsa=301203"),
+       rec("cod_estab=000000001 fecha=2019-03-02 sexo=F establec=N servicio=C cod_servsa=301203"),
+       rec("cod_estab=000000001 fecha=2019-03-02 sexo=F establec=N servicio=X cod_servsa=301203"),  // no condition
+       rec("cod_estab=000000001 fecha=2019-03-02 sexo=F establec=N servicio=N cod_servsa=999999"),
+       rec("cod_estab=000000001 fecha=2019-03-02 sexo=F servicio=N", {"DZ000  AE "})});  // extramural
+  r_gene11(folder.session, "B");
+  const Listing book(read_back(dir_ / "out.xlsx"));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_EQ(book.cells[0].at("A8"), "s:'UPS'");
+  EXPECT_EQ(book.row(0, 10), (std::vector<std::string>{"s:'TOTAL GENERAL ...'", "n:2", "n:1", "n:1", "n:3", "n:1", "n:2"}));
+  EXPECT_EQ(book.row(0, 11), (std::vector<std::string>{"s:'MEDICINA GENERAL'", "n:1", "n:1", "n:0", "n:2", "n:1", "n:1"}));
+  EXPECT_EQ(book.row(0, 12), (std::vector<std::string>{"blank", "n:1", "n:0", "n:1", "n:1", "n:0", "n:1"}));
+}
+
+TEST_F(AttendanceTest, TheExtramuralReportCountsOnlyTheAeRecords) {
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
+                             {rec("cod_estab=000000001 fecha=2019-03-02 sexo=M edad=105 establec=N", {"DZ000  AE "}),
+                              rec("cod_estab=000000001 fecha=2019-03-02 sexo=F edad=105 establec=C", {"DZ000  AE "}),
+                              rec("cod_estab=000000001 fecha=2019-03-02 sexo=F edad=105 establec=N")});
+  r_gene12(folder.session, "A");
+  const Listing book(read_back(dir_ / "out.xlsx"));
+  ASSERT_EQ(book.sheets.size(), 1u);
+  EXPECT_EQ(book.cells[0].at("A3"), "s:'NUMERO ATENCIONES Y ACTIVIDADES EXTRAMURALES'");
+  EXPECT_EQ(book.cells[0].at("B7"), "s:'ATENCIONES EXTRAMURALES'");
+  EXPECT_EQ(book.row(0, 10), (std::vector<std::string>{"s:'TOTAL GENERAL ...'", "n:2", "n:1", "n:1", "", "", ""}));
+}
+
+TEST_F(AttendanceTest, ANeverImportedYearEndsWithoutAWorkbook) {
+  r_gene11(folder.session, "A");
+  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"El Año 2019, no ha sido importado ni procesado"});
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+}
+
+}  // namespace
+}  // namespace vok::talvero::testing
