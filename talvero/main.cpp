@@ -11,6 +11,8 @@
 #include "talvero/desktop/qt_filter_dialogs.h"
 #include "talvero/desktop/qt_frontend.h"
 #include "talvero/filters/filtros.h"
+#include "talvero/menu/command_registry.h"
+#include "talvero/menu/filter_commands.h"
 #include "talvero/shell/program.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
       talvero::kApplicationBackground, start_folder / std::string(talvero::kApplicationIcon)}));
   ui::QtUserInterface user(&window);
   talvero::Session session(user, drives);
+  talvero::menu::CommandRegistry commands;
   talvero::QtFrontend frontend(window, session, start_folder / "acerca de.png");
   talvero::QtFilterDialogs dialogs(session, &window);
   talvero::Filtros filtros(session, dialogs);
@@ -41,6 +44,14 @@ int main(int argc, char** argv) {
   frontend.on_main_window_destroyed([&program] { program.Finaliza(); });
   frontend.run_commands_through(
       [&program](std::string_view name, const std::function<void()>& work) { return program.run_command(name, work); });
+
+  // What the menu can run; an entry whose command is missing here stays disabled.
+  talvero::menu::add_scope_and_filter_commands(commands, filtros);
+  commands.add("Finaliza", [&program] { program.Finaliza(); });
+  commands.add("reindexa", [&frontend] { frontend.open_catalog_rebuild(); });
+  commands.add("importar", [&frontend] { frontend.open_import(); });
+  commands.add("acerca", [&frontend] { frontend.show_acerca(); });
+  frontend.set_commands(commands);
 
   program.run(start_folder);
   window.set_main_widget(nullptr);  // the main window goes while the program still stands

@@ -2,14 +2,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QWidget>
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
+#include "talvero/desktop/importar_dialog.h"
 #include "talvero/desktop/main_window.h"
+#include "talvero/desktop/menu_bar.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/import/catalogs/reindexvok.h"
+#include "talvero/menu/vok_menu.h"
 
 namespace vok::talvero {
 
@@ -35,6 +39,8 @@ QtFrontend::QtFrontend(ui::ApplicationWindow& window, Session& session, std::fil
       acerca_picture_(std::move(acerca_picture)),
       acerca_time_(acerca_time) {}
 
+QtFrontend::~QtFrontend() = default;
+
 void QtFrontend::hide_application_window() { window_.hide(); }
 
 void QtFrontend::show_acerca() {
@@ -42,9 +48,16 @@ void QtFrontend::show_acerca() {
   box.exec();
 }
 
-// The menu bar and the main window are filled by their own modules; the frame keeps
-// their places.
-void QtFrontend::build_menu() { window_.menuBar(); }
+void QtFrontend::build_menu() {
+  QMenuBar* bar = window_.menuBar();
+  menu_bar_.reset();
+  if (commands_ == nullptr) return;
+  // Looked up at each run: run_commands_through() may come after the menu is built.
+  const auto run = [this](std::string_view name, const std::function<void()>& work) {
+    return run_command_(name, work);
+  };
+  menu_bar_ = std::make_unique<MenuBar>(*bar, menu::vok_menu(), *commands_, session_.prompts, run);
+}
 
 void QtFrontend::open_main_window() {
   QWidget* main_window = nullptr;
@@ -88,6 +101,13 @@ void QtFrontend::set_shutdown_hook(std::function<void()> hook) {
 void QtFrontend::open_catalog_rebuild() {
   const auto iniciar = [this] { run_command_("reindexvok", [this] { reindexvok(session_); }); };
   auto* dialog = new ReindexaDialog(session_.state.settings, session_.drives, iniciar, &window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
+void QtFrontend::open_import() {
+  const auto start = [this](std::string_view name, const std::function<void()>& work) { run_command_(name, work); };
+  auto* dialog = new ImportarDialog(session_, start, &window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
 }

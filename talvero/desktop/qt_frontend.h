@@ -5,16 +5,20 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "platform/ui/application_window.h"
 #include "talvero/filters/filtros.h"
+#include "talvero/menu/command_registry.h"
 #include "talvero/shell/main_window_model.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
 #include "talvero/shell/session.h"
 
 namespace vok::talvero {
+
+class MenuBar;
 
 class QtFrontend final : public Frontend {
  public:
@@ -25,9 +29,14 @@ class QtFrontend final : public Frontend {
   // splash box shows `acerca_picture` for `acerca_time` (tests shorten it).
   QtFrontend(ui::ApplicationWindow& window, Session& session, std::filesystem::path acerca_picture,
              std::chrono::milliseconds acerca_time = std::chrono::milliseconds(kAcercaMilliseconds));
+  ~QtFrontend() override;
 
   void hide_application_window() override;
   void show_acerca() override;
+  // Fills the application window's menu bar with vok_menu() once set_commands() was
+  // called (its entries run those commands, under the error box, with the command's name
+  // as the module); leaves the bar empty before. Its scope and filter prompts follow
+  // session.prompts.
   void build_menu() override;
   // Opens the main window `talvero` inside the application window: the board of the scope
   // and filters once show_filters() was called, an empty one before.
@@ -37,6 +46,9 @@ class QtFrontend final : public Frontend {
   // Shows the dialog reindexa (not modal) and returns; its "Iniciar" runs reindexvok
   // under the error box, as module "reindexvok".
   void open_catalog_rebuild() override;
+  // Shows the dialog importar (not modal) and returns; its "Iniciar" runs the catalog
+  // rebuild and the import under the error box, as module "importar".
+  void open_import();
   void run_event_loop() override;
   void end_event_loop() override;
 
@@ -48,6 +60,11 @@ class QtFrontend final : public Frontend {
   // The dialogs' buttons run their work through `run` (the program's own error box);
   // until then through an error box of the frontend's own.
   void run_commands_through(CommandRun run) { run_command_ = std::move(run); }
+  // The commands the menu runs; `commands` must outlive the frontend and be complete
+  // before build_menu(): an entry whose command is not registered then stays disabled.
+  void set_commands(const menu::CommandRegistry& commands) { commands_ = &commands; }
+  // The menu bar build_menu() made; nullptr before.
+  MenuBar* menu_bar() const { return menu_bar_.get(); }
 
  private:
   ui::ApplicationWindow& window_;
@@ -58,6 +75,8 @@ class QtFrontend final : public Frontend {
   std::chrono::milliseconds acerca_time_;
   std::function<void()> main_window_destroyed_;
   Filtros* filtros_ = nullptr;
+  const menu::CommandRegistry* commands_ = nullptr;
+  std::unique_ptr<MenuBar> menu_bar_;
 };
 
 // The options the application window is created with, from the program's look.
