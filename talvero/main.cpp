@@ -13,6 +13,7 @@
 #include "talvero/filters/filtros.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/reports/report_commands.h"
 #include "talvero/shell/program.h"
 
 int main(int argc, char** argv) {
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   commands.add("reindexa", [&frontend] { frontend.open_catalog_rebuild(); });
   commands.add("importar", [&frontend] { frontend.open_import(); });
   commands.add("acerca", [&frontend] { frontend.show_acerca(); });
+  talvero::add_report_commands(commands, session);
   frontend.set_commands(commands);
 
   program.run(start_folder);

@@ -57,6 +57,10 @@ void Inicializa(State& state, ShowProcedures& shows, int current_year) {
   state.form_lanzador = "F";
   // Every default, including the pairs judged together, comes with the restore.
   state.settings = restore_settings(state._pathraiz / kSettingsFileName, current_year);
+  show_settings(state, shows);
+}
+
+void show_settings(State& state, ShowProcedures& shows) {
   Settings& s = state.settings;
 
   s._vmambitoeess = "0";  // the sector always starts as all

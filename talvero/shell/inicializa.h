@@ -21,4 +21,8 @@ int current_year();
 // and p_GrupoEtnico2. Exceptions of the show procedures pass through.
 void Inicializa(State& state, ShowProcedures& shows, int current_year);
 
+// The part of Inicializa after the restore: the sector back to "0", _cnivelactual "A" when
+// empty, and the show procedures in Inicializa's order over the settings as they are.
+void show_settings(State& state, ShowProcedures& shows);
+
 }  // namespace vok::talvero

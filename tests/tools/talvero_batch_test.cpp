@@ -62,6 +62,28 @@ TEST_F(TalveroBatch, ImportsAMonthIntoAFreshProgramFolder) {
   EXPECT_EQ(rows_of(program() / "2019" / "cod_2019.dbf"), 1u);
 }
 
+TEST_F(TalveroBatch, RunsAReportAtAChosenScopeIntoAWorkbook) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);
+  const fs::path book = tmp / "attendance.xlsx";
+  const std::vector<std::string> period = {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019"};
+  std::vector<std::string> words = period;
+  words.insert(words.end(), {"--out", book.string(), "run", "r_gene11", "A"});
+  const fixtures::ProcessResult run = batch(words);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Listo....\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(book));  // the whole scope's sheet is written even without records
+
+  words = period;
+  words.insert(words.end(), {"--scope", "2", "01", "run", "r_gene11", "C"});
+  EXPECT_EQ(batch(words).status, 0);
+
+  words = period;
+  words.insert(words.end(), {"--scope", "2", "99", "run", "r_gene11", "A"});
+  EXPECT_EQ(batch(words).status, 2);  // no DISA 99
+  EXPECT_EQ(batch({"run", "r_nada"}).status, 2);
+}
+
 TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
   EXPECT_EQ(batch({"report"}).status, 2);
   EXPECT_EQ(batch({"import", "19", "3"}).status, 2);

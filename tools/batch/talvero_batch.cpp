@@ -1,14 +1,18 @@
 // talvero-batch: runs talvero's commands without windows, for benchmarks and end-to-end
 // checks (not for users).
 //
-//   talvero-batch --folder DIR [NAME=VALUE ...] COMMAND [ARGUMENTS]
+//   talvero-batch --folder DIR [OPTION ...] COMMAND [ARGUMENTS]
 //
 //   DIR         the program folder; a missing or empty one is laid out as a fresh
 //               installation from the build's ready program folder
 //   NAME=VALUE  sets one saved setting after talvero.mem is restored
 //               (_vmpathvokdat=/host/path/, _vmfechaini=01-03-2019: dates day-month-year)
+//   --scope LEVEL CODE   chooses the scope as the level's picker would, the row whose code
+//               is CODE ("--scope 2 34", "--scope 5 000006208"); may be repeated, in order
+//   --out FILE.xlsx      writes the workbook there instead of handing it to a spreadsheet
 //   rebuild     the catalog rebuild
 //   import YYYY MM   the monthly import, its questions answered Yes
+//   run MODULE [ARGUMENT]   a report or utility by its menu command ("run r_gene11 A")
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
 // command ran to its end, 1 on an unexpected error (its box printed), 2 on a usage error.
@@ -20,11 +24,16 @@
 #include <vector>
 
 #include "platform/files/drive_map.h"
+#include "talvero/filters/filtros.h"
 #include "talvero/import/catalogs/reindexvok.h"
 #include "talvero/import/monthly/gen_form.h"
+#include "talvero/menu/command_registry.h"
+#include "talvero/menu/filter_commands.h"
+#include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/inicializa.h"
 #include "talvero/shell/settings_file.h"
+#include "tools/batch/batch_dialogs.h"
 #include "tools/batch/batch_ui.h"
 
 namespace {
@@ -47,7 +56,9 @@ class NoDesktop final : public talvero::Frontend {
 };
 
 int usage(const char* why) {
-  std::fprintf(stderr, "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE ...] rebuild | import YYYY MM\n",
+  std::fprintf(stderr,
+               "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
+               " rebuild | import YYYY MM | run MODULE [ARGUMENT]\n",
                why);
   return 2;
 }
@@ -61,6 +72,11 @@ void lay_out_program_folder(const fs::path& folder) {
   fs::copy(ready, folder, fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
+struct Scope {
+  int level;
+  std::string code;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,14 +84,34 @@ int main(int argc, char** argv) {
   if (args.size() < 3 || args[0] != "--folder") return usage("the program folder comes first");
   const fs::path folder = fs::absolute(fs::path(args[1]));
   std::vector<std::string_view> assignments;
+  std::vector<Scope> scopes;
+  fs::path out;
   size_t next = 2;
-  for (; next < args.size() && args[next].find('=') != std::string_view::npos; ++next) assignments.push_back(args[next]);
+  for (; next < args.size(); ++next) {
+    const std::string_view a = args[next];
+    if (a == "--scope") {
+      if (next + 2 >= args.size()) return usage("--scope takes a level and a code");
+      const std::string level(args[next + 1]);
+      if (level.empty() || level.find_first_not_of("0123456789") != std::string::npos || level.size() > 2)
+        return usage("--scope takes a level from 2 to 11");
+      scopes.push_back({std::stoi(level), std::string(args[next + 2])});
+      next += 2;
+    } else if (a == "--out") {
+      if (next + 1 >= args.size()) return usage("--out takes a file");
+      out = fs::absolute(fs::path(args[++next]));
+    } else if (a.find('=') != std::string_view::npos) {
+      assignments.push_back(a);
+    } else {
+      break;
+    }
+  }
   if (next == args.size()) return usage("no command given");
   const std::string_view command = args[next];
   const std::vector<std::string_view> rest(args.begin() + static_cast<long>(next) + 1, args.end());
   if (command == "import" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2))
     return usage("import takes the year as YYYY and the month as MM");
-  if (command != "import" && command != "rebuild") return usage("unknown command");
+  if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run takes a module and at most one argument");
+  if (command != "import" && command != "rebuild" && command != "run") return usage("unknown command");
 
   batch::BatchUi user(stdout);
   files::DriveMap drives;
@@ -102,7 +138,27 @@ int main(int argc, char** argv) {
   NoDesktop desktop;
   talvero::CommandRunner runner(session, desktop);
   bool done = false;
-  if (command == "rebuild") {
+  if (command == "run") {
+    batch::BatchDialogs dialogs(session);
+    talvero::Filtros filtros(session, dialogs);
+    talvero::menu::CommandRegistry commands;
+    talvero::menu::add_scope_and_filter_commands(commands, filtros);
+    talvero::add_report_commands(commands, session);
+    const std::string module(rest[0]);
+    if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
+    session.workbook_out = out;
+    if (!runner.run("Inicializa", [&] { talvero::show_settings(state, filtros); })) return 1;
+    for (const Scope& scope : scopes) {
+      dialogs.choose(scope.code);
+      if (!runner.run("ZonaTrab", [&] { filtros.ZonaTrab(scope.level); })) return 1;
+      if (!dialogs.found()) {
+        std::printf("No hay una fila con el código %s para el nivel %d\n", scope.code.c_str(), scope.level);
+        return 2;
+      }
+    }
+    const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
+    done = runner.run(module, [&] { commands.run(module, argument); });
+  } else if (command == "rebuild") {
     done = runner.run("reindexvok", [&] { talvero::reindexvok(session); });
   } else {
     done = runner.run("importar", [&] {
