@@ -10,6 +10,13 @@ namespace vok::dbf {
 // Trailing blanks removed from the right.
 std::string_view trim_right(std::string_view s);
 std::string_view trim(std::string_view s);
+// True when `s` is nothing but the blanks trim_right() removes: trim_right(s).empty().
+// Inline, for loops that test many fields.
+inline bool is_blank(std::string_view s) {
+  for (const char c : s)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
 
 // Equal apart from trailing blanks: "AB " == "AB", "AB" != "ABC".
 bool equal_exact(std::string_view a, std::string_view b);

@@ -351,6 +351,14 @@ Field Table::field(size_t index) const {
 
 Row Table::row(uint32_t recno) const { return Row(impl_->record_address(recno), recno); }
 
+std::string_view Table::rows_bytes(uint32_t first, uint32_t count) const {
+  if (count == 0) return {};
+  const uint64_t length = static_cast<uint64_t>(count) * impl_->layout.record_length;
+  // Maps through the last row first, so that the first row's address stays valid.
+  impl_->record_address(first + count - 1);
+  return {impl_->record_address(first), static_cast<size_t>(length)};
+}
+
 RecordBuffer Table::blank_record() const { return RecordBuffer(blank_bytes(impl_->layout)); }
 
 RecordBuffer Table::read_record(uint32_t recno) const {
@@ -412,6 +420,18 @@ void Table::commit_staged() {
   impl_->staged = 0;
   impl_->write_count();
   if (::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+}
+
+void Table::stage_rows(std::string_view rows) {
+  impl_->require_writable();
+  Layout& L = impl_->layout;
+  if (rows.size() % L.record_length != 0)
+    throw TableError(impl_->path, "a record of another table's layout was appended");
+  const uint64_t count = rows.size() / L.record_length;
+  const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
+  if (first + count > 0xFFFFFFFFull) throw TableError(impl_->path, "the table can't hold more records");
+  pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + first * L.record_length);
+  impl_->staged += static_cast<uint32_t>(count);
 }
 
 uint32_t Table::staged_count() const { return impl_->staged; }

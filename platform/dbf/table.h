@@ -168,6 +168,10 @@ class Table {
   // REQUIRES: recno < record_count().
   Row row(uint32_t recno) const;
   bool deleted(uint32_t recno) const { return row(recno).deleted(); }
+  // The stored bytes of rows [first, first + count), end to end: row first + i begins at
+  // i * record_length(). Valid as long as a Row is. For scans that test a few bytes of
+  // millions of rows. REQUIRES: first + count <= record_count().
+  std::string_view rows_bytes(uint32_t first, uint32_t count) const;
 
   // Calls f(Row) for every row not marked deleted, in file order, over the rows counted
   // when the scan starts.
@@ -193,6 +197,9 @@ class Table {
   // writes the header's count. Without that call (an error, a crash) the table stays as it
   // was. REQUIRES: no append, pack or column change between staging and committing.
   void stage(const std::vector<RecordBuffer>& records);
+  // The same for records laid end to end in `rows`, whose size is a whole number of
+  // records of this table's layout (else TableError, and nothing is written).
+  void stage_rows(std::string_view rows);
   void commit_staged();
   uint32_t staged_count() const;
   // Rewrites row `recno` in place.

@@ -51,6 +51,9 @@ class Expression {
     Type type = Type::Logical;
     std::vector<size_t> inner;             // groups directly inside this one, left to right
     std::vector<VariableUse> variables;    // variables the group reads outside its inner groups
+    // Inner groups joined to the rest of this group by .AND. at its top: when one of them
+    // is false, so is this group, whatever else it reads.
+    std::vector<size_t> conjoined;
   };
 
   // Parses `text` over `schema`. The schema is only read while parsing. Throws ParseError
@@ -77,10 +80,22 @@ class Expression {
   // values of the groups inside `group` set, of their types.
   Value evaluate_group(size_t group, std::span<const Value> values, std::span<const Value> group_values) const;
 
+  // True when every group, the whole expression included, is logical.
+  bool all_groups_logical() const;
+  // The value of the logical group `group` with each group inside it taken from
+  // `group_values` (indexed like groups(), nonzero for true). Allocates nothing.
+  // REQUIRES: all_groups_logical(); group < groups().size(); group_values.size() ==
+  // groups().size(), with the values of the groups inside `group` set.
+  bool evaluate_logical_group(size_t group, std::span<const Value> values, std::span<const uint8_t> group_values) const;
+
  private:
   friend class detail::Parser;
 
-  enum class Kind : uint8_t { Text, Number, Logical, Variable, Compare, Contains, And, Or, Not, Group };
+  // CompareVariableNumber and CompareVariableText are a Compare of a variable (a) with a
+  // literal (b), the usual form of a condition, read without walking the operands.
+  enum class Kind : uint8_t {
+    Text, Number, Logical, Variable, Compare, Contains, And, Or, Not, Group, CompareVariableNumber, CompareVariableText
+  };
   enum class Compare : uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
   struct Node {
@@ -93,9 +108,13 @@ class Expression {
     uint32_t length = 0;                // Text: bytes
     double number = 0;                  // Number
     bool logical = false;               // Logical
+    uint32_t trimmed = 0;               // Text: bytes without the trailing blanks
   };
 
+  template <class Groups>
   class Evaluator;
+  struct GroupValues;
+  struct LogicalGroupValues;
 
   std::string text_;
   std::vector<Node> nodes_;

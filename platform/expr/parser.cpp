@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/dbf/compare.h"
 #include "platform/expr/expression.h"
 #include "platform/expr/lexer.h"
 
@@ -21,7 +22,8 @@ class Parser {
     out_.root_ = parse_or();
     if (peek().kind != TokenKind::End) throw ParseError(peek().position, "unexpected " + describe(peek()));
     Open& whole = open_.back();
-    out_.groups_.push_back({0, text_.size(), false, node(out_.root_).type, std::move(whole.inner), std::move(whole.variables)});
+    out_.groups_.push_back({0, text_.size(), false, node(out_.root_).type, std::move(whole.inner), std::move(whole.variables),
+                            conjoined_groups(out_.root_)});
     out_.group_bodies_.push_back(out_.root_);
     return std::move(out_);
   }
@@ -34,6 +36,23 @@ class Parser {
     std::vector<size_t> inner;
     std::vector<Expression::VariableUse> variables;
   };
+
+  // The groups that the .AND. chain at the top of `body` joins, left to right.
+  std::vector<size_t> conjoined_groups(uint32_t body) {
+    std::vector<size_t> groups;
+    std::vector<uint32_t> pending = {body};  // right operands wait while the left ones are taken
+    while (!pending.empty()) {
+      const Node n = node(pending.back());
+      pending.pop_back();
+      if (n.kind == Kind::And) {
+        pending.push_back(n.b);
+        pending.push_back(n.a);
+      } else if (n.kind == Kind::Group) {
+        groups.push_back(n.index);
+      }
+    }
+    return groups;
+  }
 
   const Token& peek() const { return tokens_[next_]; }
   const Token& take() { return tokens_[next_++]; }
@@ -106,6 +125,8 @@ class Parser {
     if (lt == Type::Logical && compare != C::Equal && compare != C::NotEqual)
       throw ParseError(op.position, "logical values can only be compared for equality");
     Node n{Kind::Compare, Type::Logical, compare, lt, left, right};
+    if (node(left).kind == Kind::Variable && node(right).kind == Kind::Number) n.kind = Kind::CompareVariableNumber;
+    if (node(left).kind == Kind::Variable && node(right).kind == Kind::Text) n.kind = Kind::CompareVariableText;
     return add(n);
   }
 
@@ -126,6 +147,7 @@ class Parser {
         n.type = Type::Text;
         n.index = static_cast<uint32_t>(t.begin);
         n.length = static_cast<uint32_t>(t.end - t.begin);
+        n.trimmed = static_cast<uint32_t>(dbf::trim_right(text_.substr(t.begin, n.length)).size());
         return add(n);
       case TokenKind::Number:
         n.kind = Kind::Number;
@@ -168,7 +190,7 @@ class Parser {
     open_.pop_back();
     const size_t index = out_.groups_.size();
     out_.groups_.push_back({open.position, close.position + 1, true, node(body).type, std::move(done.inner),
-                            std::move(done.variables)});
+                            std::move(done.variables), conjoined_groups(body)});
     out_.group_bodies_.push_back(body);
     open_.back().inner.push_back(index);
     Node n;

@@ -1,6 +1,7 @@
 #include "talvero/import/monthly/evaluar_tablas.h"
 
 #include <system_error>
+#include <vector>
 
 #include "platform/files/file_ops.h"
 #include "talvero/framework/temp_names.h"
@@ -8,6 +9,7 @@
 #include "talvero/import/monthly/observados_export.h"
 #include "talvero/import/monthly/observed_records.h"
 #include "talvero/import/monthly/validation_counts.h"
+#include "talvero/import/parallel_parts.h"
 
 namespace vok::talvero {
 namespace {
@@ -28,15 +30,27 @@ class TemporaryFile {
   std::filesystem::path path_;
 };
 
-// Reads the month, counting, and writes its invalid records to `observed`.
+// Reads the month, counting, and writes its invalid records to `observed`. The records
+// are checked in parts at once; the invalid ones are then written in stored order.
 ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, const std::filesystem::path& observed) {
-  ValidationCounts counts;
   MonthReader reader(files, month);
   ObservedRecords records(observed, reader.fields(), reader.records().codepage());
-  reader.scan([&](const CheckedRecord& record) {
-    counts.add(record);
-    if (!record.valid()) records.add(record);
+  struct Part {
+    ValidationCounts counts;
+    std::vector<uint32_t> invalid;  // row numbers
+  };
+  std::vector<PartState<Part>> parts(worker_count());
+  reader.scan_parts(0, reader.records().record_count(), parts.size(), [&](size_t part, const CheckedRecord& record) {
+    Part& p = parts[part].state;
+    p.counts.add(record);
+    if (!record.valid()) p.invalid.push_back(record.row.recno());
   });
+  ValidationCounts counts;
+  MonthReader::Join join;
+  for (const PartState<Part>& part : parts) {
+    counts.add(part.state.counts);
+    for (const uint32_t recno : part.state.invalid) records.add(reader.check(reader.records().row(recno), join));
+  }
   if (counts.discarded > 0) records.finish();
   return counts;
 }

@@ -51,7 +51,7 @@ void Gen_Form(Session& session, std::string_view lanno, std::string_view lmes) {
 
   const ImportedRows care = GeneraVok(session, month, *files);
   GeneraCod(session, month, care);
-  GeneraFor(session, month);
+  GeneraFor(session, month, care);
 
   session.ui.status("Reindexando MstrPers.dbf...");
   rebuild_staff_catalog(session);

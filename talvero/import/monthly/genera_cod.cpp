@@ -2,20 +2,25 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/dbf/compare.h"
 #include "platform/files/resolve.h"
 #include "register/encoders.h"
 #include "register/tables.h"
+#include "talvero/import/parallel_parts.h"
+#include "talvero/import/rules/append_behind.h"
 #include "talvero/import/rules/month_replacement.h"
+#include "talvero/import/rules/number_bytes.h"
 
 namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kProgressEvery = 2000;
+constexpr uint32_t kBlockRows = 1 << 17;  // care records whose diagnosis rows are held in memory at once
 constexpr size_t kSlots = 6;
 
 struct Slot {
@@ -35,7 +40,8 @@ struct DiagnosisFields {
         diagnost(cod.field("diagnost")),
         codigo(cod.field("codigo")),
         labconf(cod.field("labconf")),
-        cod_posi(cod.field("cod_posi")) {
+        cod_posi(cod.field("cod_posi")),
+        positions(cod, cod_posi, 1, static_cast<int>(kSlots)) {
     for (const char* name : {"cod_estab", "plaza", "fecha", "sexo", "edad", "cod_servsa", "cod_fina", "cod_etni"}) {
       const Copy c{vok.field(name), cod.field(name)};
       if (c.from.type != c.to.type || c.from.length != c.to.length)
@@ -55,28 +61,38 @@ struct DiagnosisFields {
   std::array<Slot, kSlots> slots;
   dbf::Field edad, sexo;                               // of the care table
   dbf::Field diagnost, codigo, labconf, cod_posi;      // of the diagnosis table
+  NumberBytes positions;                               // cod_posi 1 to 6
 };
 
-// Appends the record's diagnosis rows.
-void add_diagnoses(const dbf::Row& row, const DiagnosisFields& f, dbf::RecordBuffer& out, MonthReplacement& cod) {
+// Adds the record's diagnosis rows to `rows`, end to end, laying each out in `out`.
+void add_diagnoses(const dbf::Row& row, const DiagnosisFields& f, dbf::RecordBuffer& out, std::string& rows) {
   if (row.integer(f.edad) == 0) return;
   const std::string_view sexo = row.text(f.sexo);
   if (!dbf::equal_exact(sexo, "F") && !dbf::equal_exact(sexo, "M")) return;
   for (size_t k = 0; k < kSlots; ++k) {
     const Slot& slot = f.slots[k];
+    // The cheap tests first: most slots are empty or of another type.
+    if (!dbf::equal_exact(row.text(slot.diagnost), reg::kDiagnosisDefinitive) || dbf::is_blank(row.text(slot.codigo)))
+      continue;
     bool repeated = false;
     for (size_t j = 0; j < k && !repeated; ++j) repeated = same_slot(row, slot, f.slots[j]);
-    if (repeated || !dbf::equal_exact(row.text(slot.diagnost), reg::kDiagnosisDefinitive) ||
-        dbf::trim(row.text(slot.codigo)).empty())
-      continue;
+    if (repeated) continue;
     for (const DiagnosisFields::Copy& c : f.copied) out.set_raw(c.to, row.raw(c.from));
     out.set_text(f.diagnost, row.text(slot.diagnost));
     out.set_text(f.codigo, row.text(slot.codigo));
     out.set_text(f.labconf, row.text(slot.labconf));
-    out.set_integer(f.cod_posi, static_cast<int64_t>(k + 1));
-    cod.append(out);
+    f.positions.set(out, static_cast<double>(k + 1));
+    rows += out.bytes();
   }
 }
+
+// What one part of a block gives: its diagnosis rows, end to end, and the care records
+// of the month it read.
+struct alignas(kPartAlignment) DiagnosisPart {
+  dbf::RecordBuffer record;  // the row being laid out; every field of it is written
+  std::string rows;
+  uint32_t done = 0;
+};
 
 }  // namespace
 
@@ -88,20 +104,38 @@ void GeneraCod(Session& session, const ImportMonth& month, const ImportedRows& c
   const dbf::Table vok = dbf::Table::open(
       files::resolve(month.year_folder / reg::year_table_file_name("vok", month.year)), dbf::Access::ReadOnly);
   const DiagnosisFields fields(vok, cod.table());
-  const dbf::Field fecha = vok.field("fecha");
-  const std::string month_prefix = fmt::format("{:04}{:02}", month.year, month.month);
-
-  dbf::RecordBuffer out = cod.table().blank_record();  // every field of a row is written
+  // The care records of a block are split into parts that run at once; their rows are
+  // handed over, and the records counted, in stored order, to be appended while the next
+  // block is worked out.
+  const DatedInMonth in_month(vok, month.year, month.month);
+  std::vector<DiagnosisPart> parts(worker_count(), DiagnosisPart{cod.table().blank_record()});
   const uint32_t end = std::min(vok.record_count(), care.first + care.count);
+  const std::string_view stored = vok.rows_bytes(care.first, end > care.first ? end - care.first : 0);
+  const size_t length = vok.record_length();
   uint32_t done = 0;
-  for (uint32_t i = care.first; i < end; ++i) {
-    const dbf::Row row = vok.row(i);
-    if (row.deleted() || std::memcmp(row.data() + fecha.offset, month_prefix.data(), month_prefix.size()) != 0)
-      continue;
-    if (++done % kProgressEvery == 0)
-      session.ui.status(fmt::format("- Procesando COD3: {:>8}. de {:>8} registros.", done, month.lregistros));
-    add_diagnoses(row, fields, out, cod);
+  AppendBehind appender(cod);
+  for (uint32_t begin = care.first; begin < end; begin += kBlockRows) {
+    const uint32_t count = std::min(kBlockRows, end - begin);
+    run_parts(parts.size(), [&](size_t part) {
+      DiagnosisPart& p = parts[part];
+      for (size_t i = part_begin(part, parts.size(), count), last = part_begin(part + 1, parts.size(), count); i < last;
+           ++i) {
+        const dbf::Row row(stored.data() + (begin - care.first + i) * length, static_cast<uint32_t>(begin + i));
+        if (row.deleted() || !in_month(row)) continue;
+        ++p.done;
+        add_diagnoses(row, fields, p.record, p.rows);
+      }
+    });
+    for (DiagnosisPart& p : parts) {
+      for (uint32_t n = (done / kProgressEvery + 1) * kProgressEvery; n <= done + p.done; n += kProgressEvery)
+        session.ui.status(fmt::format("- Procesando COD3: {:>8}. de {:>8} registros.", n, month.lregistros));
+      done += p.done;
+      appender.append(std::move(p.rows));
+      p.rows = appender.spare();
+      p.done = 0;
+    }
   }
+  appender.finish();
   cod.commit();
 }
 

@@ -2,16 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "register/encoders.h"
 #include "talvero/import/monthly/month_reader.h"
+#include "talvero/import/parallel_parts.h"
+#include "talvero/import/rules/append_behind.h"
 #include "talvero/import/rules/month_replacement.h"
+#include "talvero/import/rules/number_bytes.h"
 
 namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kProgressEvery = 100;
+constexpr uint32_t kBlockRows = 1 << 17;  // monthly records whose care records are held in memory at once
 
 // The care table's fields, and the monthly fields they are copied from as they are.
 struct CareFields {
@@ -20,7 +27,8 @@ struct CareFields {
         fecha(vok.field("fecha")),
         edad(vok.field("edad")),
         cod_fina(vok.field("cod_fina")),
-        cod_servsa(vok.field("cod_servsa")) {
+        cod_servsa(vok.field("cod_servsa")),
+        ages(vok, edad, 0, 199) {
     const std::vector<std::pair<const char*, dbf::Field>> same = {
         {"cod_estab", m.key.cod_2000}, {"nom_lote", m.key.nom_lote}, {"num_pag", m.key.num_pag},
         {"num_reg", m.num_reg},        {"fichafam", m.fichafam},     {"dni", m.dni},
@@ -33,26 +41,49 @@ struct CareFields {
       add(m.codigo[k], vok.field(fmt::format("codigo{}", k + 1)));
       add(m.labconf[k], vok.field(fmt::format("labconf{}", k + 1)));
     }
+    merge_runs();
   }
 
+  // Bytes copied as stored, from a monthly record into a care record.
+  struct Run {
+    uint32_t from, to, length;
+  };
+  // A field whose type or width differs: its value is converted.
   struct Copy {
     dbf::Field from, to;
-    bool as_stored;  // same type and width: the bytes are copied
   };
   void add(const dbf::Field& from, const dbf::Field& to) {
-    copied.push_back({from, to, from.type == to.type && from.length == to.length && from.decimals == to.decimals});
+    if (from.type == to.type && from.length == to.length && from.decimals == to.decimals)
+      runs.push_back({from.offset, to.offset, from.length});
+    else
+      converted.push_back({from, to});
   }
-  std::vector<Copy> copied;
+  // Fields that follow one another in both records are copied as one run.
+  void merge_runs() {
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+    std::vector<Run> merged;
+    for (const Run& r : runs) {
+      if (!merged.empty() && merged.back().from + merged.back().length == r.from &&
+          merged.back().to + merged.back().length == r.to)
+        merged.back().length += r.length;
+      else
+        merged.push_back(r);
+    }
+    runs = std::move(merged);
+  }
+  std::vector<Run> runs;
+  std::vector<Copy> converted;
   dbf::Field plaza, fecha, edad, cod_fina, cod_servsa;
+  NumberBytes ages;  // edad: the valid encoded ages and the keyed ones
 };
 
 // `year_month` is the month's "YYYYMM", the dates of its valid records all begin with.
 void fill_care_record(const CheckedRecord& r, const MonthRecordFields& m, const CareFields& f,
                       std::string_view year_month, dbf::RecordBuffer& out) {
-  for (const CareFields::Copy& c : f.copied) {
-    if (c.as_stored)
-      out.set_raw(c.to, r.row.raw(c.from));
-    else if (c.to.type == dbf::type::Numeric)
+  char* const record = out.bytes().data();
+  for (const CareFields::Run& run : f.runs) std::memcpy(record + run.to, r.row.data() + run.from, run.length);
+  for (const CareFields::Copy& c : f.converted) {
+    if (c.to.type == dbf::type::Numeric)
       out.set_integer(c.to, r.row.integer(c.from));
     else
       out.set_text(c.to, r.row.text(c.from));
@@ -64,9 +95,16 @@ void fill_care_record(const CheckedRecord& r, const MonthRecordFields& m, const 
                          year_month[5], static_cast<char>('0' + dia / 10), static_cast<char>('0' + dia % 10)};
   out.set_raw(f.fecha, {fecha, sizeof fecha});
   // An activity sheet keeps the age as keyed.
-  out.set_integer(f.edad, r.activity_sheet ? r.row.integer(m.edad) : r.encoded_age);
+  f.ages.set(out, static_cast<double>(r.activity_sheet ? r.row.integer(m.edad) : r.encoded_age));
   out.set_text(f.cod_fina, reg::financer_code(r.row.text(m.fi)));  // two characters: no allocation
 }
+
+// What one part of a block gives: its care records, end to end, and the records it read.
+struct alignas(kPartAlignment) CarePart {
+  dbf::RecordBuffer record;  // the record being laid out
+  std::string rows;
+  uint32_t read = 0;
+};
 
 }  // namespace
 
@@ -78,20 +116,36 @@ ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFi
   const CareFields fields(vok.table(), reader.fields());
   session.ui.status("Generando VOK3");
 
+  // The records of a block are checked and laid out in parts at once, then counted and
+  // handed over in stored order, to be appended while the next block is worked out.
   const dbf::RecordBuffer blank = vok.table().blank_record();
-  dbf::RecordBuffer out = blank;
   const std::string year_month = fmt::format("{:04}{:02}", month.year, month.month);
+  std::vector<CarePart> parts(worker_count(), CarePart{blank});
   uint32_t read = 0;
   uint32_t written = 0;
-  reader.scan([&](const CheckedRecord& record) {
-    if (++read % kProgressEvery == 0)
-      session.ui.status(fmt::format("- Procesando VOK3: {:>8}  de {:>8} registros.", read, month.lregistros));
-    if (!record.valid()) return;
-    out.bytes() = blank.bytes();
-    fill_care_record(record, reader.fields(), fields, year_month, out);
-    vok.append(out);
-    ++written;
-  });
+  const uint32_t records = reader.records().record_count();
+  AppendBehind appender(vok);
+  for (uint32_t begin = 0; begin < records; begin += kBlockRows) {
+    reader.scan_parts(begin, std::min(kBlockRows, records - begin), parts.size(),
+                      [&](size_t part, const CheckedRecord& record) {
+                        CarePart& p = parts[part];
+                        ++p.read;
+                        if (!record.valid()) return;
+                        p.record.bytes() = blank.bytes();
+                        fill_care_record(record, reader.fields(), fields, year_month, p.record);
+                        p.rows += p.record.bytes();
+                      });
+    for (CarePart& p : parts) {
+      for (uint32_t n = (read / kProgressEvery + 1) * kProgressEvery; n <= read + p.read; n += kProgressEvery)
+        session.ui.status(fmt::format("- Procesando VOK3: {:>8}  de {:>8} registros.", n, month.lregistros));
+      read += p.read;
+      written += static_cast<uint32_t>(p.rows.size() / blank.bytes().size());
+      appender.append(std::move(p.rows));
+      p.rows = appender.spare();
+      p.read = 0;
+    }
+  }
+  appender.finish();
   vok.commit();
   return {vok.kept_rows(), written};
 }

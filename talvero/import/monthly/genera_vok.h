@@ -10,12 +10,6 @@
 
 namespace vok::talvero {
 
-// Where the month's rows stand in the care table after GeneraVok: rows [first, first + count).
-struct ImportedRows {
-  uint32_t first = 0;
-  uint32_t count = 0;
-};
-
 // Replaces the month's rows of vok_<yyyy> (created from Datos\vok_xxxx.dbf when missing)
 // with one year care record per valid care record of the month, in stored order, checked
 // as EvaluarTablas checks them. Shows "Preparando los archivos de trabajo", "Procesando

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/dbf/compare.h"
 #include "register/encoders.h"
 
@@ -45,20 +47,26 @@ MonthReader::MonthReader(const MonthFiles& files, const ImportMonth& month)
       records_(dbf::Table::open(files.voka, dbf::Access::Shared)),
       fields_(records_),
       page_index_(pages_),
+      page_rows_(pages_.rows_bytes(0, pages_.record_count())),
       plaza_(pages_.field("plaza")),
       cod_servsa_(pages_.field("cod_servsa")),
       year_(month.year),
-      month_(month.month) {}
+      month_(month.month) {
+  const PageIndex::KeyFields& k = fields_.key;
+  key_begin_ = std::min({k.cod_2000.offset, k.ano.offset, k.mes.offset, k.nom_lote.offset, k.num_pag.offset});
+  for (const dbf::Field& f : {k.cod_2000, k.ano, k.mes, k.nom_lote, k.num_pag})
+    key_end_ = std::max<size_t>(key_end_, f.offset + f.length);
+}
 
-CheckedRecord MonthReader::check(const dbf::Row& row) const {
+CheckedRecord MonthReader::check(const dbf::Row& row, Join& join) const {
   CheckedRecord c{row};
-  const reg::PageKey key = fields_.key.key(row);
-  if (key != last_key_) {
-    last_key_ = key;
-    last_page_ = page_index_.find(key);
+  const std::string_view key_bytes(row.data() + key_begin_, key_end_ - key_begin_);
+  if (join.key_bytes.empty() || key_bytes != join.key_bytes) {
+    join.key_bytes.assign(key_bytes);
+    join.page = page_index_.find(fields_.key.key(row));
   }
-  if (last_page_) {
-    const dbf::Row page_row = pages_.row(*last_page_);
+  if (join.page) {
+    const dbf::Row page_row(page_rows_.data() + static_cast<size_t>(*join.page) * pages_.record_length(), *join.page);
     c.plaza = page_row.text(plaza_);
     c.cod_servsa = page_row.text(cod_servsa_);
   }

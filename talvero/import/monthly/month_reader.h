@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/dbf/table.h"
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/monthly/page_index.h"
+#include "talvero/import/parallel_parts.h"
 
 namespace vok::talvero {
 
@@ -52,13 +54,41 @@ class MonthReader {
   const dbf::Table& records() const { return records_; }
   const MonthRecordFields& fields() const { return fields_; }
 
+  // The join of one scan to the pages: the records of one sheet follow one another, so
+  // the last record's page is kept for as long as the stored bytes of the key fields (and
+  // of whatever lies between them) stay the same.
+  struct Join {
+    std::string key_bytes;  // empty before the first record
+    std::optional<uint32_t> page;
+  };
+
   // Calls f(const CheckedRecord&) for every live care record, in stored order.
   template <class F>
   void scan(F&& f) const {
-    records_.scan([&](const dbf::Row& row) { f(check(row)); });
+    Join join;
+    records_.scan([&](const dbf::Row& row) { f(check(row, join)); });
   }
 
-  CheckedRecord check(const dbf::Row& row) const;
+  // Calls f(part, const CheckedRecord&) for every live care record of rows [first, first
+  // + count), split into `parts` consecutive parts (part_begin()) that run at once, each
+  // on its own thread; within a part in stored order. `f` may be called on several threads
+  // at once, with different parts. REQUIRES: first + count <= records().record_count().
+  template <class F>
+  void scan_parts(uint32_t first, uint32_t count, size_t parts, F&& f) const {
+    const std::string_view rows = records_.rows_bytes(first, count);
+    const size_t length = records_.record_length();
+    run_parts(parts, [&](size_t part) {
+      Join join;
+      for (size_t i = part_begin(part, parts, count), end = part_begin(part + 1, parts, count); i < end; ++i) {
+        const dbf::Row row(rows.data() + i * length, static_cast<uint32_t>(first + i));
+        if (!row.deleted()) f(part, check(row, join));
+      }
+    });
+  }
+
+  // The record `row` of records(), checked. Safe on several threads at once, each with its
+  // own `join`.
+  CheckedRecord check(const dbf::Row& row, Join& join) const;
 
  private:
   MonthMarker marker_;  // first: switched open before the tables open, closed after they close
@@ -66,12 +96,10 @@ class MonthReader {
   dbf::Table records_;
   MonthRecordFields fields_;
   PageIndex page_index_;
+  std::string_view page_rows_;     // the page table's rows, read on any thread
   dbf::Field plaza_, cod_servsa_;  // of the page table
   int year_, month_;
-  // The records of one sheet follow one another: the last join is tried first. No page
-  // key is all zero bytes, so the first record always looks its page up.
-  mutable reg::PageKey last_key_{};
-  mutable std::optional<uint32_t> last_page_;
+  size_t key_begin_ = 0, key_end_ = 0;  // the span of a record a Join compares
 };
 
 }  // namespace vok::talvero

@@ -23,6 +23,15 @@ void ValidationCounts::add(const CheckedRecord& record) {
   discarded += !record.valid();
 }
 
+void ValidationCounts::add(const ValidationCounts& other) {
+  read += other.read;
+  staff_errors += other.staff_errors;
+  age_errors += other.age_errors;
+  date_errors += other.date_errors;
+  other_errors += other.other_errors;
+  discarded += other.discarded;
+}
+
 std::string observed_records_text(const ValidationCounts& c) {
   const double share = static_cast<double>(c.valid()) * 100.0 / static_cast<double>(c.read);
   return fmt::format(

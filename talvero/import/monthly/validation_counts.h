@@ -18,6 +18,8 @@ struct ValidationCounts {
 
   // Counts one record read.
   void add(const CheckedRecord& record);
+  // Adds the counts of other records.
+  void add(const ValidationCounts& other);
   uint32_t valid() const { return read - discarded; }
 };
 

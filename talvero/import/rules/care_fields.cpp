@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/dbf/compare.h"
 
 namespace vok::talvero {
 
@@ -22,11 +21,6 @@ CareFields::CareFields(const dbf::Table& care)
     const std::string n = std::to_string(k + 1);
     slots[k] = {care.field("diagnost" + n), care.field("codigo" + n), care.field("labconf" + n)};
   }
-}
-
-bool slot_empty(const dbf::Row& row, const SlotFields& slot) {
-  return dbf::trim_right(row.text(slot.diagnost)).empty() && dbf::trim_right(row.text(slot.codigo)).empty() &&
-         dbf::trim_right(row.text(slot.labconf)).empty();
 }
 
 }  // namespace vok::talvero

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 
 namespace vok::talvero {
@@ -36,6 +37,9 @@ struct CareFields {
 };
 
 // True when the slot's type, code and lab value are all blank.
-bool slot_empty(const dbf::Row& row, const SlotFields& slot);
+inline bool slot_empty(const dbf::Row& row, const SlotFields& slot) {
+  return dbf::is_blank(row.text(slot.diagnost)) && dbf::is_blank(row.text(slot.codigo)) &&
+         dbf::is_blank(row.text(slot.labconf));
+}
 
 }  // namespace vok::talvero

@@ -17,11 +17,12 @@ const expr::Schema& FormulaVariables::schema() {
 }
 
 std::string_view FormulaVariables::Wrapped::set(std::string_view text) {
-  buffer_.clear();
-  buffer_.push_back(' ');
-  buffer_.append(text);
-  buffer_.push_back(' ');
-  return buffer_;
+  size_ = text.size() + 2;
+  if (buffer_.size() < size_) buffer_.resize(size_);  // grows to the field's width once
+  buffer_[0] = ' ';
+  text.copy(buffer_.data() + 1, text.size());
+  buffer_[size_ - 1] = ' ';
+  return view();
 }
 
 FormulaVariables::FormulaVariables(const CareFields& fields) : fields_(fields) {}

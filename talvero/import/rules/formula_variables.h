@@ -14,11 +14,14 @@
 //
 // The blank on each side makes a containment test in a blank-separated list match whole
 // values only. Texts are the care table's bytes.
+//
+// One object per thread: the formulas themselves are only read while they are evaluated.
 
 #include <array>
+#include <optional>
 #include <span>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/table.h"
 #include "platform/expr/schema.h"
@@ -54,29 +57,38 @@ class FormulaVariables {
 
   std::span<const expr::Value> values() const { return values_; }
 
-  // The value of group `id` (of the rule table's GroupIds) already worked out for the loaded
-  // record, or null. Values are forgotten by load().
-  const expr::Value* remembered(uint32_t id) const {
-    return id < memo_stamp_.size() && memo_stamp_[id] == stamp_ ? &memo_[id] : nullptr;
+  // The value of logical group `id` (of the rule table's GroupIds) already worked out for
+  // the loaded record, if any. Values are forgotten by load().
+  std::optional<bool> remembered(uint32_t id) const {
+    if (id < memo_.size() && memo_[id].stamp == stamp_) return memo_[id].value;
+    return std::nullopt;
   }
-  void remember(uint32_t id, const expr::Value& value) {
-    if (id >= memo_.size()) {
-      memo_.resize(id + 1);
-      memo_stamp_.resize(id + 1, 0);
-    }
-    memo_[id] = value;
-    memo_stamp_[id] = stamp_;
+  void remember(uint32_t id, bool value) {
+    if (id >= memo_.size()) memo_.resize(id + 1);
+    memo_[id] = {stamp_, value};
+  }
+
+  // Room for the values of `groups` groups of one formula, while it is evaluated over
+  // this record. Allocates only to grow.
+  std::span<uint8_t> group_scratch(size_t groups) {
+    if (scratch_.size() < groups) scratch_.resize(groups);
+    return {scratch_.data(), groups};
   }
 
  private:
-  // " " + text + " " in a buffer that keeps its capacity.
+  // " " + text + " " in a buffer that keeps its size.
   class Wrapped {
    public:
     std::string_view set(std::string_view text);
-    std::string_view view() const { return buffer_; }
+    std::string_view view() const { return {buffer_.data(), size_}; }
 
    private:
     std::string buffer_;
+    size_t size_ = 0;
+  };
+  struct Memo {
+    uint32_t stamp = 0;  // the load the value belongs to
+    bool value = false;
   };
   struct Slot {
     bool empty = true;
@@ -87,8 +99,8 @@ class FormulaVariables {
   std::array<expr::Value, kVariableCount> values_{};
   Wrapped ff_, fl3_, sx_, sv_, se_, fi_;
   std::array<Slot, kSlots> slots_;
-  std::vector<expr::Value> memo_;       // group values of the loaded record
-  std::vector<uint32_t> memo_stamp_;    // the load that each memo_ entry belongs to
+  std::vector<Memo> memo_;  // group values of the loaded record, by group id
+  std::vector<uint8_t> scratch_;
   uint32_t stamp_ = 1;
 };
 

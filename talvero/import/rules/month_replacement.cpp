@@ -2,12 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <system_error>
 
 #include "platform/files/resolve.h"
 #include "register/tables.h"
+#include "talvero/import/parallel_parts.h"
 
 namespace vok::talvero {
 namespace {
@@ -18,13 +20,21 @@ dbf::CreateOptions same_layout(const dbf::Table& t) { return {.format = t.format
 
 // Rows are staged in batches of about this many bytes.
 constexpr size_t kStageBytes = 8u << 20;
+constexpr size_t kDirectStageBytes = 1u << 20;
 
+// The year's rows are read in parts at once: reading them is what a first import waits on.
 bool holds_month(const dbf::Table& t, const DatedInMonth& in_month) {
-  for (uint32_t i = 0, n = t.record_count(); i < n; ++i) {
-    const dbf::Row row = t.row(i);
-    if (!row.deleted() && in_month(row)) return true;
-  }
-  return false;
+  const std::string_view rows = t.rows_bytes(0, t.record_count());
+  const size_t length = t.record_length();
+  const size_t parts = worker_count();
+  std::atomic<bool> found = false;
+  run_parts(parts, [&](size_t part) {
+    const char* row = rows.data() + part_begin(part, parts, t.record_count()) * length;
+    const char* const end = rows.data() + part_begin(part + 1, parts, t.record_count()) * length;
+    for (; row != end && !found.load(std::memory_order_relaxed); row += length)
+      if (*row != '*' && in_month.holds(row)) found = true;
+  });
+  return found;
 }
 
 }  // namespace
@@ -32,11 +42,8 @@ bool holds_month(const dbf::Table& t, const DatedInMonth& in_month) {
 DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha_(table.field("fecha")) {
   if (fecha_.type != dbf::type::Date) throw dbf::TableError(table.path(), "the field fecha is no date");
   const std::string prefix = fmt::format("{:04}{:02}", year, month);
-  std::memcpy(prefix_, prefix.data(), sizeof prefix_);
-}
-
-bool DatedInMonth::operator()(const dbf::Row& row) const {
-  return std::memcmp(row.data() + fecha_.offset, prefix_, sizeof prefix_) == 0;
+  std::memcpy(&year_, prefix.data(), sizeof year_);
+  std::memcpy(&month_, prefix.data() + sizeof year_, sizeof month_);
 }
 
 MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& empty_template, int year, int month) {
@@ -70,18 +77,37 @@ void MonthReplacement::append(const dbf::RecordBuffer& record) {
     writer_->append(record);
     return;
   }
-  batch_.push_back(record);
-  if (batch_.size() * old_->record_length() >= kStageBytes) stage_batch();
+  append_rows(record.bytes());
+}
+
+void MonthReplacement::append_rows(std::string_view rows) {
+  const size_t length = table().record_length();
+  if (rows.size() % length != 0) throw dbf::TableError(table().path(), "a record of another table's layout was appended");
+  if (writer_) {
+    for (size_t at = 0; at < rows.size(); at += length) {
+      row_.bytes().assign(rows.data() + at, length);
+      writer_->append(row_);
+    }
+    return;
+  }
+  if (rows.size() >= kDirectStageBytes) {  // worth a write of its own: not copied
+    stage_batch();
+    old_->stage_rows(rows);
+    return;
+  }
+  if (batch_.capacity() < kStageBytes) batch_.reserve(kStageBytes + length);
+  batch_ += rows;
+  if (batch_.size() >= kStageBytes) stage_batch();
 }
 
 void MonthReplacement::stage_batch() {
-  old_->stage(batch_);
+  old_->stage_rows(batch_);
   batch_.clear();
 }
 
 uint32_t MonthReplacement::rows() const {
   if (writer_) return writer_->rows();
-  return old_->record_count() + old_->staged_count() + static_cast<uint32_t>(batch_.size());
+  return old_->record_count() + old_->staged_count() + static_cast<uint32_t>(batch_.size() / old_->record_length());
 }
 
 void MonthReplacement::commit() {

@@ -6,11 +6,13 @@
 // none (a month's first import), the new rows are staged after the old ones and counted
 // only at commit, so the year is not copied.
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dbf/table.h"
 #include "platform/xbase/table_writer.h"
@@ -25,11 +27,20 @@ class DatedInMonth {
   // Throws dbf::TableError when `table` has no date field fecha.
   DatedInMonth(const dbf::Table& table, int year, int month);
   // The empty date lies in no month. Allocates nothing.
-  bool operator()(const dbf::Row& row) const;
+  bool operator()(const dbf::Row& row) const { return holds(row.data()); }
+  // The same for the stored bytes of a row of the table.
+  bool holds(const char* record) const {
+    uint32_t year;
+    uint16_t month;
+    std::memcpy(&year, record + fecha_.offset, sizeof year);
+    std::memcpy(&month, record + fecha_.offset + sizeof year, sizeof month);
+    return year == year_ && month == month_;
+  }
 
  private:
   dbf::Field fecha_;
-  char prefix_[6];  // "YYYYMM" of the stored "YYYYMMDD"
+  uint32_t year_;   // the bytes "YYYY" of the stored "YYYYMMDD"
+  uint16_t month_;  // the bytes "MM"
 };
 
 class MonthReplacement {
@@ -51,6 +62,9 @@ class MonthReplacement {
   const dbf::Table& table() const { return writer_ ? writer_->table() : *old_; }
   // Appends one of the month's rows (a record of table()'s layout).
   void append(const dbf::RecordBuffer& record);
+  // Appends rows of the month laid end to end in `rows`, a whole number of records of
+  // table()'s layout (else dbf::TableError, and none is appended).
+  void append_rows(std::string_view rows);
   // Rows ahead of the month's new ones: the new rows start at this row number.
   uint32_t kept_rows() const { return kept_; }
   // Rows of the new table so far, kept and appended.
@@ -66,7 +80,8 @@ class MonthReplacement {
 
   std::optional<dbf::Table> old_;  // held exclusively until commit
   std::unique_ptr<xbase::TableWriter> writer_;  // null when the rows are staged on old_
-  std::vector<dbf::RecordBuffer> batch_;        // rows waiting to be staged
+  std::string batch_;                           // rows waiting to be staged, end to end
+  dbf::RecordBuffer row_;                       // a row of append_rows() on its way to writer_
   uint32_t kept_ = 0;
 };
 

@@ -2,10 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/files/resolve.h"
 #include "register/tables.h"
+#include "talvero/import/parallel_parts.h"
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/rule_pass.h"
 #include "talvero/import/rules/rule_set.h"
@@ -14,33 +18,59 @@ namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kProgressEvery = 100;
+// Care records whose cells are held in memory at once, before they are appended.
+constexpr size_t kBlockRows = 1 << 17;
 
-// The rows of the care table dated in the imported month, in stored order.
-std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& month) {
+// The live rows among `among` of the care table dated in the imported month, in stored
+// order.
+std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& month, const ImportedRows& among) {
   const DatedInMonth in_month(care, month.year, month.month);
+  const uint32_t end = static_cast<uint32_t>(
+      std::min<uint64_t>(care.record_count(), static_cast<uint64_t>(among.first) + among.count));
   std::vector<uint32_t> rows;
-  care.scan([&](const dbf::Row& row) {
-    if (in_month(row)) rows.push_back(row.recno());
-  });
+  rows.reserve(end > among.first ? end - among.first : 0);
+  for (uint32_t i = among.first; i < end; ++i) {
+    const dbf::Row row = care.row(i);
+    if (!row.deleted() && in_month(row)) rows.push_back(i);
+  }
   return rows;
 }
 
 }  // namespace
 
 void GeneraFor(Session& session, const ImportMonth& month) {
+  GeneraFor(session, month, ImportedRows{0, UINT32_MAX});
+}
+
+void GeneraFor(Session& session, const ImportMonth& month, const ImportedRows& care_rows) {
   session.ui.status("Procesando los archivos de origen");
   const std::filesystem::path& datos = session.state._pathdatos;
   const RuleSet rules = RuleSet::load(files::resolve(datos / "ByPass.dbf"), files::resolve(datos / "bypass.idx"));
   const dbf::Table care = dbf::Table::open(
       files::resolve(month.year_folder / reg::year_table_file_name("vok", month.year)), dbf::Access::Shared);
-  const std::vector<uint32_t> rows = month_rows(care, month);
+  const std::vector<uint32_t> rows = month_rows(care, month, care_rows);
 
   MonthReplacement out = replace_month(session, month, "for");
-  RulePass pass(rules, care, out);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    pass.process(care.row(rows[i]));
-    if ((i + 1) % kProgressEvery == 0)
-      session.ui.status(fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", i + 1, rows.size()));
+  // A record's cells depend on that record alone, so the records of a block are split
+  // among passes that run at once; their cells are appended in record order.
+  std::vector<std::unique_ptr<RulePass>> passes;
+  for (size_t k = 0; k < worker_count(); ++k) passes.push_back(std::make_unique<RulePass>(rules, care, out.table()));
+  const std::string_view stored = care.rows_bytes(0, care.record_count());  // read by every part, never remapped
+  const size_t length = care.record_length();
+  for (size_t begin = 0; begin < rows.size(); begin += kBlockRows) {
+    const size_t end = std::min(rows.size(), begin + kBlockRows);
+    run_parts(passes.size(), [&](size_t part) {
+      const size_t first = begin + part_begin(part, passes.size(), end - begin);
+      const size_t last = begin + part_begin(part + 1, passes.size(), end - begin);
+      for (size_t i = first; i < last; ++i) passes[part]->process(dbf::Row(stored.data() + rows[i] * length, rows[i]));
+    });
+    for (const std::unique_ptr<RulePass>& pass : passes) {
+      out.append_rows(pass->gathered());
+      pass->take_cells();
+    }
+    for (size_t i = begin; i < end; ++i)
+      if ((i + 1) % kProgressEvery == 0)
+        session.ui.status(fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", i + 1, rows.size()));
   }
   out.commit();
 }

@@ -19,5 +19,8 @@ namespace vok::talvero {
 // not parse; dbf::TableError for a missing or unreadable table or index, or a for_<yyyy>
 // that can't be opened exclusively.
 void GeneraFor(Session& session, const ImportMonth& month);
+// The same, when GeneraVok has just written the month: only the care rows `care` are
+// looked at, since no other row of the care table lies in the month.
+void GeneraFor(Session& session, const ImportMonth& month, const ImportedRows& care);
 
 }  // namespace vok::talvero

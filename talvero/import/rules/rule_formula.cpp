@@ -89,7 +89,7 @@ RuleFormula RuleFormula::compile(std::string_view text, GroupIds& ids) {
   const std::vector<Expression::Group>& groups = e.groups();
   for (size_t i = 0; i < groups.size(); ++i) {
     const Expression::Group& g = groups[i];
-    Step step{is_slot_group(e, g), i, 0};
+    Step step{is_slot_group(e, g), i, 0, std::vector<uint32_t>(g.conjoined.begin(), g.conjoined.end())};
     check_group(e, g, step.slot_group);
     const std::string_view own = std::string_view(f.text_).substr(g.begin, g.end - g.begin);
     for (size_t j = 0; j < i && step.same_as == i; ++j)
@@ -97,34 +97,43 @@ RuleFormula RuleFormula::compile(std::string_view text, GroupIds& ids) {
     step.group_id = ids.id_of(own);
     f.steps_.push_back(step);
   }
-  f.group_values_.resize(groups.size());
   return f;
 }
 
 bool RecordValido(const RuleFormula& formula, FormulaVariables& record) {
   if (formula.constant_) return *formula.constant_;
   const Expression& e = *formula.expression_;
-  std::vector<expr::Value>& values = formula.group_values_;
+  // Every group is logical: compile() made sure of it.
+  const std::span<uint8_t> values = record.group_scratch(formula.steps_.size());
+  const std::span<const expr::Value> variables = record.values();
   for (size_t g = 0; g < formula.steps_.size(); ++g) {
     const RuleFormula::Step& step = formula.steps_[g];
     if (step.same_as != g) {
       values[g] = values[step.same_as];
-    } else if (const expr::Value* known = formula.shared_ids_ ? record.remembered(step.group_id) : nullptr) {
-      values[g] = *known;
-    } else if (!step.slot_group) {
-      values[g] = e.evaluate_group(g, record.values(), values);
-    } else {
-      bool holds = false;
+      continue;
+    }
+    if (formula.shared_ids_) {
+      if (const std::optional<bool> known = record.remembered(step.group_id)) {
+        values[g] = *known;
+        continue;
+      }
+    }
+    // Most groups read "(condition) .AND. more": when the condition fails, nothing more is read.
+    const bool possible = std::ranges::all_of(step.conjoined, [&](uint32_t inner) { return values[inner] != 0; });
+    bool holds = false;
+    if (possible && !step.slot_group) {
+      holds = e.evaluate_logical_group(g, variables, values);
+    } else if (possible) {
       for (int slot = 1; slot <= kSlots && !holds; ++slot) {
         if (record.slot_empty(slot)) continue;
         record.select_slot(slot);
-        holds = e.evaluate_group(g, record.values(), values).logical;
+        holds = e.evaluate_logical_group(g, variables, values);
       }
-      values[g] = expr::Value::of_logical(holds);
     }
-    if (formula.shared_ids_) record.remember(step.group_id, values[g]);
+    values[g] = holds;
+    if (formula.shared_ids_) record.remember(step.group_id, holds);
   }
-  return values.back().logical;
+  return values.back() != 0;
 }
 
 }  // namespace vok::talvero

@@ -60,6 +60,7 @@ class RuleFormula {
     bool slot_group = false;
     size_t same_as = 0;  // an earlier group of the same text, or the step's own index
     uint32_t group_id = 0;  // in the formula's GroupIds, when it has shared ones
+    std::vector<uint32_t> conjoined;  // inner groups it is false without (Expression::Group)
   };
 
   RuleFormula() = default;
@@ -69,12 +70,12 @@ class RuleFormula {
   std::optional<expr::Expression> expression_;
   std::vector<Step> steps_;                         // one per group of expression_
   bool shared_ids_ = false;                         // group values are remembered per record
-  mutable std::vector<expr::Value> group_values_;  // scratch of one evaluation
 };
 
 // True when `formula` holds for the care record loaded into `record`. Selects slots of
-// `record` while it evaluates slot groups. Allocates nothing.
-// Not for concurrent use of one formula: the evaluation works in the formula's scratch.
+// `record` while it evaluates slot groups, and works in its scratch: one formula may be
+// evaluated on several threads at once, each over its own FormulaVariables. Allocates
+// nothing once the scratch has grown.
 bool RecordValido(const RuleFormula& formula, FormulaVariables& record);
 
 }  // namespace vok::talvero

@@ -12,6 +12,10 @@ RuleCellFields::RuleCellFields(const dbf::Table& t)
       repo_col(t.field("repo_col")),
       repo_valor(t.field("repo_valor")) {}
 
+// Rows and columns of a sub-form have two digits; most cells add 1 or a small lab value.
+RuleCellNumbers::RuleCellNumbers(const dbf::Table& t, const RuleCellFields& f)
+    : repo_row(t, f.repo_row, 0, 99), repo_col(t, f.repo_col, 0, 99), repo_valor(t, f.repo_valor, 0, 999) {}
+
 void RulePass::Carried::copy(const dbf::Row& row, dbf::RecordBuffer& out) const {
   if (from.type == to.type && from.length == to.length) {
     out.set_raw(to, row.raw(from));
@@ -24,13 +28,13 @@ void RulePass::Carried::copy(const dbf::Row& row, dbf::RecordBuffer& out) const 
   }
 }
 
-RulePass::RulePass(const RuleSet& rules, const dbf::Table& care, MonthReplacement& out)
+RulePass::RulePass(const RuleSet& rules, const dbf::Table& care, const dbf::Table& cell_table)
     : rules_(rules),
       care_fields_(care),
-      cell_fields_(out.table()),
-      out_(out),
+      cell_fields_(cell_table),
+      cell_numbers_(cell_table, cell_fields_),
       variables_(care_fields_),
-      cell_(out.table().blank_record()),
+      cell_(cell_table.blank_record()),
       counted_(rules.cell_count(), 0) {
   const auto from = care_fields_.filter.all();
   const auto to = cell_fields_.filter.all();
@@ -40,14 +44,21 @@ RulePass::RulePass(const RuleSet& rules, const dbf::Table& care, MonthReplacemen
 void RulePass::process(const dbf::Row& care_row) {
   row_ = care_row;
   ++serial_;
-  variables_.load(care_row);
-  for (const Carried& c : carried_) c.copy(care_row, cell_);
+  loaded_ = false;
+  carried_now_ = false;
   for (int slot = 1; slot <= kSlots; ++slot) GrabarItm3(care_row.text(care_fields_.slots[slot - 1].codigo), slot);
 }
 
 void RulePass::GrabarItm3(std::string_view code, int slot) {
-  if (dbf::trim_right(code).empty()) return;
-  for (const Rule& rule : rules_.rules_of(code)) {
+  if (dbf::is_blank(code)) return;
+  const std::span<const Rule> rules = rules_.rules_of(code);
+  if (rules.empty()) return;
+  // Most records hold no code with rules: their variables are never read.
+  if (!loaded_) {
+    variables_.load(row_);
+    loaded_ = true;
+  }
+  for (const Rule& rule : rules) {
     if (!rule.every_time && counted_[rule.cell] == serial_) continue;
     if (!RecordValido(rule.formula, variables_)) continue;
     if (rule.exception && RecordValido(*rule.exception, variables_)) continue;
@@ -60,11 +71,15 @@ void RulePass::RegistraItm3(const Rule& rule, int slot) {
   if (rule.valor == 1) value = lab_number(row_.text(care_fields_.slots[slot - 1].labconf));
   if (rule.valor == 2) value = slot < kSlots ? lab_number(row_.text(care_fields_.slots[slot].labconf)) : 0;
   const RuleCellFields& f = cell_fields_;
+  if (!carried_now_) {
+    for (const Carried& c : carried_) c.copy(row_, cell_);
+    carried_now_ = true;
+  }
   cell_.set_text(f.repo_cod, rule.repo_cod);
-  cell_.set_integer(f.repo_row, rule.repo_row);
-  cell_.set_integer(f.repo_col, rule.repo_col);
-  cell_.set_number(f.repo_valor, value);
-  out_.append(cell_);
+  cell_numbers_.repo_row.set(cell_, rule.repo_row);
+  cell_numbers_.repo_col.set(cell_, rule.repo_col);
+  cell_numbers_.repo_valor.set(cell_, value);
+  gathered_ += cell_.bytes();
   ++cells_;
   if (!rule.every_time) counted_[rule.cell] = serial_;
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
@@ -52,6 +53,7 @@ RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
   const RuleFields f(table);
 
   RuleSet set;
+  std::vector<CodeRules> codes;
   std::unordered_map<std::string, uint32_t> cells;
   GroupIds ids;
   set.rules_.reserve(index.size());
@@ -78,17 +80,41 @@ RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
 
     // The index keeps equal codes together, so each code's rules are one range.
     const std::string_view code = dbf::trim_right(row.text(f.codigo));
-    ++set.by_code_.try_emplace(std::string(code), Range{set.rules_.size(), 0}).first->second.count;
+    if (codes.empty() || codes.back().code != code) codes.push_back({std::string(code), set.rules_.size(), 0});
+    ++codes.back().count;
     set.rules_.push_back(std::move(rule));
   }
   set.cell_count_ = cells.size();
+  set.index_codes(codes);
   return set;
 }
 
+size_t RuleSet::hash(std::string_view code) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char c : code) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+void RuleSet::index_codes(const std::vector<CodeRules>& codes) {
+  size_t size = 1;
+  while (size < 2 * codes.size()) size *= 2;
+  by_code_.assign(size, CodeRules{});
+  for (const CodeRules& c : codes) {
+    size_t i = hash(c.code) & (size - 1);
+    while (by_code_[i].count != 0) i = (i + 1) & (size - 1);
+    by_code_[i] = c;
+  }
+}
+
 std::span<const Rule> RuleSet::rules_of(std::string_view code) const {
-  const auto it = by_code_.find(dbf::trim_right(code));
-  if (it == by_code_.end()) return {};
-  return std::span<const Rule>(rules_).subspan(it->second.first, it->second.count);
+  if (by_code_.empty()) return {};
+  code = dbf::trim_right(code);
+  const size_t mask = by_code_.size() - 1;
+  for (size_t i = hash(code) & mask;; i = (i + 1) & mask) {
+    const CodeRules& c = by_code_[i];
+    if (c.count == 0) return {};
+    if (c.code == code) return std::span<const Rule>(rules_).subspan(c.first, c.count);
+  }
 }
 
 }  // namespace vok::talvero

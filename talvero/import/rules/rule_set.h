@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "talvero/import/rules/rule_formula.h"
@@ -44,17 +43,19 @@ class RuleSet {
   size_t cell_count() const { return cell_count_; }
 
  private:
-  struct Range {
+  // A code's rules: rules_[first, first + count). The codes are kept in a table of open
+  // addressing, a power of two in size and at most half full: every slot of every record
+  // is looked up.
+  struct CodeRules {
+    std::string code;  // without trailing blanks
     size_t first = 0;
-    size_t count = 0;
+    size_t count = 0;  // 0: a free place
   };
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
+  static size_t hash(std::string_view code);  // FNV-1a
+  void index_codes(const std::vector<CodeRules>& codes);
 
   std::vector<Rule> rules_;
-  std::unordered_map<std::string, Range, TextHash, std::equal_to<>> by_code_;  // codes without trailing blanks
+  std::vector<CodeRules> by_code_;
   size_t cell_count_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 namespace vok::expr {
@@ -39,6 +40,8 @@ TEST(Expression, EvaluatesTheLanguage) {
       {".T. .OR. .F. .AND. .F.", true}, {"(.T. .OR. .F.) .AND. .F.", false},
       {"ok", true},                 {"ok = .T.", true},         {"ok <> .F.", true},
       {"ed>5.AND.sx=\" F \"", true}, {"((ed > 5))", true},
+      {"5 < ed", true},             {"\" F \" = sx", true},     {"\" F\" <> sx", false},
+      {"sx < \" G\"", true},        {"sx >= \" F  \"", true},    {"ed <> 130.5", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -118,6 +121,11 @@ TEST(Expression, GroupsInnermostFirstThenTheWhole) {
   EXPECT_EQ(g[2].variables[0].variable, 1u);
   EXPECT_EQ(g[2].variables[0].position, 26u);
   EXPECT_TRUE(g[3].variables.empty());
+  // Inner groups the group is false without: those its top .AND. chain joins.
+  EXPECT_EQ(g[3].conjoined, (std::vector<size_t>{0, 2}));
+  EXPECT_TRUE(g[2].conjoined.empty());
+  EXPECT_EQ(Expression::parse("(ok) .AND. .NOT. (ok) .AND. ed > 1 .AND. ((ok))", f.schema).groups().back().conjoined,
+            (std::vector<size_t>{0, 3}));
 
   // Inner groups are read from the given values, not evaluated.
   std::array<Value, 4> groups = {Value::of_logical(true), Value::of_logical(false), Value{}, Value{}};
@@ -128,6 +136,23 @@ TEST(Expression, GroupsInnermostFirstThenTheWhole) {
   EXPECT_TRUE(e.evaluate_group(3, values, groups).logical);
   groups[0] = Value::of_logical(false);
   EXPECT_FALSE(e.evaluate_group(3, values, groups).logical);
+}
+
+TEST(Expression, LogicalGroupsReadTheirInnerGroupsAsFlags) {
+  const Fixture f;
+  const Expression e = Expression::parse("(ok) .AND. ((ed > 5) .OR. sx = \" F \")", f.schema);
+  ASSERT_TRUE(e.all_groups_logical());
+  EXPECT_FALSE(Expression::parse("(\"F\") $ sx", f.schema).all_groups_logical());
+  std::array<Value, 3> values = f.values;
+  values[1] = Value::of_text(" M ");
+  // Every combination of the inner groups' flags gives what evaluate_group() gives.
+  for (int bits = 0; bits < 8; ++bits) {
+    const std::array<uint8_t, 4> flags = {uint8_t(bits & 1), uint8_t(bits >> 1 & 1), uint8_t(bits >> 2 & 1), 0};
+    std::array<Value, 4> groups;
+    for (size_t i = 0; i < groups.size(); ++i) groups[i] = Value::of_logical(flags[i] != 0);
+    for (size_t g = 0; g < 4; ++g)
+      EXPECT_EQ(e.evaluate_logical_group(g, values, flags), e.evaluate_group(g, values, groups).logical) << bits << g;
+  }
 }
 
 }  // namespace

@@ -26,7 +26,10 @@ std::string layout(const std::vector<dbf::FieldDef>& fields) {
   std::string text;
   for (const dbf::FieldDef& f : fields) {
     for (const char c : f.name) text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    text += " " + std::string(1, f.type) + std::to_string(f.length) + " ";
+    text += ' ';
+    text += f.type;
+    text += std::to_string(f.length);
+    text += ' ';
   }
   return text;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "rules_folder.h"
 #include "tests/support/file_bytes.h"
@@ -13,14 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::rec;
 
-// A rule cell of the new month, dated 20 March.
-void append_new(MonthReplacement& out) {
-  const dbf::Table& t = out.table();
-  dbf::RecordBuffer r = t.blank_record();
-  r.set_text(t.field("repo_cod"), "NEW");
-  r.set_date(t.field("fecha"), dbf::Date::from_ymd(2019, 3, 20));
-  out.append(r);
-}
+void append_new(MonthReplacement& out) { out.append(march_cell(out.table(), "NEW")); }
 
 void write_year(const RulesFolder& folder) {
   fixtures::write_year_table(folder.march.year_folder, "for", 2019,
@@ -31,12 +26,6 @@ void write_year(const RulesFolder& folder) {
   t.set_deleted(5, true);
 }
 
-std::vector<std::string> codes(const RulesFolder& folder) {
-  std::vector<std::string> out;
-  for (const Cell& c : folder.cells()) out.push_back(c.repo_cod);
-  return out;
-}
-
 TEST(MonthReplacement, KeepsTheOtherMonthsAndAppendsTheNewRows) {
   RulesFolder folder;
   write_year(folder);
@@ -44,7 +33,7 @@ TEST(MonthReplacement, KeepsTheOtherMonthsAndAppendsTheNewRows) {
   EXPECT_EQ(out.kept_rows(), 3u);
   append_new(out);
   out.commit();
-  EXPECT_EQ(codes(folder), (std::vector<std::string>{"FEB", "Y18", "APR", "NEW"}));
+  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "Y18", "APR", "NEW"}));
   EXPECT_FALSE(fs::exists(folder.for_table().string() + ".~new"));
 }
 
@@ -71,14 +60,14 @@ TEST(MonthReplacement, AMonthsFirstImportAppendsWithoutCopyingTheYear) {
     append_new(out);
     EXPECT_FALSE(fs::exists(folder.for_table().string() + ".~new"));
   }  // not committed: the year is as it was
-  EXPECT_EQ(codes(folder), (std::vector<std::string>{"FEB", "APR"}));
+  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "APR"}));
   EXPECT_EQ(file_bytes::read(folder.for_table()).substr(0, before.size() - 1), before.substr(0, before.size() - 1));
 
   MonthReplacement out = replace_month(folder.session, folder.march, "for");
   append_new(out);
   EXPECT_EQ(out.rows(), 3u);
   out.commit();
-  EXPECT_EQ(codes(folder), (std::vector<std::string>{"FEB", "APR", "NEW"}));
+  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "APR", "NEW"}));
 }
 
 TEST(MonthReplacement, StartsAMissingYearFromTheTemplate) {
@@ -86,9 +75,46 @@ TEST(MonthReplacement, StartsAMissingYearFromTheTemplate) {
   MonthReplacement out = replace_month(folder.session, folder.march, "for");
   append_new(out);
   out.commit();
-  EXPECT_EQ(codes(folder), (std::vector<std::string>{"NEW"}));
+  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"NEW"}));
   const dbf::Table model = dbf::Table::open(folder.session.state._pathdatos / "for_xxxx.dbf", dbf::Access::ReadOnly);
   EXPECT_EQ(dbf::Table::open(folder.for_table(), dbf::Access::ReadOnly).fields(), model.fields());
+}
+
+TEST(MonthReplacement, AppendsRowsLaidEndToEndInTheirOrder) {
+  const struct {
+    const char* name;
+    std::vector<std::string> year;  // before the import; none: no year table
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"the month is rewritten", {"FEB", "MAR"}, {"FEB"}},
+      {"the month's first import stages its rows", {"FEB"}, {"FEB"}},
+      {"a missing year starts from the template", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RulesFolder folder;
+    std::vector<fixtures::Line> year;
+    for (const std::string& code : c.year)
+      year.push_back(rec((code == "MAR" ? "fecha=2019-03-02 repo_cod=" : "fecha=2019-02-02 repo_cod=") + code));
+    if (!year.empty()) fixtures::write_year_table(folder.march.year_folder, "for", 2019, year);
+    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    // A first row alone, then more rows in one piece than a batch holds, then a last one.
+    std::vector<std::string> expected = c.kept;
+    out.append(march_cell(out.table(), "FIRST"));
+    expected.push_back("FIRST");
+    std::string rows;
+    for (int i = 0; rows.size() < (size_t{2} << 20); ++i) {
+      rows += march_cell(out.table(), std::to_string(i)).bytes();
+      expected.push_back(std::to_string(i));
+    }
+    out.append_rows(rows);
+    EXPECT_THROW(out.append_rows(rows.substr(0, rows.size() - 1)), dbf::TableError);
+    out.append(march_cell(out.table(), "LAST"));
+    expected.push_back("LAST");
+    EXPECT_EQ(out.rows(), expected.size());
+    out.commit();
+    EXPECT_EQ(folder.codes(), expected);
+  }
 }
 
 TEST(MonthReplacement, NeedsTheYearTableExclusively) {

@@ -1,5 +1,6 @@
 #include "talvero/import/rules/rule_engine.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,6 +120,22 @@ TEST(GeneraFor, ReplacesTheMonthOnEveryRun) {
   EXPECT_EQ(folder.cells(), expected);
 }
 
+TEST(GeneraFor, GivenTheImportedRowsReadsOnlyThem) {
+  RulesFolder folder;
+  folder.write_bypass({"A01|F01|1|2|.T.||1|0", "A02|F02|1|2|DX=\" A02 \"||1|1"});
+  folder.write_care({rec("fecha=2019-02-10", {"DA01      "}), rec("fecha=2019-04-10", {"DA02   4  "}),
+                     march("", {"DA01      "}), march("", {"DA02   3  ", "DA01      "})});
+  GeneraFor(folder.session, folder.march);
+  const std::vector<Cell> whole_table = folder.cells();
+  ASSERT_EQ(whole_table, (std::vector<Cell>{cell("F01", 1, 2, 1), cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
+  for (const ImportedRows rows : {ImportedRows{2, 2}, ImportedRows{2, 100}}) {
+    GeneraFor(folder.session, folder.march, rows);
+    EXPECT_EQ(folder.cells(), whole_table) << rows.first << " " << rows.count;
+  }
+  GeneraFor(folder.session, folder.march, ImportedRows{3, 1});
+  EXPECT_EQ(folder.cells(), (std::vector<Cell>{cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
+}
+
 TEST(GeneraFor, ShowsItsProgressEveryHundredRecords) {
   RulesFolder folder;
   folder.write_bypass({"A01|F01|1|2|.T.||1|0"});
@@ -133,6 +150,26 @@ TEST(GeneraFor, ShowsItsProgressEveryHundredRecords) {
   EXPECT_EQ(folder.ui.statuses, (std::vector<std::string>{"Procesando los archivos de origen",
                                                           "- Procesando ITM3:      100. de      250 registros.",
                                                           "- Procesando ITM3:      200. de      250 registros."}));
+}
+
+TEST(GeneraFor, CountsOnThroughMonthsOfManyRecords) {
+  // More records than the engine holds in memory at once, each with a code.
+  constexpr int kRecords = 140'050;
+  RulesFolder folder;
+  folder.write_bypass({"A01|F01|1|2|.T.||1|0"});
+  {
+    dbf::Table care = dbf::Table::create(folder.march.year_folder / "vok_2019.dbf", reg::vok_year_fields());
+    dbf::RecordBuffer r = care.blank_record();
+    r.set_date(care.field("fecha"), dbf::Date::from_ymd(2019, 3, 15));
+    r.set_text(care.field("diagnost1"), "D");
+    r.set_text(care.field("codigo1"), "A01");
+    care.append_all(std::vector<dbf::RecordBuffer>(kRecords, r));
+  }
+  GeneraFor(folder.session, folder.march);
+  ASSERT_EQ(folder.ui.statuses.size(), 1u + kRecords / 100);
+  for (size_t i = 1; i < folder.ui.statuses.size(); ++i)
+    ASSERT_EQ(folder.ui.statuses[i], fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", i * 100, kRecords));
+  EXPECT_EQ(dbf::Table::open(folder.for_table(), dbf::Access::ReadOnly).record_count(), uint32_t{kRecords});
 }
 
 TEST(GeneraFor, ReportsABadRuleBeforeWritingAnything) {

@@ -48,4 +48,17 @@ std::vector<Cell> RulesFolder::cells() const {
   return out;
 }
 
+std::vector<std::string> RulesFolder::codes() const {
+  std::vector<std::string> out;
+  for (const Cell& c : cells()) out.push_back(c.repo_cod);
+  return out;
+}
+
+dbf::RecordBuffer march_cell(const dbf::Table& table, const std::string& code) {
+  dbf::RecordBuffer r = table.blank_record();
+  r.set_text(table.field("repo_cod"), code);
+  r.set_date(table.field("fecha"), dbf::Date::from_ymd(2019, 3, 20));
+  return r;
+}
+
 }  // namespace vok::talvero::testing

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/table.h"
 #include "talvero/import/import_month.h"
 #include "talvero/shell/session.h"
 #include "tests/support/recording_ui.h"
@@ -34,11 +35,17 @@ struct RulesFolder {
   std::filesystem::path for_table() const;
   // The rows of for_2019.dbf in stored order.
   std::vector<Cell> cells() const;
+  // Their repo_cod, trimmed.
+  std::vector<std::string> codes() const;
 
   fixtures::TempFolder dir;
   fixtures::RecordingUi ui;
   Session session;
   ImportMonth march;
 };
+
+// A rule cell of the imported month, dated 20 March, with this repo_cod, in the layout of
+// `table`.
+dbf::RecordBuffer march_cell(const dbf::Table& table, const std::string& code);
 
 }  // namespace vok::talvero::testing

@@ -1,0 +1,154 @@
+// bench_report: the attendance report r_gene11 "A" end to end through talvero-batch, from
+// the year care table to the written .xlsx, against one plain sequential read of that table.
+//
+//   bench_report [FOLDER] [RECORDS]      defaults: /tmp/vok_bench_report, 10000000
+//
+// Lays out a program folder with the catalogs of a synthetic register and a year care table
+// of RECORDS records (written once, kept between runs), and a second year of RECORDS / 10
+// records. Times a warm plain read() of the large table, then the report at national scope
+// and at the scope of one DISA (one sheet per unit), and prints each as a ratio to the read
+// (target: at most 3) with the report's peak memory, next to its peak over the small year
+// (the peak must not grow with the records).
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/table.h"
+#include "tools/synth.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace vok;
+
+constexpr int kRounds = 3;  // timings are the best of this many
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+bool has_records(const fs::path& path, uint64_t records) {
+  try {
+    return fs::exists(path) && dbf::Table::open(path, dbf::Access::ReadOnly).record_count() == records;
+  } catch (const dbf::TableError&) {
+    return false;
+  }
+}
+
+uint64_t plain_read(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("can't open " + path.string());
+  std::vector<char> block(1 << 20);
+  uint64_t total = 0;
+  for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<uint64_t>(n);
+  ::close(fd);
+  return total;
+}
+
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs talvero-batch with `args`, its output discarded; the wall time and the child's peak
+// resident memory.
+Run batch(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {VOK_TALVERO_BATCH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> c_argv;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("can't start talvero-batch");
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execv(c_argv[0], c_argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  Run run{seconds_since(start), usage.ru_maxrss};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(fmt::format("talvero-batch {} failed", fmt::join(args, " ")));
+  return run;
+}
+
+Run best_of(const std::vector<std::string>& args) {
+  Run best{1e300, 0};
+  for (int i = 0; i < kRounds; ++i) {
+    const Run r = batch(args);
+    if (r.seconds < best.seconds) best.seconds = r.seconds;
+    best.peak_kib = std::max(best.peak_kib, r.peak_kib);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/vok_bench_report");
+  uint64_t records = 10'000'000;
+  if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), records);
+  try {
+    const fs::path reg = base / "register", program = base / "program";
+    if (!fs::exists(reg / "voka0119.dbf")) {
+      fmt::print("writing a register month for the catalogs\n");
+      synth::write_register(reg, {.year = 2019, .first_month = 1, .last_month = 1, .records = 1000, .seed = 3});
+    }
+    if (!fs::exists(program / "Datos" / "establec.dbf"))
+      batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
+    for (const auto& [path, year, count] : {std::tuple{large, 2019, records}, std::tuple{small, 2018, records / 10}}) {
+      if (has_records(path, count)) continue;
+      fmt::print("writing {} ({} records)\n", path.filename().string(), count);
+      fs::create_directories(path.parent_path());
+      synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = count, .seed = 9});
+    }
+
+    plain_read(large);  // the page cache holds the table, as it does for every run below
+    double read_time = 1e300;
+    for (int i = 0; i < kRounds; ++i) {
+      const auto start = Clock::now();
+      plain_read(large);
+      read_time = std::min(read_time, seconds_since(start));
+    }
+    fmt::print("plain read of {} ({} records): {:.3f} s\n", large.filename().string(), records, read_time);
+
+    const auto report = [&](int year, std::vector<std::string> scope) {
+      std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
+                                       fmt::format("_vmfechafin=31-12-{}", year)};
+      args.insert(args.end(), scope.begin(), scope.end());
+      args.insert(args.end(), {"--out", (base / "attendance.xlsx").string(), "run", "r_gene11", "A"});
+      return best_of(args);
+    };
+    const struct {
+      const char* name;
+      std::vector<std::string> scope;
+    } scopes[] = {{"national scope", {}}, {"DISA 01 (a sheet per unit)", {"--scope", "2", "01"}}};
+    for (const auto& s : scopes) {
+      const Run big = report(2019, s.scope);
+      const Run little = report(2018, s.scope);
+      fmt::print("r_gene11 A, {}: {:.3f} s, ratio to the read {:.2f} (target: at most 3); peak memory {} MiB "
+                 "({} MiB over {} records)\n",
+                 s.name, big.seconds, big.seconds / read_time, big.peak_kib / 1024, little.peak_kib / 1024,
+                 records / 10);
+    }
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_report: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}

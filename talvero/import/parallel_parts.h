@@ -1,0 +1,63 @@
+#pragma once
+// Work split into parts that run at once, a thread each: for the import's passes over
+// millions of rows. Each part works on its own state and writes nothing shared; the
+// caller puts the parts' results together, in part order, once all have ended.
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace vok::talvero {
+
+// What each part writes as it goes (counters, the rows it gathers) stands on cache lines
+// of its own, aligned to this: parts writing next to one another would slow each other.
+inline constexpr size_t kPartAlignment = 128;
+
+// One part's state of type T, alone on its cache lines.
+template <class T>
+struct alignas(kPartAlignment) PartState {
+  T state;
+};
+
+// The parts a pass splits its rows into: the machine's hardware threads, at least 1 and
+// at most 8 (beyond that the passes wait on memory, not on the processor).
+inline size_t worker_count() {
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
+
+// The first of `rows` rows that part `part` of `parts` takes: consecutive parts of
+// nearly equal size, part_begin(parts, parts, rows) == rows. REQUIRES: parts > 0.
+inline size_t part_begin(size_t part, size_t parts, size_t rows) {
+  return rows / parts * part + rows % parts * part / parts;  // rows * part / parts, without overflow
+}
+
+// Calls work(0) to work(parts - 1) at once, part 0 on the calling thread and every other
+// part on a thread of its own, and returns when all have ended. When parts throw, the
+// exception of the lowest-numbered of them is rethrown after all have ended.
+template <class Work>
+void run_parts(size_t parts, Work&& work) {
+  std::vector<std::exception_ptr> errors(parts);
+  auto run = [&](size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      errors[part] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(parts > 0 ? parts - 1 : 0);
+  try {
+    for (size_t part = 1; part < parts; ++part) threads.emplace_back(run, part);
+  } catch (...) {
+    for (std::thread& t : threads) t.join();  // a thread that can't start ends the work
+    throw;
+  }
+  if (parts > 0) run(0);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+}  // namespace vok::talvero
