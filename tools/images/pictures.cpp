@@ -1,0 +1,133 @@
+#include "tools/images/pictures.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+namespace vok::images {
+namespace {
+
+// The family of the window's background colour, lightest to darkest.
+const QColor kMist(200, 219, 246);
+const QColor kWindowBlue(165, 195, 239);
+const QColor kDusk(140, 173, 228);
+const QColor kRing(96, 134, 196);
+const QColor kNavy(44, 82, 150);
+const QColor kNavyLight(72, 114, 186);
+
+// A cleared image: QImage leaves new pixels undefined, and the output must not depend on them.
+QImage blank(QSize size) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  return image;
+}
+
+// Three faint bands of white rising from the bottom edge, each a gentle S across the area.
+void draw_waves(QPainter& painter, const QRectF& area) {
+  const double w = area.width();
+  const double h = area.height();
+  struct Wave {
+    double crest;   // height of the band's left end, as a share of the area's height
+    double swing;   // how far the curve rises and falls, the same share
+    int alpha;
+  };
+  for (const Wave& wave : {Wave{0.66, 0.07, 20}, Wave{0.76, 0.05, 24}, Wave{0.86, 0.04, 28}}) {
+    const double y = area.top() + wave.crest * h;
+    QPainterPath path(QPointF(area.left(), y));
+    path.cubicTo(QPointF(area.left() + 0.35 * w, y - wave.swing * h), QPointF(area.left() + 0.65 * w, y + wave.swing * h),
+                 QPointF(area.right(), y - 0.5 * wave.swing * h));
+    path.lineTo(area.bottomRight());
+    path.lineTo(area.bottomLeft());
+    path.closeSubpath();
+    painter.fillPath(path, QColor(255, 255, 255, wave.alpha));
+  }
+}
+
+// A plus sign centred on `centre`: bars `thickness` wide and `length` long.
+void draw_cross(QPainter& painter, QPointF centre, double length, double thickness, const QColor& colour) {
+  painter.fillRect(QRectF(centre.x() - thickness / 2, centre.y() - length / 2, thickness, length), colour);
+  painter.fillRect(QRectF(centre.x() - length / 2, centre.y() - thickness / 2, length, thickness), colour);
+}
+
+// The field both pictures stand on: the window's blue, lighter above and deeper below, with
+// the waves along the bottom.
+QImage draw_field(QSize size) {
+  QImage image = blank(size);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area(image.rect());
+  QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+  gradient.setColorAt(0.0, kMist);
+  gradient.setColorAt(0.55, kWindowBlue);
+  gradient.setColorAt(1.0, kDusk);
+  painter.fillRect(area, gradient);
+  draw_waves(painter, area);
+  painter.end();
+  return image;
+}
+
+// `value`, or one more, so that side - value is even.
+int parity_of(int side, int value) { return value + (side - value) % 2; }
+
+}  // namespace
+
+QImage draw_background(QSize size) {
+  QImage image = draw_field(size);
+  QPainter painter(&image);
+  const QRectF area(image.rect());
+  // A pale halo fading out from the upper right keeps the plain field from looking flat.
+  const QPointF halo(0.8 * area.width(), 0.1 * area.height());
+  QRadialGradient glow(halo, 0.6 * std::max(area.width(), area.height()));
+  glow.setColorAt(0.0, QColor(255, 255, 255, 60));
+  glow.setColorAt(1.0, QColor(255, 255, 255, 0));
+  painter.fillRect(area, glow);
+  painter.end();
+  return image;
+}
+
+QImage draw_emblem(QSize size) {
+  QImage image = draw_field(size);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF area(image.rect());
+
+  const double radius = 0.3 * std::min(area.width(), area.height());
+  const QPointF centre(area.center().x(), 0.45 * area.height());
+  painter.setPen(QPen(kRing, radius / 8));
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(centre, radius, radius);
+  draw_cross(painter, centre, 1.1 * radius, 0.36 * radius, kNavy);
+
+  // The box is shown without a frame: the picture brings its own edge.
+  const double edge = 2;
+  painter.setPen(QPen(kNavy, edge));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(area.adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2));
+  painter.end();
+  return image;
+}
+
+QImage draw_icon(int side) {
+  QImage image = blank(QSize(side, side));
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient gradient(0, 0, 0, side);
+  gradient.setColorAt(0.0, kNavyLight);
+  gradient.setColorAt(1.0, kNavy);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+  painter.drawRoundedRect(QRectF(0, 0, side, side), 0.2 * side, 0.2 * side);
+
+  // Bars of whole pixels, with as many pixels on either side: the icon stays sharp at 16.
+  const int thickness = parity_of(side, std::max(2, side / 4));
+  const int length = parity_of(side, 5 * side / 8);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  draw_cross(painter, QPointF(side / 2.0, side / 2.0), length, thickness, Qt::white);
+  painter.end();
+  return image;
+}
+
+}  // namespace vok::images

@@ -1,0 +1,25 @@
+#pragma once
+// The drawings behind the program folder's pictures. Shapes and colours only, no text: a
+// build machine may have no fonts, and the pictures must come out the same everywhere.
+// Each call returns a new ARGB32 image, the same pixels on every call.
+
+#include <QImage>
+#include <QSize>
+
+namespace vok::images {
+
+// The main window's background, drawn scaled behind the controls: a quiet gradient around
+// the window's own blue (165,195,239) with a few soft waves.
+// REQUIRES: size is not empty.
+QImage draw_background(QSize size);
+
+// The about box's picture, shown borderless: a framed card holding the program's emblem.
+// REQUIRES: size is not empty.
+QImage draw_emblem(QSize size);
+
+// The window icon at `side` x `side` pixels: a white cross on a blue rounded square, its bars
+// on whole pixels so that it stays sharp at 16.
+// REQUIRES: side >= 8.
+QImage draw_icon(int side);
+
+}  // namespace vok::images

@@ -1,0 +1,34 @@
+#include "tools/images/program_images.h"
+
+#include <QSaveFile>
+
+#include <stdexcept>
+
+#include "tools/images/ico_file.h"
+#include "tools/images/pictures.h"
+
+namespace vok::images {
+namespace {
+
+constexpr QSize kBackgroundSize(800, 560);  // the main window's client area
+constexpr QSize kAboutSize(400, 250);
+
+void write_png(const QString& file, const QImage& image) {
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
+    throw std::runtime_error((file + ": can't write the picture (" + out.errorString() + ")").toStdString());
+  }
+}
+
+}  // namespace
+
+void write_program_images(const QDir& program) {
+  if (!program.mkpath(QStringLiteral("."))) {
+    throw std::runtime_error((program.path() + ": can't create the folder").toStdString());
+  }
+  write_png(program.filePath(QStringLiteral("vok.png")), draw_background(kBackgroundSize));
+  write_png(program.filePath(QStringLiteral("acerca de.png")), draw_emblem(kAboutSize));
+  write_ico(program.filePath(QStringLiteral("VOK.ICO")), {draw_icon(32), draw_icon(16)});
+}
+
+}  // namespace vok::images
