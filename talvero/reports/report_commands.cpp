@@ -1,5 +1,6 @@
 #include "talvero/reports/report_commands.h"
 
+#include "talvero/reports/forms/r_form.h"
 #include "talvero/reports/general/r_gene11.h"
 
 namespace vok::talvero {
@@ -7,6 +8,8 @@ namespace vok::talvero {
 void add_report_commands(menu::CommandRegistry& commands, Session& session) {
   commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
   commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
+  commands.add("r_form", [&session](std::string_view group) { r_form(session, group); });
+  commands.add("r_bucal_fto", [&session](std::string_view group) { r_bucal_fto(session, group); });
 }
 
 }  // namespace vok::talvero
