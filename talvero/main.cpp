@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   commands.add("Finaliza", [&program] { program.Finaliza(); });
   commands.add("reindexa", [&frontend] { frontend.open_catalog_rebuild(); });
   commands.add("importar", [&frontend] { frontend.open_import(); });
+  commands.add("especifico", [&frontend] { frontend.open_especifico(); });
   commands.add("acerca", [&frontend] { frontend.show_acerca(); });
   talvero::add_report_commands(commands, session);
   frontend.set_commands(commands);

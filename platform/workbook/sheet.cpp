@@ -302,6 +302,16 @@ std::optional<double> Sheet::column_width(uint32_t column) const {
   return columns_[column - 1].width;
 }
 
+void Sheet::set_column_hidden(uint32_t first, uint32_t last, bool hidden) {
+  check_columns(first, last);
+  if (columns_.size() < last) columns_.resize(last);
+  for (uint32_t c = first; c <= last; ++c) columns_[c - 1].hidden = hidden;
+}
+
+bool Sheet::column_hidden(uint32_t column) const {
+  return column >= 1 && column <= columns_.size() && columns_[column - 1].hidden;
+}
+
 StyleId Sheet::column_style(uint32_t column) const {
   if (column < 1 || column > columns_.size()) return sheet_style_;
   return columns_[column - 1].style.value_or(sheet_style_);

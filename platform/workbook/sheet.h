@@ -1,6 +1,6 @@
 #pragma once
 // One sheet of the workbook model: cells addressed by row and column from 1, merges, column
-// widths and whole-column styles, row heights.
+// widths, hidden columns and whole-column styles, row heights.
 //
 // Each cell holds a value and a style id of the workbook's StyleTable, in 16 bytes; the cells
 // of a row lie side by side from column 1 to the last one used in it, and texts lie in one
@@ -123,12 +123,16 @@ class Sheet {
   void set_column_width(uint32_t first, uint32_t last, double characters);
   // The width set for `column`, if any.
   std::optional<double> column_width(uint32_t column) const;
+  // Hides columns `first` to `last`, or shows them again; their widths stay as set.
+  // Throws std::out_of_range as set_column_width does.
+  void set_column_hidden(uint32_t first, uint32_t last, bool hidden);
+  bool column_hidden(uint32_t column) const;
   // Applies `edit` to whole columns: their cells, now and to come (a whole-column number
   // format or alignment).
   void edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit);
   // The style a new cell of `column` starts with.
   StyleId column_style(uint32_t column) const;
-  // The last column with a width or a style of its own; 0 when none.
+  // The last column with a width, a style of its own or hidden; 0 when none.
   uint32_t last_set_column() const { return static_cast<uint32_t>(columns_.size()); }
 
   // Height of `row` in points, above 0 and at most 409; throws otherwise.
@@ -157,6 +161,7 @@ class Sheet {
   struct Column {
     double width = -1;  // unset when negative
     std::optional<StyleId> style;
+    bool hidden = false;
   };
   struct Formula {
     std::string formula;

@@ -219,18 +219,23 @@ class SheetWriter {
   }
 
  private:
-  // Runs of columns alike in width and style become one column record. Columns with cells
-  // take the sheet's own style too, so that their empty cells show it. (Giving it to every
-  // column of the sheet would make the library walk all of them for every row.)
+  // Runs of columns alike in width, style and hiding become one column record. Columns with
+  // cells take the sheet's own style too, so that their empty cells show it. (Giving it to
+  // every column of the sheet would make the library walk all of them for every row.)
   void write_columns() {
     const uint32_t end = std::max(sheet_.last_set_column(), sheet_.last_column());
     for (uint32_t first = 1, last; first <= end; first = last + 1) {
       const std::optional<double> width = sheet_.column_width(first);
       const StyleId style = sheet_.column_style(first);
-      for (last = first; last < end && sheet_.column_width(last + 1) == width && sheet_.column_style(last + 1) == style;)
+      const bool hidden = sheet_.column_hidden(first);
+      for (last = first; last < end && sheet_.column_width(last + 1) == width && sheet_.column_style(last + 1) == style &&
+                         sheet_.column_hidden(last + 1) == hidden;)
         ++last;
-      if (width || style != kDefaultStyle)
-        check(worksheet_set_column(sheet_out_, first - 1, last - 1, width.value_or(LXW_DEF_COL_WIDTH), formats_.of(style)),
+      lxw_row_col_options options{};
+      options.hidden = hidden ? LXW_TRUE : LXW_FALSE;
+      if (width || style != kDefaultStyle || hidden)
+        check(worksheet_set_column_opt(sheet_out_, first - 1, last - 1, width.value_or(LXW_DEF_COL_WIDTH),
+                                       formats_.of(style), &options),
               1, first);
     }
   }

@@ -11,7 +11,8 @@ namespace vok::workbook {
 // beside `path` and renamed over it only when complete, so that a failure leaves what was
 // at `path` as it was. Every cell is written as what it holds: a text as a text (never read
 // as a formula or a number), a formula with its computed value. Each distinct style of the
-// workbook becomes one format of the file.
+// workbook becomes one format of the file. A hidden column keeps its width, except the
+// default width, which the library writes as 0.
 // Throws std::runtime_error naming `path` and what is wrong: a workbook without sheets, a
 // number that is not finite, a text longer than 32,767 characters, or a file that can't be
 // written.

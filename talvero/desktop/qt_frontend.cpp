@@ -9,6 +9,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
 #include "talvero/desktop/importar_dialog.h"
+#include "talvero/desktop/especifico_dialog.h"
 #include "talvero/desktop/main_window.h"
 #include "talvero/desktop/menu_bar.h"
 #include "talvero/desktop/reindexa_dialog.h"
@@ -108,6 +109,13 @@ void QtFrontend::open_catalog_rebuild() {
 void QtFrontend::open_import() {
   const auto start = [this](std::string_view name, const std::function<void()>& work) { run_command_(name, work); };
   auto* dialog = new ImportarDialog(session_, start, &window_);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+}
+
+void QtFrontend::open_especifico() {
+  const auto start = [this](std::string_view name, const std::function<void()>& work) { run_command_(name, work); };
+  auto* dialog = new EspecificoDialog(session_, start, &window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
 }

@@ -49,6 +49,9 @@ class QtFrontend final : public Frontend {
   // Shows the dialog importar (not modal) and returns; its "Iniciar" runs the catalog
   // rebuild and the import under the error box, as module "importar".
   void open_import();
+  // Shows the dialog especifico (not modal) and returns; its "Presentar" runs the
+  // single-code report under the error box, as module "especifico".
+  void open_especifico();
   void run_event_loop() override;
   void end_event_loop() override;
 

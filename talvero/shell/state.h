@@ -51,6 +51,7 @@ struct State {
 
   std::string argmensaje;       // values handed back by the age-group editor
   std::string form_lanzador = "F";  // "T" once brenvale has been started
+  std::string arch_xls;             // the template file (name and extension) of the template report running
 };
 
 }  // namespace vok::talvero

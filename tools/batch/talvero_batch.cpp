@@ -29,6 +29,7 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/reports/especifico/especifico.h"
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/inicializa.h"
@@ -144,6 +145,10 @@ int main(int argc, char** argv) {
     talvero::menu::CommandRegistry commands;
     talvero::menu::add_scope_and_filter_commands(commands, filtros);
     talvero::add_report_commands(commands, session);
+    // The single-code report's dialog hands its code on as the argument here.
+    commands.add("especifico", [&session](std::string_view code) {
+      talvero::especifico(session, talvero::especifico_code(code));
+    });
     const std::string module(rest[0]);
     if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;

@@ -1,9 +1,9 @@
 # Writes what openpyxl reads from a workbook to a text file, one line per item:
 #   read_xlsx.py BOOK.xlsx OUT.txt
 # Per sheet, in order: "sheet <name>", "merge <range>" per merge, "columns <A:B> <props>" per
-# column record, "row <n> height=<h>" per row with a height, then "<cell> <value> <props>"
-# per cell that holds a value or a format (the hidden cells of a merge aside, which openpyxl
-# does not read). Values: s:'text', n:number, b:bool,
+# column record ("hidden" among its props when hidden), "row <n> height=<h>" per row with a
+# height, then "<cell> <value> <props>" per cell that holds a value or a format (the hidden
+# cells of a merge aside, which openpyxl does not read). Values: s:'text', n:number, b:bool,
 # d:YYYY-MM-DD, f:<formula> -> <cached value>, or "blank".
 import sys
 
@@ -84,7 +84,8 @@ for ws in book.worksheets:
         if dim.min is None:
             continue
         width = f"width={dim.width:.2f}" if dim.customWidth else "width=default"
-        lines.append(" ".join([f"columns {get_column_letter(dim.min)}:{get_column_letter(dim.max)}", width] + props(dim)))
+        hidden = ["hidden"] if dim.hidden else []
+        lines.append(" ".join([f"columns {get_column_letter(dim.min)}:{get_column_letter(dim.max)}", width] + hidden + props(dim)))
     for n, dim in sorted(ws.row_dimensions.items()):
         if dim.ht is not None:
             lines.append(f"row {n} height={dim.ht:g}")

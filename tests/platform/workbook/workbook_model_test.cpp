@@ -247,6 +247,16 @@ TEST(SheetStyles, MergesWidthsAndHeights) {
   EXPECT_THROW(s.set_column_width(1, 1, 256), std::invalid_argument);
   EXPECT_THROW(s.set_column_width(1, 1, NAN), std::invalid_argument);
 
+  s.set_column_hidden(2, 3, true);
+  s.set_column_hidden(2, 2, false);
+  EXPECT_TRUE(s.column_hidden(3));
+  EXPECT_EQ(s.column_width(3), 9.0);  // a hidden column keeps its width
+  EXPECT_FALSE(s.column_hidden(2));
+  EXPECT_FALSE(s.column_hidden(7));
+  s.set_column_hidden(7, 7, true);
+  EXPECT_EQ(s.last_set_column(), 7u);
+  EXPECT_THROW(s.set_column_hidden(3, 2, true), std::out_of_range);
+
   s.set_row_height(5, 20.25);
   EXPECT_EQ(s.row_height(5), 20.25);
   EXPECT_EQ(s.row_height(4), 0.0);

@@ -81,6 +81,8 @@ Workbook list_sheet_book() {
   s.set_column_width(1, 1, 1);
   s.set_column_width(2, 2, 40);
   s.set_column_width(3, 4, 9);
+  s.set_column_width(7, 7, 12);
+  s.set_column_hidden(7, 7, true);
 
   book.add_sheet("Año ñandú").set_text(1, 1, "segunda");
   book.add_sheet("");
@@ -94,7 +96,8 @@ class XlsxWriter : public PythonReadBack {
 
 // Tahoma 8 is the sheet's font, so every cell of the first sheet names it. The file keeps a
 // width of n characters as n plus the cell padding (40 as 40.71, the default 8.43 as 9.14);
-// an indent brings left alignment with it, as the spreadsheet wants.
+// an indent brings left alignment with it, as the spreadsheet wants. A hidden column keeps
+// its width.
 TEST_F(XlsxWriter, ListSheetReadsBack) {
   write_xlsx(dir_ / "Libro1.xlsx", list_sheet_book());
   const std::string numbers = "fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ ";
@@ -106,6 +109,7 @@ TEST_F(XlsxWriter, ListSheetReadsBack) {
             "columns B:B width=40.71 font=Tahoma size=8\n"
             "columns C:D width=9.71 font=Tahoma size=8 " + numbers + "\n"
             "columns E:F width=9.14 font=Tahoma size=8\n"
+            "columns G:G width=12.71 hidden font=Tahoma size=8\n"
             "row 3 height=20.25\n"
             "A1 s:'- - -' font=Tahoma size=8\n"
             "A3 s:'TITULO' font=Tahoma size=10 bold h=center\n"

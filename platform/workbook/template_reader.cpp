@@ -1,0 +1,133 @@
+#include "platform/workbook/template_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/workbook/ooxml_package.h"
+#include "platform/workbook/xlsx_sheet_reader.h"
+#include "platform/workbook/xlsx_styles.h"
+#include "platform/workbook/xlsx_text.h"
+
+namespace vok::workbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr unsigned char kCompoundFileSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr unsigned char kZipSignature[4] = {'P', 'K', 0x03, 0x04};
+
+// Tells the file's format by its first bytes, whatever its extension; throws unless it is a zip.
+void check_signature(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(fmt::format("{}: can't open the workbook: {}", path.string(), std::strerror(errno)));
+  unsigned char head[8] = {};
+  size_t got = 0;
+  for (ssize_t n; got < sizeof head && (n = ::read(fd, head + got, sizeof head - got)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      throw std::runtime_error(fmt::format("{}: can't read the workbook: {}", path.string(), std::strerror(err)));
+    }
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  if (got == sizeof head && std::memcmp(head, kCompoundFileSignature, sizeof head) == 0)
+    throw std::runtime_error(fmt::format(
+        "{}: the workbook is in the old binary format of Excel 97-2003, which can't be read; "
+        "it must be an Office Open XML workbook or template (.xlsx, .xltx)",
+        path.string()));
+  if (got < sizeof kZipSignature || std::memcmp(head, kZipSignature, sizeof kZipSignature) != 0)
+    throw std::runtime_error(fmt::format("{}: the file is no Office Open XML workbook (it is no zip archive)", path.string()));
+}
+
+const PackageRelationship* relationship_of_type(const std::vector<PackageRelationship>& rels, std::string_view type) {
+  for (const PackageRelationship& r : rels)
+    if (r.type == type) return &r;
+  return nullptr;
+}
+
+// The "r:id" of a <sheet>, whatever the prefix of its namespace.
+std::string_view relationship_id(const pugi::xml_node& sheet) {
+  for (const pugi::xml_attribute& a : sheet.attributes()) {
+    const std::string_view name = a.name();
+    if (name.ends_with(":id")) return a.value();
+  }
+  return {};
+}
+
+std::vector<std::string> read_shared_strings(const OoxmlPackage& package, const PackageRelationship* part) {
+  std::vector<std::string> strings;
+  if (!part) return strings;
+  const pugi::xml_document doc = package.parse(part->target);
+  const pugi::xml_node root = child_named(doc, "sst");
+  strings.reserve(root.attribute("uniqueCount").as_uint());
+  for_each_child(root, "si", [&](const pugi::xml_node& si) { strings.push_back(string_item_text(si)); });
+  return strings;
+}
+
+class WorkbookFile {
+ public:
+  explicit WorkbookFile(const fs::path& path) : package_(path) {}
+
+  Workbook read() {
+    const PackageRelationship* main = relationship_of_type(package_.relationships(""), "officeDocument");
+    part_ = main ? main->target : "xl/workbook.xml";
+    const pugi::xml_document doc = package_.parse(part_);
+    const pugi::xml_node root = child_named(doc, "workbook");
+    if (!root) package_.fail(part_, "the part is no spreadsheet workbook");
+    rels_ = package_.relationships(part_);
+
+    Workbook book;
+    const PackageRelationship* styles = relationship_of_type(rels_, "styles");
+    const PackageRelationship* theme = relationship_of_type(rels_, "theme");
+    const CellFormats formats =
+        read_cell_formats(package_, styles ? styles->target : "", theme ? theme->target : "", book.styles());
+    const std::vector<std::string> shared_strings = read_shared_strings(package_, relationship_of_type(rels_, "sharedStrings"));
+    const WorkbookParts parts{shared_strings, formats, book.styles(),
+                              true_attribute(child_named(root, "workbookPr").attribute("date1904"))};
+
+    for_each_child(child_named(root, "sheets"), "sheet", [&](const pugi::xml_node& s) { read_sheet(s, parts, book); });
+    if (book.sheet_count() == 0) package_.fail(part_, "the workbook has no sheets");
+    return book;
+  }
+
+ private:
+  void read_sheet(const pugi::xml_node& s, const WorkbookParts& parts, Workbook& book) {
+    const std::string_view name = s.attribute("name").value();
+    const std::string_view id = relationship_id(s);
+    const PackageRelationship* target = nullptr;
+    for (const PackageRelationship& r : rels_)
+      if (r.id == id) target = &r;
+    if (!target) package_.fail(part_, fmt::format("sheet \"{}\" names no part of the workbook", name));
+    Sheet& sheet = book.add_sheet(name);
+    if (target->type != "worksheet") return;  // a chart or dialog sheet: no cells
+    try {
+      read_worksheet(package_, target->target, parts, sheet);
+    } catch (const std::logic_error& e) {  // a value the model refuses
+      package_.fail(target->target, e.what());
+    }
+  }
+
+  OoxmlPackage package_;
+  std::string part_;                       // the workbook part
+  std::vector<PackageRelationship> rels_;  // its relationships
+};
+
+}  // namespace
+
+Workbook read_workbook(const fs::path& path) {
+  check_signature(path);
+  return WorkbookFile(path).read();
+}
+
+}  // namespace vok::workbook

@@ -1,0 +1,305 @@
+#include "tools/templates/template_description.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/workbook/utf8_text.h"
+#include "tools/datagen_source.h"
+#include "tools/templates/template_words.h"
+
+namespace vok::templates {
+namespace {
+
+namespace fs = std::filesystem;
+using workbook::CellRange;
+using workbook::Style;
+
+std::string_view trimmed(std::string_view s) {
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The words of one line after its keyword, taken one by one as its instruction reads them.
+class Words {
+ public:
+  Words(std::string_view rest, std::string_view usage) : rest_(trimmed(rest)), usage_(usage) {}
+
+  std::string_view keyword() const { return usage_.substr(0, usage_.find(' ')); }
+
+  std::string_view word() {
+    const std::optional<std::string_view> w = optional_word();
+    if (!w) too_few();
+    return *w;
+  }
+
+  // The line's last word, taken from its end.
+  std::string_view last_word() {
+    if (rest_.empty()) too_few();
+    const size_t blank = rest_.find_last_of(" \t");
+    const std::string_view w = blank == std::string_view::npos ? rest_ : rest_.substr(blank + 1);
+    rest_ = trimmed(rest_.substr(0, rest_.size() - w.size()));
+    return w;
+  }
+
+  std::optional<std::string_view> optional_word() {
+    if (rest_.empty()) return std::nullopt;
+    const size_t end = rest_.find_first_of(" \t");
+    const std::string_view w = rest_.substr(0, end);
+    rest_ = trimmed(end == std::string_view::npos ? std::string_view{} : rest_.substr(end));
+    return w;
+  }
+
+  // The rest of the line; a pair of double quotes around it keeps the blanks inside them.
+  std::string rest() {
+    std::string_view r = rest_;
+    if (r.empty()) too_few();
+    rest_ = {};
+    if (r.size() >= 2 && r.front() == '"' && r.back() == '"') r = r.substr(1, r.size() - 2);
+    return std::string(r);
+  }
+
+  void end() {
+    if (const std::optional<std::string_view> w = optional_word())
+      throw std::invalid_argument(fmt::format("'{}' is one word too many: write it as '{}'", *w, usage_));
+  }
+
+ private:
+  [[noreturn]] void too_few() const {
+    throw std::invalid_argument(fmt::format("too few words: write it as '{}'", usage_));
+  }
+
+  std::string_view rest_;
+  std::string_view usage_;  // the instruction as its help shows it, keyword first
+};
+
+// The template as far as the lines read so far build it.
+struct Builder {
+  TemplateBook result;
+  int file_line = 0;  // the line of the "file" instruction; 0 before it
+  workbook::Sheet* current = nullptr;
+
+  workbook::Sheet& sheet(const Words& words) {
+    if (!current) throw std::invalid_argument(fmt::format("'{}' comes before the first 'sheet' line", words.keyword()));
+    return *current;
+  }
+};
+
+bool plain_file_name(std::string_view name) {
+  for (const unsigned char c : name)
+    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+  const size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+}
+
+void set_file(Builder& b, Words& w, int line) {
+  std::string name = w.rest();
+  if (b.file_line > 0) throw std::invalid_argument(fmt::format("a second 'file' line; the first is line {}", b.file_line));
+  if (!plain_file_name(name))
+    throw std::invalid_argument(
+        fmt::format("'{}' is no file name with an extension (and none of \\ / : * ? \" < > |)", name));
+  b.result.file_name = std::move(name);
+  b.file_line = line;
+}
+
+void add_sheet(Builder& b, Words& w, int) {
+  const std::string name = w.rest();
+  if (b.result.book.find_sheet(name)) throw std::invalid_argument(fmt::format("a second sheet named '{}'", name));
+  workbook::Sheet& sheet = b.result.book.add_sheet(name);
+  if (sheet.name() != name)
+    throw std::invalid_argument(fmt::format("'{}' can't name a sheet (at most 31 characters, none of : \\ / ? * [ ])", name));
+  b.current = &sheet;
+}
+
+void set_font(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const double size = read_number(w.last_word());
+  const std::string name = w.rest();
+  if (size < 1 || size > 409) throw std::invalid_argument(fmt::format("a font can't be {} points (1 to 409)", size));
+  sheet.edit_sheet([name, size](Style& s) {
+    s.font_name = name;
+    s.font_size = size;
+  });
+}
+
+void set_width(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const auto [first, last] = read_columns(w.word());
+  const double characters = read_number(w.word());
+  w.end();
+  sheet.set_column_width(first, last, characters);
+}
+
+void set_height(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const auto [first, last] = read_rows(w.word());
+  const double points = read_number(w.word());
+  w.end();
+  for (uint32_t row = first; row <= last; ++row) sheet.set_row_height(row, points);
+}
+
+void set_text(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange cell = read_cell(w.word());
+  sheet.set_text(cell.first_row, cell.first_column, w.rest());
+}
+
+void set_number(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange cell = read_cell(w.word());
+  const double value = read_number(w.word());
+  w.end();
+  sheet.set_number(cell.first_row, cell.first_column, value);
+}
+
+void set_formula(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange cell = read_cell(w.word());
+  const double value = read_number(w.word());
+  const std::string formula = w.rest();
+  if (!formula.starts_with('=')) throw std::invalid_argument(fmt::format("'{}' is no formula: it begins with '='", formula));
+  sheet.set_formula(cell.first_row, cell.first_column, formula, value);
+}
+
+void merge(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange range = read_range(w.word());
+  w.end();
+  if (range.first_row == range.last_row && range.first_column == range.last_column)
+    throw std::invalid_argument(fmt::format("'{}' is one cell: a merge needs a block", range.address()));
+  sheet.merge(range);
+}
+
+// An instruction that changes the style of a block: its range, then what `read` makes of the
+// words after it.
+template <class Read>
+void restyle(Builder& b, Words& w, Read&& read) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange range = read_range(w.word());
+  workbook::StyleEdit edit = read(w);
+  w.end();
+  sheet.edit_style(range, edit);
+}
+
+void set_bold(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words&) { return [](Style& s) { s.bold = true; }; });
+}
+
+void set_italic(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words&) { return [](Style& s) { s.italic = true; }; });
+}
+
+void set_wrap(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words&) { return [](Style& s) { s.wrap = true; }; });
+}
+
+void set_color(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words& words) { return [c = read_color(words.word())](Style& s) { s.font_color = c; }; });
+}
+
+void set_fill(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words& words) { return [c = read_color(words.word())](Style& s) { s.fill = c; }; });
+}
+
+void set_align(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words& words) { return [a = read_horizontal(words.word())](Style& s) { s.horizontal = a; }; });
+}
+
+void set_valign(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words& words) { return [a = read_vertical(words.word())](Style& s) { s.vertical = a; }; });
+}
+
+void set_number_format(Builder& b, Words& w, int) {
+  restyle(b, w, [](Words& words) { return [f = words.rest()](Style& s) { s.number_format = f; }; });
+}
+
+void set_border(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange range = read_range(w.word());
+  const std::vector<workbook::RangeEdge> edges = read_edges(w.word());
+  workbook::Border line{.style = read_border_style(w.word())};
+  if (const std::optional<std::string_view> color = w.optional_word()) line.color = read_color(*color);
+  w.end();
+  for (const workbook::RangeEdge edge : edges) sheet.set_border(range, edge, line);
+}
+
+struct Instruction {
+  std::string_view usage;  // keyword first
+  void (*apply)(Builder&, Words&, int line);
+};
+
+constexpr Instruction kInstructions[] = {
+    {"file NAME.EXT", set_file},
+    {"sheet NAME", add_sheet},
+    {"font NAME SIZE", set_font},
+    {"width COLUMNS CHARACTERS", set_width},
+    {"height ROWS POINTS", set_height},
+    {"text CELL TEXT", set_text},
+    {"number CELL NUMBER", set_number},
+    {"formula CELL VALUE =FORMULA", set_formula},
+    {"merge RANGE", merge},
+    {"bold RANGE", set_bold},
+    {"italic RANGE", set_italic},
+    {"wrap RANGE", set_wrap},
+    {"color RANGE COLOUR", set_color},
+    {"fill RANGE COLOUR", set_fill},
+    {"align RANGE HORIZONTAL", set_align},
+    {"valign RANGE VERTICAL", set_valign},
+    {"numfmt RANGE FORMAT", set_number_format},
+    {"border RANGE EDGES STYLE [COLOUR]", set_border},
+};
+
+const Instruction& instruction(std::string_view keyword) {
+  std::string known;
+  for (const Instruction& i : kInstructions) {
+    const std::string_view name = i.usage.substr(0, i.usage.find(' '));
+    if (name == keyword) return i;
+    known += fmt::format("{}{}", known.empty() ? "" : ", ", name);
+  }
+  throw std::invalid_argument(fmt::format("'{}' is no instruction: {}", keyword, known));
+}
+
+void apply_line(Builder& b, std::string_view line, int number) {
+  if (!workbook::is_valid_utf8(line)) throw std::invalid_argument("the line is not UTF-8 text");
+  const std::string_view text = trimmed(line);
+  if (text.empty() || text.front() == '#') return;
+  const size_t end = text.find_first_of(" \t");
+  const Instruction& i = instruction(text.substr(0, end));
+  Words words(end == std::string_view::npos ? std::string_view{} : text.substr(end), i.usage);
+  i.apply(b, words, number);
+}
+
+}  // namespace
+
+TemplateBook parse_description(std::string_view text, const fs::path& path) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // editors on Windows add a BOM
+  Builder b;
+  for (int number = 1; !text.empty(); ++number) {
+    const size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    try {
+      apply_line(b, line, number);
+    } catch (const std::logic_error& e) {  // the readers' and the model's complaints about one line
+      throw datagen::SourceError(path, number, e.what());
+    }
+  }
+  if (b.file_line == 0) throw datagen::SourceError(path, 0, "no 'file' line names the template's file");
+  if (b.result.book.sheet_count() == 0) throw datagen::SourceError(path, 0, "no 'sheet' line: a template needs a sheet");
+  return std::move(b.result);
+}
+
+TemplateBook read_description(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw datagen::SourceError(path, 0, "the file is missing or can't be read");
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw datagen::SourceError(path, 0, "the file can't be read");
+  return parse_description(text, path);
+}
+
+}  // namespace vok::templates
