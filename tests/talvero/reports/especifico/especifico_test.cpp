@@ -4,49 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
-#include "tests/platform/workbook/python_read_back.h"
 #include "tests/support/register_builder.h"
-#include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reports/report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
 
 using fixtures::rec;
 
-// The values of the first sheet by cell, as the reader lists them.
-std::map<std::string, std::string> values(const std::string& listing) {
-  std::map<std::string, std::string> cells;
-  std::istringstream in(listing);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with("sheet ") || line.starts_with("merge ") || line.starts_with("columns ") ||
-        line.starts_with("row "))
-      continue;
-    const size_t blank = line.find(' ');
-    std::string value = line.substr(blank + 1);
-    value = value.starts_with("s:'") ? value.substr(0, value.find('\'', 3) + 1) : value.substr(0, value.find(' '));
-    cells[line.substr(0, blank)] = value;
-  }
-  return cells;
-}
-
-class EspecificoTest : public workbook::PythonReadBack {
+class EspecificoTest : public ReportTest {
  protected:
-  EspecificoTest() : PythonReadBack("openpyxl", VOK_READ_XLSX_SCRIPT) {}
-
   void SetUp() override {
-    PythonReadBack::SetUp();
+    ReportTest::SetUp();
     if (IsSkipped()) return;
     write_record_catalogs(folder,
                           {"000000002|CS DOS|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1",
                            "000000001|CS UNO|34|01|03|LIMA SUR|RED ALFA|MR TRES|15|01|40|2|1"},
                           {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
     folder.session.state._centinombre = "- - -";
-    folder.session.state._cperiodo = "01-31 MARZO 2019";
-    folder.session.workbook_out = dir_ / "out.xlsx";
     fixtures::write_year_table(folder.year_folder(2019), "cod", 2019,
                                {rec("cod_estab=000000002 fecha=2019-03-02 codigo=A970"),
                                 rec("cod_estab=000000001 fecha=2019-03-03 codigo=A970"),
@@ -54,13 +29,11 @@ class EspecificoTest : public workbook::PythonReadBack {
                                 rec("cod_estab=000000002 fecha=2019-03-04 codigo=A9701"),
                                 rec("cod_estab=000000002 fecha=2019-04-04 codigo=A970")});  // outside the period
   }
-
-  ProgramFolder folder;
 };
 
 TEST_F(EspecificoTest, CountsTheCodePerEstablishmentInCatalogOrder) {
   especifico(folder.session, especifico_code("a970  "));
-  const auto cells = values(read_back(dir_ / "out.xlsx"));
+  const auto cells = written().front().values;
   EXPECT_EQ(cells.at("A1"), "s:'Entidad:'");
   EXPECT_EQ(cells.at("B3"), "s:'A970  '");
   EXPECT_EQ(cells.at("D6"), "s:'EStablecimiento'");
@@ -75,7 +48,7 @@ TEST_F(EspecificoTest, CountsTheCodePerEstablishmentInCatalogOrder) {
 
 TEST_F(EspecificoTest, ALongCodeIsCutToSixCharacters) {
   especifico(folder.session, "A9701XYZ");
-  const auto cells = values(read_back(dir_ / "out.xlsx"));
+  const auto cells = written().front().values;
   EXPECT_EQ(cells.at("B3"), "s:'A9701X'");
   EXPECT_FALSE(cells.contains("A8"));  // no row has "A9701X"
 }
@@ -84,7 +57,7 @@ TEST_F(EspecificoTest, AYearNeverImportedEndsWithoutAWorkbook) {
   folder.set_period(dbf::Date::from_ymd(2018, 3, 1), dbf::Date::from_ymd(2018, 3, 31));
   especifico(folder.session, "A970");
   EXPECT_EQ(folder.ui.statuses.back(), "El Año 2018, no ha sido importado ni procesado");
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 TEST(EspecificoCode, UpperCasedWithoutTrailingBlanks) {

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <sstream>
 
-#include "tests/platform/workbook/python_read_back.h"
 #include "tests/support/register_builder.h"
-#include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reports/report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -21,49 +19,9 @@ using fixtures::rec;
 
 constexpr std::string_view kNumberFormat = "fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * \"-\"??_ ;_ @_ ";
 
-// What the reader lists of the one sheet: per cell its value ("s:'text'", "n:2",
-// "f:=SUM(C10:C20) -> 5") and its properties, the merges, and the column records.
-struct Listing {
+// The one sheet of the workbook, with the names of every sheet.
+struct Listing : SheetListing {
   std::vector<std::string> sheets;
-  std::map<std::string, std::string> values;
-  std::map<std::string, std::string> props;
-  std::vector<std::string> merges;
-  std::vector<std::string> columns;
-
-  explicit Listing(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.starts_with("sheet ")) {
-        sheets.push_back(line.substr(6));
-      } else if (line.starts_with("merge ")) {
-        merges.push_back(line.substr(6));
-      } else if (line.starts_with("columns ")) {
-        columns.push_back(line.substr(8));
-      } else if (!line.starts_with("row ")) {
-        const size_t blank = line.find(' ');
-        const std::string rest = line.substr(blank + 1);
-        size_t end = rest.find(' ');
-        if (rest.starts_with("s:'")) end = rest.find('\'', 3) + 1;
-        if (rest.starts_with("f:")) end = rest.find(' ', rest.find(" -> ") + 4);
-        values[line.substr(0, blank)] = rest.substr(0, end);
-        props[line.substr(0, blank)] = end == std::string::npos ? "" : rest.substr(end + 1);
-      }
-    }
-  }
-  std::string value(const std::string& cell) const {
-    const auto it = values.find(cell);
-    return it == values.end() ? "" : it->second;
-  }
-  // True when the cell's properties hold `prop` ("bold", "top=medium", ...).
-  bool has(const std::string& cell, std::string_view prop) const {
-    const auto it = props.find(cell);
-    if (it == props.end()) return false;
-    std::istringstream words(it->second);
-    for (std::string w; words >> w;)
-      if (w == prop) return true;
-    return prop.starts_with("fmt=") && it->second.find(prop) != std::string::npos;
-  }
 };
 
 // The definition tables of Datos, as "|" rows.
@@ -80,22 +38,8 @@ std::string rule_cell(std::string_view code, int row, int column, double value, 
   return s.str();
 }
 
-class FormReportTest : public workbook::PythonReadBack {
+class FormReportTest : public ReportTest {
  protected:
-  FormReportTest() : PythonReadBack("openpyxl", VOK_READ_XLSX_SCRIPT) {}
-
-  void SetUp() override {
-    PythonReadBack::SetUp();
-    if (IsSkipped()) return;
-    write_record_catalogs(folder, {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
-                          {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
-    Session& session = folder.session;
-    session.state._centinombre = "CS UNO";
-    session.state._cperiodo = "01-31 MARZO 2019";
-    session.board.txtEdad = "Según ETAPAS DE VIDA";
-    session.workbook_out = dir_ / "out.xlsx";
-  }
-
   void write_definition(const Definition& d) {
     fixtures::write_table(folder.datos() / "reporte.dbf",
                           {FieldDef::character("repo_cod", 6), FieldDef::character("repo_desc", 80),
@@ -118,10 +62,11 @@ class FormReportTest : public workbook::PythonReadBack {
 
   Listing run(const std::function<void(Session&, std::string_view)>& report, std::string_view code) {
     report(folder.session, code);
-    return Listing(read_back(dir_ / "out.xlsx"));
+    const std::vector<SheetListing> sheets = written();
+    Listing book{sheets.empty() ? SheetListing{} : sheets.front()};
+    book.sheets = sheet_names(sheets);
+    return book;
   }
-
-  ProgramFolder folder;
 };
 
 // One sub-form with a label column and one column of two caption lines, and one item.
@@ -267,7 +212,7 @@ TEST_F(FormReportTest, AMissingRuleCellTableEndsWithoutAWorkbook) {
   r_form(folder.session, "212");
   EXPECT_EQ(folder.ui.statuses,
             (std::vector<std::string>{"Espere un momento ...", "El Año 2019, no ha sido importado ni procesado"}));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out()));
   for (const char* alias : {"reporte", "grup_000", "item_000", "establec"})
     EXPECT_FALSE(folder.session.areas.area_of(alias)) << alias;
 }

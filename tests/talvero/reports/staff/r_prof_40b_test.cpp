@@ -5,14 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
-
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/reports/template/template_frame.h"
-#include "tests/platform/workbook/python_read_back.h"
 #include "tests/support/register_builder.h"
-#include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reports/report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -21,37 +17,10 @@ using fixtures::rec;
 
 constexpr const char* kXlt = "No existe el archivo Gral40b_Reporte_Actividades_Personal_Salud.XLT";
 
-// The cells of the first sheet as the reader lists them: "<cell>" -> "<value>".
-std::map<std::string, std::string> first_sheet(const std::string& listing) {
-  std::map<std::string, std::string> cells;
-  std::istringstream in(listing);
-  std::string line;
-  int sheets = 0;
-  while (std::getline(in, line)) {
-    if (line.starts_with("sheet ")) ++sheets;
-    if (sheets != 1 || line.starts_with("sheet ") || line.starts_with("merge ") || line.starts_with("columns ") ||
-        line.starts_with("row "))
-      continue;
-    const size_t blank = line.find(' ');
-    std::string value = line.substr(blank + 1);
-    if (value.starts_with("s:'")) {
-      value = value.substr(0, value.find('\'', 3) + 1);
-    } else if (value.starts_with("f:")) {
-      value = value.substr(0, value.find(' ', value.find("-> ") + 3));
-    } else {
-      value = value.substr(0, value.find(' '));
-    }
-    cells[line.substr(0, blank)] = value;
-  }
-  return cells;
-}
-
-class StaffActivitiesTest : public workbook::PythonReadBack {
+class StaffActivitiesTest : public ReportTest {
  protected:
-  StaffActivitiesTest() : PythonReadBack("openpyxl", VOK_READ_XLSX_SCRIPT) {}
-
   void SetUp() override {
-    PythonReadBack::SetUp();
+    ReportTest::SetUp();
     if (IsSkipped()) return;
     write_record_catalogs(folder, {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
                           {"80|MESTIZO|08"}, {"12345678901|ROJAS PEREZ ANA|05"});
@@ -61,12 +30,7 @@ class StaffActivitiesTest : public workbook::PythonReadBack {
     std::filesystem::create_directories(folder.root() / "Plantillas");
     workbook::write_xlsx(folder.root() / "Plantillas" / "Gral40b_Reporte_Actividades_Personal_Salud.XLTX", model);
     folder.session.state._centinombre = "- - -";
-    folder.session.state._cperiodo = "01-31 MARZO 2019";
-    folder.session.board.txtEdad = "Según ETAPAS DE VIDA";
-    folder.session.workbook_out = dir_ / "out.xlsx";
   }
-
-  ProgramFolder folder;
 };
 
 TEST_F(StaffActivitiesTest, CountsActivitiesPerStaffMemberIntoTheTemplate) {
@@ -80,7 +44,7 @@ TEST_F(StaffActivitiesTest, CountsActivitiesPerStaffMemberIntoTheTemplate) {
   EXPECT_EQ(folder.ui.statuses.front(), kXlt);
   EXPECT_EQ(folder.ui.waits.front(), 10);
   EXPECT_EQ(folder.session.state.arch_xls, "Gral40b_Reporte_Actividades_Personal_Salud.XLTX");
-  const auto cells = first_sheet(read_back(dir_ / "out.xlsx"));
+  const auto cells = written().front().values;
   EXPECT_EQ(cells.at("A1"), "s:'REPORTE DE ACTIVIDADES (40b)'");  // the template's own cells stay
   EXPECT_EQ(cells.at("O1"), "s:'" + run_date_text(today()) + "'");
   EXPECT_EQ(cells.at("G5"), "s:'01-31 MARZO 2019'");
@@ -106,14 +70,14 @@ TEST_F(StaffActivitiesTest, ThePeriodMustLieInOneYear) {
   r_prof_40b(folder.session);
   EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"El periodo de fechas debe corresponder al mismo Año"});
   EXPECT_FALSE(folder.session.areas.area_of("ladata"));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 TEST_F(StaffActivitiesTest, WithoutTemplateOrYearTheReportEnds) {
   r_prof_40b(folder.session);  // no year table imported
   EXPECT_EQ(folder.ui.statuses,
             (std::vector<std::string>{kXlt, "Procesando ...", "El Año 2019, no ha sido importado ni procesado"}));
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out()));
 
   folder.ui.statuses.clear();
   std::filesystem::remove_all(folder.root() / "Plantillas");
