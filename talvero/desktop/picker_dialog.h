@@ -15,7 +15,7 @@ class QTableView;
 
 namespace vok::talvero {
 
-// Caption of the picker's spec; modal, centred on the screen, always on top, without
+// Caption of the picker's layout; modal, centred on the screen, always on top, without
 // maximise and minimise buttons. The search box has the focus at opening.
 //   "Texto:"        label of the search box
 //   txtTexto        search box: letters become capitals as typed, at most 12 characters;

@@ -9,7 +9,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
 #include "talvero/desktop/importar_dialog.h"
-#include "talvero/desktop/especifico_dialog.h"
+#include "talvero/desktop/single_code_dialog.h"
 #include "talvero/desktop/main_window.h"
 #include "talvero/desktop/menu_bar.h"
 #include "talvero/desktop/reindexa_dialog.h"

@@ -52,9 +52,9 @@ std::string_view setting_value(const State& state, PickerSetting setting) {
   return {};
 }
 
-std::string_view catalog_of(const PickerSpec& spec, const Settings& settings) {
-  if (!spec.catalog_from_2018.empty() && settings._vmfechaini.year() >= 2018) return spec.catalog_from_2018;
-  return spec.catalog;
+std::string_view catalog_of(const PickerLayout& layout, const Settings& settings) {
+  if (!layout.catalog_from_2018.empty() && settings._vmfechaini.year() >= 2018) return layout.catalog_from_2018;
+  return layout.catalog;
 }
 
 void append_run(const dbf::Row& row, const std::vector<dbf::Field>& run, std::string& out) {
@@ -63,8 +63,8 @@ void append_run(const dbf::Row& row, const std::vector<dbf::Field>& run, std::st
 
 }  // namespace
 
-const PickerSpec& picker_spec(Picker picker) {
-  using namespace picker_specs;
+const PickerLayout& picker_layout(Picker picker) {
+  using namespace picker_layouts;
   switch (picker) {
     case Picker::hdisa: return kHdisa;
     case Picker::hred: return kHred;
@@ -91,13 +91,13 @@ const PickerSpec& picker_spec(Picker picker) {
 
 PickerModel::PickerModel(const State& state, Picker picker)
     : picker_(picker),
-      spec_(picker_spec(picker)),
+      layout_(picker_layout(picker)),
       table_(dbf::Table::open(
-          files::resolve(state._pathdatos / (std::string(catalog_of(spec_, state.settings)) + ".dbf")),
+          files::resolve(state._pathdatos / (std::string(catalog_of(layout_, state.settings)) + ".dbf")),
           dbf::Access::ReadOnly)) {
-  for (const PickerColumn& column : spec_.columns) columns_.push_back(resolve_run(column.fields));
-  for (std::string_view text : spec_.searched) searched_.push_back(resolve_run(text));
-  for (std::string_view name : spec_.returned) returned_.push_back(table_.field(name));
+  for (const PickerColumn& column : layout_.columns) columns_.push_back(resolve_run(column.fields));
+  for (std::string_view text : layout_.searched) searched_.push_back(resolve_run(text));
+  for (std::string_view name : layout_.returned) returned_.push_back(table_.field(name));
   build_case_maps(table_.codepage(), upper_, lower_);
   list_restriction(state);
 }
@@ -118,7 +118,7 @@ void PickerModel::list_restriction(const State& state) {
     std::optional<std::string> value;  // nullopt: equals no stored code
   };
   std::vector<Condition> conditions;
-  for (const PickerCondition& c : spec_.restriction)
+  for (const PickerCondition& c : layout_.restriction)
     conditions.push_back({table_.field(c.field), table_bytes(setting_value(state, c.setting), table_.codepage())});
   table_.scan([&](const dbf::Row& row) {
     for (const Condition& c : conditions)
@@ -137,7 +137,7 @@ size_t PickerModel::column_width(size_t column) const {
 std::string PickerModel::cell(size_t row, size_t column) const {
   std::string bytes;
   append_run(table_.row(rows_[row]), columns_[column], bytes);
-  if (spec_.columns[column].small_letters) map_bytes(lower_, bytes);
+  if (layout_.columns[column].small_letters) map_bytes(lower_, bytes);
   return dbf::to_utf8(dbf::trim_right(bytes), table_.codepage());
 }
 
@@ -156,7 +156,7 @@ bool PickerModel::search(std::string_view text) {
     rows_.clear();
     std::optional<std::string> needle = table_bytes(trimmed, table_.codepage());
     if (needle) {
-      if (spec_.search_ignores_case) map_bytes(upper_, *needle);
+      if (layout_.search_ignores_case) map_bytes(upper_, *needle);
       std::string buffer;
       for (const uint32_t recno : restricted_)
         if (matches(table_.row(recno), *needle, buffer)) rows_.push_back(recno);
@@ -170,12 +170,12 @@ bool PickerModel::search(std::string_view text) {
 bool PickerModel::matches(const dbf::Row& row, std::string_view needle, std::string& buffer) const {
   for (const FieldRun& run : searched_) {
     std::string_view haystack;
-    if (run.size() == 1 && !spec_.search_ignores_case) {
+    if (run.size() == 1 && !layout_.search_ignores_case) {
       haystack = row.text(run.front());
     } else {
       buffer.clear();
       append_run(row, run, buffer);
-      if (spec_.search_ignores_case) map_bytes(upper_, buffer);
+      if (layout_.search_ignores_case) map_bytes(upper_, buffer);
       haystack = buffer;
     }
     if (haystack.find(needle) != std::string_view::npos) return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The catalog pickers: every member lists one local catalog of Datos\ in stored order,
 // narrowed by a restriction fixed at opening and by a search text, and hands back the
-// chosen row's fields at their stored widths joined by ";". One table of specs says how
+// chosen row's fields at their stored widths joined by ";". One table of layouts says how
 // the members differ; PickerModel is the logic of any of them, without a screen.
 
 #include <array>
@@ -44,7 +44,7 @@ struct PickerColumn {
   bool small_letters = false;  // shown in lower case
 };
 
-struct PickerSpec {
+struct PickerLayout {
   std::string_view caption;
   std::string_view catalog;  // Datos\<catalog>.dbf
   std::span<const PickerColumn> columns;
@@ -58,7 +58,7 @@ struct PickerSpec {
   std::string_view catalog_from_2018 = {};
 };
 
-namespace picker_specs {
+namespace picker_layouts {
 // clang-format off
 inline constexpr PickerColumn kDisaColumns[] = {{"Cód.", "cod_disa"}, {"DISA", "desc_disa"}};
 inline constexpr std::string_view kDisaSearched[] = {"cod_disa", "desc_disa"};
@@ -134,40 +134,40 @@ inline constexpr std::string_view kCategoriFields[] = {"cod_cat", "desc_cat"};
 inline constexpr PickerCondition kCategoriRestriction[] = {{"cod_gru", PickerSetting::_vm_fm_grupo}};
 // clang-format on
 
-inline constexpr PickerSpec kHdisa{"Seleccionar DISA", "disa", kDisaColumns, kDisaSearched, {}, kDisaReturned};
-inline constexpr PickerSpec kHred{"Seleccionar RED", "red", kRedColumns, kRedSearched, kRedRestriction, kRedReturned};
-inline constexpr PickerSpec kHmicrred{"Seleccionar MICRORED", "microred",           kMicroredColumns,
+inline constexpr PickerLayout kHdisa{"Seleccionar DISA", "disa", kDisaColumns, kDisaSearched, {}, kDisaReturned};
+inline constexpr PickerLayout kHred{"Seleccionar RED", "red", kRedColumns, kRedSearched, kRedRestriction, kRedReturned};
+inline constexpr PickerLayout kHmicrred{"Seleccionar MICRORED", "microred",           kMicroredColumns,
                                       kMicroredSearched,      kMicroredRestriction, kMicroredReturned};
 // No restriction: an establishment of any scope can be chosen, bringing its own chain.
-inline constexpr PickerSpec kHestable{
+inline constexpr PickerLayout kHestable{
     "Seleccionar ESTABLECIMIENTO", "establec", kEstablecColumns, kEstablecSearched, {}, kEstablecReturned};
-inline constexpr PickerSpec kHdpto{"Seleccionar DEPARTAMENTO", "dpto", kDptoColumns, kDptoSearched, {}, kDptoReturned};
-inline constexpr PickerSpec kHprov{"Seleccionar PROVINCIA", "prov",           kProvColumns,
+inline constexpr PickerLayout kHdpto{"Seleccionar DEPARTAMENTO", "dpto", kDptoColumns, kDptoSearched, {}, kDptoReturned};
+inline constexpr PickerLayout kHprov{"Seleccionar PROVINCIA", "prov",           kProvColumns,
                                    kProvSearched,           kProvRestriction, kProvReturned};
-inline constexpr PickerSpec kHdist{"Seleccionar DISTRITO", "dist",           kDistColumns,
+inline constexpr PickerLayout kHdist{"Seleccionar DISTRITO", "dist",           kDistColumns,
                                    kDistSearched,          kDistRestriction, kDistReturned};
-inline constexpr PickerSpec kHservicios{"Seleccionar UPS", "tablaups", kUpsColumns, kUpsFields, {}, kUpsFields};
-inline constexpr PickerSpec kHgrupoprofesional{
+inline constexpr PickerLayout kHservicios{"Seleccionar UPS", "tablaups", kUpsColumns, kUpsFields, {}, kUpsFields};
+inline constexpr PickerLayout kHgrupoprofesional{
     "Seleccionar GRUPO PROFESIONAL", "profesio", kProfesioColumns, kProfesioSearched, {}, kProfesioReturned};
-inline constexpr PickerSpec kHpersonal{
+inline constexpr PickerLayout kHpersonal{
     "Seleccionar PERSONAL", "mstrpers", kPersonalColumns, kPersonalFields, {}, kPersonalFields};
-inline constexpr PickerSpec kHfinanciador{
+inline constexpr PickerLayout kHfinanciador{
     "Seleccionar FINANCIADOR", "financia", kFinanciaColumns, kFinanciaFields, {}, kFinanciaFields};
-inline constexpr PickerSpec kHgrupoetnico{
+inline constexpr PickerLayout kHgrupoetnico{
     "Seleccionar GRUPO ETNICO", "etnias", kEtniasColumns, kEtniasFields, {}, kEtniasFields};
-inline constexpr PickerSpec kHetnia{
+inline constexpr PickerLayout kHetnia{
     "Seleccionar ETNIA", "tabetnia", kEtniaColumns, kEtniaFields, {}, kEtniaFields, true, "etnias_2018"};
-inline constexpr PickerSpec kHcapitulo{
+inline constexpr PickerLayout kHcapitulo{
     "Seleccionar CAPÍTULO de Morbilidad", "capitulo", kCapituloColumns, kCapituloFields, {}, kCapituloFields};
-inline constexpr PickerSpec kHgrupom{"Seleccionar GRUPO de Morbilidad", "grupo", kGrupoColumns,
+inline constexpr PickerLayout kHgrupom{"Seleccionar GRUPO de Morbilidad", "grupo", kGrupoColumns,
                                      kGrupoFields, kGrupoRestriction, kGrupoFields};
-inline constexpr PickerSpec kHcategori{"Seleccionar CATEGORIA de Morbilidad", "categori", kCategoriColumns,
+inline constexpr PickerLayout kHcategori{"Seleccionar CATEGORIA de Morbilidad", "categori", kCategoriColumns,
                                        kCategoriFields, kCategoriRestriction, kCategoriFields};
-}  // namespace picker_specs
+}  // namespace picker_layouts
 
-// The spec of `picker`. The residence pickers hrhdpto, hrhprov and hrhdist are hdpto,
+// The layout of `picker`. The residence pickers hrhdpto, hrhprov and hrhdist are hdpto,
 // hprov and hdist.
-const PickerSpec& picker_spec(Picker picker);
+const PickerLayout& picker_layout(Picker picker);
 
 // One opening of a picker: its catalog open read-only, the rows of the restriction, the
 // rows of the last search, the current row. Rows are numbered 0 .. row_count()-1 in the
@@ -185,12 +185,12 @@ class PickerModel {
   PickerModel& operator=(const PickerModel&) = delete;
 
   Picker picker() const { return picker_; }
-  const PickerSpec& spec() const { return spec_; }
-  std::string_view caption() const { return spec_.caption; }
+  const PickerLayout& layout() const { return layout_; }
+  std::string_view caption() const { return layout_.caption; }
 
-  size_t column_count() const { return spec_.columns.size(); }
+  size_t column_count() const { return layout_.columns.size(); }
   // REQUIRES: column < column_count().
-  std::string_view header(size_t column) const { return spec_.columns[column].header; }
+  std::string_view header(size_t column) const { return layout_.columns[column].header; }
   // The column's stored width in characters: its fields' lengths added.
   size_t column_width(size_t column) const;
 
@@ -229,7 +229,7 @@ class PickerModel {
   bool matches(const dbf::Row& row, std::string_view needle, std::string& buffer) const;
 
   Picker picker_;
-  const PickerSpec& spec_;
+  const PickerLayout& layout_;
   dbf::Table table_;
   std::vector<FieldRun> columns_;
   std::vector<FieldRun> searched_;

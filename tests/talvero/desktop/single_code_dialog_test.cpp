@@ -1,6 +1,6 @@
 // The single-code dialog offscreen: what "Presentar" hands on, and closing.
 
-#include "talvero/desktop/especifico_dialog.h"
+#include "talvero/desktop/single_code_dialog.h"
 
 #include <gtest/gtest.h>
 

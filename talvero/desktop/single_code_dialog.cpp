@@ -1,4 +1,4 @@
-#include "talvero/desktop/especifico_dialog.h"
+#include "talvero/desktop/single_code_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +8,7 @@
 
 #include "platform/ui/capitals.h"
 #include "platform/ui/qt_text.h"
-#include "talvero/reports/especifico/especifico.h"
+#include "talvero/reports/single_code/single_code_report.h"
 
 namespace vok::talvero {
 
