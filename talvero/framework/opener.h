@@ -52,6 +52,18 @@ xbase::WorkArea& open_catalog(Session& session, int area, std::string_view name,
 // dbf::TableError as opendbf() does.
 bool AbrirBD(Session& session, std::string_view lbd);
 
+// Closes every open table when it goes: a report leaves none open, however it ends.
+class AllTablesClosed {
+ public:
+  explicit AllTablesClosed(Session& session) : session_(session) {}
+  AllTablesClosed(const AllTablesClosed&) = delete;
+  AllTablesClosed& operator=(const AllTablesClosed&) = delete;
+  ~AllTablesClosed() { session_.areas.close_all(); }
+
+ private:
+  Session& session_;
+};
+
 // Closes mstrpers, tabetnia, establec and ladata, in that order.
 // Throws std::logic_error, closing nothing, when one of them is not open.
 void CerrarBD(Session& session);

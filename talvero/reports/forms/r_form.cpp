@@ -58,11 +58,7 @@ void count_rule_cells(Session& session, FormDefinition& form, size_t subform_len
 }
 
 void form_report(Session& session, std::string_view creporte, size_t subform_length) {
-  // Every table goes, however the run ends.
-  struct CloseAll {
-    xbase::WorkAreas& areas;
-    ~CloseAll() { areas.close_all(); }
-  } close_all{session.areas};
+  const AllTablesClosed closed(session);
 
   FormDefinition form = forms::read_form_definition(session, creporte, subform_length);
   if (!AbrirBD(session, "FOR")) return;

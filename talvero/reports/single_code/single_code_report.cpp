@@ -52,10 +52,7 @@ void especifico(Session& session, std::string_view typed) {
   std::string code;
   std::string shown_code;  // UTF-8
   {
-    struct Closed {
-      Session& session;
-      ~Closed() { session.areas.close_all(); }
-    } closed{session};
+    const AllTablesClosed closed(session);
     xbase::WorkArea& ladata = session.areas.area(kLadataArea);
     xbase::WorkArea& establec = session.areas.area("establec");
     const dbf::Field codigo = ladata.table().field("codigo");

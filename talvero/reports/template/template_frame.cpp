@@ -30,12 +30,6 @@ std::optional<std::string> find_template(Session& session, const std::string& ba
   return std::nullopt;
 }
 
-// Closes every table however the report ends.
-struct CloseAll {
-  xbase::WorkAreas& areas;
-  ~CloseAll() { areas.close_all(); }
-};
-
 }  // namespace
 
 std::string run_date_text(dbf::Date d) { return fmt::format("{:02}/{:02}/{:04}", d.month(), d.day(), d.year()); }
@@ -73,7 +67,7 @@ void run_template_report(Session& session, TemplateReport& report) {
   if (!file) return;
   state.arch_xls = *file;
 
-  const CloseAll close_all{session.areas};
+  const AllTablesClosed closed(session);
   report.zero_counters();
   ui.status("Procesando ...");
   if (!AbrirBD(session, report.year_table())) return;
