@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,9 +87,10 @@ Run batch(const std::vector<std::string>& args) {
   return run;
 }
 
-Run best_of(const std::vector<std::string>& args) {
+Run best_of(const std::vector<std::string>& args, const std::function<void()>& before_each) {
   Run best{1e300, 0};
   for (int i = 0; i < kRounds; ++i) {
+    before_each();
     const Run r = batch(args);
     if (r.seconds < best.seconds) best.seconds = r.seconds;
     best.peak_kib = std::max(best.peak_kib, r.peak_kib);
@@ -128,11 +130,14 @@ int main(int argc, char** argv) {
     fmt::print("plain read of {} ({} records): {:.3f} s\n", large.filename().string(), records, read_time);
 
     const auto report = [&](int year, std::vector<std::string> scope) {
+      // Each run starts from a fresh installation's settings: talvero-batch saves the scope
+      // and filters of a run, which would otherwise carry over to the next.
+      const auto fresh_settings = [&] { fs::remove(program / "talvero.mem"); };
       std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
                                        fmt::format("_vmfechafin=31-12-{}", year)};
       args.insert(args.end(), scope.begin(), scope.end());
       args.insert(args.end(), {"--out", (base / "attendance.xlsx").string(), "run", "r_gene11", "A"});
-      return best_of(args);
+      return best_of(args, fresh_settings);
     };
     const struct {
       const char* name;

@@ -359,6 +359,12 @@ std::string_view Table::rows_bytes(uint32_t first, uint32_t count) const {
   return {impl_->record_address(first), static_cast<size_t>(length)};
 }
 
+void Table::read_rows(uint32_t first, uint32_t count, char* out) const {
+  const Layout& L = impl_->layout;
+  const uint64_t offset = L.header_length + static_cast<uint64_t>(first) * L.record_length;
+  pread_all(impl_->fd, impl_->path, out, static_cast<size_t>(count) * L.record_length, offset);
+}
+
 RecordBuffer Table::blank_record() const { return RecordBuffer(blank_bytes(impl_->layout)); }
 
 RecordBuffer Table::read_record(uint32_t recno) const {

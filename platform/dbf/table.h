@@ -173,6 +173,13 @@ class Table {
   // millions of rows. REQUIRES: first + count <= record_count().
   std::string_view rows_bytes(uint32_t first, uint32_t count) const;
 
+  // Copies the stored bytes of rows [first, first + count) end to end into out[0, count *
+  // record_length()), reading the file rather than the memory map, so that a long scan's
+  // memory is its own buffer, however large the table. Safe on several threads at once
+  // while nothing writes to the table. Throws TableError when the rows lie beyond the end of
+  // the file. REQUIRES: first + count <= record_count().
+  void read_rows(uint32_t first, uint32_t count, char* out) const;
+
   // Calls f(Row) for every row not marked deleted, in file order, over the rows counted
   // when the scan starts.
   template <class F>

@@ -29,14 +29,10 @@
 #include "platform/dbf/table.h"
 #include "platform/xbase/condition.h"
 #include "platform/xbase/work_area.h"
+#include "talvero/framework/record_terms.h"
 #include "talvero/shell/session.h"
 
 namespace vok::talvero {
-
-// The professional groups that count as doctors.
-inline constexpr std::string_view kDoctorsGroups[] = {
-    "01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13",
-    "14", "15", "16", "17", "18", "19", "20", "21", "22", "43", "45", "51"};
 
 // Every term: period, scope, type, care unit, group, staff, doctors, financer, ethnic
 // group, ethnicity and the sector (chosen, or all).

@@ -3,57 +3,65 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
+#include "platform/xbase/relation_lookup.h"
 #include "talvero/framework/level_driver.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_filter.h"
+#include "talvero/framework/record_pass.h"
+#include "talvero/framework/record_selection.h"
 #include "talvero/framework/report_context.h"
 #include "talvero/framework/spreadsheet.h"
 #include "talvero/framework/work_table.h"
+#include "talvero/reports/general/attendance_count.h"
 
 namespace vok::talvero {
 namespace {
 
-constexpr int kProgressEvery = 2000;
 constexpr size_t kCodeWidth = 6;  // trabajo's codigo C(6)
 constexpr std::string_view kTotalDescription = "TOTAL GENERAL ...";
 // The key suffix of the detail row of records without a row code: after every real code,
 // so that it never meets its unit's total row, whose suffix is blank.
 constexpr std::string_view kBlankCodeSuffix = "\x7f\x7f\x7f\x7f\x7f\x7f";
 
-enum class RowKind { AgeGroup, CareUnit, Financer };
-
 // What tells the variants apart.
 struct Variant {
   std::string_view titulo1;
   std::string_view titulo2;
-  RowKind rows;
-  std::string_view condition_field;  // the condition code: at the establishment or at the service
-  std::string_view caption;          // sheet column A
-  bool extramural = false;           // r_gene12: only the records with the lab value "AE"
+  std::string_view caption;      // sheet column A
+  CountRules rules;
+  std::string_view catalog;      // care units, financers: the catalog that describes the row codes
+  std::string_view description;  // its description field
 };
 
-constexpr Variant kGene11A{"NUMERO DE ATENDIDOS Y ATENCIONES AL ESTABLECIMIENTO POR SEXO", "SEGÚN GRUPO ETAREO",
-                           RowKind::AgeGroup, "establec", "GRUPO ETAREO"};
-constexpr Variant kGene11B{"NUMERO DE ATENDIDOS Y ATENCIONES POR SERVICIO", "SEGÚN SEXO", RowKind::CareUnit,
-                           "servicio", "UPS"};
-constexpr Variant kGene11C{"NUMERO DE ATENDIDOS Y ATENCIONES AL SERVICIO POR SEXO", "SEGÚN FINANCIADORES",
-                           RowKind::Financer, "servicio", "FINANCIADORES"};
-constexpr Variant kGene12A{"NUMERO ATENCIONES Y ACTIVIDADES EXTRAMURALES", "SEGÚN GRUPO ETAREO", RowKind::AgeGroup,
-                           "establec", "GRUPO ETAREO", true};
-
-struct AgeGroup {
-  std::string code;  // eta_cod as two digits
-  std::string description;
-  int64_t from = 0;
-  int64_t to = 0;
-};
+constexpr Variant kGene11A{.titulo1 = "NUMERO DE ATENDIDOS Y ATENCIONES AL ESTABLECIMIENTO POR SEXO",
+                           .titulo2 = "SEGÚN GRUPO ETAREO",
+                           .caption = "GRUPO ETAREO",
+                           .rules = {.rows = RowKind::AgeGroup, .condition_field = "establec"}};
+constexpr Variant kGene11B{.titulo1 = "NUMERO DE ATENDIDOS Y ATENCIONES POR SERVICIO",
+                           .titulo2 = "SEGÚN SEXO",
+                           .caption = "UPS",
+                           .rules = {.rows = RowKind::CareUnit, .condition_field = "servicio", .code = "cod_servsa"},
+                           .catalog = "tablaups",
+                           .description = "desc_servs"};
+constexpr Variant kGene11C{.titulo1 = "NUMERO DE ATENDIDOS Y ATENCIONES AL SERVICIO POR SEXO",
+                           .titulo2 = "SEGÚN FINANCIADORES",
+                           .caption = "FINANCIADORES",
+                           .rules = {.rows = RowKind::Financer, .condition_field = "servicio", .code = "cod_fina"},
+                           .catalog = "financia",
+                           .description = "desc_fina"};
+constexpr Variant kGene12A{.titulo1 = "NUMERO ATENCIONES Y ACTIVIDADES EXTRAMURALES",
+                           .titulo2 = "SEGÚN GRUPO ETAREO",
+                           .caption = "GRUPO ETAREO",
+                           .rules = {.rows = RowKind::AgeGroup, .condition_field = "establec", .extramural = true}};
 
 // The groups of the chosen set in ascending eta_cod.
 std::vector<AgeGroup> load_age_groups(Session& session) {
@@ -80,41 +88,172 @@ std::vector<AgeGroup> load_age_groups(Session& session) {
   return groups;
 }
 
-// The report's fields of one year care record, resolved once per pass.
-struct CareFields {
-  explicit CareFields(const dbf::Table& t, std::string_view condition_field)
-      : fichafam(t.field("fichafam")),
-        condition(t.field(condition_field)),
-        sexo(t.field("sexo")),
-        edad(t.field("edad")),
-        cod_servsa(t.field("cod_servsa")),
-        cod_fina(t.field("cod_fina")) {
-    for (int k = 0; k < 6; ++k) {
-      diagnost[k] = t.field(fmt::format("diagnost{}", k + 1));
-      codigo[k] = t.field(fmt::format("codigo{}", k + 1));
-      labconf[k] = t.field(fmt::format("labconf{}", k + 1));
+// The units of a pass: the distinct level prefixes of its presentation level among the
+// establishments, one unit for all when the level has none.
+struct Units {
+  Units(const RecordSelection& selection, std::span<const int> prefix_fields,
+        const std::array<dbf::Field, kLevelFields.size()>& level_fields) {
+    std::map<std::string, uint32_t> numbers;
+    std::string key;
+    for (uint32_t e = 0; e < selection.establishment_count(); ++e) {
+      const dbf::Row row = selection.establishment_row(e);
+      key.clear();
+      for (const int i : prefix_fields) key.append(row.raw(level_fields[i]));
+      const auto [it, added] = numbers.try_emplace(key, static_cast<uint32_t>(prefix.size()));
+      if (added) {
+        prefix.push_back(key);
+        sample.push_back(e);
+      }
+      of_establishment.push_back(it->second);
     }
   }
 
-  dbf::Field fichafam, condition, sexo, edad, cod_servsa, cod_fina;
-  std::array<dbf::Field, 6> diagnost, codigo, labconf;
+  std::vector<uint32_t> of_establishment;  // by establishment number
+  std::vector<std::string> prefix;         // by unit: the level prefix, as stored
+  std::vector<uint32_t> sample;            // by unit: an establishment with that prefix
 };
 
-bool activity_sheet(std::string_view fichafam) {
-  return fichafam.starts_with("APP") || fichafam.starts_with("AMS") || fichafam.starts_with("AAA");
+// The rows of trabajo of one pass: for each unit of its presentation level, a total row
+// and a detail row per row code, adding up the counts of the unit's establishments in the
+// pass's scope.
+class PassRows {
+ public:
+  PassRows(Session& session, const Variant& v, int cpresenta, const RecordSelection& selection,
+           const std::vector<AgeGroup>& groups);
+
+  // Appends the rows of `counts` to trabajo.
+  void fill(WorkTable& trabajo, const EstablishmentCounts& counts) const;
+  // The pass's visits: the records of the period of the establishments in its scope.
+  uint64_t visits(const EstablishmentCounts& counts) const;
+
+ private:
+  // A detail row: stored codes that trim alike share one, described as the first record's.
+  struct Detail {
+    uint32_t unit;
+    uint32_t code;  // the row code number that counted the first record
+    Counts counts;
+  };
+
+  bool counts_establishment(uint32_t establishment) const;
+  // The row code of row code number `code`: the age group's code, or the stored code trimmed.
+  std::string_view row_code(const EstablishmentCounts& counts, uint32_t code) const;
+  std::string description(const EstablishmentCounts& counts, uint32_t code,
+                          const xbase::RelationLookup* catalog) const;
+  // Appends a blank row of unit `unit` under `key`.
+  WorkTable::Row& new_row(WorkTable& trabajo, std::string_view key, uint32_t unit) const;
+  void put(WorkTable::Row& row, const Counts& counts) const;
+
+  Session& session_;
+  const Variant& v_;
+  const RecordSelection& selection_;
+  const std::vector<AgeGroup>& groups_;
+  const std::span<const int> prefix_;
+  const std::array<dbf::Field, kLevelFields.size()> level_fields_;
+  const Units units_;
+};
+
+// The establec fields of the level prefix `prefix`.
+std::array<dbf::Field, kLevelFields.size()> level_fields_of(xbase::WorkArea& establec, std::span<const int> prefix) {
+  std::array<dbf::Field, kLevelFields.size()> fields{};
+  for (const int i : prefix) fields[i] = establec.table().field(kLevelFields[i].name);
+  return fields;
 }
 
-// The coded items of the six slots in the "," form: type, code, lab value, ",".
-std::string_view coded_items(const dbf::Row& row, const CareFields& f, std::array<char, 66>& buffer) {
-  char* out = buffer.data();
-  for (int k = 0; k < 6; ++k) {
-    for (const dbf::Field* field : {&f.diagnost[k], &f.codigo[k], &f.labconf[k]}) {
-      const std::string_view v = row.raw(*field);
-      out = std::copy(v.begin(), v.end(), out);
-    }
-    *out++ = ',';
+PassRows::PassRows(Session& session, const Variant& v, int cpresenta, const RecordSelection& selection,
+                   const std::vector<AgeGroup>& groups)
+    : session_(session),
+      v_(v),
+      selection_(selection),
+      groups_(groups),
+      prefix_(level_key_fields(cpresenta)),
+      level_fields_(level_fields_of(session.areas.area("establec"), prefix_)),
+      units_(selection, prefix_, level_fields_) {}
+
+bool PassRows::counts_establishment(uint32_t establishment) const {
+  // Counts of a scope that reads the record hold only records of the scope.
+  return !selection_.scope_by_establishment() || selection_.establishment_in_scope(establishment);
+}
+
+uint64_t PassRows::visits(const EstablishmentCounts& counts) const {
+  uint64_t visits = 0;
+  for (uint32_t e = 0; e < counts.establishments(); ++e)
+    if (counts_establishment(e)) visits += counts.in_period(e);
+  return visits;
+}
+
+std::string_view PassRows::row_code(const EstablishmentCounts& counts, uint32_t code) const {
+  return v_.rules.rows == RowKind::AgeGroup ? std::string_view(groups_[code].code)
+                                            : dbf::trim(counts.stored_code(code));
+}
+
+std::string PassRows::description(const EstablishmentCounts& counts, uint32_t code,
+                                  const xbase::RelationLookup* catalog) const {
+  if (v_.rules.rows == RowKind::AgeGroup) return groups_[code].description;
+  // The catalog row that ladata's relation finds for the stored code; none reads blank.
+  const uint32_t found = catalog->find_key(counts.stored_code(code));
+  if (found == xbase::RelationLookup::kNone) return {};
+  const dbf::Table& table = session_.areas.area(v_.catalog).table();
+  return dbf::to_utf8(dbf::trim(table.row(found).text(table.field(v_.description))), table.codepage());
+}
+
+WorkTable::Row& PassRows::new_row(WorkTable& trabajo, std::string_view key, uint32_t unit) const {
+  WorkTable::Row& row = trabajo.row(trabajo.append(key));
+  const dbf::Row establishment = selection_.establishment_row(units_.sample[unit]);
+  for (const int i : prefix_) row.level[i] = std::string(dbf::trim(establishment.raw(level_fields_[i])));
+  return row;
+}
+
+void PassRows::put(WorkTable::Row& row, const Counts& counts) const {
+  if (!v_.rules.extramural) {
+    row.counters[1] = counts.n[0];
+    row.counters[2] = counts.n[1];
   }
-  return {buffer.data(), static_cast<size_t>(out - buffer.data())};
+  const size_t attention_male = v_.rules.extramural ? 1 : 4;
+  row.counters[attention_male] = counts.n[2];
+  row.counters[attention_male + 1] = counts.n[3];
+}
+
+void PassRows::fill(WorkTable& trabajo, const EstablishmentCounts& counts) const {
+  std::map<std::string, Detail> details;
+  std::vector<Counts> totals(units_.prefix.size());
+  std::string key;
+  for (uint32_t e = 0; e < counts.establishments(); ++e) {
+    if (!counts_establishment(e)) continue;
+    const uint32_t unit = units_.of_establishment[e];
+    const std::vector<Counts>& by_code = counts.by_code(e);
+    for (uint32_t code = 0; code < by_code.size(); ++code) {
+      const Counts& c = by_code[code];
+      if (c.first == UINT32_MAX) continue;
+      const std::string_view text = row_code(counts, code);
+      key = units_.prefix[unit];
+      if (text.empty()) {
+        key.append(kBlankCodeSuffix);
+      } else {
+        key.append(text);
+        key.resize(units_.prefix[unit].size() + kCodeWidth, ' ');
+      }
+      Detail& detail = details.try_emplace(key, Detail{unit, code, {}}).first->second;
+      if (c.first < detail.counts.first) detail.code = code;
+      detail.counts.add(c);
+      totals[unit].add(c);
+    }
+  }
+
+  for (uint32_t unit = 0; unit < totals.size(); ++unit) {
+    if (totals[unit].first == UINT32_MAX) continue;  // no record counted
+    WorkTable::Row& row = new_row(trabajo, units_.prefix[unit] + std::string(kCodeWidth, ' '), unit);
+    row.texts[1] = std::string(kTotalDescription);
+    put(row, totals[unit]);
+  }
+  std::optional<xbase::RelationLookup> catalog;
+  if (!v_.catalog.empty())
+    catalog.emplace(session_.areas.area(kLadataArea).table(), v_.rules.code, session_.areas.area(v_.catalog));
+  for (const auto& [detail_key, detail] : details) {
+    WorkTable::Row& row = new_row(trabajo, detail_key, detail.unit);
+    row.texts[0] = std::string(row_code(counts, detail.code));
+    row.texts[1] = description(counts, detail.code, catalog ? &*catalog : nullptr);
+    put(row, detail.counts);
+  }
 }
 
 class AttendanceReport final : public GeneralReport {
@@ -129,6 +268,20 @@ class AttendanceReport final : public GeneralReport {
   void ExcelHead_Adicionales() override;
 
  private:
+  // What decides the counts apart from the scope: the period, the filters of f_Validado
+  // and the age groups; the establishments are numbered by establec's rows.
+  struct CountKey {
+    std::vector<RecordTerm> terms;
+    std::vector<AgeGroup> groups;
+    uint32_t establishments = 0;
+    bool operator==(const CountKey&) const = default;
+  };
+  // A scan's counts for every establishment, kept for the passes after it.
+  struct SharedCounts {
+    CountKey key;
+    EstablishmentCounts counts;
+  };
+
   const Variant* variant() const;
   void pass(const Variant& variant);
   void count(const Variant& variant, WorkTable& trabajo, const std::vector<AgeGroup>& groups);
@@ -136,6 +289,7 @@ class AttendanceReport final : public GeneralReport {
   Session& session_;
   bool extramural_;
   ReportContext context_;
+  std::optional<SharedCounts> shared_;
 };
 
 const Variant* AttendanceReport::variant() const {
@@ -197,16 +351,12 @@ void AttendanceReport::pass(const Variant& v) {
   SetFilterX(session_);
   opendbf(session_, "tabetnia");
   opendbf(session_, "mstrpers");
-  std::string_view own_catalog;
-  if (v.rows == RowKind::CareUnit) own_catalog = "tablaups";
-  if (v.rows == RowKind::Financer) own_catalog = "financia";
-  if (!own_catalog.empty()) opendbf(session_, own_catalog);
+  if (!v.catalog.empty()) opendbf(session_, v.catalog);
   areas.select(kLadataArea);
   xbase::WorkArea& ladata = areas.area(kLadataArea);
-  ladata.relate(areas.area("mstrpers"), "plaza");
-  ladata.relate(areas.area("tabetnia"), "cod_etni");
-  if (v.rows == RowKind::CareUnit) ladata.relate(areas.area("tablaups"), "cod_servsa");
-  if (v.rows == RowKind::Financer) ladata.relate(areas.area("financia"), "cod_fina");
+  ladata.relate(areas.area("mstrpers"), relation_key(TermRow::Staff));
+  ladata.relate(areas.area("tabetnia"), relation_key(TermRow::Ethnicity));
+  if (!v.catalog.empty()) ladata.relate(areas.area(v.catalog), v.rules.code);
 
   std::vector<std::string> counters = {"col01", "col02", "col03"};
   if (!extramural_) counters.insert(counters.end(), {"col04", "col05", "col06"});
@@ -223,12 +373,13 @@ void AttendanceReport::pass(const Variant& v) {
                                                        {fmt::format("col{:02}", first + 2), "FEMENINO", 10}});
     }
   }
-  const std::vector<AgeGroup> groups = v.rows == RowKind::AgeGroup ? load_age_groups(session_) : std::vector<AgeGroup>{};
+  const std::vector<AgeGroup> groups =
+      v.rules.rows == RowKind::AgeGroup ? load_age_groups(session_) : std::vector<AgeGroup>{};
 
   count(v, trabajo, groups);
 
   for (const std::string_view alias : {"mstrpers", "establec", "tabetnia"}) areas.close(alias);
-  if (!own_catalog.empty()) areas.close(own_catalog);
+  if (!v.catalog.empty()) areas.close(v.catalog);
   areas.select(kLadataArea);
 
   // Each total is the sum of its sexes.
@@ -240,107 +391,28 @@ void AttendanceReport::pass(const Variant& v) {
 }
 
 void AttendanceReport::count(const Variant& v, WorkTable& trabajo, const std::vector<AgeGroup>& groups) {
-  xbase::WorkAreas& areas = session_.areas;
-  xbase::WorkArea& ladata = areas.area(kLadataArea);
-  xbase::WorkArea& establec = areas.area("establec");
-  const dbf::Table& records = ladata.table();
-  const CareFields f(records, v.condition_field);
-  const xbase::Condition validado = f_Validado(session_);
+  const RecordSelection selection(session_);
+  const PassRows rows(session_, v, context_.cpresenta, selection, groups);
+  const std::string_view of = v.rules.extramural ? ". de " : " de ";
+  const Settings& settings = session_.state.settings;
+  CountKey key{.terms = filter_terms(settings, SectorTerms::Chosen),
+               .groups = groups,
+               .establishments = selection.establishment_count()};
+  key.terms.push_back(period_term(settings));
 
-  // The unit's level fields of the establishment row, and the row description's source.
-  const std::span<const int> prefix = level_key_fields(context_.cpresenta);
-  std::array<dbf::Field, kLevelFields.size()> level_fields{};
-  for (const int i : prefix) level_fields[i] = establec.table().field(kLevelFields[i].name);
-  xbase::WorkArea* describer = nullptr;
-  std::optional<dbf::Field> description;
-  if (v.rows == RowKind::CareUnit) describer = &areas.area("tablaups");
-  if (v.rows == RowKind::Financer) describer = &areas.area("financia");
-  if (describer != nullptr)
-    description = describer->table().field(v.rows == RowKind::CareUnit ? "desc_servs" : "desc_fina");
-
-  // Counter positions: attended male/female, attentions male/female.
-  const size_t attention_male = extramural_ ? 1 : 4;
-  const uint32_t table_rows = records.record_count();
-  const std::string_view of = extramural_ ? ". de " : " de ";
-  std::array<char, 66> items{};
-  std::string key;
-  uint32_t visited = 0;
-
-  ladata.for_each([&](const dbf::Row& row) {
-    if (++visited % kProgressEvery == 0)
-      session_.ui.status(fmt::format("- Contabilizando registros: {:>8}{}{:>8} registros.", visited, of, table_rows));
-    if (activity_sheet(row.text(f.fichafam))) return;
-    const std::string_view coded = coded_items(row, f, items);
-    if (coded.find("99344 ") != std::string_view::npos) return;
-    const bool extramural_record = coded.find("AE ") != std::string_view::npos;
-    if (extramural_record != v.extramural) return;
-    const char condition = row.raw(f.condition)[0];
-    if (condition != 'N' && condition != 'C' && condition != 'R') return;
-    if (!validado(row)) return;
-
-    const dbf::Row unit = establec.row();
-    key.clear();
-    for (const int i : prefix) key.append(unit.raw(level_fields[i]));
-    const size_t prefix_length = key.size();
-
-    const AgeGroup* group = nullptr;
-    std::string_view code;
-    if (v.rows == RowKind::AgeGroup) {
-      const int64_t edad = row.integer(f.edad);
-      for (const AgeGroup& g : groups) {
-        if (g.from <= edad && edad <= g.to) {
-          group = &g;
-          break;
-        }
-      }
-      if (group == nullptr) {
-        session_.ui.status(fmt::format("{:>10}", edad));
-        return;
-      }
-      code = group->code;
-    } else {
-      code = dbf::trim(row.raw(v.rows == RowKind::CareUnit ? f.cod_servsa : f.cod_fina));
-    }
-    if (code.empty()) {
-      key.append(kBlankCodeSuffix);
-    } else {
-      key.append(code);
-      key.resize(prefix_length + kCodeWidth, ' ');
-    }
-
-    const auto new_row = [&](std::string_view row_key) {
-      const uint32_t n = trabajo.append(row_key);
-      WorkTable::Row& r = trabajo.row(n);
-      for (const int i : prefix) r.level[i] = std::string(dbf::trim(unit.raw(level_fields[i])));
-      return n;
-    };
-    std::optional<uint32_t> detail = trabajo.find(key);
-    if (!detail) {
-      detail = new_row(key);
-      WorkTable::Row& r = trabajo.row(*detail);
-      r.texts[0] = std::string(code);
-      if (group != nullptr) {
-        r.texts[1] = group->description;
-      } else if (describer != nullptr) {
-        r.texts[1] = dbf::to_utf8(dbf::trim(describer->row().text(*description)), describer->table().codepage());
-      }
-    }
-    key.resize(prefix_length);
-    key.append(kCodeWidth, ' ');
-    std::optional<uint32_t> total = trabajo.find(key);
-    if (!total) {
-      total = new_row(key);
-      trabajo.row(*total).texts[1] = std::string(kTotalDescription);
-    }
-
-    const bool male = row.raw(f.sexo)[0] == 'M';
-    const auto raise = [&](size_t counter) {
-      ++trabajo.row(*detail).counters[counter];
-      ++trabajo.row(*total).counters[counter];
-    };
-    if (!extramural_ && (condition == 'N' || condition == 'R')) raise(male ? 1 : 2);
-    raise(male ? attention_male : attention_male + 1);
-  });
+  // A scope of establishments takes its counts from the first such scan of the run, which
+  // counted the records of every establishment.
+  const bool by_establishment = selection.scope_by_establishment();
+  if (by_establishment && shared_ && shared_->key == key) {
+    PassProgress(session_.ui, of, session_.areas.area(kLadataArea).table().record_count())
+        .show_visits(rows.visits(shared_->counts));
+    rows.fill(trabajo, shared_->counts);
+    return;
+  }
+  EstablishmentCounts counts = count_records(session_, selection, v.rules, groups, of, by_establishment);
+  rows.fill(trabajo, counts);
+  // An age in no group was shown within this pass's visits; a later pass shows its own.
+  if (by_establishment && !counts.unplaced_age()) shared_.emplace(SharedCounts{std::move(key), std::move(counts)});
 }
 
 }  // namespace

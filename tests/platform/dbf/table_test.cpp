@@ -234,6 +234,29 @@ TEST(Table, AnInterruptedAppendLeavesTheOldCount) {
   EXPECT_EQ(codes(t), std::vector<std::string>{"A        "});
 }
 
+TEST(Table, ReadRowsCopiesTheStoredRowsEndToEnd) {
+  TempFolder dir;
+  {
+    Table t = Table::create(dir / "t.dbf", kFields);
+    append_samples(t, {{"A", 1, 0, Date(), true}, {"B", 2, 0, Date(), false}, {"C", 3, 0, Date(), true}});
+    t.set_deleted(1, true);
+  }
+  const Table t = Table::open(dir / "t.dbf", Access::ReadOnly);
+  std::string bytes(2 * t.record_length(), '\0');
+  t.read_rows(1, 2, bytes.data());
+  EXPECT_EQ(bytes, std::string(t.row(1).data(), t.record_length()) + std::string(t.row(2).data(), t.record_length()));
+  EXPECT_TRUE(Row(bytes.data(), 1).deleted());  // deleted rows come as stored
+
+  // A file cut short after the table opened: the read names the file.
+  std::filesystem::resize_file(dir / "t.dbf", t.header_length() + t.record_length());
+  try {
+    t.read_rows(1, 2, bytes.data());
+    FAIL() << "no error";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.path(), dir / "t.dbf");
+  }
+}
+
 TEST(Table, StagedRowsCountOnlyOnceCommitted) {
   TempFolder dir;
   const auto path = dir / "t.dbf";

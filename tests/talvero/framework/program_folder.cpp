@@ -28,6 +28,18 @@ ProgramFolder::ProgramFolder() : session(ui, files::DriveMap()) {
 
 fs::path ProgramFolder::year_folder(int year) const { return dir.path() / fmt::format("{:04}", year); }
 
+void repeat_rows(const fs::path& path, size_t count, const std::function<uint32_t(size_t)>& kind) {
+  dbf::Table table = dbf::Table::open(path, dbf::Access::Exclusive);
+  std::vector<dbf::RecordBuffer> kinds;
+  for (uint32_t i = 0; i < table.record_count(); ++i) kinds.push_back(table.read_record(i));
+  std::vector<dbf::RecordBuffer> rows;
+  rows.reserve(count);
+  for (size_t i = 0; i < count; ++i) rows.push_back(kinds.at(kind(i)));
+  table.zap();
+  table.append_all(rows);
+  table.flush();
+}
+
 void ProgramFolder::set_period(dbf::Date from, dbf::Date to) {
   session.state.settings._vmfechaini = from;
   session.state.settings._vmfechafin = to;

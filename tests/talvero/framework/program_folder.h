@@ -4,6 +4,7 @@
 // Local catalogs are written with their index files, as the catalog rebuild leaves them.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,11 @@ const std::vector<dbf::FieldDef>& red_fields();        // key cod_disa+cod_red
 // extension ".idx" in the case of the table's extension) on `key`.
 void write_indexed(const std::filesystem::path& table, const std::vector<dbf::FieldDef>& fields,
                    const std::vector<std::string>& rows, std::string_view key);
+
+// Rewrites the table at `path` as `count` rows, row i a copy of its row kind(i) as it was:
+// year tables of thousands of records from a few described ones (the fixture builder
+// numbers num_reg, which holds two digits).
+void repeat_rows(const std::filesystem::path& path, size_t count, const std::function<uint32_t(size_t)>& kind);
 
 // establec, tabetnia and mstrpers in Datos, with their index files.
 void write_record_catalogs(const ProgramFolder& folder, const std::vector<std::string>& establec,

@@ -1,0 +1,139 @@
+#include "platform/xbase/block_scan.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace vok::xbase {
+
+size_t scan_threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 12); }
+
+namespace detail {
+namespace {
+
+// What the scanning threads and the delivering thread share, under one mutex.
+class BlockQueue {
+ public:
+  BlockQueue(size_t blocks, size_t slots) : blocks_(blocks), slots_(slots), finished_(slots, false) {}
+
+  // The next block to scan, once its slot is free; false when there is none to start.
+  bool take(size_t& block) {
+    std::unique_lock lock(mutex_);
+    to_scan_.wait(lock, [&] { return stop_ || next_ >= blocks_ || next_ < delivered_ + slots_; });
+    if (stop_ || next_ >= blocks_) return false;
+    block = next_++;
+    return true;
+  }
+  void scanned(size_t block) {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_[block % slots_] = true;
+    }
+    to_deliver_.notify_one();
+  }
+  // Waits until `block` is scanned; false when the scan stopped first.
+  bool wait_scanned(size_t block) {
+    std::unique_lock lock(mutex_);
+    to_deliver_.wait(lock, [&] { return stop_ || finished_[block % slots_]; });
+    return !stop_;
+  }
+  void delivered(size_t block) {
+    {
+      const std::lock_guard lock(mutex_);
+      finished_[block % slots_] = false;
+      ++delivered_;
+    }
+    to_scan_.notify_all();
+  }
+  // Stops the scan with the current exception of `block`; the lowest block's is kept.
+  void fail(size_t block) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (!error_ || block < error_block_) {
+        error_ = std::current_exception();
+        error_block_ = block;
+      }
+      stop_ = true;
+    }
+    to_scan_.notify_all();
+    to_deliver_.notify_all();
+  }
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    to_scan_.notify_all();
+  }
+  std::exception_ptr error() const { return error_; }
+
+ private:
+  const size_t blocks_;
+  const size_t slots_;
+  std::mutex mutex_;
+  std::condition_variable to_scan_;     // a slot came free, or the scan stopped
+  std::condition_variable to_deliver_;  // a block was scanned, or the scan stopped
+  size_t next_ = 0;                     // the next block to start
+  size_t delivered_ = 0;                // blocks handed to deliver
+  std::vector<bool> finished_;          // per slot: holds a scanned block not yet delivered
+  bool stop_ = false;
+  std::exception_ptr error_;
+  size_t error_block_ = 0;
+};
+
+}  // namespace
+
+void run_block_scan(const dbf::Table& table, const BlockScanOptions& options, size_t slot_count,
+                    const std::function<void(size_t worker, const RowBlock& block, size_t slot)>& scan,
+                    const std::function<void(size_t slot)>& deliver) {
+  const uint32_t rows = table.record_count();
+  const uint32_t block_rows = std::max<uint32_t>(options.block_rows, 1);
+  const size_t blocks = (static_cast<size_t>(rows) + block_rows - 1) / block_rows;
+  if (blocks == 0) return;
+  const size_t threads = std::clamp<size_t>(options.threads, 1, std::min(blocks, slot_count));
+  const uint16_t record_length = table.record_length();
+
+  BlockQueue queue(blocks, slot_count);
+  const auto work = [&](size_t worker) {
+    std::vector<char> buffer;
+    for (size_t b; queue.take(b);) {
+      try {
+        const auto first = static_cast<uint32_t>(b * block_rows);
+        const uint32_t count = std::min(block_rows, rows - first);
+        buffer.resize(static_cast<size_t>(count) * record_length);
+        table.read_rows(first, count, buffer.data());
+        scan(worker, RowBlock(buffer.data(), record_length, first, count), b % slot_count);
+      } catch (...) {
+        queue.fail(b);
+        return;
+      }
+      queue.scanned(b);
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  try {
+    for (size_t worker = 0; worker < threads; ++worker) pool.emplace_back(work, worker);
+  } catch (...) {
+    queue.stop();  // a thread that can't start ends the scan
+    for (std::thread& t : pool) t.join();
+    throw;
+  }
+  for (size_t b = 0; b < blocks && queue.wait_scanned(b); ++b) {
+    try {
+      deliver(b % slot_count);
+    } catch (...) {
+      queue.fail(b);
+      break;
+    }
+    queue.delivered(b);
+  }
+  for (std::thread& t : pool) t.join();
+  if (queue.error()) std::rethrow_exception(queue.error());
+}
+
+}  // namespace detail
+}  // namespace vok::xbase

@@ -1,0 +1,93 @@
+#include "platform/xbase/fixed_key_index.h"
+
+#include <cstring>
+
+namespace vok::xbase {
+namespace {
+
+constexpr size_t kFirstSlots = 16;
+constexpr size_t kShortWidth = 16;
+
+uint64_t load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint64_t load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint64_t mix(uint64_t a, uint64_t b) {
+  uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 32) ^ b) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+uint64_t hash_bytes(const char* p, size_t n) {
+  uint64_t h = n;
+  for (; n >= 8; p += 8, n -= 8) h = mix(h, load8(p));
+  uint64_t tail = 0;
+  std::memcpy(&tail, p, n);
+  return mix(h, tail);
+}
+
+}  // namespace
+
+FixedKeyIndex::FixedKeyIndex(size_t width)
+    : width_(width), short_(width <= kShortWidth), slots_(kFirstSlots, 0), mask_(kFirstSlots - 1) {}
+
+FixedKeyIndex::Words FixedKeyIndex::words_of(const char* key) const {
+  // Overlapping loads cover every byte once the width is known.
+  if (width_ >= 8) return {load8(key), load8(key + width_ - 8)};
+  if (width_ >= 4) return {load4(key) | load4(key + width_ - 4) << 32, 0};
+  uint64_t a = 0;
+  for (size_t i = 0; i < width_; ++i) a |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
+  return {a, 0};
+}
+
+size_t FixedKeyIndex::slot_of(const char* key, const Words& w) const {
+  return (short_ ? mix(w.a, w.b) : hash_bytes(key, width_)) & mask_;
+}
+
+size_t FixedKeyIndex::probe(const char* key) const {
+  const Words w = short_ ? words_of(key) : Words{0, 0};
+  for (size_t slot = slot_of(key, w);; slot = (slot + 1) & mask_) {
+    const uint32_t entry = slots_[slot];
+    if (entry == 0) return slot;
+    const bool same = short_ ? words_[entry - 1] == w
+                             : std::memcmp(keys_.data() + (entry - 1) * width_, key, width_) == 0;
+    if (same) return slot;
+  }
+}
+
+uint32_t FixedKeyIndex::find(const char* key) const {
+  const uint32_t entry = slots_[probe(key)];
+  return entry == 0 ? kNone : entry - 1;
+}
+
+uint32_t FixedKeyIndex::add(const char* key) {
+  const size_t slot = probe(key);
+  if (slots_[slot] != 0) return slots_[slot] - 1;
+  const uint32_t number = count_++;
+  keys_.append(key, width_);
+  if (short_) words_.push_back(words_of(key));
+  slots_[slot] = number + 1;
+  if (2 * static_cast<size_t>(count_) > slots_.size()) grow();
+  return number;
+}
+
+void FixedKeyIndex::grow() {
+  slots_.assign(2 * slots_.size(), 0);
+  mask_ = slots_.size() - 1;
+  for (uint32_t number = 0; number < count_; ++number) {
+    const char* key = keys_.data() + number * width_;
+    size_t slot = slot_of(key, short_ ? words_[number] : Words{0, 0});
+    while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+    slots_[slot] = number + 1;
+  }
+}
+
+}  // namespace vok::xbase
