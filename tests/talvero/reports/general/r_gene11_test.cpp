@@ -8,12 +8,10 @@
 #include <fmt/format.h>
 
 #include <map>
-#include <sstream>
 
 #include "talvero/import/catalogs/local_catalogs.h"
-#include "tests/platform/workbook/python_read_back.h"
 #include "tests/support/register_builder.h"
-#include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reports/report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -24,55 +22,27 @@ const std::vector<dbf::FieldDef> kEtareoFields = {
     {"reporte", 'C', 3, 0, false},    {"eta_cod", 'N', 2, 0, false},    {"eta_desc", 'C', 25, 0, false},
     {"eta_abrev", 'C', 11, 0, false}, {"eta_ed_ini", 'N', 3, 0, false}, {"eta_ed_fin", 'N', 3, 0, false}};
 
-// What the reader lists: the sheets in order, and each sheet's cells as "<cell> -> <value>".
+// The written workbook: the sheets' names in order, and each sheet's cells and merges.
 struct Listing {
+  explicit Listing(const std::string& text) : parsed(read_listing(text)), sheets(sheet_names(parsed)) {
+    for (const SheetListing& sheet : parsed) {
+      cells.push_back(sheet.values);
+      merges.push_back(sheet.merges);
+    }
+  }
+  std::vector<std::string> row(size_t sheet, int r) const { return parsed[sheet].row(r); }
+
+  std::vector<SheetListing> parsed;
   std::vector<std::string> sheets;
   std::vector<std::map<std::string, std::string>> cells;
   std::vector<std::vector<std::string>> merges;
-
-  explicit Listing(const std::string& text) {
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.starts_with("sheet ")) {
-        sheets.push_back(line.substr(6));
-        cells.emplace_back();
-        merges.emplace_back();
-      } else if (line.starts_with("merge ")) {
-        merges.back().push_back(line.substr(6));
-      } else if (!sheets.empty() && !line.starts_with("columns ") && !line.starts_with("row ")) {
-        const size_t blank = line.find(' ');
-        std::string value = line.substr(blank + 1);
-        // A value runs to its closing quote for texts, to the next blank otherwise.
-        if (value.starts_with("s:'")) {
-          value = value.substr(0, value.find('\'', 3) + 1);
-        } else {
-          value = value.substr(0, value.find(' '));
-        }
-        cells.back()[line.substr(0, blank)] = value;
-      }
-    }
-  }
-  // The values of `row` from column A to G of sheet `sheet`.
-  std::vector<std::string> row(size_t sheet, int r) const {
-    std::vector<std::string> out;
-    for (char c = 'A'; c <= 'G'; ++c) {
-      const auto it = cells[sheet].find(c + std::to_string(r));
-      out.push_back(it == cells[sheet].end() ? "" : it->second);
-    }
-    return out;
-  }
 };
 
-class AttendanceTest : public workbook::PythonReadBack {
+class AttendanceTest : public ReportTest {
  protected:
-  AttendanceTest() : PythonReadBack("openpyxl", VOK_READ_XLSX_SCRIPT) {}
-
   void SetUp() override {
-    PythonReadBack::SetUp();
+    ReportTest::SetUp();
     if (IsSkipped()) return;
-    write_record_catalogs(folder, {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
-                          {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
     write_indexed(folder.datos() / "etareo.dbf", kEtareoFields,
                   {"901|1|TODOS|TODOS|1|199", "902|2|MAYORES|MAY|112|199", "902|1|MENORES|MEN|1|111"}, "eta_cod");
     Session& session = folder.session;
@@ -80,10 +50,7 @@ class AttendanceTest : public workbook::PythonReadBack {
     s._vmgrupoetareo = "902";
     s._vmnivel = 5;
     session.state._ccodestab = "000000001";
-    session.state._centinombre = "CS UNO";
-    session.state._cperiodo = "01-31 MARZO 2019";
     session.board.txtEdad = "Según MIS GRUPOS";
-    session.workbook_out = dir_ / "out.xlsx";
   }
 
   // DISA 34 with establishment 1 in a Red, 2 in no Red but in a Microred, 3 in neither;
@@ -100,8 +67,6 @@ class AttendanceTest : public workbook::PythonReadBack {
     write_indexed(folder.datos() / "microred.dbf", field_defs(kMicrored),
                   {"34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN", "34|00|03|LIMA SUR|SIN RED|MR TRES"}, kMicrored.key);
   }
-
-  ProgramFolder folder;
 };
 
 TEST_F(AttendanceTest, AgeGroupsAtOneEstablishment) {
@@ -113,7 +78,7 @@ TEST_F(AttendanceTest, AgeGroupsAtOneEstablishment) {
        rec("cod_estab=000000001 fecha=2019-03-05 sexo=M edad=105 establec=N fichafam=APP0001"),
        rec("cod_estab=000000001 fecha=2019-03-06 sexo=M edad=105 establec=N", {"D99344   "})});
   r_gene11(folder.session, "A");
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
 
   ASSERT_EQ(book.sheets, std::vector<std::string>{"0 CS UNO"});
   EXPECT_EQ(book.merges[0], (std::vector<std::string>{"A3:G3", "A4:G4", "A5:G5", "B7:D7", "E7:G7"}));
@@ -152,7 +117,7 @@ TEST_F(AttendanceTest, ADisaGetsSheetsForItsRedsAndForWhatBelongsToNoRed) {
   state._centinombre = "LIMA SUR";
 
   r_gene11(folder.session, "A");
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
 
   EXPECT_EQ(book.sheets, (std::vector<std::string>{"0 LIMA SUR", "1 RED VILLA", "2 MR TRES", "3 PS TRES"}));
   EXPECT_EQ(book.cells[0].at("A2"), "s:'TODA LA DIRESA/DISA'");
@@ -174,7 +139,7 @@ TEST_F(AttendanceTest, CareUnitsCountByTheServiceConditionAndKeepUnknownCodes) {
        rec("cod_estab=000000001 fecha=2019-03-02 sexo=F establec=N servicio=N cod_servsa=999999"),
        rec("cod_estab=000000001 fecha=2019-03-02 sexo=F servicio=N", {"DZ000  AE "})});  // extramural
   r_gene11(folder.session, "B");
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
   ASSERT_EQ(book.sheets.size(), 1u);
   EXPECT_EQ(book.cells[0].at("A8"), "s:'UPS'");
   EXPECT_EQ(book.row(0, 10), (std::vector<std::string>{"s:'TOTAL GENERAL ...'", "n:2", "n:1", "n:1", "n:3", "n:1", "n:2"}));
@@ -188,7 +153,7 @@ TEST_F(AttendanceTest, TheExtramuralReportCountsOnlyTheAeRecords) {
                               rec("cod_estab=000000001 fecha=2019-03-02 sexo=F edad=105 establec=C", {"DZ000  AE "}),
                               rec("cod_estab=000000001 fecha=2019-03-02 sexo=F edad=105 establec=N")});
   r_gene12(folder.session, "A");
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
   ASSERT_EQ(book.sheets.size(), 1u);
   EXPECT_EQ(book.cells[0].at("A3"), "s:'NUMERO ATENCIONES Y ACTIVIDADES EXTRAMURALES'");
   EXPECT_EQ(book.cells[0].at("B7"), "s:'ATENCIONES EXTRAMURALES'");
@@ -229,7 +194,7 @@ TEST_F(AttendanceTest, AgesInNoGroupAreShownInRecordOrderInEveryPass) {
   std::vector<std::string> both_passes = one_pass;
   both_passes.insert(both_passes.end(), one_pass.begin(), one_pass.end());
   EXPECT_EQ(pass_texts, both_passes);
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
   ASSERT_EQ(book.sheets.size(), 2u);
   EXPECT_EQ(book.row(0, 10)[4], "n:3998");
   EXPECT_EQ(book.row(1, 10)[4], "n:3998");
@@ -255,7 +220,7 @@ TEST_F(AttendanceTest, EveryPassOfADisaCountsItsOwnScope) {
   EXPECT_EQ(progress_texts(folder.ui.statuses),
             (std::vector<std::string>{progress(2000, 4215), progress(4000, 4215), progress(2000, 4215),
                                       progress(4000, 4215), progress(2000, 4215)}));
-  const Listing book(read_back(dir_ / "out.xlsx"));
+  const Listing book(read_back(out()));
   ASSERT_EQ(book.sheets, (std::vector<std::string>{"0 LIMA SUR", "1 RED VILLA", "2 MR TRES", "3 PS TRES"}));
   const std::vector<std::string> totals = {"n:4210", "n:2100", "n:2100", "n:10"};
   for (size_t sheet = 0; sheet < totals.size(); ++sheet) {
@@ -268,7 +233,7 @@ TEST_F(AttendanceTest, EveryPassOfADisaCountsItsOwnScope) {
 TEST_F(AttendanceTest, ANeverImportedYearEndsWithoutAWorkbook) {
   r_gene11(folder.session, "A");
   EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"El Año 2019, no ha sido importado ni procesado"});
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.xlsx"));
+  EXPECT_FALSE(std::filesystem::exists(out()));
 }
 
 }  // namespace
