@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/ui/capitals.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/qt_text.h"
 
 namespace vok::talvero {
@@ -29,12 +30,6 @@ QLineEdit* line_edit(const char* name, int max_length = 0) {
   return edit;
 }
 
-QPushButton* push_button(const QString& text, const QString& name) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(name);
-  button->setAutoDefault(false);
-  return button;
-}
 
 // A set's name on a check box: "&" is no shortcut there.
 QString box_text(const std::string& caption) {
@@ -68,7 +63,7 @@ HetareoxDialog::HetareoxDialog(Session& session, QWidget* parent)
     : GuardedDialog(parent),
       session_(session),
       txtNombre_(line_edit("txtNombre")),
-      cmdCerrar_(push_button(QStringLiteral("Cerrar"), QStringLiteral("cmdCerrar"))),
+      cmdCerrar_(ui::dialog_button(QStringLiteral("Cerrar"), QStringLiteral("cmdCerrar"))),
       open_editor_([this](const std::string& argument) { open_age_group_editor(session_, argument, this); }) {
   setWindowTitle(QStringLiteral("Grupos Etáreos"));
   setModal(true);
@@ -79,7 +74,7 @@ HetareoxDialog::HetareoxDialog(Session& session, QWidget* parent)
   for (int digit = 1; digit <= kAgeGroupSets; ++digit) {
     QCheckBox* box = new QCheckBox;
     box->setObjectName(QStringLiteral("chkGrupo%1").arg(digit));
-    QPushButton* ranges = push_button(QStringLiteral("..."), QStringLiteral("cmdRango%1").arg(digit));
+    QPushButton* ranges = ui::dialog_button(QStringLiteral("..."), QStringLiteral("cmdRango%1").arg(digit));
     ranges->setToolTip(QStringLiteral("Editar los rangos para el grupo etáreo"));
     chkGrupo_[digit - 1] = box;
     cmdRango_[digit - 1] = ranges;
@@ -238,11 +233,11 @@ HetareoDialog::HetareoDialog(Session& session, std::string_view argument, QWidge
           [this](size_t row, const std::string& text) { guarded([&] { editor_->set_abbreviation(row, text); }); },
           this)),
       grdEtareo_(new QTableView),
-      cmdAgregar_(push_button(QStringLiteral("Agregar"), QStringLiteral("cmdAgregar"))),
-      cmdEditar_(push_button(QStringLiteral("EDITAR"), QStringLiteral("cmdEditar"))),
-      cmdQuitar_(push_button(QStringLiteral("Quitar"), QStringLiteral("cmdQuitar"))),
-      cmdVerificar_(push_button(QStringLiteral("Verificar"), QStringLiteral("cmdVerificar"))),
-      cmdCerrar_(push_button(QStringLiteral("Cerrar"), QStringLiteral("cmdCerrar"))) {
+      cmdAgregar_(ui::dialog_button(QStringLiteral("Agregar"), QStringLiteral("cmdAgregar"))),
+      cmdEditar_(ui::dialog_button(QStringLiteral("EDITAR"), QStringLiteral("cmdEditar"))),
+      cmdQuitar_(ui::dialog_button(QStringLiteral("Quitar"), QStringLiteral("cmdQuitar"))),
+      cmdVerificar_(ui::dialog_button(QStringLiteral("Verificar"), QStringLiteral("cmdVerificar"))),
+      cmdCerrar_(ui::dialog_button(QStringLiteral("Cerrar"), QStringLiteral("cmdCerrar"))) {
   setWindowTitle(ui::to_qstring(editor_->title()));
   setModal(true);
 
@@ -326,8 +321,8 @@ Hetareo1Dialog::Hetareo1Dialog(AgeGroupEditor& editor, QWidget* parent)
       txtAbreviado_(line_edit("txtAbreviado", kAgeGroupAbbreviationLength)),
       txtDesde_(line_edit("txtDesde")),
       txtHasta_(line_edit("txtHasta", kAgeGroupHastaLength)),
-      cmdAceptar_(push_button(QStringLiteral("Aceptar"), QStringLiteral("cmdAceptar"))),
-      cmdCancelar_(push_button(QStringLiteral("Cancelar"), QStringLiteral("cmdCancelar"))) {
+      cmdAceptar_(ui::dialog_button(QStringLiteral("Aceptar"), QStringLiteral("cmdAceptar"))),
+      cmdCancelar_(ui::dialog_button(QStringLiteral("Cancelar"), QStringLiteral("cmdCancelar"))) {
   setWindowTitle(QStringLiteral("Editando Grupo Etareo"));
   setModal(true);
   txtCodigo_->setObjectName(QStringLiteral("txtCodigo"));

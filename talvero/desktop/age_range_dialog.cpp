@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/ui/buttons.h"
+
 namespace vok::talvero {
 namespace {
 
@@ -30,12 +32,6 @@ QComboBox* unit_list(const char* name) {
   return list;
 }
 
-QPushButton* push_button(const char* text, const char* name) {
-  auto* button = new QPushButton(QString::fromLatin1(text));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
 
 std::string text_of(const QLineEdit* box) { return box->text().toStdString(); }
 std::string text_of(const QComboBox* list) { return list->currentText().toStdString(); }
@@ -52,8 +48,8 @@ AgeRangeDialog::AgeRangeDialog(ui::UserInterface& ui, int edad_ini, int edad_fin
       cboTipoIni_(unit_list("cboTipoIni")),
       txtEdadFin_(number_box("txtEdadFin")),
       cboTipoFin_(unit_list("cboTipoFin")),
-      cmdAceptar_(push_button("Aceptar", "cmdAceptar")),
-      cmdCancelar_(push_button("Cancelar", "cmdCancelar")) {
+      cmdAceptar_(ui::dialog_button("Aceptar", "cmdAceptar")),
+      cmdCancelar_(ui::dialog_button("Cancelar", "cmdCancelar")) {
   setWindowTitle(QStringLiteral("Seleccionar Rango Edad"));
   setModal(true);
 

@@ -19,6 +19,7 @@
 #include "platform/files/file_error.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/reindexa_dialog.h"
+#include "talvero/filters/period.h"
 #include "talvero/import/catalogs/reindexvok.h"
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/shell/inicializa.h"
@@ -27,8 +28,6 @@ namespace vok::talvero {
 namespace {
 
 constexpr int kFirstYear = 2010;
-constexpr const char* kMonths[] = {"ENERO", "FEBRERO", "MARZO",     "ABRIL",   "MAYO",      "JUNIO",
-                                   "JULIO", "AGOSTO",  "SETIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"};
 
 int current_month() {
   const std::time_t now = std::time(nullptr);
@@ -56,7 +55,7 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   txtAnno_ = new QLineEdit(QString::number(current_year()));
   txtAnno_->setInputMask(QStringLiteral("9999"));
   cboMes_ = new QComboBox;
-  for (const char* month : kMonths) cboMes_->addItem(ui::to_qstring(month));
+  for (int month = 1; month <= 12; ++month) cboMes_->addItem(ui::to_qstring(dcmonth(dbf::Date::from_ymd(2000, month, 1))));
   cboMes_->setCurrentIndex(current_month() - 1);
   txtRuta_ = new QLineEdit(ui::to_qstring(session_.state.settings._vmpathvokdat));
   txtRuta_->setReadOnly(true);

@@ -14,6 +14,7 @@
 
 #include "platform/files/resolve.h"
 #include "platform/ui/capitals.h"
+#include "platform/ui/buttons.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/filters/login_check.h"
 
@@ -27,12 +28,6 @@ QLineEdit* login_box(const char* name) {
   return box;
 }
 
-QPushButton* push_button(const char* text, const char* name) {
-  auto* button = new QPushButton(QString::fromLatin1(text));
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoDefault(false);
-  return button;
-}
 
 }  // namespace
 
@@ -42,8 +37,8 @@ LoginDialog::LoginDialog(Session& session, QWidget* main_window)
       main_window_(main_window),
       txtUserName_(login_box("txtUserName")),
       txtPassword_(login_box("txtPassword")),
-      cmdAceptar_(push_button("Aceptar", "cmdAceptar")),
-      cmdCancelar_(push_button("Cancelar", "cmdCancelar")) {
+      cmdAceptar_(ui::dialog_button("Aceptar", "cmdAceptar")),
+      cmdCancelar_(ui::dialog_button("Cancelar", "cmdCancelar")) {
   setModal(true);
   txtPassword_->setEchoMode(QLineEdit::Password);
 
