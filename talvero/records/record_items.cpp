@@ -26,20 +26,23 @@ dbf::Field slot_field(const dbf::Table& table, const char* name, size_t k) {
 
 }  // namespace
 
+SlotFields::SlotFields(const dbf::Table& table) {
+  for (size_t k = 0; k < kSlots; ++k) {
+    diagnost[k] = slot_field(table, "diagnost", k);
+    codigo[k] = slot_field(table, "codigo", k);
+    labconf[k] = slot_field(table, "labconf", k);
+  }
+}
+
 RecordItems::RecordItems(const dbf::Table& table)
-    : edad_field_(table.field("edad")),
+    : slots_(table),
+      edad_field_(table.field("edad")),
       sexo_field_(table.field("sexo")),
       fichafam_field_(table.field("fichafam")),
       establec_field_(table.field("establec")),
       servicio_field_(table.field("servicio")),
       cod_servsa_field_(table.field("cod_servsa")),
-      plaza_field_(table.field("plaza")) {
-  for (size_t k = 0; k < kSlots; ++k) {
-    diagnost_[k] = slot_field(table, "diagnost", k);
-    codigo_[k] = slot_field(table, "codigo", k);
-    labconf_[k] = slot_field(table, "labconf", k);
-  }
-}
+      plaza_field_(table.field("plaza")) {}
 
 void RecordItems::load(const dbf::Row& row) {
   char* t = typed_.data();
@@ -47,9 +50,9 @@ void RecordItems::load(const dbf::Row& row) {
   char* u = untyped_.data();
   char* l = labs_.data();
   for (size_t k = 0; k < kSlots; ++k) {
-    const std::string_view type = row.raw(diagnost_[k]);
-    const std::string_view code = row.raw(codigo_[k]);
-    const std::string_view lab = row.raw(labconf_[k]);
+    const std::string_view type = row.raw(slots_.diagnost[k]);
+    const std::string_view code = row.raw(slots_.codigo[k]);
+    const std::string_view lab = row.raw(slots_.labconf[k]);
     if (k > 0) {
       *t++ = ';';
       *u++ = ';';

@@ -29,6 +29,14 @@ inline constexpr size_t kItemLength = 10;  // type 1, code 6, lab value 3
 inline constexpr size_t kCodeLength = 6;
 inline constexpr size_t kLabLength = 3;
 
+// The six slots' fields of a year care table (diagnost<k>, codigo<k>, labconf<k>), resolved
+// once. Throws dbf::TableError when one is missing.
+struct SlotFields {
+  explicit SlotFields(const dbf::Table& table);
+
+  std::array<dbf::Field, kSlots> diagnost, codigo, labconf;
+};
+
 class RecordItems {
  public:
   // Resolves the fields of a year care table (vok_<yyyy>). Throws dbf::TableError when one
@@ -81,7 +89,7 @@ class RecordItems {
   static int64_t lab_number(std::string_view lab);
 
  private:
-  std::array<dbf::Field, kSlots> diagnost_, codigo_, labconf_;
+  SlotFields slots_;
   dbf::Field edad_field_, sexo_field_, fichafam_field_, establec_field_, servicio_field_, cod_servsa_field_,
       plaza_field_;
 

@@ -7,6 +7,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/files/resolve.h"
+#include "talvero/framework/spreadsheet.h"
 
 namespace vok::talvero {
 namespace {
@@ -62,11 +63,7 @@ workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date toda
 void export_observados(Session& session, const std::filesystem::path& observed) {
   const std::filesystem::path workbook = files::resolve(session.state._pathraiz / kObservadosFileName);
   workbook::write_xls(workbook, observados_sheet(dbf::Table::open(observed, dbf::Access::ReadOnly), today()));
-  if (!session.ui.open_workbook(workbook)) {
-    session.ui.message(
-        "No se puede procesar el archivo porque no tiene la aplicación\rMicrosoft Excel instalada en su computador.",
-        "VOK Reportes v4", ui::Icon::Stop, ui::Buttons::Ok);
-  }
+  if (!session.ui.open_workbook(workbook)) say_no_spreadsheet(session.ui);
 }
 
 }  // namespace vok::talvero

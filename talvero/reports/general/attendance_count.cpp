@@ -7,6 +7,7 @@
 
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_pass.h"
+#include "talvero/records/record_items.h"
 
 namespace vok::talvero {
 namespace {
@@ -17,16 +18,11 @@ struct CareFields {
       : fichafam(t.field("fichafam")),
         condition(t.field(condition_field)),
         sexo(t.field("sexo")),
-        edad(t.field("edad")) {
-    for (int k = 0; k < 6; ++k) {
-      diagnost[k] = t.field(fmt::format("diagnost{}", k + 1));
-      codigo[k] = t.field(fmt::format("codigo{}", k + 1));
-      labconf[k] = t.field(fmt::format("labconf{}", k + 1));
-    }
-  }
+        edad(t.field("edad")),
+        slots(t) {}
 
   dbf::Field fichafam, condition, sexo, edad;
-  std::array<dbf::Field, 6> diagnost, codigo, labconf;
+  SlotFields slots;
 };
 
 bool activity_sheet(std::string_view fichafam) {
@@ -56,9 +52,9 @@ char* put_field(char* out, std::string_view value) {
 void coded_items(const dbf::Row& row, const CareFields& f, ItemsBuffer& buffer) {
   char* out = buffer.data();
   for (size_t k = 0; k < 6; ++k) {
-    out = put_field<1>(out, row.raw(f.diagnost[k]));
-    out = put_field<6>(out, row.raw(f.codigo[k]));
-    out = put_field<3>(out, row.raw(f.labconf[k]));
+    out = put_field<1>(out, row.raw(f.slots.diagnost[k]));
+    out = put_field<6>(out, row.raw(f.slots.codigo[k]));
+    out = put_field<3>(out, row.raw(f.slots.labconf[k]));
     *out++ = ',';
   }
   std::memset(out, 0, buffer.size() - kItemsLength);

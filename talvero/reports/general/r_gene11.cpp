@@ -303,11 +303,7 @@ const Variant* AttendanceReport::variant() const {
 
 void AttendanceReport::run() {
   if (!opendbf(session_, "VOK")) return;
-  // Every table goes, however the run ends.
-  struct CloseAll {
-    xbase::WorkAreas& areas;
-    ~CloseAll() { areas.close_all(); }
-  } close_all{session_.areas};
+  const AllTablesClosed closed(session_);
 
   ui::UserInterface& ui = session_.ui;
   ui.status("Abriendo aplicación Excel.");
