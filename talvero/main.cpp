@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/files/file_error.h"
 #include "platform/ui/qt_user_interface.h"
@@ -15,6 +16,7 @@
 #include "talvero/menu/filter_commands.h"
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/program.h"
+#include "talvero/shell/program_folder.h"
 
 int main(int argc, char** argv) {
   using namespace vok;
@@ -22,10 +24,17 @@ int main(int argc, char** argv) {
   const std::filesystem::path start_folder = std::filesystem::current_path();
 
   files::DriveMap drives;
+  // Held for the whole run: a second program in the same folder would write its tables too.
+  std::optional<files::FolderLock> folder_lock;
   try {
     drives = files::DriveMap::load_default();
-  } catch (const files::FileError& e) {
+    folder_lock = talvero::open_program_folder(start_folder);
+  } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, QString(), QString::fromUtf8(e.what()));
+    return 1;
+  }
+  if (!folder_lock) {
+    QMessageBox::warning(nullptr, QString(), QString::fromStdString(talvero::folder_in_use_text(start_folder)));
     return 1;
   }
 

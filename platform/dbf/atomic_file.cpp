@@ -3,11 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dbf/table.h"
+#include "platform/files/beside.h"
+#include "platform/files/file_error.h"
 
 namespace vok::dbf {
 namespace fs = std::filesystem;
@@ -15,7 +16,7 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() { return files::error_text(errno); }
 
 // Makes a rename durable: the folder entry is flushed too.
 void sync_folder(const fs::path& folder) {
@@ -35,9 +36,7 @@ void copy_whole_file(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 AtomicFile::AtomicFile(const fs::path& dest) : dest_(dest) {
-  static std::atomic<unsigned> counter{0};
-  temp_ = dest_;
-  temp_ += ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  temp_ = files::beside_path(dest_);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) throw TableError(dest_, "can't create a file beside it: " + errno_text());
   buffer_.reserve(kBufferSize);

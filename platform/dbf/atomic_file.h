@@ -12,7 +12,7 @@ namespace vok::dbf {
 
 class AtomicFile {
  public:
-  // Creates "<dest>.~<n>" beside `dest`. Throws TableError when it can't.
+  // Creates the file beside `dest` (files::beside_path()). Throws TableError when it can't.
   explicit AtomicFile(const std::filesystem::path& dest);
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

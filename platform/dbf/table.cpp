@@ -15,6 +15,7 @@
 #include "platform/dbf/atomic_file.h"
 #include "platform/dbf/layout.h"
 #include "platform/dbf/numeric.h"
+#include "platform/files/file_error.h"
 
 namespace vok::dbf {
 namespace fs = std::filesystem;
@@ -25,7 +26,7 @@ TableError::TableError(const fs::path& path, const std::string& what)
 
 namespace {
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() { return files::error_text(errno); }
 
 void pwrite_all(int fd, const fs::path& path, const char* data, size_t size, uint64_t offset) {
   size_t done = 0;
@@ -248,7 +249,7 @@ struct Table::Impl {
     fd = ::open(p.c_str(), (a == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      throw TableError(p, err == ENOENT ? "the table does not exist" : "can't open the table: " + std::string(std::strerror(err)));
+      throw TableError(p, err == ENOENT ? "the table does not exist" : "can't open the table: " + files::error_text(err));
     }
     if (a != Access::ReadOnly) {
       const int op = (a == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;

@@ -170,7 +170,8 @@ class Table {
   bool deleted(uint32_t recno) const { return row(recno).deleted(); }
   // The stored bytes of rows [first, first + count), end to end: row first + i begins at
   // i * record_length(). Valid as long as a Row is. For scans that test a few bytes of
-  // millions of rows. REQUIRES: first + count <= record_count().
+  // millions of rows; staged rows can be read too, before they are committed.
+  // REQUIRES: first + count <= record_count() + staged_count().
   std::string_view rows_bytes(uint32_t first, uint32_t count) const;
 
   // Copies the stored bytes of rows [first, first + count) end to end into out[0, count *

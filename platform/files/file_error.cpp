@@ -1,5 +1,6 @@
 #include "platform/files/file_error.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vok::files {
@@ -7,8 +8,13 @@ namespace vok::files {
 FileError::FileError(const std::filesystem::path& path, const std::string& reason)
     : std::runtime_error(path.string() + ": " + reason), path_(path), reason_(reason) {}
 
+std::string error_text(int err) {
+  if (err == ENOSPC || err == EDQUOT) return std::string("the disk is full (") + std::strerror(err) + ")";
+  return std::strerror(err);
+}
+
 FileError system_error(const std::filesystem::path& path, const std::string& what, int err) {
-  return FileError(path, what + " (" + std::strerror(err) + ")");
+  return FileError(path, what + " (" + error_text(err) + ")");
 }
 
 }  // namespace vok::files

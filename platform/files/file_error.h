@@ -19,6 +19,10 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// The system's text for `err` (an errno value); a full disk or an exhausted quota is said
+// to be a full disk in so many words, since that is what the user can act on.
+std::string error_text(int err);
+
 // A FileError whose reason ends with the system's text for `err` (an errno value).
 FileError system_error(const std::filesystem::path& path, const std::string& what, int err);
 

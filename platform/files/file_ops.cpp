@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
 
+#include "platform/files/beside.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/file_error.h"
 #include "platform/files/resolve.h"
@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 FileError filesystem_error(const fs::path& path, const std::string& what, const std::error_code& ec) {
   return FileError(path, what + " (" + ec.message() + ")");
-}
-
-// "<name>.~copy<pid>-<n>" beside `dest`: unique within this process and among processes.
-fs::path temp_beside(const fs::path& dest) {
-  static std::atomic<unsigned> counter{0};
-  return dest.parent_path() / (dest.filename().string() + ".~copy" + std::to_string(::getpid()) + "-" +
-                               std::to_string(counter.fetch_add(1)));
 }
 
 bool write_all(int fd, const char* data, size_t size) {
@@ -83,7 +76,7 @@ void copy_file_atomically(const fs::path& from, const fs::path& to) {
   struct stat st {};
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(source, "is no file that can be copied");
   if (same_file(source, dest)) throw FileError(dest, "can't be copied onto itself");
-  const fs::path temp = temp_beside(dest);
+  const fs::path temp = beside_path(dest);
   try {
     copy_contents(in.get(), source, temp, st.st_mode & 0777);
   } catch (...) {

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/files/beside.h"
+
 namespace vok::xbase {
 
 namespace {
@@ -13,8 +15,10 @@ constexpr size_t kBatchBytes = size_t{8} << 20;
 }
 
 TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
-                         const dbf::CreateOptions& options)
-    : dest_(std::move(dest)), temp_(dest_.string() + ".~new") {
+                         const dbf::CreateOptions& options, dbf::Transaction* transaction)
+    : dest_(std::move(dest)),
+      temp_(transaction ? transaction->replacement(dest_) : files::beside_path(dest_)),
+      renamed_by_transaction_(transaction != nullptr) {
   table_ = std::make_unique<dbf::Table>(dbf::Table::create(temp_, fields, options));
   batch_rows_ = std::max<size_t>(1, kBatchBytes / table_->record_length());
   blank_ = table_->blank_record();
@@ -51,6 +55,10 @@ void TableWriter::commit() {
   write_batch();
   table_->flush();
   table_.reset();
+  if (renamed_by_transaction_) {
+    committed_ = true;
+    return;
+  }
   std::error_code ec;
   std::filesystem::rename(temp_, dest_, ec);
   if (ec) throw dbf::TableError(dest_, fmt::format("can't replace it with the new table: {}", ec.message()));

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 
 namespace vok::xbase {
 
 class TableWriter {
  public:
-  // Creates the new, empty table beside `dest` ("<dest>.~new"). Throws dbf::TableError.
+  // Creates the new, empty table beside `dest` (files::beside_path()). With `transaction`,
+  // the table is that transaction's replacement of `dest`, put in place when it commits.
+  // Throws dbf::TableError.
   TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
-              const dbf::CreateOptions& options);
+              const dbf::CreateOptions& options, dbf::Transaction* transaction = nullptr);
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
   // Without commit(), removes the table beside `dest`; `dest` is untouched.
@@ -31,8 +34,11 @@ class TableWriter {
   void append(const dbf::RecordBuffer& record);
   // Rows appended so far.
   uint32_t rows() const { return rows_ + static_cast<uint32_t>(queued_); }
-  // Writes the queued rows, makes the table durable and renames it over `dest`.
+  // Writes the queued rows, makes the table durable and closes it; then renames it over
+  // `dest`, or leaves that to the transaction given at construction.
   void commit();
+  // Where the new table is being written.
+  const std::filesystem::path& new_path() const { return temp_; }
 
  private:
   void write_batch();
@@ -47,6 +53,7 @@ class TableWriter {
   size_t queued_ = 0;
   uint32_t rows_ = 0;
   bool committed_ = false;
+  bool renamed_by_transaction_ = false;
 };
 
 // Copies one field of a source row into a record of another table with the same type

@@ -27,7 +27,6 @@
 namespace vok::talvero {
 namespace {
 
-constexpr int kFirstYear = 2010;
 
 int current_month() {
   const std::time_t now = std::time(nullptr);
@@ -119,11 +118,9 @@ void ImportarDialog::choose_folder() {
 void ImportarDialog::start() {
   bool number = false;
   const int year = txtAnno_->text().trimmed().toInt(&number);
-  const char* refusal = nullptr;
-  if (!number || year < kFirstYear) refusal = "El año no puede ser menor al año 2010";
-  else if (year > current_year()) refusal = "El año no puede ser superior al año actual";
+  const std::optional<std::string_view> refusal = import_year_refusal(number ? year : 0, current_year());
   if (refusal) {
-    session_.ui.status_wait(refusal, 10);
+    session_.ui.status_wait(*refusal, 10);
     txtAnno_->setFocus();
     return;
   }

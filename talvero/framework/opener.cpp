@@ -57,6 +57,7 @@ bool open_year_table(Session& session, const std::string& kind) {
   std::error_code error;
   if (!fs::exists(path, error)) {
     session.ui.status(fmt::format("El Año {:04}, no ha sido importado ni procesado", year));
+    session.ended_early = true;
     return false;
   }
   session.areas.open(kLadataArea, path, kLadata, dbf::Access::Shared);

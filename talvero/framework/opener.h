@@ -31,8 +31,8 @@ inline constexpr std::string_view kLadata = "ladata";
 // Opens the table of logical name `ltabla` (any case) in its work area, closing what the
 // area held, and leaves that area selected; returns true.
 // A year table that does not exist: shows "El Año <yyyy>, no ha sido importado ni
-// procesado" in the status window without waiting and returns false; work area 1 and
-// the current area stay as they were. A name the opener does not know: false, nothing
+// procesado" in the status window without waiting, sets session.ended_early and returns
+// false; work area 1 and the current area stay as they were. A name the opener does not know: false, nothing
 // opened, no message.
 // Throws dbf::TableError when a catalog or its index file is missing or unreadable (the
 // area is then left closed).

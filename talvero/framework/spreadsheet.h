@@ -19,8 +19,8 @@ void say_no_spreadsheet(ui::UserInterface& ui);
 // Writes `book` to session.workbook_out when it is set; otherwise to the next free
 // "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed to
 // the spreadsheet application; when none takes it, the missing-spreadsheet box. A book
-// without sheets is not written. Throws std::runtime_error naming the file when it can't
-// be written.
+// without sheets is not written.
+// Throws std::runtime_error naming the file when it can't be written.
 void show_workbook(Session& session, const workbook::Workbook& book);
 
 }  // namespace vok::talvero

@@ -27,6 +27,10 @@ struct Session {
   // Where finished workbooks are written instead of a new book under Temp\ handed to the
   // spreadsheet application (the headless driver's --out); empty for the desktop.
   std::filesystem::path workbook_out;
+  // Set when a report gives up on one of its own messages (a year never imported, a
+  // refused period, a missing template) before doing its work; the headless driver's exit
+  // status tells it.
+  bool ended_early = false;
 };
 
 }  // namespace vok::talvero

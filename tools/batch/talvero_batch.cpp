@@ -15,16 +15,24 @@
 //   run MODULE [ARGUMENT]   a report or utility by its menu command ("run r_gene11 A")
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
-// command ran to its end, 1 on an unexpected error (its box printed), 2 on a usage error.
+// command did its work; 3 when it ended early on one of the program's own messages (a
+// refused year or period, a missing table, template or folder, nothing to import, the
+// program folder in use by another run), the message
+// printed; 1 on an unexpected error (its box printed) or when the settings can't be saved;
+// 2 on a usage error.
+
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files/drive_map.h"
 #include "talvero/filters/filtros.h"
+#include "talvero/filters/period.h"
 #include "talvero/import/catalogs/reindexvok.h"
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
@@ -33,6 +41,7 @@
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/inicializa.h"
+#include "talvero/shell/program_folder.h"
 #include "talvero/shell/settings_file.h"
 #include "tools/batch/batch_dialogs.h"
 #include "tools/batch/batch_ui.h"
@@ -64,13 +73,29 @@ int usage(const char* why) {
   return 2;
 }
 
-// A missing or empty program folder gets the files of a fresh installation; files already
-// there are never replaced.
+constexpr int kEndedEarly = 3;
+
+// A program folder that holds nothing but its lock file gets the files of a fresh
+// installation; files already there are never replaced.
 void lay_out_program_folder(const fs::path& folder) {
-  fs::create_directories(folder);
   const fs::path ready = VOK_READY_PROGRAM_FOLDER;
-  if (!fs::is_empty(folder) || !fs::exists(ready)) return;
+  if (!fs::exists(ready)) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    if (entry.path().filename() != talvero::kFolderLockFileName) return;
   fs::copy(ready, folder, fs::copy_options::recursive | fs::copy_options::skip_existing);
+}
+
+// The period dialog's checks, for a period given on the command line; the refusal's text.
+std::optional<std::string_view> period_refusal(const talvero::Settings& settings, int current_year) {
+  talvero::Settings checked = settings;
+  talvero::PeriodForm form(checked, current_year);
+  form.txtAnno = fmt::format("{:04}", checked._vmfechaini.year());
+  if (const std::optional<talvero::PeriodRefusal> refusal = form.aceptar()) return refusal->message;
+  return std::nullopt;
+}
+
+bool is_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 struct Scope {
@@ -109,15 +134,31 @@ int main(int argc, char** argv) {
   if (next == args.size()) return usage("no command given");
   const std::string_view command = args[next];
   const std::vector<std::string_view> rest(args.begin() + static_cast<long>(next) + 1, args.end());
-  if (command == "import" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2))
-    return usage("import takes the year as YYYY and the month as MM");
+  if (command == "import" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
+                              !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
+    return usage("import takes the year as YYYY and the month as MM (01 to 12)");
   if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run takes a module and at most one argument");
   if (command != "import" && command != "rebuild" && command != "run") return usage("unknown command");
 
   batch::BatchUi user(stdout);
+  const int year = talvero::current_year();
+  // The import dialog's year check comes before anything is touched.
+  if (command == "import") {
+    if (const std::optional<std::string_view> refusal = talvero::import_year_refusal(std::stoi(std::string(rest[0])), year)) {
+      user.status_wait(*refusal, 10);
+      return kEndedEarly;
+    }
+  }
   files::DriveMap drives;
+  std::optional<files::FolderLock> lock;
   try {
     drives = files::DriveMap::load_default();
+    fs::create_directories(folder);
+    lock = talvero::open_program_folder(folder);
+    if (!lock) {
+      user.status(talvero::folder_in_use_text(folder));
+      return kEndedEarly;
+    }
     lay_out_program_folder(folder);
   } catch (const std::exception& e) {
     std::printf("%s\n", e.what());
@@ -127,30 +168,40 @@ int main(int argc, char** argv) {
   talvero::State& state = session.state;
   state._pathraiz = folder;
   state._pathdatos = folder / "Datos";
-  const int year = talvero::current_year();
   state.settings = talvero::restore_settings(folder / talvero::kSettingsFileName, year);
   state.settings._vmambitoeess = "0";
+  bool period_given = false;
   for (const std::string_view a : assignments) {
     const size_t eq = a.find('=');
     if (!talvero::set_setting(state.settings, a.substr(0, eq), a.substr(eq + 1)))
       return usage(("not a setting or not its form: " + std::string(a)).c_str());
+    period_given = period_given || a.substr(0, eq) == "_vmfechaini" || a.substr(0, eq) == "_vmfechafin";
+  }
+  if (period_given) {
+    if (const std::optional<std::string_view> refusal = period_refusal(state.settings, year)) {
+      user.status_wait(*refusal, 10);
+      return kEndedEarly;
+    }
   }
 
   NoDesktop desktop;
   talvero::CommandRunner runner(session, desktop);
-  bool done = false;
+  bool ran = false;
+  bool did_its_work = true;
   if (command == "run") {
     batch::BatchDialogs dialogs(session);
     talvero::Filtros filtros(session, dialogs);
-    talvero::menu::CommandRegistry commands;
-    talvero::menu::add_scope_and_filter_commands(commands, filtros);
-    talvero::add_report_commands(commands, session);
+    talvero::menu::CommandRegistry settings_commands;
+    talvero::menu::add_scope_and_filter_commands(settings_commands, filtros);
+    talvero::menu::CommandRegistry reports;
+    talvero::add_report_commands(reports, session);
     // The single-code report's dialog hands its code on as the argument here.
-    commands.add("especifico", [&session](std::string_view code) {
+    reports.add("especifico", [&session](std::string_view code) {
       talvero::especifico(session, talvero::especifico_code(code));
     });
     const std::string module(rest[0]);
-    if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
+    const bool report = reports.contains(module);
+    if (!report && !settings_commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
     if (!runner.run("Inicializa", [&] { talvero::show_settings(state, filtros); })) return 1;
     for (const Scope& scope : scopes) {
@@ -162,17 +213,25 @@ int main(int argc, char** argv) {
       }
     }
     const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
-    done = runner.run(module, [&] { commands.run(module, argument); });
+    const talvero::menu::CommandRegistry& commands = report ? reports : settings_commands;
+    session.ended_early = false;
+    ran = runner.run(module, [&] { commands.run(module, argument); });
+    did_its_work = !session.ended_early;
   } else if (command == "rebuild") {
-    done = runner.run("reindexvok", [&] { talvero::reindexvok(session); });
+    ran = runner.run("reindexvok", [&] { did_its_work = talvero::reindexvok(session); });
   } else {
-    done = runner.run("importar", [&] {
+    ran = runner.run("importar", [&] {
       talvero::reindexvok(session);
-      talvero::Gen_Form(session, rest[0], rest[1]);
+      did_its_work = talvero::Gen_Form(session, rest[0], rest[1]);
     });
   }
-  if (!done) return 1;
+  if (!ran) return 1;
   state.settings._vmambitoeess = "0";
-  talvero::save_settings(folder / talvero::kSettingsFileName, state.settings);
-  return 0;
+  try {
+    talvero::save_settings(folder / talvero::kSettingsFileName, state.settings);
+  } catch (const std::exception& e) {
+    std::printf("No se pudo guardar la configuración: %s\n", e.what());
+    return 1;
+  }
+  return did_its_work ? 0 : kEndedEarly;
 }

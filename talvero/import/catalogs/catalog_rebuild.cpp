@@ -69,11 +69,12 @@ class ParentRows {
   std::vector<std::pair<dbf::Field, dbf::Field>> copies_;  // new table's field, parent's field
 };
 
-// The parent catalog as it stands in Datos (just rebuilt, or left from before when its
-// source was missing); none when there is no such file.
-std::optional<ParentRows> parent_rows(const fs::path& datos, const LocalCatalog& catalog, const dbf::Table& child) {
+// The parent catalog as it stands in the rebuild (just made anew, or left from before when
+// its source was missing); none when there is no such file.
+std::optional<ParentRows> parent_rows(const fs::path& datos, const LocalCatalog& catalog, const dbf::Table& child,
+                                      const dbf::Transaction& transaction) {
   if (catalog.parent == nullptr) return std::nullopt;
-  const fs::path path = files::resolve(dbf_file(datos, catalog.parent->name));
+  const fs::path path = transaction.current(files::resolve(dbf_file(datos, catalog.parent->name)));
   if (!files::path_exists(path)) return std::nullopt;
   return ParentRows(dbf::Table::open(path, dbf::Access::ReadOnly), catalog, child);
 }
@@ -192,20 +193,21 @@ void for_each_source_row(const dbf::Table& source, const LocalCatalog& catalog, 
 }
 
 void write_rows(const fs::path& datos, const LocalCatalog& catalog, FixedRow fixed_row, const dbf::Table& source,
-                dbf::Table& target) {
+                dbf::Table& target, const dbf::Transaction& transaction) {
   RowAppender rows(target);
   if (fixed_row == FixedRow::Written && !catalog.fixed_row.empty()) {
     dbf::RecordBuffer& first = rows.next();
     for (size_t i = 0; i < catalog.fixed_row.size(); ++i) first.set_text(target.field(i), catalog.fixed_row[i]);
   }
-  RowFiller filler(catalog, source, target, parent_rows(datos, catalog, target));
+  RowFiller filler(catalog, source, target, parent_rows(datos, catalog, target, transaction));
   for_each_source_row(source, catalog, [&](const dbf::Row& in) { filler.fill(rows.next(), in); });
   rows.finish();
 }
 
 }  // namespace
 
-bool rebuild_catalog(Session& session, const LocalCatalog& catalog, FixedRow fixed_row) {
+bool rebuild_catalog(Session& session, const LocalCatalog& catalog, dbf::Transaction& transaction,
+                     FixedRow fixed_row) {
   const fs::path folder = session.drives.locate(session.state.settings._vmpathvokdat);
   const std::optional<dbf::Table> source =
       open_source_table(session.ui, dbf_file(folder, catalog.source), source_fields(catalog));
@@ -213,23 +215,21 @@ bool rebuild_catalog(Session& session, const LocalCatalog& catalog, FixedRow fix
 
   const fs::path& datos = session.state._pathdatos;
   if (const std::optional<int> area = session.areas.area_of(catalog.name)) session.areas.close(*area);
-  CatalogFiles files(datos, catalog.name);
-  {
-    dbf::Table target = dbf::Table::create(files.new_table(), field_defs(catalog), {.codepage = source->codepage()});
-    write_rows(datos, catalog, fixed_row, *source, target);
-    target.flush();
-    dbf::Index::build(target, catalog.key).save(files.new_index());
-  }
-  files.commit();
+  const CatalogFiles files(datos, catalog.name, transaction);
+  dbf::Table target = dbf::Table::create(files.new_table(), field_defs(catalog), {.codepage = source->codepage()});
+  write_rows(datos, catalog, fixed_row, *source, target, transaction);
+  target.flush();
+  dbf::Index::build(target, catalog.key).save(files.new_index());
   return true;
 }
 
-bool reindex_shipped_table(Session& session, const ShippedIndex& shipped) {
+bool reindex_shipped_table(Session& session, const ShippedIndex& shipped, dbf::Transaction& transaction) {
   const fs::path& datos = session.state._pathdatos;
   const std::optional<dbf::Table> table =
       open_source_table(session.ui, dbf_file(datos, shipped.table), field_names(shipped.key));
   if (!table) return false;
-  dbf::Index::build(*table, shipped.key).save(files::resolve(datos / (std::string(shipped.table) + ".idx")));
+  const fs::path index = files::resolve(datos / (std::string(shipped.table) + ".idx"));
+  dbf::Index::build(*table, shipped.key).save(transaction.replacement(index));
   return true;
 }
 

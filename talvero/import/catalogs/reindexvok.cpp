@@ -4,6 +4,7 @@
 
 #include "platform/files/file_ops.h"
 #include "talvero/import/catalogs/catalog_rebuild.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero {
 namespace {
@@ -42,23 +43,29 @@ constexpr Step kSteps[] = {
 
 }  // namespace
 
-void reindexvok(Session& session) {
+bool reindexvok(Session& session) {
   const std::string& register_folder = session.state.settings._vmpathvokdat;
   // Without the folder every source would be missing, each with its own wait.
   if (!files::path_exists(session.drives.locate(register_folder))) {
     session.ui.status_wait(fmt::format("No existe la carpeta {}", register_folder), 10);
-    return;
+    return false;
   }
+  dbf::Transaction transaction(journal_file(session.state));
+  bool every_step = true;
   for (const Step& step : kSteps) {
     session.ui.status(step.status);
     if (step.catalog != nullptr)
-      rebuild_catalog(session, *step.catalog);
+      every_step = rebuild_catalog(session, *step.catalog, transaction) && every_step;
     else
-      reindex_shipped_table(session, *step.shipped);
+      every_step = reindex_shipped_table(session, *step.shipped, transaction) && every_step;
   }
+  transaction.commit();
   session.ui.status("Terminado la reindexacion de tablas");
+  return every_step;
 }
 
-bool rebuild_staff_catalog(Session& session) { return rebuild_catalog(session, kMstrpers, FixedRow::Omitted); }
+bool rebuild_staff_catalog(Session& session, dbf::Transaction& transaction) {
+  return rebuild_catalog(session, kMstrpers, transaction, FixedRow::Omitted);
+}
 
 }  // namespace vok::talvero

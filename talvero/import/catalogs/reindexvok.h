@@ -1,6 +1,7 @@
 #pragma once
 // The catalog rebuild: the local catalogs in Datos\ made anew from the register's catalogs.
 
+#include "platform/dbf/transaction.h"
 #include "talvero/shell/session.h"
 
 namespace vok::talvero {
@@ -10,13 +11,16 @@ namespace vok::talvero {
 // announced in the status window ("Reindexando Capitulo.dbf...") until the next, and ends
 // with "Terminado la reindexacion de tablas". A source that is missing or unreadable is
 // named in the status window and its local catalog is left as it was; the other steps go
-// on (rebuild_catalog). When _vmpathvokdat names no folder, shows "No existe la carpeta "
-// followed by it for 10 seconds and changes nothing.
+// on (rebuild_catalog). Every new file is put in place at the end, in one transaction, so
+// an error or a crash halfway leaves every catalog as it was. When _vmpathvokdat names no
+// folder, shows "No existe la carpeta " followed by it for 10 seconds and changes nothing.
+// True when every step was done; false when the folder or a source was missing.
 // Throws as rebuild_catalog() does.
-void reindexvok(Session& session);
+bool reindexvok(Session& session);
 
 // Rebuilds the staff catalog mstrpers without its fixed first row, as the monthly import
-// leaves it; false, with the old catalog kept, when the register's mstrpers can't be read.
-bool rebuild_staff_catalog(Session& session);
+// leaves it, within the import's `transaction`; false, with the old catalog kept, when the
+// register's mstrpers can't be read.
+bool rebuild_staff_catalog(Session& session, dbf::Transaction& transaction);
 
 }  // namespace vok::talvero

@@ -12,6 +12,7 @@
 #include "talvero/import/monthly/genera_vok.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/rules/rule_engine.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero {
 namespace {
@@ -40,23 +41,35 @@ ImportMonth import_month(const State& state, std::string_view lanno, std::string
 
 }  // namespace
 
-void Gen_Form(Session& session, std::string_view lanno, std::string_view lmes) {
+std::optional<std::string_view> import_year_refusal(int year, int current_year) {
+  if (year < kFirstImportYear) return "El año no puede ser menor al año 2010";
+  if (year > current_year) return "El año no puede ser superior al año actual";
+  return std::nullopt;
+}
+
+bool Gen_Form(Session& session, std::string_view lanno, std::string_view lmes) {
   ImportMonth month = import_month(session.state, lanno, lmes);
   files::make_folder(month.year_folder);
   const std::optional<MonthFiles> files = find_month_files(session, month);
-  if (!files) return;
+  if (!files) return false;
 
   month.lregistros = EvaluarTablas(session, month, *files);
-  if (month.lregistros == 0) return;
+  if (month.lregistros == 0) return false;
 
-  const ImportedRows care = GeneraVok(session, month, *files);
-  GeneraCod(session, month, care);
-  GeneraFor(session, month, care);
+  // The three year tables and the staff catalog change together, when the transaction
+  // commits; the replacements hold their tables until then.
+  dbf::Transaction transaction(journal_file(session.state));
+  const MonthReplacement vok = GeneraVok(session, month, *files, transaction);
+  const ImportedRows care = imported_rows(vok);
+  const MonthReplacement cod = GeneraCod(session, month, vok.table(), care, transaction);
+  const MonthReplacement rule_cells = GeneraFor(session, month, vok.table(), care, transaction);
 
   session.ui.status("Reindexando MstrPers.dbf...");
-  rebuild_staff_catalog(session);
+  rebuild_staff_catalog(session, transaction);
+  transaction.commit();
   session.ui.message("El proceso ha concluido satisfactoriamente", "Acumulación de datos", ui::Icon::Information,
                      ui::Buttons::Ok);
+  return true;
 }
 
 }  // namespace vok::talvero

@@ -8,9 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/compare.h"
-#include "platform/files/resolve.h"
 #include "register/encoders.h"
-#include "register/tables.h"
 #include "talvero/import/parallel_parts.h"
 #include "talvero/import/rules/append_behind.h"
 #include "talvero/import/rules/month_replacement.h"
@@ -96,20 +94,19 @@ struct alignas(kPartAlignment) DiagnosisPart {
 
 }  // namespace
 
-void GeneraCod(Session& session, const ImportMonth& month, const ImportedRows& care) {
+MonthReplacement GeneraCod(Session& session, const ImportMonth& month, const dbf::Table& vok,
+                           const ImportedRows& care, dbf::Transaction& transaction) {
   session.ui.status("Preparando los archivos de trabajo");
-  MonthReplacement cod = replace_month(session, month, "cod");
+  MonthReplacement cod = replace_month(session, month, "cod", transaction);
   session.ui.status("Procesando los archivos de origen");
   session.ui.status("Generando el Cod");
-  const dbf::Table vok = dbf::Table::open(
-      files::resolve(month.year_folder / reg::year_table_file_name("vok", month.year)), dbf::Access::ReadOnly);
   const DiagnosisFields fields(vok, cod.table());
   // The care records of a block are split into parts that run at once; their rows are
   // handed over, and the records counted, in stored order, to be appended while the next
   // block is worked out.
   const DatedInMonth in_month(vok, month.year, month.month);
   std::vector<DiagnosisPart> parts(worker_count(), DiagnosisPart{cod.table().blank_record()});
-  const uint32_t end = std::min(vok.record_count(), care.first + care.count);
+  const uint32_t end = care.first + care.count;
   const std::string_view stored = vok.rows_bytes(care.first, end > care.first ? end - care.first : 0);
   const size_t length = vok.record_length();
   uint32_t done = 0;
@@ -136,7 +133,8 @@ void GeneraCod(Session& session, const ImportMonth& month, const ImportedRows& c
     }
   }
   appender.finish();
-  cod.commit();
+  cod.finish();
+  return cod;
 }
 
 }  // namespace vok::talvero

@@ -108,9 +108,14 @@ struct alignas(kPartAlignment) CarePart {
 
 }  // namespace
 
-ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files) {
+ImportedRows imported_rows(const MonthReplacement& care) {
+  return {care.kept_rows(), care.rows() - care.kept_rows()};
+}
+
+MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files,
+                           dbf::Transaction& transaction) {
   session.ui.status("Preparando los archivos de trabajo");
-  MonthReplacement vok = replace_month(session, month, "vok");
+  MonthReplacement vok = replace_month(session, month, "vok", transaction);
   session.ui.status("Procesando los archivos de origen");
   const MonthReader reader(files, month);
   const CareFields fields(vok.table(), reader.fields());
@@ -122,7 +127,6 @@ ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFi
   const std::string year_month = fmt::format("{:04}{:02}", month.year, month.month);
   std::vector<CarePart> parts(worker_count(), CarePart{blank});
   uint32_t read = 0;
-  uint32_t written = 0;
   const uint32_t records = reader.records().record_count();
   AppendBehind appender(vok);
   for (uint32_t begin = 0; begin < records; begin += kBlockRows) {
@@ -139,15 +143,14 @@ ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFi
       for (uint32_t n = (read / kProgressEvery + 1) * kProgressEvery; n <= read + p.read; n += kProgressEvery)
         session.ui.status(fmt::format("- Procesando VOK3: {:>8}  de {:>8} registros.", n, month.lregistros));
       read += p.read;
-      written += static_cast<uint32_t>(p.rows.size() / blank.bytes().size());
       appender.append(std::move(p.rows));
       p.rows = appender.spare();
       p.read = 0;
     }
   }
   appender.finish();
-  vok.commit();
-  return {vok.kept_rows(), written};
+  vok.finish();
+  return vok;
 }
 
 }  // namespace vok::talvero

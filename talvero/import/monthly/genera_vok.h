@@ -6,6 +6,7 @@
 
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
+#include "talvero/import/rules/month_replacement.h"
 #include "talvero/shell/session.h"
 
 namespace vok::talvero {
@@ -15,8 +16,14 @@ namespace vok::talvero {
 // as EvaluarTablas checks them. Shows "Preparando los archivos de trabajo", "Procesando
 // los archivos de origen", "Generando VOK3" and after every 100th record read
 // "- Procesando VOK3: " + count (8 wide) + "  de " + month.lregistros (8 wide) + " registros.".
-// The monthly tables are only read, inside their open marker; the care table is replaced
-// whole or not at all. Throws dbf::TableError naming the table that can't be read or written.
-ImportedRows GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files);
+// The monthly tables are only read, inside their open marker. The care table changes
+// within `transaction`, when it commits: the result holds its new content for the passes
+// after this one and must be kept until then. Throws dbf::TableError naming the table
+// that can't be read or written.
+MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files,
+                           dbf::Transaction& transaction);
+
+// Where the month's rows stand in the care table that `care` is making.
+ImportedRows imported_rows(const MonthReplacement& care);
 
 }  // namespace vok::talvero

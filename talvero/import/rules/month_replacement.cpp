@@ -46,21 +46,23 @@ DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha
   std::memcpy(&month_, prefix.data() + sizeof year_, sizeof month_);
 }
 
-MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& empty_template, int year, int month) {
+MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& empty_template, int year, int month,
+                                   dbf::Transaction& transaction) {
   std::error_code error;
   if (!fs::exists(year_table, error)) {
     const dbf::Table model = dbf::Table::open(empty_template, dbf::Access::ReadOnly);
     const DatedInMonth has_fecha(model, year, month);  // throws for a template without it
-    writer_ = std::make_unique<xbase::TableWriter>(year_table, model.fields(), same_layout(model));
+    writer_ = std::make_unique<xbase::TableWriter>(year_table, model.fields(), same_layout(model), &transaction);
     return;
   }
-  const dbf::Table& old = old_.emplace(dbf::Table::open(year_table, dbf::Access::Exclusive));
+  dbf::Table& old = old_.emplace(dbf::Table::open(year_table, dbf::Access::Exclusive));
   const DatedInMonth in_month(old, year, month);
   if (!holds_month(old, in_month)) {
     kept_ = old.record_count();
+    transaction.stage_on(old);
     return;
   }
-  writer_ = std::make_unique<xbase::TableWriter>(year_table, old.fields(), same_layout(old));
+  writer_ = std::make_unique<xbase::TableWriter>(year_table, old.fields(), same_layout(old), &transaction);
   if (writer_->table().record_length() != old.record_length())
     throw dbf::TableError(year_table, "its rows can't be carried into a table of the same fields");
   dbf::RecordBuffer copy;
@@ -106,26 +108,26 @@ void MonthReplacement::stage_batch() {
 }
 
 uint32_t MonthReplacement::rows() const {
+  if (reader_) return reader_->record_count();
   if (writer_) return writer_->rows();
   return old_->record_count() + old_->staged_count() + static_cast<uint32_t>(batch_.size() / old_->record_length());
 }
 
-void MonthReplacement::commit() {
+void MonthReplacement::finish() {
   if (!writer_) {
     stage_batch();
-    old_->commit_staged();
-    old_.reset();
     return;
   }
-  old_.reset();
   writer_->commit();
+  reader_.emplace(dbf::Table::open(writer_->new_path(), dbf::Access::ReadOnly));
 }
 
-MonthReplacement replace_month(const Session& session, const ImportMonth& month, std::string_view kind) {
+MonthReplacement replace_month(const Session& session, const ImportMonth& month, std::string_view kind,
+                               dbf::Transaction& transaction) {
   const std::string name(kind);
   return MonthReplacement(files::resolve(month.year_folder / reg::year_table_file_name(name, month.year)),
                           files::resolve(session.state._pathdatos / reg::year_template_file_name(name)), month.year,
-                          month.month);
+                          month.month, transaction);
 }
 
 }  // namespace vok::talvero

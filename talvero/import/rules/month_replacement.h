@@ -1,10 +1,10 @@
 #pragma once
-// Replacing one month of a per-year table (vok_, cod_ or for_<yyyy>) so that an
-// interruption leaves the year as it was. When the table holds rows of the month, the new
-// table is written beside the old one, with the old table's rows of every other month
-// followed by the month's new rows, and renamed over it only when complete. When it holds
-// none (a month's first import), the new rows are staged after the old ones and counted
-// only at commit, so the year is not copied.
+// Replacing one month of a per-year table (vok_, cod_ or for_<yyyy>) within a transaction,
+// so that an interruption leaves the year as it was. When the table holds rows of the
+// month, the new table is written beside the old one, with the old table's rows of every
+// other month followed by the month's new rows, and renamed over it at commit. When it
+// holds none (a month's first import), the new rows are staged after the old ones and
+// counted at commit, so the year is not copied.
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/transaction.h"
 #include "platform/xbase/table_writer.h"
 #include "talvero/import/import_month.h"
 #include "talvero/shell/session.h"
@@ -45,21 +46,28 @@ class DatedInMonth {
 
 class MonthReplacement {
  public:
-  // Opens `year_table` exclusively and starts the new table beside it ("<name>.~new")
-  // with the same fields, format and code page, holding every live row whose fecha lies
-  // outside `month` of `year`, in their order. When `year_table` does not exist, the new
+  // Opens `year_table` exclusively and prepares the month's replacement in `transaction`.
+  // When the table holds rows of `month` of `year`, its new content is written beside it
+  // (the transaction's replacement) with the same fields, format and code page, holding
+  // every live row whose fecha lies outside the month, in their order. When it holds none,
+  // the month's rows are staged after its rows. When `year_table` does not exist, the new
   // table takes the structure of `empty_template` and starts empty.
   // Throws dbf::TableError when the year table can't be opened exclusively or read, the
   // template is missing, or the table has no date field fecha.
+  // REQUIRES: `transaction` outlives this object.
   MonthReplacement(const std::filesystem::path& year_table, const std::filesystem::path& empty_template, int year,
-                   int month);
+                   int month, dbf::Transaction& transaction);
   MonthReplacement(MonthReplacement&&) noexcept = default;
   MonthReplacement& operator=(MonthReplacement&&) noexcept = default;
-  // Without commit(), the new table is removed and the year table is left as it was.
+  // The year table is held until then: keep the object until the transaction has committed.
   ~MonthReplacement() = default;
 
-  // The new table: its field handles and blank record.
-  const dbf::Table& table() const { return writer_ ? writer_->table() : *old_; }
+  // The new table: its field handles and blank record; after finish(), the table as it
+  // will stand once the transaction commits, whose rows [0, rows()) rows_bytes() reads.
+  const dbf::Table& table() const {
+    if (reader_) return *reader_;
+    return writer_ ? writer_->table() : *old_;
+  }
   // Appends one of the month's rows (a record of table()'s layout).
   void append(const dbf::RecordBuffer& record);
   // Appends rows of the month laid end to end in `rows`, a whole number of records of
@@ -70,16 +78,16 @@ class MonthReplacement {
   // Rows of the new table so far, kept and appended.
   uint32_t rows() const;
 
-  // Releases the year table, makes the new one durable and renames it over the year
-  // table. Throws dbf::TableError when that fails; the year table is then as it was.
-  // REQUIRES: not committed yet.
-  void commit();
+  // Writes every row appended and makes them durable; the transaction's commit then puts
+  // them in place. Throws dbf::TableError. REQUIRES: not finished yet.
+  void finish();
 
  private:
   void stage_batch();
 
-  std::optional<dbf::Table> old_;  // held exclusively until commit
+  std::optional<dbf::Table> old_;  // held exclusively until the object goes
   std::unique_ptr<xbase::TableWriter> writer_;  // null when the rows are staged on old_
+  std::optional<dbf::Table> reader_;            // the finished table written beside
   std::string batch_;                           // rows waiting to be staged, end to end
   dbf::RecordBuffer row_;                       // a row of append_rows() on its way to writer_
   uint32_t kept_ = 0;
@@ -88,6 +96,7 @@ class MonthReplacement {
 // The replacement of the imported month in its year's table `kind` ("vok", "cod" or
 // "for"): <year_folder>\<kind>_<yyyy>.dbf, with Datos\<kind>_xxxx.dbf as the template of a
 // year's first import. File names are found without regard to case.
-MonthReplacement replace_month(const Session& session, const ImportMonth& month, std::string_view kind);
+MonthReplacement replace_month(const Session& session, const ImportMonth& month, std::string_view kind,
+                               dbf::Transaction& transaction);
 
 }  // namespace vok::talvero

@@ -13,6 +13,7 @@
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/rule_pass.h"
 #include "talvero/import/rules/rule_set.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero {
 namespace {
@@ -25,8 +26,7 @@ constexpr size_t kBlockRows = 1 << 17;
 // order.
 std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& month, const ImportedRows& among) {
   const DatedInMonth in_month(care, month.year, month.month);
-  const uint32_t end = static_cast<uint32_t>(
-      std::min<uint64_t>(care.record_count(), static_cast<uint64_t>(among.first) + among.count));
+  const uint32_t end = among.first + among.count;
   std::vector<uint32_t> rows;
   rows.reserve(end > among.first ? end - among.first : 0);
   for (uint32_t i = among.first; i < end; ++i) {
@@ -38,24 +38,24 @@ std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& mont
 
 }  // namespace
 
-void GeneraFor(Session& session, const ImportMonth& month) {
-  GeneraFor(session, month, ImportedRows{0, UINT32_MAX});
-}
+namespace {
 
-void GeneraFor(Session& session, const ImportMonth& month, const ImportedRows& care_rows) {
+RuleSet load_rules(Session& session) {
   session.ui.status("Procesando los archivos de origen");
   const std::filesystem::path& datos = session.state._pathdatos;
-  const RuleSet rules = RuleSet::load(files::resolve(datos / "ByPass.dbf"), files::resolve(datos / "bypass.idx"));
-  const dbf::Table care = dbf::Table::open(
-      files::resolve(month.year_folder / reg::year_table_file_name("vok", month.year)), dbf::Access::Shared);
-  const std::vector<uint32_t> rows = month_rows(care, month, care_rows);
+  return RuleSet::load(files::resolve(datos / "ByPass.dbf"), files::resolve(datos / "bypass.idx"));
+}
 
-  MonthReplacement out = replace_month(session, month, "for");
+// Appends to `out` the rule cells of the month's rows among `among` of `care`.
+void append_rule_cells(Session& session, const ImportMonth& month, const RuleSet& rules, const dbf::Table& care,
+                       const ImportedRows& among, MonthReplacement& out) {
+  const std::vector<uint32_t> rows = month_rows(care, month, among);
   // A record's cells depend on that record alone, so the records of a block are split
   // among passes that run at once; their cells are appended in record order.
   std::vector<std::unique_ptr<RulePass>> passes;
   for (size_t k = 0; k < worker_count(); ++k) passes.push_back(std::make_unique<RulePass>(rules, care, out.table()));
-  const std::string_view stored = care.rows_bytes(0, care.record_count());  // read by every part, never remapped
+  const uint32_t end_row = among.first + among.count;
+  const std::string_view stored = care.rows_bytes(0, end_row);  // read by every part, never remapped
   const size_t length = care.record_length();
   for (size_t begin = 0; begin < rows.size(); begin += kBlockRows) {
     const size_t end = std::min(rows.size(), begin + kBlockRows);
@@ -72,7 +72,27 @@ void GeneraFor(Session& session, const ImportMonth& month, const ImportedRows& c
       if ((i + 1) % kProgressEvery == 0)
         session.ui.status(fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", i + 1, rows.size()));
   }
-  out.commit();
+  out.finish();
+}
+
+}  // namespace
+
+void GeneraFor(Session& session, const ImportMonth& month) {
+  const RuleSet rules = load_rules(session);
+  const dbf::Table care = dbf::Table::open(
+      files::resolve(month.year_folder / reg::year_table_file_name("vok", month.year)), dbf::Access::Shared);
+  dbf::Transaction transaction(journal_file(session.state));
+  MonthReplacement out = replace_month(session, month, "for", transaction);
+  append_rule_cells(session, month, rules, care, {0, care.record_count()}, out);
+  transaction.commit();
+}
+
+MonthReplacement GeneraFor(Session& session, const ImportMonth& month, const dbf::Table& care,
+                           const ImportedRows& rows, dbf::Transaction& transaction) {
+  const RuleSet rules = load_rules(session);
+  MonthReplacement out = replace_month(session, month, "for", transaction);
+  append_rule_cells(session, month, rules, care, rows, out);
+  return out;
 }
 
 }  // namespace vok::talvero

@@ -2,7 +2,9 @@
 // The rule engine: turns the imported month's care records into rule-cell rows of the
 // year's for_<yyyy> table, from the shipped rule table ByPass.
 
+#include "platform/dbf/transaction.h"
 #include "talvero/import/import_month.h"
+#include "talvero/import/rules/month_replacement.h"
 #include "talvero/shell/session.h"
 
 namespace vok::talvero {
@@ -13,14 +15,17 @@ namespace vok::talvero {
 // Shows "Procesando los archivos de origen", then after every 100th care record
 // "- Procesando ITM3: " + the count (8 characters) + ". de " + the month's records (8
 // characters) + " registros.". Loads Datos\ByPass.dbf in the order of Datos\bypass.idx
-// and compiles every formula before anything is written; the new for_<yyyy> is written
-// beside the old one and renamed over it at the end, so an error leaves it as it was.
+// and compiles every formula before anything is written; for_<yyyy> changes in one
+// transaction, so an error leaves it as it was.
 // Throws std::runtime_error naming ByPass, the row and the text of a formula that does
 // not parse; dbf::TableError for a missing or unreadable table or index, or a for_<yyyy>
 // that can't be opened exclusively.
 void GeneraFor(Session& session, const ImportMonth& month);
-// The same, when GeneraVok has just written the month: only the care rows `care` are
-// looked at, since no other row of the care table lies in the month.
-void GeneraFor(Session& session, const ImportMonth& month, const ImportedRows& care);
+// The same within the import's `transaction`, when GeneraVok has just written the month:
+// only the rows `rows` of the care table `care` are looked at, since no other row of it
+// lies in the month; they are read before the transaction commits. for_<yyyy> changes
+// when it commits; keep the result until then.
+MonthReplacement GeneraFor(Session& session, const ImportMonth& month, const dbf::Table& care,
+                           const ImportedRows& rows, dbf::Transaction& transaction);
 
 }  // namespace vok::talvero

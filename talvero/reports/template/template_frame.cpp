@@ -55,16 +55,21 @@ void run_template_report(Session& session, TemplateReport& report) {
   const Settings& s = state.settings;
   if (s._vmfechaini.year() != s._vmfechafin.year()) {
     ui.status_wait("El periodo de fechas debe corresponder al mismo Año", kRefusalSeconds);
+    session.ended_early = true;
     return;
   }
   const int year = s._vmfechafin.year();
   const std::optional<std::string> base = report.template_name(year);
   if (!base) {
     ui.status_wait(fmt::format("El reporte NO esta disponible para el {:04}", year), kRefusalSeconds);
+    session.ended_early = true;
     return;
   }
   const std::optional<std::string> file = find_template(session, *base, report.extensions());
-  if (!file) return;
+  if (!file) {
+    session.ended_early = true;
+    return;
+  }
   state.arch_xls = *file;
 
   const AllTablesClosed closed(session);

@@ -12,6 +12,7 @@
 #include "rebuild_folder.h"
 #include "talvero/framework/opener.h"
 #include "talvero/import/catalogs/reindexvok.h"
+#include "talvero/shell/program_folder.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
 
@@ -74,7 +75,8 @@ TEST(RebuildCatalog, ARegistryCodeWithoutAKeyStopsAndLeavesTheOldCatalog) {
   folder.write_register("renaes", {"7|BIEN|01", "-5|MAL|01"});
 
   try {
-    rebuild_catalog(folder.session, kEstablec);
+    dbf::Transaction tx(journal_file(folder.session.state));
+    rebuild_catalog(folder.session, kEstablec, tx);
     ADD_FAILURE() << "no error";
   } catch (const dbf::TableError& e) {
     EXPECT_EQ(e.path().filename(), "renaes.dbf");
@@ -99,7 +101,9 @@ TEST(RebuildCatalog, ReplacesTheFilesAsTheyAreSpelled) {
   file_bytes::write(folder.datos() / "CAPITULO.IDX", "old index");
   open_catalog(folder.session, 11, "capitulo", false);
 
-  ASSERT_TRUE(rebuild_catalog(folder.session, kCapitulo));
+  dbf::Transaction tx(journal_file(folder.session.state));
+  ASSERT_TRUE(rebuild_catalog(folder.session, kCapitulo, tx));
+  tx.commit();
   EXPECT_FALSE(folder.session.areas.area(11).is_open());
   EXPECT_EQ(rows_of(folder.datos() / "CAPITULO.DBF"), std::vector<std::string>{"05|NUEVO"});
   const dbf::Table table = dbf::Table::open(folder.datos() / "CAPITULO.DBF", dbf::Access::ReadOnly);
@@ -112,7 +116,9 @@ TEST(RebuildCatalog, ReplacesTheFilesAsTheyAreSpelled) {
 TEST(ReindexShippedTable, AMissingTableIsNamedAndNoIndexWritten) {
   RebuildFolder folder;
   fs::remove(folder.datos() / "etareo.dbf");
-  EXPECT_FALSE(reindex_shipped_table(folder.session, kEtareoIndex));
+  dbf::Transaction tx(journal_file(folder.session.state));
+  EXPECT_FALSE(reindex_shipped_table(folder.session, kEtareoIndex, tx));
+  tx.commit();
   EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"No existe el archivo etareo.dbf"});
   EXPECT_FALSE(fs::exists(folder.datos() / "etareo.idx"));
 }

@@ -9,6 +9,7 @@
 #include "platform/dbf/index.h"
 #include "rebuild_folder.h"
 #include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero {
 namespace {
@@ -164,7 +165,9 @@ TEST(Reindexvok, WithoutTheRegisterFolderSaysSoOnceAndChangesNothing) {
 TEST(RebuildStaffCatalog, LeavesOutTheFixedFirstRow) {
   RebuildFolder folder;
   reindexvok(folder.session);
-  EXPECT_TRUE(rebuild_staff_catalog(folder.session));
+  dbf::Transaction tx(journal_file(folder.session.state));
+  EXPECT_TRUE(rebuild_staff_catalog(folder.session, tx));
+  tx.commit();
   EXPECT_EQ(rows_of(table_of(folder, "mstrpers")), std::vector<std::string>{"12345678901|PEREZ JUAN|01"});
   const dbf::Table table = dbf::Table::open(table_of(folder, "mstrpers"), dbf::Access::ReadOnly);
   EXPECT_EQ(dbf::Index::load(index_of(folder, "mstrpers"), table).size(), 1u);

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 using fixtures::rec;
 using testing::ImportFolder;
 using testing::read_rows;
+using testing::run_genera_cod;
 
 struct Case {
   const char* what;
@@ -41,7 +42,7 @@ TEST(GeneraCod, KeepsTheDefinitiveSlotsThatRepeatNoEarlierSlot) {
     fixtures::Line line = c.record;
     line.fields = "fecha=2019-03-05 " + line.fields;
     fixtures::write_year_table(f.root() / "2019", "vok", 2019, {line});
-    GeneraCod(f.session, f.month(2019, 3, 1), {0, 1});
+    run_genera_cod(f, f.month(2019, 3, 1), {0, 1});
     EXPECT_EQ(read_rows(f.year_table("cod", 2019), {"diagnost", "codigo", "labconf", "cod_posi"}), c.rows) << c.what;
   }
 }
@@ -58,7 +59,7 @@ TEST(GeneraCod, CarriesTheCareRecordAndReplacesOnlyTheMonth) {
            "cod_etni=05",
            {"DK021  2  "})});
 
-  GeneraCod(f.session, f.month(2019, 3, 1), {1, 1});
+  run_genera_cod(f, f.month(2019, 3, 1), {1, 1});
 
   EXPECT_EQ(read_rows(f.year_table("cod", 2019), {"cod_estab", "plaza", "fecha", "sexo", "edad", "diagnost", "codigo",
                                                   "labconf", "cod_servsa", "cod_fina", "cod_etni", "cod_posi"}),

@@ -16,6 +16,7 @@ using fixtures::page;
 using fixtures::rec;
 using testing::ImportFolder;
 using testing::read_rows;
+using testing::run_genera_vok;
 
 const std::vector<std::string> kCareFields = {
     "cod_estab", "nom_lote", "num_pag", "num_reg", "plaza",   "fecha",     "fichafam",  "dni",       "cod_dpto",
@@ -32,7 +33,7 @@ TEST(GeneraVok, WritesOneCareRecordPerValidRecord) {
        rec("num_pag=3 nom_lote=A01 dia=2 edad=7 tip_edad=M fi=11")},
       {page("nom_lote=A01 num_pag=3 plaza=12345678901 cod_servsa=301101")});
 
-  const ImportedRows rows = GeneraVok(f.session, f.month(2019, 3, 2), month);
+  const ImportedRows rows = run_genera_vok(f, f.month(2019, 3, 2), month);
 
   EXPECT_EQ(rows.first, 0u);
   EXPECT_EQ(rows.count, 2u);
@@ -51,7 +52,7 @@ TEST(GeneraVok, AnActivitySheetKeepsItsKeyedAge) {
   const MonthFiles month = f.write_month({rec("dia=4 fichafam=APP001 edad=5 tip_edad=A fi="),
                                           rec("dia=4 fichafam=AMS001 edad=0 tip_edad= fi= et= establec= servicio=")},
                                          {page("")});
-  GeneraVok(f.session, f.month(2019, 3, 2), month);
+  run_genera_vok(f, f.month(2019, 3, 2), month);
   EXPECT_EQ(read_rows(f.year_table("vok", 2019), {"fichafam", "edad", "cod_fina", "cod_etni"}),
             (std::vector<std::string>{"APP001|5|00|80", "AMS001|0|00|"}));
 }
@@ -65,7 +66,7 @@ TEST(GeneraVok, ReplacesTheMonthAndKeepsTheOtherMonths) {
   const MonthFiles month = f.write_month({rec("dia=9"), rec("dia=10")}, {page("")});
 
   for (int run = 0; run < 2; ++run) {
-    const ImportedRows rows = GeneraVok(f.session, f.month(2019, 3, 2), month);
+    const ImportedRows rows = run_genera_vok(f, f.month(2019, 3, 2), month);
     EXPECT_EQ(rows.first, 2u);
     EXPECT_EQ(rows.count, 2u);
     EXPECT_EQ(read_rows(f.year_table("vok", 2019), {"fecha", "num_reg"}),
@@ -83,7 +84,7 @@ TEST(GeneraVok, LeavesTheYearAsItWasWhenTheTableIsInUse) {
   const MonthFiles month = f.write_month({rec("dia=9")}, {page("")});
   {
     const dbf::Table report = dbf::Table::open(vok, dbf::Access::Shared);  // a report holds it
-    EXPECT_THROW(GeneraVok(f.session, f.month(2019, 3, 1), month), dbf::TableError);
+    EXPECT_THROW(run_genera_vok(f, f.month(2019, 3, 1), month), dbf::TableError);
   }
   EXPECT_EQ(file_bytes::read(vok), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(f.root() / "2019"), fs::directory_iterator()), 1);
@@ -94,7 +95,7 @@ TEST(GeneraVok, AMissingTemplateIsAnErrorNamingIt) {
   fs::remove(f.datos() / "vok_xxxx.dbf");
   const MonthFiles month = f.write_month({rec("dia=9")}, {page("")});
   try {
-    GeneraVok(f.session, f.month(2019, 3, 1), month);
+    run_genera_vok(f, f.month(2019, 3, 1), month);
     FAIL() << "no error";
   } catch (const dbf::TableError& e) {
     EXPECT_EQ(e.path().filename(), "vok_xxxx.dbf");
@@ -108,7 +109,7 @@ TEST(GeneraVok, ShowsItsProgressEveryHundredRecords) {
   // Lines in field order: the builder numbers its lines only up to 99.
   const std::string line = "000006208|2019|3|001|1|1|9|HC0001|15|01|01|30|A|F|N|N" + std::string(18, '|') + "||M||1|80|";
   fixtures::write_table(month.voka, reg::voka_fields(), std::vector<std::string>(250, line));
-  GeneraVok(f.session, f.month(2019, 3, 250), month);
+  run_genera_vok(f, f.month(2019, 3, 250), month);
   const std::vector<std::string> progress(f.ui.statuses.begin() + 3, f.ui.statuses.end());
   EXPECT_EQ(progress, (std::vector<std::string>{"- Procesando VOK3:      100  de      250 registros.",
                                                 "- Procesando VOK3:      200  de      250 registros."}));

@@ -5,6 +5,9 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "register/tables.h"
+#include "talvero/import/monthly/genera_cod.h"
+#include "talvero/import/monthly/genera_vok.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero::testing {
 
@@ -29,6 +32,20 @@ std::vector<std::string> read_rows(const fs::path& path, const std::vector<std::
     rows.push_back(line);
   });
   return rows;
+}
+
+ImportedRows run_genera_vok(ImportFolder& folder, const ImportMonth& month, const MonthFiles& files) {
+  dbf::Transaction transaction(journal_file(folder.session.state));
+  const MonthReplacement care = GeneraVok(folder.session, month, files, transaction);
+  transaction.commit();
+  return imported_rows(care);
+}
+
+void run_genera_cod(ImportFolder& folder, const ImportMonth& month, const ImportedRows& rows) {
+  const dbf::Table care = dbf::Table::open(folder.year_table("vok", month.year), dbf::Access::ReadOnly);
+  dbf::Transaction transaction(journal_file(folder.session.state));
+  const MonthReplacement diagnoses = GeneraCod(folder.session, month, care, rows, transaction);
+  transaction.commit();
 }
 
 void BrowsingUi::browse_table(const fs::path& table, std::string_view title) {

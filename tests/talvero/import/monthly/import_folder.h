@@ -48,6 +48,12 @@ struct ImportFolder {
   Session session;
 };
 
+// The care pass as the import runs it, in a transaction committed at once; where the
+// month's rows landed.
+ImportedRows run_genera_vok(ImportFolder& folder, const ImportMonth& month, const MonthFiles& files);
+// The diagnosis pass over the rows `rows` of the year's care table, committed at once.
+void run_genera_cod(ImportFolder& folder, const ImportMonth& month, const ImportedRows& rows);
+
 // The month of four records of which three fail (March 2019): no page, a person of age
 // 0, bad conditions with a blank ethnicity. The valid one, of age 25 years, financer "1",
 // has a definitive diagnosis Z001 in slot 1.

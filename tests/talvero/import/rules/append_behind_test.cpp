@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rules_folder.h"
+#include "talvero/shell/program_folder.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -21,7 +22,8 @@ std::string cells_of(const MonthReplacement& out, const std::vector<std::string>
 
 TEST(AppendBehind, AppendsTheRowsInTheOrderHandedOver) {
   RulesFolder folder;
-  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
   std::vector<std::string> expected;
   AppendBehind appender(out);
   for (int i = 0; i < 200; ++i) {
@@ -32,13 +34,15 @@ TEST(AppendBehind, AppendsTheRowsInTheOrderHandedOver) {
     expected.insert(expected.end(), two.begin(), two.end());
   }
   appender.finish();
-  out.commit();
+  out.finish();
+  tx.commit();
   EXPECT_EQ(folder.codes(), expected);
 }
 
 TEST(AppendBehind, StopsAtAFailedAppendAndReportsIt) {
   RulesFolder folder;
-  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
   AppendBehind appender(out);
   appender.append(cells_of(out, {"GOOD"}));
   const std::string torn = cells_of(out, {"TORN"});
@@ -50,14 +54,16 @@ TEST(AppendBehind, StopsAtAFailedAppendAndReportsIt) {
         appender.finish();
       },
       dbf::TableError);
-  out.commit();
+  out.finish();
+  tx.commit();
   EXPECT_EQ(folder.codes(), std::vector<std::string>{"GOOD"});
 }
 
 TEST(AppendBehind, LeftUnfinishedItStopsAndTheYearStaysAsItWas) {
   RulesFolder folder;
   {
-    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    dbf::Transaction tx(journal_file(folder.session.state));
+    MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
     AppendBehind appender(out);
     appender.append(cells_of(out, {"LOST"}));
   }

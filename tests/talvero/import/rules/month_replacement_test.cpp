@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules_folder.h"
+#include "talvero/shell/program_folder.h"
 #include "tests/support/file_bytes.h"
 
 namespace vok::talvero::testing {
@@ -16,6 +17,10 @@ namespace fs = std::filesystem;
 using fixtures::rec;
 
 void append_new(MonthReplacement& out) { out.append(march_cell(out.table(), "NEW")); }
+
+size_t files_in(const fs::path& folder) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
 
 void write_year(const RulesFolder& folder) {
   fixtures::write_year_table(folder.march.year_folder, "for", 2019,
@@ -29,12 +34,15 @@ void write_year(const RulesFolder& folder) {
 TEST(MonthReplacement, KeepsTheOtherMonthsAndAppendsTheNewRows) {
   RulesFolder folder;
   write_year(folder);
-  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
   EXPECT_EQ(out.kept_rows(), 3u);
   append_new(out);
-  out.commit();
+  out.finish();
+  EXPECT_EQ(folder.codes().size(), 5u);  // nothing changes before the commit
+  tx.commit();
   EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "Y18", "APR", "NEW"}));
-  EXPECT_FALSE(fs::exists(folder.for_table().string() + ".~new"));
+  EXPECT_EQ(files_in(folder.march.year_folder), 1u);
 }
 
 TEST(MonthReplacement, LeavesTheYearAsItWasWithoutCommit) {
@@ -42,11 +50,14 @@ TEST(MonthReplacement, LeavesTheYearAsItWasWithoutCommit) {
   write_year(folder);
   const std::string before = file_bytes::read(folder.for_table());
   {
-    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    dbf::Transaction tx(journal_file(folder.session.state));
+    MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
     append_new(out);
+    out.finish();
   }
   EXPECT_EQ(file_bytes::read(folder.for_table()), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.march.year_folder), fs::directory_iterator()), 1);
+  EXPECT_EQ(files_in(folder.march.year_folder), 1u);
+  EXPECT_FALSE(fs::exists(journal_file(folder.session.state)));
 }
 
 TEST(MonthReplacement, AMonthsFirstImportAppendsWithoutCopyingTheYear) {
@@ -55,26 +66,32 @@ TEST(MonthReplacement, AMonthsFirstImportAppendsWithoutCopyingTheYear) {
                              {rec("fecha=2019-02-28 repo_cod=FEB"), rec("fecha=2019-04-01 repo_cod=APR")});
   const std::string before = file_bytes::read(folder.for_table());
   {
-    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    dbf::Transaction tx(journal_file(folder.session.state));
+    MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
     EXPECT_EQ(out.kept_rows(), 2u);
     append_new(out);
-    EXPECT_FALSE(fs::exists(folder.for_table().string() + ".~new"));
-  }  // not committed: the year is as it was
-  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "APR"}));
-  EXPECT_EQ(file_bytes::read(folder.for_table()).substr(0, before.size() - 1), before.substr(0, before.size() - 1));
+    out.finish();
+    EXPECT_EQ(files_in(folder.march.year_folder), 1u);
+  }  // not committed: the year is as it was, end-of-file marker included
+  EXPECT_EQ(file_bytes::read(folder.for_table()), before);
 
-  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
   append_new(out);
   EXPECT_EQ(out.rows(), 3u);
-  out.commit();
+  out.finish();
+  tx.commit();
   EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "APR", "NEW"}));
 }
 
 TEST(MonthReplacement, StartsAMissingYearFromTheTemplate) {
   RulesFolder folder;
-  MonthReplacement out = replace_month(folder.session, folder.march, "for");
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
   append_new(out);
-  out.commit();
+  out.finish();
+  EXPECT_FALSE(fs::exists(folder.for_table()));
+  tx.commit();
   EXPECT_EQ(folder.codes(), (std::vector<std::string>{"NEW"}));
   const dbf::Table model = dbf::Table::open(folder.session.state._pathdatos / "for_xxxx.dbf", dbf::Access::ReadOnly);
   EXPECT_EQ(dbf::Table::open(folder.for_table(), dbf::Access::ReadOnly).fields(), model.fields());
@@ -97,7 +114,8 @@ TEST(MonthReplacement, AppendsRowsLaidEndToEndInTheirOrder) {
     for (const std::string& code : c.year)
       year.push_back(rec((code == "MAR" ? "fecha=2019-03-02 repo_cod=" : "fecha=2019-02-02 repo_cod=") + code));
     if (!year.empty()) fixtures::write_year_table(folder.march.year_folder, "for", 2019, year);
-    MonthReplacement out = replace_month(folder.session, folder.march, "for");
+    dbf::Transaction tx(journal_file(folder.session.state));
+    MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
     // A first row alone, then more rows in one piece than a batch holds, then a last one.
     std::vector<std::string> expected = c.kept;
     out.append(march_cell(out.table(), "FIRST"));
@@ -112,7 +130,8 @@ TEST(MonthReplacement, AppendsRowsLaidEndToEndInTheirOrder) {
     out.append(march_cell(out.table(), "LAST"));
     expected.push_back("LAST");
     EXPECT_EQ(out.rows(), expected.size());
-    out.commit();
+    out.finish();
+    tx.commit();
     EXPECT_EQ(folder.codes(), expected);
   }
 }
@@ -121,7 +140,8 @@ TEST(MonthReplacement, NeedsTheYearTableExclusively) {
   RulesFolder folder;
   write_year(folder);
   const dbf::Table reader = dbf::Table::open(folder.for_table(), dbf::Access::Shared);
-  EXPECT_THROW(replace_month(folder.session, folder.march, "for"), dbf::TableError);
+  dbf::Transaction tx(journal_file(folder.session.state));
+  EXPECT_THROW(replace_month(folder.session, folder.march, "for", tx), dbf::TableError);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/dbf/table.h"
 #include "register/tables.h"
 #include "rules_folder.h"
+#include "talvero/shell/program_folder.h"
 #include "tests/support/file_bytes.h"
 
 namespace vok::talvero::testing {
@@ -128,11 +129,16 @@ TEST(GeneraFor, GivenTheImportedRowsReadsOnlyThem) {
   GeneraFor(folder.session, folder.march);
   const std::vector<Cell> whole_table = folder.cells();
   ASSERT_EQ(whole_table, (std::vector<Cell>{cell("F01", 1, 2, 1), cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
-  for (const ImportedRows rows : {ImportedRows{2, 2}, ImportedRows{2, 100}}) {
-    GeneraFor(folder.session, folder.march, rows);
-    EXPECT_EQ(folder.cells(), whole_table) << rows.first << " " << rows.count;
-  }
-  GeneraFor(folder.session, folder.march, ImportedRows{3, 1});
+  const auto rule_cells_of = [&](const ImportedRows& rows) {
+    const dbf::Table care =
+        dbf::Table::open(folder.march.year_folder / reg::year_table_file_name("vok", 2019), dbf::Access::Shared);
+    dbf::Transaction tx(journal_file(folder.session.state));
+    const MonthReplacement out = GeneraFor(folder.session, folder.march, care, rows, tx);
+    tx.commit();
+  };
+  rule_cells_of({2, 2});
+  EXPECT_EQ(folder.cells(), whole_table);
+  rule_cells_of({3, 1});
   EXPECT_EQ(folder.cells(), (std::vector<Cell>{cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
 }
 
