@@ -351,11 +351,18 @@ void Transaction::commit() {
     throw;
   }
   // Decided: from here on an interruption is completed, not undone.
-  for (const Entry& e : entries_)
-    if (e.kind == Entry::Kind::Replace) redo(e);
+  step_done();
+  for (const Entry& e : entries_) {
+    if (e.kind != Entry::Kind::Replace) continue;
+    redo(e);
+    step_done();
+  }
   sync_folders_of(entries_);
-  for (const Entry& e : entries_)
-    if (e.kind == Entry::Kind::Stage) e.table->commit_staged();
+  for (const Entry& e : entries_) {
+    if (e.kind != Entry::Kind::Stage) continue;
+    e.table->commit_staged();
+    step_done();
+  }
   finish();
 }
 

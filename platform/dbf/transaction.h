@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,11 @@ class Transaction {
   // REQUIRES: every replacement has been written whole and closed; not committed yet.
   void commit();
 
+  // Calls `hook` after each step of commit() from the decision on (the decision recorded,
+  // each replacement put in place, each table's rows counted), so that a test can end the
+  // process there as a kill would.
+  void after_each_commit_step(std::function<void()> hook) { step_hook_ = std::move(hook); }
+
   // Cuts the staged rows off, puts back the bytes that followed the counted rows, removes
   // the replacements, then the journal. Throws TableError when a file can't be put back;
   // the journal then stays for recover(). Nothing happens after commit().
@@ -86,11 +92,15 @@ class Transaction {
   void open_journal();
   void append_line(const std::string& line, bool durable);
   void finish();
+  void step_done() const {
+    if (step_hook_) step_hook_();
+  }
 
   std::filesystem::path journal_;
   int fd_ = -1;  // the journal, open for appending
   std::vector<Entry> entries_;
   bool done_ = false;
+  std::function<void()> step_hook_;
 };
 
 }  // namespace vok::dbf
