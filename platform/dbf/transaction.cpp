@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -243,6 +244,19 @@ JournalText read_journal(const fs::path& journal) {
   return out;
 }
 
+bool finish_left_journal(const fs::path& journal) {
+  if (::access(journal.c_str(), F_OK) != 0) return false;
+  const JournalText text = read_journal(journal);
+  if (text.decided) {
+    for (const Entry& e : text.entries) redo(e);
+    sync_folders_of(text.entries);
+  } else {
+    for (const Entry& e : text.entries) undo(e);
+  }
+  remove_journal(journal);
+  return true;
+}
+
 }  // namespace
 
 Transaction::Transaction(fs::path journal) : journal_(std::move(journal)) { open_journal(); }
@@ -256,14 +270,33 @@ Transaction::~Transaction() {
     }
   }
   if (fd_ >= 0) ::close(fd_);
+  forget_journal();
 }
 
+// The journals of this process's open transactions: a journal found on disk is only an
+// ended process's when it is not among them.
+static std::mutex open_journals_mutex;
+static std::set<fs::path> open_journals;
+
 void Transaction::open_journal() {
+  {
+    const std::lock_guard lock(open_journals_mutex);
+    if (!open_journals.insert(journal_).second)
+      throw TableError(journal_, "another transaction of this program uses the journal");
+  }
   for (int attempt = 0; attempt < 2; ++attempt) {
     fd_ = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ >= 0) break;
-    if (errno != EEXIST || attempt > 0) throw failure(journal_, "can't start the journal", errno);
-    recover(journal_);
+    if (errno != EEXIST || attempt > 0) {
+      forget_journal();
+      throw failure(journal_, "can't start the journal", errno);
+    }
+    try {
+      finish_left_journal(journal_);
+    } catch (...) {
+      forget_journal();
+      throw;
+    }
   }
   try {
     append_line(std::string(kFirstLine), true);
@@ -272,8 +305,14 @@ void Transaction::open_journal() {
     ::close(fd_);
     fd_ = -1;
     ::unlink(journal_.c_str());
+    forget_journal();
     throw;
   }
+}
+
+void Transaction::forget_journal() const {
+  const std::lock_guard lock(open_journals_mutex);
+  open_journals.erase(journal_);
 }
 
 void Transaction::append_line(const std::string& payload, bool durable) {
@@ -380,16 +419,11 @@ void Transaction::finish() {
 }
 
 bool Transaction::recover(const fs::path& journal) {
-  if (::access(journal.c_str(), F_OK) != 0) return false;
-  const JournalText text = read_journal(journal);
-  if (text.decided) {
-    for (const Entry& e : text.entries) redo(e);
-    sync_folders_of(text.entries);
-  } else {
-    for (const Entry& e : text.entries) undo(e);
+  {
+    const std::lock_guard lock(open_journals_mutex);
+    if (open_journals.count(journal) > 0) throw TableError(journal, "a transaction of this program uses the journal");
   }
-  remove_journal(journal);
-  return true;
+  return finish_left_journal(journal);
 }
 
 }  // namespace vok::dbf

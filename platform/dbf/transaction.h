@@ -28,8 +28,9 @@ class Transaction {
   // Starts a transaction journalled in `journal`. A journal that an ended process left
   // there is recovered first. Throws TableError when the journal can't be written, or the
   // left one can't be recovered.
-  // REQUIRES: no other transaction uses `journal` at the same time (the program holds the
-  // lock of its folder).
+  // A second transaction of this process on the same journal is refused (TableError).
+  // REQUIRES: no other process uses `journal` at the same time (the program holds the lock
+  // of its folder).
   explicit Transaction(std::filesystem::path journal);
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -90,6 +91,7 @@ class Transaction {
 
  private:
   void open_journal();
+  void forget_journal() const;
   void append_line(const std::string& line, bool durable);
   void finish();
   void step_done() const {

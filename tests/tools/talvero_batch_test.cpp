@@ -1,5 +1,7 @@
 // The headless driver end to end: a fresh program folder, a register month, the import.
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include "platform/dbf/table.h"
@@ -89,6 +91,55 @@ TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
   EXPECT_EQ(batch({"import", "19", "3"}).status, 2);
   EXPECT_EQ(batch({"_vmnada=1", "rebuild"}).status, 2);
   EXPECT_EQ(batch({"_vmpathvokdat=" + register_folder().string() + "/", "rebuild"}).status, 0);
+}
+
+// 0 when the command did its work, 3 when it ended on one of the program's own messages,
+// 2 for a usage error; a refused year touches nothing.
+TEST_F(TalveroBatch, ItsExitStatusTellsWhetherTheCommandDidItsWork) {
+  const std::string register_setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  const std::string nowhere = "_vmpathvokdat=" + (tmp / "nowhere").string() + "/";
+  const fs::path incomplete = tmp / "INCOMPLETE";
+  fs::copy(register_folder(), incomplete);
+  fs::remove(incomplete / "capitulo.dbf");
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* line;
+  } cases[] = {
+      {{register_setting, "import", "0000", "03"}, 3, "El año no puede ser menor al año 2010\n"},
+      {{register_setting, "import", "2099", "03"}, 3, "El año no puede ser superior al año actual\n"},
+      {{register_setting, "import", "2019", "13"}, 2, ""},
+      {{register_setting, "import", "2019", "04"}, 3, "No existe el archivo VOKA0419.dbf\n"},
+      {{nowhere, "import", "2019", "03"}, 3, "No existe la carpeta "},
+      {{nowhere, "rebuild"}, 3, "No existe la carpeta "},
+      {{"_vmpathvokdat=" + incomplete.string() + "/", "rebuild"}, 3, "capitulo.dbf"},
+      {{register_setting, "rebuild"}, 0, "Terminado la reindexacion de tablas\n"},
+      {{"_vmfechaini=01-03-2018", "_vmfechafin=31-03-2018", "run", "r_gene11", "A"}, 3,
+       "El Año 2018, no ha sido importado ni procesado\n"},
+      {{"_vmfechaini=01-12-2019", "_vmfechafin=31-01-2020", "run", "r_gene11", "A"}, 3,
+       "La Fecha Final, no corresponde con el año\n"},
+  };
+  for (const auto& c : cases) {
+    const fixtures::ProcessResult run = batch(c.words);
+    const std::string what = fmt::format("{}", fmt::join(c.words, " "));
+    EXPECT_EQ(run.status, c.status) << what << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << what << "\n" << run.out;
+  }
+  EXPECT_FALSE(fs::exists(program() / "0000"));
+  EXPECT_FALSE(fs::exists(program() / "2099"));
+}
+
+TEST_F(TalveroBatch, ASettingsFileThatCantBeWrittenIsAMessage) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "rebuild"}).status, 0);
+  // Where the settings file stands, a folder: it can't be replaced.
+  fs::remove(program() / "talvero.mem");
+  fs::create_directory(program() / "talvero.mem");
+  const fixtures::ProcessResult run = batch({setting, "rebuild"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("No se pudo guardar la configuración: " + (program() / "talvero.mem").string()),
+            std::string::npos)
+      << run.out;
 }
 
 }  // namespace

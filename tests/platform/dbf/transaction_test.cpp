@@ -106,6 +106,9 @@ TEST(Transaction, CommitsEveryChangeAndRollsThemAllBack) {
     f.change(tx, year);
     EXPECT_EQ(tx.current(f.data() / "catalog.dbf"), tx.replacement(f.data() / "catalog.dbf"));
     EXPECT_EQ(tx.current(f.data() / "other.dbf"), f.data() / "other.dbf");
+    // The open journal is no ended process's: it is neither recovered nor shared.
+    EXPECT_THROW(Transaction::recover(f.journal()), TableError);
+    EXPECT_THROW(Transaction{f.journal()}, TableError);
   }  // not committed
   EXPECT_EQ(folder_bytes(f.data()), before);
   EXPECT_FALSE(fs::exists(f.journal()));
