@@ -97,6 +97,16 @@ void in_killed_child(const std::function<void()>& work) {
   ASSERT_TRUE(WIFEXITED(status));
 }
 
+// A process that made every change and was killed before it committed.
+void killed_before_the_commit(const Folder& f) {
+  in_killed_child([&] {
+    Table year = Table::open(f.data() / "year.dbf", Access::Exclusive);
+    Transaction tx(f.journal());
+    f.change(tx, year);
+    _exit(0);  // with everything open and nothing undone
+  });
+}
+
 TEST(Transaction, CommitsEveryChangeAndRollsThemAllBack) {
   Folder f;
   const auto before = folder_bytes(f.data());
@@ -126,12 +136,7 @@ TEST(Transaction, CommitsEveryChangeAndRollsThemAllBack) {
 TEST(Transaction, AKillBeforeTheDecisionIsUndoneByteForByte) {
   Folder f;
   const auto before = folder_bytes(f.data());
-  in_killed_child([&] {
-    Table year = Table::open(f.data() / "year.dbf", Access::Exclusive);
-    Transaction tx(f.journal());
-    f.change(tx, year);
-    _exit(0);  // with everything open and nothing undone
-  });
+  killed_before_the_commit(f);
   ASSERT_TRUE(fs::exists(f.journal()));
   EXPECT_NE(folder_bytes(f.data()), before);  // staged rows past the end, files beside
 
@@ -180,12 +185,7 @@ TEST(Transaction, AFailedCommitLeavesEverythingAsBefore) {
 TEST(Transaction, ADamagedJournalEndIsReadAsNotDecided) {
   Folder f;
   const auto before = folder_bytes(f.data());
-  in_killed_child([&] {
-    Table year = Table::open(f.data() / "year.dbf", Access::Exclusive);
-    Transaction tx(f.journal());
-    f.change(tx, year);
-    _exit(0);  // with everything open and nothing undone
-  });
+  killed_before_the_commit(f);
   // A decision torn halfway through its line.
   file_bytes::write(f.journal(), file_bytes::read(f.journal()) + "commit\t4\t1");
   EXPECT_TRUE(Transaction::recover(f.journal()));
