@@ -188,8 +188,8 @@ void remove_journal(const fs::path& journal) {
   sync_folder(journal.parent_path());
 }
 
-// The journal's entries up to its first damaged line; `decided` when its decision was
-// recorded whole. An empty result with `readable` false: not even the first line is whole.
+// The journal's entries up to its first damaged line (none when not even the first line is
+// whole); `decided` when its decision was recorded whole.
 struct JournalText {
   std::vector<Entry> entries;
   bool decided = false;

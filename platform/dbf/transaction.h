@@ -48,7 +48,9 @@ class Transaction {
   std::filesystem::path current(const std::filesystem::path& dest) const;
 
   // `table` gets staged rows in this transaction: its length and the bytes after its
-  // counted rows are recorded, durably, before any row is staged.
+  // counted rows are recorded, durably, before any row is staged. Those bytes are kept in
+  // the journal, so this is for a table whose file ends soon after its rows (the
+  // end-of-file marker).
   // REQUIRES: `table` is open for writing, has no staged rows yet, gets no other write but
   // stage_rows() and stays open until commit() returns.
   void stage_on(Table& table);

@@ -37,6 +37,14 @@ bool holds_month(const dbf::Table& t, const DatedInMonth& in_month) {
   return found;
 }
 
+// Rows are staged only on a table whose file ends with its rows and the end-of-file
+// marker; one with more after them (rows another program left uncounted) is written anew.
+bool ends_after_its_rows(const dbf::Table& t) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(t.path(), error);
+  return !error && size <= t.header_length() + static_cast<uint64_t>(t.record_count()) * t.record_length() + 1;
+}
+
 }  // namespace
 
 DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha_(table.field("fecha")) {
@@ -57,7 +65,7 @@ MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& e
   }
   dbf::Table& old = old_.emplace(dbf::Table::open(year_table, dbf::Access::Exclusive));
   const DatedInMonth in_month(old, year, month);
-  if (!holds_month(old, in_month)) {
+  if (!holds_month(old, in_month) && ends_after_its_rows(old)) {
     kept_ = old.record_count();
     transaction.stage_on(old);
     return;

@@ -49,8 +49,9 @@ class MonthReplacement {
   // Opens `year_table` exclusively and prepares the month's replacement in `transaction`.
   // When the table holds rows of `month` of `year`, its new content is written beside it
   // (the transaction's replacement) with the same fields, format and code page, holding
-  // every live row whose fecha lies outside the month, in their order. When it holds none,
-  // the month's rows are staged after its rows. When `year_table` does not exist, the new
+  // every live row whose fecha lies outside the month, in their order; so too when its
+  // file holds more than its rows and the end-of-file marker. Otherwise the month's rows
+  // are staged after its rows. When `year_table` does not exist, the new
   // table takes the structure of `empty_template` and starts empty.
   // Throws dbf::TableError when the year table can't be opened exclusively or read, the
   // template is missing, or the table has no date field fecha.

@@ -84,6 +84,25 @@ TEST(MonthReplacement, AMonthsFirstImportAppendsWithoutCopyingTheYear) {
   EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "APR", "NEW"}));
 }
 
+// Rows an earlier program wrote past the count, over the end-of-file marker, are not kept.
+TEST(MonthReplacement, ATableWithRowsPastItsCountIsWrittenAnewWithoutThem) {
+  RulesFolder folder;
+  fixtures::write_year_table(folder.march.year_folder, "for", 2019, {rec("fecha=2019-02-28 repo_cod=FEB")});
+  std::string bytes = file_bytes::read(folder.for_table());
+  const dbf::Table year = dbf::Table::open(folder.for_table(), dbf::Access::ReadOnly);
+  bytes.pop_back();  // the end-of-file marker
+  bytes += march_cell(year, "UNCOUNTED").bytes();
+  file_bytes::write(folder.for_table(), bytes);
+
+  dbf::Transaction tx(journal_file(folder.session.state));
+  MonthReplacement out = replace_month(folder.session, folder.march, "for", tx);
+  append_new(out);
+  out.finish();
+  tx.commit();
+  EXPECT_EQ(folder.codes(), (std::vector<std::string>{"FEB", "NEW"}));
+  EXPECT_EQ(fs::file_size(folder.for_table()), year.header_length() + 2u * year.record_length() + 1);
+}
+
 TEST(MonthReplacement, StartsAMissingYearFromTheTemplate) {
   RulesFolder folder;
   dbf::Transaction tx(journal_file(folder.session.state));
