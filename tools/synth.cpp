@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "register/care_record.h"
 #include "register/encoders.h"
 #include "register/tables.h"
 #include "tests/support/register_builder.h"
@@ -21,7 +22,7 @@ using dbf::Field;
 using dbf::RecordBuffer;
 
 constexpr size_t kChunk = 50000;  // rows per append
-constexpr int kSlots = 6;
+using reg::kSlots;
 
 // A short text built in place, without allocating.
 struct SmallText {
@@ -150,9 +151,9 @@ class VisitSource {
     static const WeightedPick slot_count = {45, 30, 13, 7, 3, 2};
     static const WeightedPick slot_type = {55, 25, 20};
     v.slot_count = static_cast<int>(slot_count.pick(random_)) + 1;
-    for (int k = 0; k < kSlots; ++k) {
+    for (size_t k = 0; k < kSlots; ++k) {
       Slot& s = v.slots[k];
-      if (k < v.slot_count) {
+      if (static_cast<int>(k) < v.slot_count) {
         s.type = "DPR"[slot_type.pick(random_)];
         s.code = world_.codes.draw(random_);
         s.lab = world_.labs.draw(random_);
@@ -176,8 +177,8 @@ class VisitSource {
     v.edad = 0;
     v.unit = v.sex = v.establec = v.servicio = ' ';
     v.slot_count = random_.between(1, 2);
-    for (int k = 0; k < kSlots; ++k) {
-      v.slots[k] = k < v.slot_count
+    for (size_t k = 0; k < kSlots; ++k) {
+      v.slots[k] = static_cast<int>(k) < v.slot_count
                        ? Slot{'D', world_.activity_codes.draw(random_), small_numbers()[random_.between(5, 40)]}
                        : Slot{};
     }
@@ -281,21 +282,14 @@ class ChunkedAppender {
 
 std::string_view one(const char& c) { return {&c, 1}; }
 
-struct SlotFields {
-  std::array<Field, kSlots> type, code, lab;
-  explicit SlotFields(const dbf::Table& t) {
-    for (int k = 0; k < kSlots; ++k) {
-      const std::string n = std::to_string(k + 1);
-      type[k] = t.field("diagnost" + n);
-      code[k] = t.field("codigo" + n);
-      lab[k] = t.field("labconf" + n);
-    }
-  }
+struct SlotWriter {
+  reg::SlotFields fields;
+  explicit SlotWriter(const dbf::Table& t) : fields(t) {}
   void fill(RecordBuffer& r, const Visit& v) const {
-    for (int k = 0; k < v.slot_count; ++k) {
-      r.set_text(type[k], one(v.slots[k].type));
-      r.set_text(code[k], v.slots[k].code);
-      r.set_text(lab[k], v.slots[k].lab);
+    for (size_t k = 0; k < static_cast<size_t>(v.slot_count); ++k) {
+      r.set_text(fields[k].diagnost, one(v.slots[k].type));
+      r.set_text(fields[k].codigo, v.slots[k].code);
+      r.set_text(fields[k].labconf, v.slots[k].lab);
     }
   }
 };
@@ -347,7 +341,7 @@ struct VokaFields {
   PageKeyFields key;
   PersonFields person;
   Field num_reg, dia, edad, tip_edad, mt, fi, et;
-  SlotFields slots;
+  SlotWriter slots;
   explicit VokaFields(const dbf::Table& t)
       : key(t),
         person(t),
@@ -398,7 +392,7 @@ struct Vok1Fields {
 struct YearCareFields {
   PersonFields person;
   Field cod_estab, nom_lote, num_pag, num_reg, plaza, fecha, edad, cod_fina, cod_etni, cod_servsa, cod_turno;
-  SlotFields slots;
+  SlotWriter slots;
   explicit YearCareFields(const dbf::Table& t)
       : person(t),
         cod_estab(t.field("cod_estab")),

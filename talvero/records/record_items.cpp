@@ -6,13 +6,6 @@
 namespace vok::talvero {
 namespace {
 
-// Copies `value` into `out` blank-padded or cut to `width`; returns the end.
-char* put(char* out, std::string_view value, size_t width) {
-  const size_t n = std::min(value.size(), width);
-  out = std::copy_n(value.data(), n, out);
-  return std::fill_n(out, width - n, ' ');
-}
-
 // `stored` (a field of the slot, as stored) equals `wanted` blank-padded to its width.
 bool equals_padded(std::string_view stored, std::string_view wanted) {
   if (wanted.size() > stored.size()) return false;
@@ -20,19 +13,7 @@ bool equals_padded(std::string_view stored, std::string_view wanted) {
   return stored.find_first_not_of(' ', wanted.size()) == std::string_view::npos;
 }
 
-dbf::Field slot_field(const dbf::Table& table, const char* name, size_t k) {
-  return table.field(std::string(name) + std::to_string(k + 1));
-}
-
 }  // namespace
-
-SlotFields::SlotFields(const dbf::Table& table) {
-  for (size_t k = 0; k < kSlots; ++k) {
-    diagnost[k] = slot_field(table, "diagnost", k);
-    codigo[k] = slot_field(table, "codigo", k);
-    labconf[k] = slot_field(table, "labconf", k);
-  }
-}
 
 RecordItems::RecordItems(const dbf::Table& table)
     : slots_(table),
@@ -45,28 +26,7 @@ RecordItems::RecordItems(const dbf::Table& table)
       plaza_field_(table.field("plaza")) {}
 
 void RecordItems::load(const dbf::Row& row) {
-  char* t = typed_.data();
-  char* c = comma_.data();
-  char* u = untyped_.data();
-  char* l = labs_.data();
-  for (size_t k = 0; k < kSlots; ++k) {
-    const std::string_view type = row.raw(slots_.diagnost[k]);
-    const std::string_view code = row.raw(slots_.codigo[k]);
-    const std::string_view lab = row.raw(slots_.labconf[k]);
-    if (k > 0) {
-      *t++ = ';';
-      *u++ = ';';
-      *l++ = ';';
-    }
-    char* const item = t;
-    t = put(t, type, 1);
-    t = put(t, code, kCodeLength);
-    t = put(t, lab, kLabLength);
-    c = std::copy(item, t, c);
-    *c++ = ',';
-    u = std::copy(item + 1, t, u);
-    l = std::copy(item + 1 + kCodeLength, t, l);
-  }
+  items_.load(row, slots_);
   edad_ = row.integer(edad_field_);
   sexo_ = row.raw(sexo_field_)[0];
   establec_ = row.raw(establec_field_)[0];
@@ -109,21 +69,9 @@ bool RecordItems::has_lab(std::string_view lab_value) const {
 
 int64_t RecordItems::lab_after(std::string_view code) const {
   for (size_t k = 1; k <= kSlots; ++k) {
-    if (equals_padded(item(k).substr(1, kCodeLength), code)) return lab_number(lab(k));
+    if (equals_padded(item(k).substr(1, kCodeLength), code)) return reg::lab_whole_number(lab(k));
   }
   return 0;
-}
-
-int64_t RecordItems::lab_number(std::string_view lab_value) {
-  size_t i = 0;
-  while (i < lab_value.size() && lab_value[i] == ' ') ++i;
-  int64_t n = 0;
-  bool digits = false;
-  for (; i < lab_value.size() && lab_value[i] >= '0' && lab_value[i] <= '9'; ++i) {
-    n = n * 10 + (lab_value[i] - '0');
-    digits = true;
-  }
-  return digits ? n : 0;
 }
 
 }  // namespace vok::talvero

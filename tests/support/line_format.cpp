@@ -7,12 +7,13 @@
 #include <stdexcept>
 
 #include "platform/dbf/numeric.h"
+#include "register/care_record.h"
 
 namespace vok::fixtures {
 namespace {
 
-constexpr size_t kSlots = 6;
-constexpr size_t kSlotWidth = 10;  // type(1) + code(6) + lab(3)
+using reg::kSlots;
+constexpr size_t kSlotWidth = reg::kItemLength;
 
 [[noreturn]] void fail(const std::string& what) { throw std::invalid_argument(what); }
 

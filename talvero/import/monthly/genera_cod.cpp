@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/compare.h"
+#include "register/care_record.h"
 #include "register/encoders.h"
 #include "talvero/import/parallel_parts.h"
 #include "talvero/import/rules/append_behind.h"
@@ -19,36 +20,27 @@ namespace {
 
 constexpr uint32_t kProgressEvery = 2000;
 constexpr uint32_t kBlockRows = 1 << 17;  // care records whose diagnosis rows are held in memory at once
-constexpr size_t kSlots = 6;
-
-struct Slot {
-  dbf::Field diagnost, codigo, labconf;
-};
-
 // A slot's type, code and lab value as stored, for the test of a repeated slot.
-bool same_slot(const dbf::Row& row, const Slot& a, const Slot& b) {
+bool same_slot(const dbf::Row& row, const reg::Slot& a, const reg::Slot& b) {
   return row.raw(a.diagnost) == row.raw(b.diagnost) && row.raw(a.codigo) == row.raw(b.codigo) &&
          row.raw(a.labconf) == row.raw(b.labconf);
 }
 
 struct DiagnosisFields {
   DiagnosisFields(const dbf::Table& vok, const dbf::Table& cod)
-      : edad(vok.field("edad")),
+      : slots(vok),
+        edad(vok.field("edad")),
         sexo(vok.field("sexo")),
         diagnost(cod.field("diagnost")),
         codigo(cod.field("codigo")),
         labconf(cod.field("labconf")),
         cod_posi(cod.field("cod_posi")),
-        positions(cod, cod_posi, 1, static_cast<int>(kSlots)) {
+        positions(cod, cod_posi, 1, static_cast<int>(reg::kSlots)) {
     for (const char* name : {"cod_estab", "plaza", "fecha", "sexo", "edad", "cod_servsa", "cod_fina", "cod_etni"}) {
       const Copy c{vok.field(name), cod.field(name)};
       if (c.from.type != c.to.type || c.from.length != c.to.length)
         throw dbf::TableError(vok.path(), fmt::format("its field {} differs from the diagnosis table's", name));
       copied.push_back(c);
-    }
-    for (size_t k = 0; k < kSlots; ++k) {
-      slots[k] = {vok.field(fmt::format("diagnost{}", k + 1)), vok.field(fmt::format("codigo{}", k + 1)),
-                  vok.field(fmt::format("labconf{}", k + 1))};
     }
   }
 
@@ -56,7 +48,7 @@ struct DiagnosisFields {
     dbf::Field from, to;
   };
   std::vector<Copy> copied;  // the care record's fields every diagnosis row carries
-  std::array<Slot, kSlots> slots;
+  reg::SlotFields slots;
   dbf::Field edad, sexo;                               // of the care table
   dbf::Field diagnost, codigo, labconf, cod_posi;      // of the diagnosis table
   NumberBytes positions;                               // cod_posi 1 to 6
@@ -67,8 +59,8 @@ void add_diagnoses(const dbf::Row& row, const DiagnosisFields& f, dbf::RecordBuf
   if (row.integer(f.edad) == 0) return;
   const std::string_view sexo = row.text(f.sexo);
   if (!dbf::equal_exact(sexo, "F") && !dbf::equal_exact(sexo, "M")) return;
-  for (size_t k = 0; k < kSlots; ++k) {
-    const Slot& slot = f.slots[k];
+  for (size_t k = 0; k < reg::kSlots; ++k) {
+    const reg::Slot& slot = f.slots[k];
     // The cheap tests first: most slots are empty or of another type.
     if (!dbf::equal_exact(row.text(slot.diagnost), reg::kDiagnosisDefinitive) || dbf::is_blank(row.text(slot.codigo)))
       continue;

@@ -36,10 +36,11 @@ struct CareFields {
         {"sexo", m.sexo},              {"establec", m.establec},     {"servicio", m.servicio},
         {"cod_etni", m.et},            {"cod_turno", m.mt}};
     for (const auto& [name, from] : same) add(from, vok.field(name));
-    for (size_t k = 0; k < 6; ++k) {
-      add(m.diagnost[k], vok.field(fmt::format("diagnost{}", k + 1)));
-      add(m.codigo[k], vok.field(fmt::format("codigo{}", k + 1)));
-      add(m.labconf[k], vok.field(fmt::format("labconf{}", k + 1)));
+    const reg::SlotFields care_slots(vok);
+    for (size_t k = 0; k < reg::kSlots; ++k) {
+      add(m.slots[k].diagnost, care_slots[k].diagnost);
+      add(m.slots[k].codigo, care_slots[k].codigo);
+      add(m.slots[k].labconf, care_slots[k].labconf);
     }
     merge_runs();
   }

@@ -10,12 +10,6 @@
 namespace vok::talvero {
 namespace {
 
-std::array<dbf::Field, 6> slot_fields(const dbf::Table& table, const char* prefix) {
-  std::array<dbf::Field, 6> f;
-  for (size_t k = 0; k < f.size(); ++k) f[k] = table.field(fmt::format("{}{}", prefix, k + 1));
-  return f;
-}
-
 bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 }  // namespace
@@ -37,9 +31,7 @@ MonthRecordFields::MonthRecordFields(const dbf::Table& t)
       dni(t.field("dni")),
       fi(t.field("fi")),
       et(t.field("et")),
-      diagnost(slot_fields(t, "diagnost")),
-      codigo(slot_fields(t, "codigo")),
-      labconf(slot_fields(t, "labconf")) {}
+      slots(t) {}
 
 MonthReader::MonthReader(const MonthFiles& files, const ImportMonth& month)
     : marker_(files),

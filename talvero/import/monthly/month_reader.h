@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dbf/table.h"
+#include "register/care_record.h"
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/monthly/page_index.h"
@@ -22,7 +23,7 @@ struct MonthRecordFields {
   PageIndex::KeyFields key;  // cod_2000, ano, mes, nom_lote, num_pag
   dbf::Field num_reg, dia, fichafam, cod_dpto, cod_prov, cod_dist, edad, tip_edad, sexo, establec, servicio, mt, dni, fi,
       et;
-  std::array<dbf::Field, 6> diagnost, codigo, labconf;
+  reg::SlotFields slots;
 };
 
 // A care record with its page and the outcome of every check. Its views point into the

@@ -1,8 +1,5 @@
 #include "talvero/import/rules/care_fields.h"
 
-#include <string>
-
-
 namespace vok::talvero {
 
 FilterFields::FilterFields(const dbf::Table& t)
@@ -16,11 +13,6 @@ FilterFields::FilterFields(const dbf::Table& t)
       cod_etni(t.field("cod_etni")) {}
 
 CareFields::CareFields(const dbf::Table& care)
-    : filter(care), fichafam(care.field("fichafam")), servicio(care.field("servicio")) {
-  for (int k = 0; k < kSlots; ++k) {
-    const std::string n = std::to_string(k + 1);
-    slots[k] = {care.field("diagnost" + n), care.field("codigo" + n), care.field("labconf" + n)};
-  }
-}
+    : filter(care), fichafam(care.field("fichafam")), servicio(care.field("servicio")), slots(care) {}
 
 }  // namespace vok::talvero

@@ -4,16 +4,10 @@
 
 #include <array>
 
-#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "register/care_record.h"
 
 namespace vok::talvero {
-
-inline constexpr int kSlots = 6;
-
-struct SlotFields {
-  dbf::Field diagnost, codigo, labconf;
-};
 
 // The fields a rule cell carries from its care record, the reports' filter fields; the
 // care table and the rule-cell table both have them.
@@ -33,13 +27,7 @@ struct CareFields {
   FilterFields filter;
   // Read by the formulas only.
   dbf::Field fichafam, servicio;
-  std::array<SlotFields, kSlots> slots;  // slots 1 to 6 at 0 to 5
+  reg::SlotFields slots;  // slots 1 to 6 at 0 to 5
 };
-
-// True when the slot's type, code and lab value are all blank.
-inline bool slot_empty(const dbf::Row& row, const SlotFields& slot) {
-  return dbf::is_blank(row.text(slot.diagnost)) && dbf::is_blank(row.text(slot.codigo)) &&
-         dbf::is_blank(row.text(slot.labconf));
-}
 
 }  // namespace vok::talvero

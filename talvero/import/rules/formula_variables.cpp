@@ -37,10 +37,10 @@ void FormulaVariables::load(const dbf::Row& row) {
   values_[sv] = expr::Value::of_text(sv_.set(row.text(fields_.filter.cod_servsa)));
   values_[se] = expr::Value::of_text(se_.set(row.text(fields_.servicio)));
   values_[fi] = expr::Value::of_text(fi_.set(row.text(fields_.filter.cod_fina)));
-  for (int k = 0; k < kSlots; ++k) {
-    const SlotFields& f = fields_.slots[k];
+  for (size_t k = 0; k < reg::kSlots; ++k) {
+    const reg::Slot& f = fields_.slots[k];
     Slot& slot = slots_[k];
-    slot.empty = talvero::slot_empty(row, f);
+    slot.empty = reg::slot_empty(row, f);
     if (slot.empty) continue;
     slot.dx.set(dbf::trim(row.text(f.codigo)));
     slot.td.set(row.text(f.diagnost));

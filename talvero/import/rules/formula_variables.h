@@ -98,7 +98,7 @@ class FormulaVariables {
   const CareFields& fields_;
   std::array<expr::Value, kVariableCount> values_{};
   Wrapped ff_, fl3_, sx_, sv_, se_, fi_;
-  std::array<Slot, kSlots> slots_;
+  std::array<Slot, reg::kSlots> slots_;
   std::vector<Memo> memo_;  // group values of the loaded record, by group id
   std::vector<uint8_t> scratch_;
   uint32_t stamp_ = 1;

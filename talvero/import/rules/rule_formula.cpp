@@ -124,7 +124,7 @@ bool RecordValido(const RuleFormula& formula, FormulaVariables& record) {
     if (possible && !step.slot_group) {
       holds = e.evaluate_logical_group(g, variables, values);
     } else if (possible) {
-      for (int slot = 1; slot <= kSlots && !holds; ++slot) {
+      for (int slot = 1; slot <= static_cast<int>(reg::kSlots) && !holds; ++slot) {
         if (record.slot_empty(slot)) continue;
         record.select_slot(slot);
         holds = e.evaluate_logical_group(g, variables, values);

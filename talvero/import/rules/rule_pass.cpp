@@ -1,7 +1,7 @@
 #include "talvero/import/rules/rule_pass.h"
 
 #include "platform/dbf/compare.h"
-#include "talvero/import/rules/lab_value.h"
+#include "register/care_record.h"
 
 namespace vok::talvero {
 
@@ -46,7 +46,7 @@ void RulePass::process(const dbf::Row& care_row) {
   ++serial_;
   loaded_ = false;
   carried_now_ = false;
-  for (int slot = 1; slot <= kSlots; ++slot) GrabarItm3(care_row.text(care_fields_.slots[slot - 1].codigo), slot);
+  for (int slot = 1; slot <= static_cast<int>(reg::kSlots); ++slot) GrabarItm3(care_row.text(care_fields_.slots[slot - 1].codigo), slot);
 }
 
 void RulePass::GrabarItm3(std::string_view code, int slot) {
@@ -68,8 +68,9 @@ void RulePass::GrabarItm3(std::string_view code, int slot) {
 
 void RulePass::RegistraItm3(const Rule& rule, int slot) {
   double value = 1;
-  if (rule.valor == 1) value = lab_number(row_.text(care_fields_.slots[slot - 1].labconf));
-  if (rule.valor == 2) value = slot < kSlots ? lab_number(row_.text(care_fields_.slots[slot].labconf)) : 0;
+  if (rule.valor == 1) value = reg::lab_decimal(row_.text(care_fields_.slots[slot - 1].labconf));
+  if (rule.valor == 2)
+    value = slot < static_cast<int>(reg::kSlots) ? reg::lab_decimal(row_.text(care_fields_.slots[slot].labconf)) : 0;
   const RuleCellFields& f = cell_fields_;
   if (!carried_now_) {
     for (const Carried& c : carried_) c.copy(row_, cell_);

@@ -55,7 +55,7 @@ class RulePass {
 
   // Appends the rule cell of `rule` for the current record with the rule's value: 1 for
   // valor 0; the lab value of slot `slot` for valor 1, of the next slot for valor 2 (0
-  // after slot 6), read by lab_number(). A rule counted once per record then counts its
+  // after slot 6), read by reg::lab_decimal(). A rule counted once per record then counts its
   // cell as counted.
   void RegistraItm3(const Rule& rule, int slot);
 

@@ -7,7 +7,7 @@
 
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_pass.h"
-#include "talvero/records/record_items.h"
+#include "register/care_record.h"
 
 namespace vok::talvero {
 namespace {
@@ -22,41 +22,20 @@ struct CareFields {
         slots(t) {}
 
   dbf::Field fichafam, condition, sexo, edad;
-  SlotFields slots;
+  reg::SlotFields slots;
 };
 
 bool activity_sheet(std::string_view fichafam) {
   return fichafam.starts_with("APP") || fichafam.starts_with("AMS") || fichafam.starts_with("AAA");
 }
 
-// The coded-item string in its "," form: per slot the type (1), code (6) and lab value (3)
-// as stored, blank-padded, each item followed by ",".
-constexpr size_t kItemsLength = 66;
+// The coded-item string in its "," form.
+constexpr size_t kItemsLength = reg::kCommaFormLength;
 // The string with room after it, which contains() reads past the string's end.
 using ItemsBuffer = std::array<char, kItemsLength + 8>;
 
-// Copies a field blank-padded or cut to `width`: for the year tables' own widths, one copy
-// of a fixed size.
-template <size_t width>
-char* put_field(char* out, std::string_view value) {
-  if (value.size() == width) [[likely]] {
-    std::memcpy(out, value.data(), width);
-  } else {
-    const size_t n = std::min(value.size(), width);
-    std::memcpy(out, value.data(), n);
-    std::memset(out + n, ' ', width - n);
-  }
-  return out + width;
-}
-
 void coded_items(const dbf::Row& row, const CareFields& f, ItemsBuffer& buffer) {
-  char* out = buffer.data();
-  for (size_t k = 0; k < 6; ++k) {
-    out = put_field<1>(out, row.raw(f.slots.diagnost[k]));
-    out = put_field<6>(out, row.raw(f.slots.codigo[k]));
-    out = put_field<3>(out, row.raw(f.slots.labconf[k]));
-    *out++ = ',';
-  }
+  char* const out = reg::CodedItems::write_comma_form(row, f.slots, buffer.data());
   std::memset(out, 0, buffer.size() - kItemsLength);
 }
 

@@ -95,7 +95,7 @@ void StaffActivities::p_ReportesX() {
         const std::string_view code = items.item(k).substr(1, kCodeLength);
         if (!listed(code, codes)) continue;
         any = true;
-        staff.col[column + 1] += RecordItems::lab_number(items.lab(k));
+        staff.col[column + 1] += reg::lab_whole_number(items.lab(k));
       }
       if (any) ++staff.col[column];
     }

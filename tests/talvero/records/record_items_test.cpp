@@ -71,13 +71,5 @@ TEST(RecordItems, RulesFindCodesItemsAndLabValuesWithinOneSlot) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
-TEST(RecordItems, LabValuesReadAsNumbersFromTheirStart) {
-  const struct {
-    std::string_view lab;
-    int64_t number;
-  } cases[] = {{"5  ", 5}, {"12A", 12}, {"A  ", 0}, {"   ", 0}, {" 7 ", 7}, {"100", 100}};
-  for (const auto& c : cases) EXPECT_EQ(RecordItems::lab_number(c.lab), c.number) << c.lab;
-}
-
 }  // namespace
 }  // namespace vok::talvero

@@ -73,7 +73,7 @@ bool textual_reduction(std::string_view formula, FormulaVariables& record) {
       if (!has_slot_mark(group)) {
         value = e.evaluate(record.values()).logical;
       } else {
-        for (int slot = 1; slot <= kSlots && !value; ++slot) {
+        for (int slot = 1; slot <= static_cast<int>(reg::kSlots) && !value; ++slot) {
           if (record.slot_empty(slot)) continue;
           record.select_slot(slot);
           value = e.evaluate(record.values()).logical;

@@ -1,0 +1,83 @@
+#include "register/care_record.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/dbf/compare.h"
+#include "platform/dbf/numeric.h"
+
+namespace vok::reg {
+namespace {
+
+// Copies `value` into `out` blank-padded or cut to `width`; returns the end. The year and
+// monthly tables hold the slots at these widths: one copy of a fixed size.
+template <size_t width>
+char* put(char* out, std::string_view value) {
+  if (value.size() == width) [[likely]] return std::copy_n(value.data(), width, out);
+  const size_t n = std::min(value.size(), width);
+  out = std::copy_n(value.data(), n, out);
+  return std::fill_n(out, width - n, ' ');
+}
+
+}  // namespace
+
+SlotFields::SlotFields(const dbf::Table& table) {
+  for (size_t k = 0; k < kSlots; ++k) {
+    const std::string n = std::to_string(k + 1);
+    slots_[k] = {table.field("diagnost" + n), table.field("codigo" + n), table.field("labconf" + n)};
+  }
+}
+
+bool slot_empty(const dbf::Row& row, const Slot& slot) {
+  return dbf::is_blank(row.text(slot.diagnost)) && dbf::is_blank(row.text(slot.codigo)) &&
+         dbf::is_blank(row.text(slot.labconf));
+}
+
+void CodedItems::load(const dbf::Row& row, const SlotFields& slots) {
+  char* t = typed_.data();
+  char* c = comma_.data();
+  char* u = untyped_.data();
+  char* l = labs_.data();
+  for (size_t k = 0; k < kSlots; ++k) {
+    if (k > 0) {
+      *t++ = ';';
+      *u++ = ';';
+      *l++ = ';';
+    }
+    char* const item = t;
+    t = put<1>(t, row.raw(slots[k].diagnost));
+    t = put<kCodeLength>(t, row.raw(slots[k].codigo));
+    t = put<kLabLength>(t, row.raw(slots[k].labconf));
+    c = std::copy(item, t, c);
+    *c++ = ',';
+    u = std::copy(item + 1, t, u);
+    l = std::copy(item + 1 + kCodeLength, t, l);
+  }
+}
+
+char* CodedItems::write_comma_form(const dbf::Row& row, const SlotFields& slots, char* out) {
+  for (const Slot& slot : slots) {
+    out = put<1>(out, row.raw(slot.diagnost));
+    out = put<kCodeLength>(out, row.raw(slot.codigo));
+    out = put<kLabLength>(out, row.raw(slot.labconf));
+    *out++ = ',';
+  }
+  return out;
+}
+
+double lab_decimal(std::string_view labconf) {
+  const std::string_view text = dbf::trim(labconf);
+  const size_t first = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (first >= text.size() || text[first] < '0' || text[first] > '9') return 0;
+  return dbf::parse_number(text);
+}
+
+int64_t lab_whole_number(std::string_view labconf) {
+  size_t i = 0;
+  while (i < labconf.size() && labconf[i] == ' ') ++i;
+  int64_t n = 0;
+  for (; i < labconf.size() && labconf[i] >= '0' && labconf[i] <= '9'; ++i) n = n * 10 + (labconf[i] - '0');
+  return n;
+}
+
+}  // namespace vok::reg
