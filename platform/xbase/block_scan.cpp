@@ -8,8 +8,6 @@
 
 namespace vok::xbase {
 
-size_t scan_threads() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 12); }
-
 namespace detail {
 namespace {
 

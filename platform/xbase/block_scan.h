@@ -3,7 +3,7 @@
 // calling thread in row order: for passes over millions of rows whose work on one row does
 // not depend on the rows before it, but whose messages must come out in row order.
 //
-//   xbase::scan_blocks<Notes>(table, {.threads = xbase::scan_threads()},
+//   xbase::scan_blocks<Notes>(table, {.threads = xbase::worker_count()},
 //       [&](size_t worker, const xbase::RowBlock& block, Notes& notes) { ... },   // any thread
 //       [&](Notes& notes) { ... });                                               // this thread, in order
 
@@ -24,10 +24,6 @@ struct BlockScanOptions {
   // table.
   uint32_t block_rows = 4096;
 };
-
-// The threads a long scan uses: the machine's hardware threads, at least 1 and at most 12
-// (beyond that the scans wait on memory, not on the processor).
-size_t scan_threads();
 
 // Rows [first(), first() + count()) of a table, their bytes laid end to end.
 class RowBlock {

@@ -84,12 +84,21 @@ TEST_F(TalveroBatch, RunsAReportAtAChosenScopeIntoAWorkbook) {
   words.insert(words.end(), {"--scope", "2", "99", "run", "r_gene11", "A"});
   EXPECT_EQ(batch(words).status, 2);  // no DISA 99
   EXPECT_EQ(batch({"run", "r_nada"}).status, 2);
+
+  // Options after the command, as before it.
+  words = {"run", "r_gene11", "A", "--out", (tmp / "after.xlsx").string()};
+  words.insert(words.end(), period.begin(), period.end());
+  const fixtures::ProcessResult after = batch(words);
+  EXPECT_EQ(after.status, 0);
+  EXPECT_NE(after.out.find("Listo....\n"), std::string::npos) << after.out;
 }
 
 TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
   EXPECT_EQ(batch({"report"}).status, 2);
   EXPECT_EQ(batch({"import", "19", "3"}).status, 2);
   EXPECT_EQ(batch({"_vmnada=1", "rebuild"}).status, 2);
+  const fixtures::ProcessResult unknown = batch({"rebuild", "--outt", "x.xlsx"});
+  EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(batch({"_vmpathvokdat=" + register_folder().string() + "/", "rebuild"}).status, 0);
 }
 

@@ -4,7 +4,8 @@
 //   talvero-batch --folder DIR [OPTION ...] COMMAND [ARGUMENTS]
 //
 //   DIR         the program folder; a missing or empty one is laid out as a fresh
-//               installation from the build's ready program folder
+//               installation from the build's ready program folder. The options below
+//               may stand before or after the command.
 //   NAME=VALUE  sets one saved setting after talvero.mem is restored
 //               (_vmpathvokdat=/host/path/, _vmfechaini=01-03-2019: dates day-month-year)
 //   --scope LEVEL CODE   chooses the scope as the level's picker would, the row whose code
@@ -112,8 +113,10 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> assignments;
   std::vector<Scope> scopes;
   fs::path out;
-  size_t next = 2;
-  for (; next < args.size(); ++next) {
+  // Options may stand before or after the command; the other words are the command and
+  // its arguments, in their order.
+  std::vector<std::string_view> words;
+  for (size_t next = 2; next < args.size(); ++next) {
     const std::string_view a = args[next];
     if (a == "--scope") {
       if (next + 2 >= args.size()) return usage("--scope takes a level and a code");
@@ -125,15 +128,17 @@ int main(int argc, char** argv) {
     } else if (a == "--out") {
       if (next + 1 >= args.size()) return usage("--out takes a file");
       out = fs::absolute(fs::path(args[++next]));
+    } else if (a.starts_with("-")) {
+      return usage(("no such option: " + std::string(a)).c_str());
     } else if (a.find('=') != std::string_view::npos) {
       assignments.push_back(a);
     } else {
-      break;
+      words.push_back(a);
     }
   }
-  if (next == args.size()) return usage("no command given");
-  const std::string_view command = args[next];
-  const std::vector<std::string_view> rest(args.begin() + static_cast<long>(next) + 1, args.end());
+  if (words.empty()) return usage("no command given");
+  const std::string_view command = words[0];
+  const std::vector<std::string_view> rest(words.begin() + 1, words.end());
   if (command == "import" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
                               !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
     return usage("import takes the year as YYYY and the month as MM (01 to 12)");

@@ -9,7 +9,7 @@
 #include "talvero/import/monthly/observados_export.h"
 #include "talvero/import/monthly/observed_records.h"
 #include "talvero/import/monthly/validation_counts.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::talvero {
 namespace {
@@ -39,7 +39,7 @@ ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, con
     ValidationCounts counts;
     std::vector<uint32_t> invalid;  // row numbers
   };
-  std::vector<PartState<Part>> parts(worker_count());
+  std::vector<xbase::PartState<Part>> parts(xbase::worker_count());
   reader.scan_parts(0, reader.records().record_count(), parts.size(), [&](size_t part, const CheckedRecord& record) {
     Part& p = parts[part].state;
     p.counts.add(record);
@@ -47,7 +47,7 @@ ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, con
   });
   ValidationCounts counts;
   MonthReader::Join join;
-  for (const PartState<Part>& part : parts) {
+  for (const xbase::PartState<Part>& part : parts) {
     counts.add(part.state.counts);
     for (const uint32_t recno : part.state.invalid) records.add(reader.check(reader.records().row(recno), join));
   }

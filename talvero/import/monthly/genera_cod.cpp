@@ -10,7 +10,7 @@
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
 #include "register/encoders.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/import/rules/append_behind.h"
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/number_bytes.h"
@@ -78,7 +78,7 @@ void add_diagnoses(const dbf::Row& row, const DiagnosisFields& f, dbf::RecordBuf
 
 // What one part of a block gives: its diagnosis rows, end to end, and the care records
 // of the month it read.
-struct alignas(kPartAlignment) DiagnosisPart {
+struct alignas(xbase::kPartAlignment) DiagnosisPart {
   dbf::RecordBuffer record;  // the row being laid out; every field of it is written
   std::string rows;
   uint32_t done = 0;
@@ -97,7 +97,7 @@ MonthReplacement GeneraCod(Session& session, const ImportMonth& month, const dbf
   // handed over, and the records counted, in stored order, to be appended while the next
   // block is worked out.
   const DatedInMonth in_month(vok, month.year, month.month);
-  std::vector<DiagnosisPart> parts(worker_count(), DiagnosisPart{cod.table().blank_record()});
+  std::vector<DiagnosisPart> parts(xbase::worker_count(), DiagnosisPart{cod.table().blank_record()});
   const uint32_t end = care.first + care.count;
   const std::string_view stored = vok.rows_bytes(care.first, end > care.first ? end - care.first : 0);
   const size_t length = vok.record_length();
@@ -105,9 +105,9 @@ MonthReplacement GeneraCod(Session& session, const ImportMonth& month, const dbf
   AppendBehind appender(cod);
   for (uint32_t begin = care.first; begin < end; begin += kBlockRows) {
     const uint32_t count = std::min(kBlockRows, end - begin);
-    run_parts(parts.size(), [&](size_t part) {
+    xbase::run_parts(parts.size(), [&](size_t part) {
       DiagnosisPart& p = parts[part];
-      for (size_t i = part_begin(part, parts.size(), count), last = part_begin(part + 1, parts.size(), count); i < last;
+      for (size_t i = xbase::part_begin(part, parts.size(), count), last = xbase::part_begin(part + 1, parts.size(), count); i < last;
            ++i) {
         const dbf::Row row(stored.data() + (begin - care.first + i) * length, static_cast<uint32_t>(begin + i));
         if (row.deleted() || !in_month(row)) continue;

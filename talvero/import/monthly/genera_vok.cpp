@@ -9,7 +9,7 @@
 
 #include "register/encoders.h"
 #include "talvero/import/monthly/month_reader.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/import/rules/append_behind.h"
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/number_bytes.h"
@@ -101,7 +101,7 @@ void fill_care_record(const CheckedRecord& r, const MonthRecordFields& m, const 
 }
 
 // What one part of a block gives: its care records, end to end, and the records it read.
-struct alignas(kPartAlignment) CarePart {
+struct alignas(xbase::kPartAlignment) CarePart {
   dbf::RecordBuffer record;  // the record being laid out
   std::string rows;
   uint32_t read = 0;
@@ -126,7 +126,7 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
   // handed over in stored order, to be appended while the next block is worked out.
   const dbf::RecordBuffer blank = vok.table().blank_record();
   const std::string year_month = fmt::format("{:04}{:02}", month.year, month.month);
-  std::vector<CarePart> parts(worker_count(), CarePart{blank});
+  std::vector<CarePart> parts(xbase::worker_count(), CarePart{blank});
   uint32_t read = 0;
   const uint32_t records = reader.records().record_count();
   AppendBehind appender(vok);

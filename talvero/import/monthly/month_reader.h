@@ -13,7 +13,7 @@
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/monthly/page_index.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::talvero {
 
@@ -71,16 +71,16 @@ class MonthReader {
   }
 
   // Calls f(part, const CheckedRecord&) for every live care record of rows [first, first
-  // + count), split into `parts` consecutive parts (part_begin()) that run at once, each
+  // + count), split into `parts` consecutive parts (xbase::part_begin()) that run at once, each
   // on its own thread; within a part in stored order. `f` may be called on several threads
   // at once, with different parts. REQUIRES: first + count <= records().record_count().
   template <class F>
   void scan_parts(uint32_t first, uint32_t count, size_t parts, F&& f) const {
     const std::string_view rows = records_.rows_bytes(first, count);
     const size_t length = records_.record_length();
-    run_parts(parts, [&](size_t part) {
+    xbase::run_parts(parts, [&](size_t part) {
       Join join;
-      for (size_t i = part_begin(part, parts, count), end = part_begin(part + 1, parts, count); i < end; ++i) {
+      for (size_t i = xbase::part_begin(part, parts, count), end = xbase::part_begin(part + 1, parts, count); i < end; ++i) {
         const dbf::Row row(rows.data() + i * length, static_cast<uint32_t>(first + i));
         if (!row.deleted()) f(part, check(row, join));
       }

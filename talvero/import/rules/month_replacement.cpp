@@ -9,7 +9,7 @@
 
 #include "platform/files/resolve.h"
 #include "register/tables.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::talvero {
 namespace {
@@ -26,11 +26,11 @@ constexpr size_t kDirectStageBytes = 1u << 20;
 bool holds_month(const dbf::Table& t, const DatedInMonth& in_month) {
   const std::string_view rows = t.rows_bytes(0, t.record_count());
   const size_t length = t.record_length();
-  const size_t parts = worker_count();
+  const size_t parts = xbase::worker_count();
   std::atomic<bool> found = false;
-  run_parts(parts, [&](size_t part) {
-    const char* row = rows.data() + part_begin(part, parts, t.record_count()) * length;
-    const char* const end = rows.data() + part_begin(part + 1, parts, t.record_count()) * length;
+  xbase::run_parts(parts, [&](size_t part) {
+    const char* row = rows.data() + xbase::part_begin(part, parts, t.record_count()) * length;
+    const char* const end = rows.data() + xbase::part_begin(part + 1, parts, t.record_count()) * length;
     for (; row != end && !found.load(std::memory_order_relaxed); row += length)
       if (*row != '*' && in_month.holds(row)) found = true;
   });

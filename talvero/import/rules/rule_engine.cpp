@@ -9,7 +9,7 @@
 
 #include "platform/files/resolve.h"
 #include "register/tables.h"
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/rule_pass.h"
 #include "talvero/import/rules/rule_set.h"
@@ -53,15 +53,15 @@ void append_rule_cells(Session& session, const ImportMonth& month, const RuleSet
   // A record's cells depend on that record alone, so the records of a block are split
   // among passes that run at once; their cells are appended in record order.
   std::vector<std::unique_ptr<RulePass>> passes;
-  for (size_t k = 0; k < worker_count(); ++k) passes.push_back(std::make_unique<RulePass>(rules, care, out.table()));
+  for (size_t k = 0; k < xbase::worker_count(); ++k) passes.push_back(std::make_unique<RulePass>(rules, care, out.table()));
   const uint32_t end_row = among.first + among.count;
   const std::string_view stored = care.rows_bytes(0, end_row);  // read by every part, never remapped
   const size_t length = care.record_length();
   for (size_t begin = 0; begin < rows.size(); begin += kBlockRows) {
     const size_t end = std::min(rows.size(), begin + kBlockRows);
-    run_parts(passes.size(), [&](size_t part) {
-      const size_t first = begin + part_begin(part, passes.size(), end - begin);
-      const size_t last = begin + part_begin(part + 1, passes.size(), end - begin);
+    xbase::run_parts(passes.size(), [&](size_t part) {
+      const size_t first = begin + xbase::part_begin(part, passes.size(), end - begin);
+      const size_t last = begin + xbase::part_begin(part + 1, passes.size(), end - begin);
       for (size_t i = first; i < last; ++i) passes[part]->process(dbf::Row(stored.data() + rows[i] * length, rows[i]));
     });
     for (const std::unique_ptr<RulePass>& pass : passes) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "talvero/framework/opener.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/record_pass.h"
 #include "register/care_record.h"
 
@@ -163,7 +164,7 @@ EstablishmentCounts count_records(Session& session, const RecordSelection& selec
   const RecordCounter counter(records, selection, rules, groups);
   const size_t code_width = rules.rows == RowKind::AgeGroup ? 0 : records.field(rules.code).length;
   const EstablishmentCounts empty(selection.establishment_count(), rules.rows, code_width);
-  const size_t threads = xbase::scan_threads();
+  const size_t threads = xbase::worker_count();
   std::vector<ThreadCounts> parts(threads, ThreadCounts{empty});
   run_record_pass(session.ui, records, selection, {.threads = threads, .of = of, .outside_scope = all_scopes},
                   [&](size_t worker, const PassRecord& record, VisitNotes& notes) {

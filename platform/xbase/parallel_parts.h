@@ -1,6 +1,6 @@
 #pragma once
-// Work split into parts that run at once, a thread each: for the import's passes over
-// millions of rows. Each part works on its own state and writes nothing shared; the
+// Work split into parts that run at once, a thread each: for passes over millions of
+// rows. Each part works on its own state and writes nothing shared; the
 // caller puts the parts' results together, in part order, once all have ended.
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace vok::talvero {
+namespace vok::xbase {
 
 // What each part writes as it goes (counters, the rows it gathers) stands on cache lines
 // of its own, aligned to this: parts writing next to one another would slow each other.
@@ -21,10 +21,11 @@ struct alignas(kPartAlignment) PartState {
   T state;
 };
 
-// The parts a pass splits its rows into: the machine's hardware threads, at least 1 and
-// at most 8 (beyond that the passes wait on memory, not on the processor).
+// The threads a long pass uses (the parts it splits its rows into, the threads of a block
+// scan): the machine's hardware threads, at least 1 and at most 12 (beyond that the passes
+// wait on memory, not on the processor).
 inline size_t worker_count() {
-  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 12);
 }
 
 // The first of `rows` rows that part `part` of `parts` takes: consecutive parts of
@@ -60,4 +61,4 @@ void run_parts(size_t parts, Work&& work) {
     if (e) std::rethrow_exception(e);
 }
 
-}  // namespace vok::talvero
+}  // namespace vok::xbase

@@ -1,4 +1,4 @@
-#include "talvero/import/parallel_parts.h"
+#include "platform/xbase/parallel_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vok::talvero {
+namespace vok::xbase {
 namespace {
 
 TEST(PartBegin, SplitsRowsIntoConsecutiveNearlyEqualParts) {
@@ -28,7 +28,7 @@ TEST(RunParts, RunsEveryPartOnceAndWaitsForAll) {
   run_parts(runs.size(), [&](size_t part) { runs[part].state += static_cast<int>(part) + 1; });
   for (size_t part = 0; part < runs.size(); ++part) EXPECT_EQ(runs[part].state, static_cast<int>(part) + 1);
   EXPECT_GE(worker_count(), 1u);
-  EXPECT_LE(worker_count(), 8u);
+  EXPECT_LE(worker_count(), 12u);
 }
 
 TEST(RunParts, RethrowsTheFirstPartsErrorOnceAllHaveEnded) {
@@ -46,4 +46,4 @@ TEST(RunParts, RethrowsTheFirstPartsErrorOnceAllHaveEnded) {
 }
 
 }  // namespace
-}  // namespace vok::talvero
+}  // namespace vok::xbase
