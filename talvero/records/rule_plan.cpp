@@ -1,0 +1,352 @@
+#include "talvero/records/rule_plan.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/dbf/compare.h"
+#include "register/care_record.h"
+
+namespace vok::talvero {
+namespace {
+
+using Kind = RulePredicate::Kind;
+using Compare = RulePredicate::Compare;
+
+std::string padded(std::string_view text, size_t width) {
+  std::string out(text.substr(0, width));
+  out.resize(width, ' ');
+  return out;
+}
+
+// A code of 6 bytes as a number, for the index by code.
+uint64_t code_key(std::string_view code6) {
+  uint64_t key = 0;
+  std::memcpy(&key, code6.data(), std::min<size_t>(code6.size(), 6));
+  return key;
+}
+
+bool compares(double value, Compare compare, double number) {
+  switch (compare) {
+    case Compare::Equal: return value == number;
+    case Compare::NotEqual: return value != number;
+    case Compare::Less: return value < number;
+    case Compare::LessEqual: return value <= number;
+    case Compare::Greater: return value > number;
+    case Compare::GreaterEqual: return value >= number;
+  }
+  return false;
+}
+
+// What a rule can't hold without: one of these codes, texts or text predicates.
+struct Needs {
+  std::vector<uint64_t> codes;
+  std::vector<uint32_t> literals;
+  std::vector<uint32_t> other_texts;  // atoms
+  size_t size() const { return codes.size() + literals.size() + other_texts.size(); }
+  void add(const Needs& other) {
+    codes.insert(codes.end(), other.codes.begin(), other.codes.end());
+    literals.insert(literals.end(), other.literals.begin(), other.literals.end());
+    other_texts.insert(other_texts.end(), other.other_texts.begin(), other.other_texts.end());
+  }
+};
+
+std::string atom_key(const RulePredicate& p, bool per_slot) {
+  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|", static_cast<int>(p.kind), p.type, p.text, p.letters,
+                                static_cast<int>(p.compare), p.number, p.from, p.to, per_slot);
+  for (const std::string& c : p.codes) key += c + "|";
+  return key;
+}
+
+}  // namespace
+
+RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
+  for (const Rule& source : table.rules) {
+    CompiledRule rule;
+    rule.per_slot = source.per_slot;
+    rule.action = source.action;
+    rule.action_code = padded(source.action.code, reg::kCodeLength);
+    rule.condition = source.condition;
+    for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
+    for (const std::string& name : source.targets) {
+      const auto [it, added] = target_numbers_.try_emplace(name, static_cast<uint32_t>(targets_.size()));
+      if (added) targets_.push_back(name);
+      rule.targets.push_back(it->second);
+    }
+    rules_.push_back(std::move(rule));
+    index_rule(static_cast<uint32_t>(rules_.size() - 1));
+  }
+  build_automaton();
+}
+
+std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
+  const auto it = target_numbers_.find(std::string(name));
+  if (it == target_numbers_.end()) return std::nullopt;
+  return it->second;
+}
+
+uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
+  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item);
+  const std::string key = atom_key(p, slot_atom);
+  const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
+  if (!added) return it->second;
+  Atom atom{p};
+  atom.per_slot = slot_atom;
+  for (const std::string& c : p.codes) atom.padded_codes.push_back(padded(c, reg::kCodeLength));
+  if (p.kind == Kind::Item) atom.padded_text = std::string(1, p.type) + atom.padded_codes[0] + padded(p.text, reg::kLabLength);
+  if (p.kind == Kind::Typed) {
+    const auto known = std::find(literals_.begin(), literals_.end(), p.text);
+    atom.literal = static_cast<uint32_t>(known - literals_.begin());
+    if (known == literals_.end()) literals_.push_back(p.text);
+  }
+  atoms_.push_back(std::move(atom));
+  return it->second;
+}
+
+void RulePlan::index_rule(uint32_t number) {
+  const CompiledRule& rule = rules_[number];
+  // The needs of each part of the condition, worked out as the condition is: "and" needs
+  // what either side needs, "or" what both sides need together, "not" nothing known.
+  std::vector<std::optional<Needs>> stack;
+  for (const RuleStep& step : rule.condition) {
+    if (step.op == RuleStep::Op::Predicate) {
+      const Atom& atom = atoms_[rule.atoms[step.predicate]];
+      const RulePredicate& p = atom.predicate;
+      std::optional<Needs> needs;
+      switch (p.kind) {
+        case Kind::Typed: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::Untyped:
+        case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[step.predicate]}}; break;
+        case Kind::Code:
+        case Kind::Item:
+          needs.emplace();
+          for (const std::string& c : atom.padded_codes) needs->codes.push_back(code_key(c));
+          break;
+        case Kind::LabOf:
+          // A record without the code reads 0: the code is needed unless 0 passes.
+          if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {code_key(atom.padded_codes[0])}};
+          break;
+        default: break;
+      }
+      stack.push_back(std::move(needs));
+      continue;
+    }
+    if (step.op == RuleStep::Op::Not) {
+      stack.back().reset();
+      continue;
+    }
+    std::optional<Needs> right = std::move(stack.back());
+    stack.pop_back();
+    std::optional<Needs>& left = stack.back();
+    if (step.op == RuleStep::Op::And) {
+      if (!left || (right && right->size() < left->size())) left = std::move(right);
+    } else if (left && right) {
+      left->add(*right);
+    } else {
+      left.reset();
+    }
+  }
+  const std::optional<Needs>& needs = stack.back();
+  if (!needs) {
+    always_.push_back(number);
+    return;
+  }
+  for (const uint64_t code : needs->codes) by_code_[code].push_back(number);
+  by_literal_.resize(literals_.size());
+  for (const uint32_t literal : needs->literals) by_literal_[literal].push_back(number);
+  for (const uint32_t atom : needs->other_texts) {
+    auto it = std::find_if(by_other_text_.begin(), by_other_text_.end(), [&](const auto& e) { return e.first == atom; });
+    if (it == by_other_text_.end()) it = by_other_text_.insert(by_other_text_.end(), {atom, {}});
+    it->second.push_back(number);
+  }
+}
+
+// The automaton that finds every text of the ";" string in one pass over it (all texts
+// ending at each position, overlapping ones included).
+void RulePlan::build_automaton() {
+  by_literal_.resize(literals_.size());
+  for (const std::string& text : literals_)
+    for (const char c : text)
+      if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
+  std::vector<std::vector<int32_t>> go(1, std::vector<int32_t>(classes_, -1));
+  std::vector<std::vector<uint32_t>> ends(1);
+  for (uint32_t l = 0; l < literals_.size(); ++l) {
+    size_t state = 0;
+    for (const char c : literals_[l]) {
+      const uint8_t cls = byte_class_[static_cast<unsigned char>(c)];
+      if (go[state][cls] < 0) {
+        go[state][cls] = static_cast<int32_t>(go.size());
+        go.emplace_back(classes_, -1);
+        ends.emplace_back();
+      }
+      state = static_cast<size_t>(go[state][cls]);
+    }
+    ends[state].push_back(l);
+  }
+  std::vector<uint32_t> fail(go.size(), 0);
+  next_state_.assign(go.size() * classes_, 0);
+  std::deque<uint32_t> queue;
+  for (size_t cls = 0; cls < classes_; ++cls) {
+    if (go[0][cls] >= 0) {
+      next_state_[cls] = static_cast<uint32_t>(go[0][cls]);
+      queue.push_back(static_cast<uint32_t>(go[0][cls]));
+    }
+  }
+  while (!queue.empty()) {
+    const uint32_t state = queue.front();
+    queue.pop_front();
+    ends[state].insert(ends[state].end(), ends[fail[state]].begin(), ends[fail[state]].end());
+    for (size_t cls = 0; cls < classes_; ++cls) {
+      const uint32_t via_fail = next_state_[fail[state] * classes_ + cls];
+      if (go[state][cls] < 0) {
+        next_state_[state * classes_ + cls] = via_fail;
+        continue;
+      }
+      const uint32_t child = static_cast<uint32_t>(go[state][cls]);
+      next_state_[state * classes_ + cls] = child;
+      fail[child] = via_fail;
+      queue.push_back(child);
+    }
+  }
+  output_begin_.assign(go.size() + 1, 0);
+  for (size_t s = 0; s < go.size(); ++s) {
+    output_begin_[s] = static_cast<uint32_t>(outputs_.size());
+    outputs_.insert(outputs_.end(), ends[s].begin(), ends[s].end());
+  }
+  output_begin_[go.size()] = static_cast<uint32_t>(outputs_.size());
+}
+
+RuleEvaluator::RuleEvaluator(const RulePlan& plan)
+    : plan_(plan), atom_stamp_(plan.atoms_.size(), 0), atom_value_(plan.atoms_.size(), 0),
+      literal_stamp_(plan.literals_.size(), 0) {}
+
+double RuleEvaluator::lab_value(std::string_view lab) const {
+  return plan_.decimal_labs_ ? reg::lab_decimal(lab) : static_cast<double>(reg::lab_whole_number(lab));
+}
+
+bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
+  const RulePlan::Atom& atom = plan_.atoms_[number];
+  if (!atom.per_slot || slot == 0) {
+    if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
+  }
+  const RecordItems& r = *record_;
+  const RulePredicate& p = atom.predicate;
+  const size_t first = atom.per_slot ? slot : 1;
+  const size_t last = atom.per_slot ? slot : reg::kSlots;
+  bool holds = false;
+  switch (p.kind) {
+    case Kind::Typed: holds = literal_stamp_[atom.literal] == stamp_; break;
+    case Kind::Untyped: holds = r.coded_untyped().find(p.text) != std::string_view::npos; break;
+    case Kind::Labs: holds = r.labs().find(p.text) != std::string_view::npos; break;
+    case Kind::Code:
+      for (size_t k = first; k <= last && !holds; ++k) {
+        const std::string_view item = r.item(k);
+        if (p.type != ' ' && item[0] != p.type) continue;
+        for (const std::string& c : atom.padded_codes) holds = holds || item.substr(1, reg::kCodeLength) == c;
+      }
+      break;
+    case Kind::Item:
+      for (size_t k = first; k <= last && !holds; ++k) holds = r.item(k) == atom.padded_text;
+      break;
+    case Kind::LabOf: {
+      double value = 0;
+      for (size_t k = 1; k <= reg::kSlots; ++k) {
+        if (r.item(k).substr(1, reg::kCodeLength) != atom.padded_codes[0]) continue;
+        value = lab_value(r.lab(k));
+        break;
+      }
+      holds = compares(value, p.compare, p.number);
+      break;
+    }
+    case Kind::Age: holds = p.from <= r.edad() && r.edad() <= p.to; break;
+    case Kind::Sex: holds = r.sexo() == p.letters[0]; break;
+    case Kind::Establec: holds = p.letters.find(r.establec()) != std::string::npos; break;
+    case Kind::Servicio: holds = p.letters.find(r.servicio()) != std::string::npos; break;
+    case Kind::True: holds = true; break;
+  }
+  if (!atom.per_slot) {
+    atom_stamp_[number] = stamp_;
+    atom_value_[number] = holds;
+  }
+  return holds;
+}
+
+bool RuleEvaluator::condition_holds(const RulePlan::CompiledRule& rule, size_t slot) {
+  stack_.clear();
+  for (const RuleStep& step : rule.condition) {
+    switch (step.op) {
+      case RuleStep::Op::Predicate: stack_.push_back(atom_holds(rule.atoms[step.predicate], slot)); break;
+      case RuleStep::Op::Not: stack_.back() = !stack_.back(); break;
+      case RuleStep::Op::And:
+      case RuleStep::Op::Or: {
+        const uint8_t right = stack_.back();
+        stack_.pop_back();
+        stack_.back() = step.op == RuleStep::Op::And ? (stack_.back() && right) : (stack_.back() || right);
+        break;
+      }
+    }
+  }
+  return stack_.back() != 0;
+}
+
+void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits) {
+  double value = rule.action.amount;
+  const bool set_zero = rule.action.kind == RuleAction::Kind::SetZero;
+  if (rule.action.kind == RuleAction::Kind::AddSlotLab) value = lab_value(record_->lab(slot));
+  if (rule.action.kind == RuleAction::Kind::AddLabOf) {
+    value = 0;
+    for (size_t k = 1; k <= reg::kSlots; ++k) {
+      if (record_->item(k).substr(1, reg::kCodeLength) != rule.action_code) continue;
+      value = lab_value(record_->lab(k));
+      break;
+    }
+  }
+  for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, set_zero ? 0 : value});
+}
+
+void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
+  record_ = &record;
+  ++stamp_;
+  candidates_.assign(plan_.always_.begin(), plan_.always_.end());
+  if (!plan_.by_code_.empty()) {
+    for (size_t k = 1; k <= reg::kSlots; ++k) {
+      const std::string_view code = record.item(k).substr(1, reg::kCodeLength);
+      if (code[0] == ' ' && dbf::is_blank(code)) continue;
+      const auto it = plan_.by_code_.find(code_key(code));
+      if (it != plan_.by_code_.end()) candidates_.insert(candidates_.end(), it->second.begin(), it->second.end());
+    }
+  }
+  if (!plan_.literals_.empty()) {
+    uint32_t state = 0;
+    for (const char c : record.coded()) {
+      state = plan_.next_state_[state * plan_.classes_ + plan_.byte_class_[static_cast<unsigned char>(c)]];
+      for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) {
+        const uint32_t literal = plan_.outputs_[o];
+        if (literal_stamp_[literal] == stamp_) continue;
+        literal_stamp_[literal] = stamp_;
+        const std::vector<uint32_t>& rules = plan_.by_literal_[literal];
+        candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+      }
+    }
+  }
+  for (const auto& [atom, rules] : plan_.by_other_text_)
+    if (atom_holds(atom, 0)) candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+  if (candidates_.empty()) return;
+  std::sort(candidates_.begin(), candidates_.end());
+  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+  for (const uint32_t number : candidates_) {
+    const RulePlan::CompiledRule& rule = plan_.rules_[number];
+    if (!rule.per_slot) {
+      if (condition_holds(rule, 0)) act(rule, 0, hits);
+      continue;
+    }
+    for (size_t k = 1; k <= reg::kSlots; ++k) {
+      if (dbf::is_blank(record.item(k))) continue;  // an empty slot is no slot to count
+      if (condition_holds(rule, k)) act(rule, k, hits);
+    }
+  }
+}
+
+}  // namespace vok::talvero

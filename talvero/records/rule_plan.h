@@ -1,0 +1,117 @@
+#pragma once
+// A rule table compiled once per run into a plan that does per record only the work its
+// codes and texts call for: every distinct text sought in the ";" string is found in one
+// pass over the string (an automaton of all of them), every other predicate is tested at
+// most once per record, and each rule is indexed by what it can't hold without (a code or
+// a text), so that a record meets only the rules whose codes or texts it holds; a record
+// that holds none of them, when every rule needs one, meets no rule at all.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "talvero/records/record_items.h"
+#include "talvero/records/rule_table.h"
+
+namespace vok::talvero {
+
+// What one rule does to one of its targets for one record (or one slot of a per-slot rule).
+struct RuleHit {
+  uint32_t target;     // RulePlan::target() numbers
+  bool set_zero;       // the target's total so far becomes 0; else `value` is added
+  double value;
+};
+
+// Applies hits to a row of totals indexed by target number.
+inline void apply_hits(const std::vector<RuleHit>& hits, std::vector<double>& totals) {
+  for (const RuleHit& h : hits) totals[h.target] = h.set_zero ? 0 : totals[h.target] + h.value;
+}
+
+class RulePlan {
+ public:
+  // Compiles every rule of `table`. Targets are numbered in the order they first appear.
+  explicit RulePlan(const RuleTable& table);
+
+  size_t rule_count() const { return rules_.size(); }
+  size_t target_count() const { return targets_.size(); }
+  const std::string& target(size_t number) const { return targets_[number]; }
+  // The number of the target `name`; none when no rule names it.
+  std::optional<uint32_t> target_number(std::string_view name) const;
+
+ private:
+  friend class RuleEvaluator;
+
+  // A predicate shared by every rule that spells it the same way.
+  struct Atom {
+    RulePredicate predicate;
+    std::string padded_text;  // Item: type + code + lab, blank-padded to 10
+    std::vector<std::string> padded_codes;  // Code, Item, LabOf: blank-padded to 6
+    uint32_t literal = 0;     // Typed: its number in the automaton
+    bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
+  };
+  struct CompiledRule {
+    std::vector<uint32_t> atoms;       // the rule's predicates, as atom numbers
+    std::vector<RuleStep> condition;   // postfix, predicates by position in `atoms`
+    bool per_slot = false;
+    RuleAction action;
+    std::string action_code;           // AddLabOf: blank-padded to 6
+    std::vector<uint32_t> targets;
+  };
+
+  uint32_t add_atom(const RulePredicate& p, bool per_slot);
+  void index_rule(uint32_t rule);
+  void build_automaton();
+
+  bool decimal_labs_ = false;
+  std::vector<std::string> targets_;
+  std::unordered_map<std::string, uint32_t> target_numbers_;
+  std::vector<Atom> atoms_;
+  std::unordered_map<std::string, uint32_t> atom_numbers_;
+  std::vector<CompiledRule> rules_;
+
+  // Rules by what they need: a code (blank-padded to 6, as a number of its bytes), a text
+  // of the ";" string (literal number), an untyped or lab-string predicate (atom), nothing.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> by_code_;
+  std::vector<std::vector<uint32_t>> by_literal_;
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
+  std::vector<uint32_t> always_;
+
+  // The automaton of the ";" string's texts: states by byte class, and the texts that end
+  // in each state.
+  std::vector<std::string> literals_;
+  std::array<uint8_t, 256> byte_class_{};
+  size_t classes_ = 1;
+  std::vector<uint32_t> next_state_;  // state * classes_ + class
+  std::vector<uint32_t> output_begin_;  // per state, into outputs_
+  std::vector<uint32_t> outputs_;
+};
+
+// Evaluates records against a plan; one per thread, its state reused from record to record.
+class RuleEvaluator {
+ public:
+  explicit RuleEvaluator(const RulePlan& plan);
+
+  // Appends the record's hits to `hits`, in rule order (and for a per-slot rule, slot
+  // order). REQUIRES: `record` has just been loaded.
+  void evaluate(const RecordItems& record, std::vector<RuleHit>& hits);
+
+ private:
+  bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
+  bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
+  double lab_value(std::string_view lab) const;
+  void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
+
+  const RulePlan& plan_;
+  const RecordItems* record_ = nullptr;
+  uint32_t stamp_ = 0;
+  std::vector<uint32_t> atom_stamp_;   // the record the atom's value is of
+  std::vector<uint8_t> atom_value_;
+  std::vector<uint32_t> literal_stamp_;  // the record the text was found in
+  std::vector<uint32_t> candidates_;
+  std::vector<uint8_t> stack_;
+};
+
+}  // namespace vok::talvero

@@ -1,0 +1,357 @@
+#include "talvero/records/rule_table.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+namespace vok::talvero {
+namespace {
+
+using Kind = RulePredicate::Kind;
+using Compare = RulePredicate::Compare;
+
+struct Token {
+  enum class Type { Word, Text, Number, Symbol, End } type = Type::End;
+  std::string value;
+  double number = 0;
+};
+
+// The tokens of one line, read on demand.
+class Line {
+ public:
+  Line(std::string_view table, int number, std::string_view text) : table_(table), number_(number), text_(text) {
+    advance();
+  }
+
+  const Token& peek() const { return current_; }
+  bool at(Token::Type type, std::string_view value = {}) const {
+    return current_.type == type && (value.empty() || current_.value == value);
+  }
+  bool accept(Token::Type type, std::string_view value) {
+    if (!at(type, value)) return false;
+    advance();
+    return true;
+  }
+  Token take() {
+    Token t = current_;
+    advance();
+    return t;
+  }
+  Token expect(Token::Type type, std::string_view what) {
+    if (!at(type)) fail(fmt::format("{} expected, found {}", what, describe()));
+    return take();
+  }
+  void expect_symbol(std::string_view symbol) {
+    if (!accept(Token::Type::Symbol, symbol)) fail(fmt::format("\"{}\" expected, found {}", symbol, describe()));
+  }
+  [[noreturn]] void fail(const std::string& what) const { throw RuleTableError(table_, number_, what); }
+  int number() const { return number_; }
+
+ private:
+  std::string describe() const {
+    switch (current_.type) {
+      case Token::Type::End: return "the end of the line";
+      case Token::Type::Text: return fmt::format("the text \"{}\"", current_.value);
+      default: return fmt::format("\"{}\"", current_.value);
+    }
+  }
+
+  void advance() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
+    current_ = {};
+    if (at_ >= text_.size()) return;
+    const char c = text_[at_];
+    if (c == '"') {
+      const size_t close = text_.find('"', at_ + 1);
+      if (close == std::string_view::npos) fail("a text is not closed with \"");
+      current_ = {Token::Type::Text, std::string(text_.substr(at_ + 1, close - at_ - 1))};
+      at_ = close + 1;
+      return;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      size_t end = at_;
+      while (end < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[end])) || text_[end] == '.')) ++end;
+      current_.type = Token::Type::Number;
+      current_.value = std::string(text_.substr(at_, end - at_));
+      const auto [ptr, error] = std::from_chars(current_.value.data(), current_.value.data() + current_.value.size(),
+                                                current_.number);
+      if (error != std::errc() || ptr != current_.value.data() + current_.value.size())
+        fail(fmt::format("\"{}\" is no number", current_.value));
+      at_ = end;
+      return;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t end = at_;
+      while (end < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[end])) || text_[end] == '_')) ++end;
+      current_ = {Token::Type::Word, std::string(text_.substr(at_, end - at_))};
+      at_ = end;
+      return;
+    }
+    for (const std::string_view two : {"=>", "<=", ">=", "<>"}) {
+      if (text_.substr(at_, 2) == two) {
+        current_ = {Token::Type::Symbol, std::string(two)};
+        at_ += 2;
+        return;
+      }
+    }
+    if (std::string_view("(),:=<>+-%").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
+    current_ = {Token::Type::Symbol, std::string(1, c)};
+    ++at_;
+  }
+
+  std::string_view table_;
+  int number_;
+  std::string_view text_;
+  size_t at_ = 0;
+  Token current_;
+};
+
+bool is_type_letter(const Token& t) {
+  return t.type == Token::Type::Word && (t.value == "D" || t.value == "P" || t.value == "R");
+}
+
+bool is_letter_word(const Token& t) {
+  return t.type == Token::Type::Word && t.value.size() == 1 && std::isupper(static_cast<unsigned char>(t.value[0]));
+}
+
+Compare comparison(Line& line) {
+  const Token t = line.expect(Token::Type::Symbol, "a comparison");
+  if (t.value == "=") return Compare::Equal;
+  if (t.value == "<>") return Compare::NotEqual;
+  if (t.value == "<") return Compare::Less;
+  if (t.value == "<=") return Compare::LessEqual;
+  if (t.value == ">") return Compare::Greater;
+  if (t.value == ">=") return Compare::GreaterEqual;
+  line.fail(fmt::format("\"{}\" is no comparison", t.value));
+}
+
+int64_t whole(Line& line, const Token& t) {
+  if (t.number != static_cast<double>(static_cast<int64_t>(t.number))) line.fail(fmt::format("{} is no whole number", t.value));
+  return static_cast<int64_t>(t.number);
+}
+
+class RuleParser {
+ public:
+  RuleParser(Line& line, Rule& rule) : line_(line), rule_(rule) {}
+
+  void parse() {
+    do {
+      rule_.targets.push_back(line_.expect(Token::Type::Word, "a counter or cell name").value);
+    } while (line_.accept(Token::Type::Symbol, ","));
+    if (line_.accept(Token::Type::Word, "per")) {
+      if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"per\" goes with \"slot\"");
+      rule_.per_slot = true;
+    }
+    line_.expect_symbol(":");
+    condition();
+    if (line_.accept(Token::Type::Symbol, "=>")) action();
+    if (!line_.at(Token::Type::End)) line_.fail(fmt::format("\"{}\" after the end of the rule", line_.peek().value));
+  }
+
+ private:
+  void condition() {
+    conjunction();
+    while (line_.accept(Token::Type::Word, "or")) {
+      conjunction();
+      rule_.condition.push_back({RuleStep::Op::Or});
+    }
+  }
+  void conjunction() {
+    unary();
+    while (line_.accept(Token::Type::Word, "and")) {
+      unary();
+      rule_.condition.push_back({RuleStep::Op::And});
+    }
+  }
+  void unary() {
+    if (line_.accept(Token::Type::Word, "not")) {
+      unary();
+      rule_.condition.push_back({RuleStep::Op::Not});
+    } else if (line_.accept(Token::Type::Symbol, "(")) {
+      condition();
+      line_.expect_symbol(")");
+    } else {
+      rule_.predicates.push_back(predicate());
+      rule_.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule_.predicates.size() - 1)});
+    }
+  }
+
+  std::string text(std::string_view what) { return line_.expect(Token::Type::Text, what).value; }
+
+  std::string code_text() {
+    std::string code = text("a code in quotes");
+    if (code.empty() || code.size() > 6) line_.fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
+    return code;
+  }
+
+  char type_letter() {
+    if (!is_type_letter(line_.peek())) return ' ';
+    return line_.take().value[0];
+  }
+
+  RulePredicate predicate() {
+    RulePredicate p;
+    if (line_.at(Token::Type::Text)) {
+      p.kind = Kind::Typed;
+      p.text = text("a text");
+    } else if (line_.accept(Token::Type::Word, "untyped")) {
+      p.kind = Kind::Untyped;
+      p.text = text("a text");
+    } else if (line_.accept(Token::Type::Word, "labs")) {
+      p.kind = Kind::Labs;
+      p.text = text("a text");
+    } else if (line_.accept(Token::Type::Word, "code")) {
+      p.kind = Kind::Code;
+      p.type = type_letter();
+      if (line_.accept(Token::Type::Word, "in")) {
+        line_.expect_symbol("(");
+        do {
+          line_.accept(Token::Type::Symbol, ",");
+          p.codes.push_back(code_text());
+        } while (!line_.accept(Token::Type::Symbol, ")"));
+      } else {
+        p.codes.push_back(code_text());
+      }
+    } else if (line_.accept(Token::Type::Word, "item")) {
+      p.kind = Kind::Item;
+      p.type = type_letter();
+      if (p.type == ' ') line_.fail("an item begins with its type letter D, P or R");
+      p.codes.push_back(code_text());
+      p.text = text("the item's lab value in quotes");
+      if (p.text.size() > 3) line_.fail(fmt::format("\"{}\" is longer than a lab value", p.text));
+    } else if (line_.accept(Token::Type::Word, "lab")) {
+      if (!line_.accept(Token::Type::Word, "of")) line_.fail("\"lab\" goes with \"of\" in a condition");
+      p.kind = Kind::LabOf;
+      p.codes.push_back(code_text());
+      p.compare = comparison(line_);
+      p.number = line_.expect(Token::Type::Number, "a number").number;
+    } else if (line_.accept(Token::Type::Word, "age")) {
+      age(p);
+    } else if (line_.accept(Token::Type::Word, "sex")) {
+      p.kind = Kind::Sex;
+      if (!is_letter_word(line_.peek())) line_.fail("sex takes a letter");
+      p.letters = line_.take().value;
+    } else if (line_.at(Token::Type::Word, "establec") || line_.at(Token::Type::Word, "servicio")) {
+      p.kind = line_.take().value == "establec" ? Kind::Establec : Kind::Servicio;
+      while (is_letter_word(line_.peek())) p.letters += line_.take().value;
+      if (p.letters.empty()) line_.fail("a condition takes its letters (N, C, R)");
+    } else if (line_.accept(Token::Type::Word, "true")) {
+      p.kind = Kind::True;
+    } else {
+      line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
+    }
+    return p;
+  }
+
+  void age(RulePredicate& p) {
+    p.kind = Kind::Age;
+    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
+    if (line_.at(Token::Type::Number)) {
+      p.from = whole(line_, line_.take());
+      line_.expect_symbol("-");
+      p.to = whole(line_, line_.expect(Token::Type::Number, "the band's upper end"));
+      if (p.to < p.from) line_.fail("the band's ends are the wrong way round");
+      return;
+    }
+    const Compare c = comparison(line_);
+    const int64_t n = whole(line_, line_.expect(Token::Type::Number, "an age"));
+    switch (c) {
+      case Compare::Equal: p.from = p.to = n; break;
+      case Compare::Less: p.from = kLowest, p.to = n - 1; break;
+      case Compare::LessEqual: p.from = kLowest, p.to = n; break;
+      case Compare::Greater: p.from = n + 1, p.to = kHighest; break;
+      case Compare::GreaterEqual: p.from = n, p.to = kHighest; break;
+      case Compare::NotEqual: line_.fail("an age is compared with =, <, <=, > or >=, or given as a band");
+    }
+  }
+
+  void action() {
+    RuleAction& a = rule_.action;
+    if (line_.accept(Token::Type::Symbol, "=")) {
+      const Token zero = line_.expect(Token::Type::Number, "0");
+      if (zero.number != 0) line_.fail("a counter can only be set to 0");
+      a.kind = RuleAction::Kind::SetZero;
+      return;
+    }
+    line_.expect_symbol("+");
+    if (line_.at(Token::Type::Number)) {
+      a.kind = RuleAction::Kind::Add;
+      a.amount = line_.take().number;
+    } else if (line_.accept(Token::Type::Word, "lab")) {
+      if (line_.accept(Token::Type::Word, "of")) {
+        a.kind = RuleAction::Kind::AddLabOf;
+        a.code = code_text();
+      } else {
+        if (!rule_.per_slot) line_.fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
+        a.kind = RuleAction::Kind::AddSlotLab;
+      }
+    } else {
+      line_.fail("an action is \"+ N\", \"+ lab\", \"+ lab of \"C\"\" or \"= 0\"");
+    }
+  }
+
+  Line& line_;
+  Rule& rule_;
+};
+
+}  // namespace
+
+RuleTableError::RuleTableError(std::string_view table, int line, const std::string& what)
+    : std::runtime_error(fmt::format("{}:{}: {}", table, line, what)) {}
+
+RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
+  RuleTable table;
+  table.name = name;
+  std::optional<size_t> stated;
+  int stated_line = 0;
+  int number = 0;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view content = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    // A "#" outside a text starts a comment.
+    bool quoted = false;
+    for (size_t i = 0; i < content.size(); ++i) {
+      if (content[i] == '"') quoted = !quoted;
+      if (content[i] == '#' && !quoted) {
+        content = content.substr(0, i);
+        break;
+      }
+    }
+    if (content.find_first_not_of(" \t") == std::string_view::npos) continue;
+    Line line(name, number, content);
+    if (line.accept(Token::Type::Symbol, "%")) {
+      const std::string directive = line.expect(Token::Type::Word, "a directive").value;
+      if (directive == "rules") {
+        stated = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of rules")));
+        stated_line = number;
+      } else if (directive == "lab") {
+        line.expect_symbol("-");
+        if (!line.accept(Token::Type::Word, "number")) line.fail("\"%lab-number whole\" or \"%lab-number decimal\"");
+        const std::string reading = line.expect(Token::Type::Word, "whole or decimal").value;
+        if (reading != "whole" && reading != "decimal") line.fail("lab values are read \"whole\" or \"decimal\"");
+        table.decimal_labs = reading == "decimal";
+      } else {
+        line.fail(fmt::format("no directive \"%{}\"", directive));
+      }
+      if (!line.at(Token::Type::End)) line.fail("more after the directive");
+      continue;
+    }
+    Rule rule;
+    rule.line = number;
+    RuleParser(line, rule).parse();
+    table.rules.push_back(std::move(rule));
+  }
+  if (stated && *stated != table.rules.size())
+    throw RuleTableError(name, stated_line,
+                         fmt::format("the table says {} rules and holds {}", *stated, table.rules.size()));
+  return table;
+}
+
+}  // namespace vok::talvero

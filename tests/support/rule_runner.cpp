@@ -1,0 +1,28 @@
+#include "tests/support/rule_runner.h"
+
+#include "platform/dbf/table.h"
+#include "talvero/records/rule_plan.h"
+#include "tests/support/temp_folder.h"
+
+namespace vok::fixtures {
+
+RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records) {
+  const talvero::RulePlan plan(talvero::RuleTable::parse("test rules", rules));
+  TempFolder tmp;
+  const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
+  talvero::RecordItems items(table);
+  talvero::RuleEvaluator evaluator(plan);
+  std::vector<double> totals(plan.target_count(), 0);
+  std::vector<talvero::RuleHit> hits;
+  table.scan([&](const dbf::Row& row) {
+    items.load(row);
+    hits.clear();
+    evaluator.evaluate(items, hits);
+    talvero::apply_hits(hits, totals);
+  });
+  RuleTotals out;
+  for (size_t t = 0; t < plan.target_count(); ++t) out[plan.target(t)] = totals[t];
+  return out;
+}
+
+}  // namespace vok::fixtures

@@ -1,0 +1,24 @@
+#pragma once
+// The rule test runner: care records in the fixture's one-line form go through a rule
+// table, the totals of its counters come out; no report, no workbook.
+//
+//   const RuleTotals t = run_rules("col001: code \"U752\"\n", {rec("", {"DU752  3  "})});
+//   EXPECT_EQ(t.at("col001"), 1);
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/register_builder.h"
+
+namespace vok::fixtures {
+
+// Every target the table names with its total (0 when no record added to it).
+using RuleTotals = std::map<std::string, double>;
+
+// Parses `rules` (a rule table's text), writes `records` as a year care table in a fresh
+// temporary folder and counts every record, in order. Throws what the parse throws.
+RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records);
+
+}  // namespace vok::fixtures

@@ -1,0 +1,86 @@
+// Counting through a rule plan, by the rule test runner: each predicate and action, the
+// index that keeps a record from rules it can't meet, and the order of the actions.
+
+#include "talvero/records/rule_plan.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/rule_runner.h"
+
+namespace vok::talvero {
+namespace {
+
+using fixtures::rec;
+using fixtures::run_rules;
+
+TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
+  // Slots: "DA970  12A", "PZ2061 G  ", "RU7531    ".
+  const std::vector<fixtures::Line> record = {
+      rec("edad=125 sexo=M establec=N servicio=C", {"DA970  12A", "PZ2061 G  ", "RU7531    "})};
+  const struct {
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"\"DA970  \"", 1},        {"\"DA9701\"", 0},              {"\"A970  12A\"", 1},
+      {"\"2A;P\"", 1},           // a text may run across slots of the ";" string
+      {"untyped \"A970  12A;Z2061 \"", 1}, {"labs \"G  \"", 1},   {"labs \"12A;G\"", 1},
+      {"code \"A970\"", 1},      {"code \"A97\"", 0},            {"code P \"Z2061\"", 1},
+      {"code D \"Z2061\"", 0},   {"code in (\"X1\" \"U7531\")", 1}, {"code R in (\"A970\")", 0},
+      {"item D \"A970\" \"12A\"", 1}, {"item D \"A970\" \"12\"", 0},
+      {"lab of \"A970\" = 12", 1}, {"lab of \"A970\" > 12", 0},   {"lab of \"NONE\" = 0", 1},
+      {"age 101-199", 1},        {"age >= 126", 0},              {"age = 125", 1},
+      {"sex M", 1},              {"sex F", 0},                   {"establec N R", 1},
+      {"servicio N R", 0},       {"true", 1},
+      {"code \"A970\" and not labs \"G  \"", 0}, {"code \"X\" or sex M", 1},
+      {"(code \"X\" or \"DA970\") and age < 126", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
+}
+
+TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"DU752  3  ", "PU752  1.5", "DC0001 7  "}),
+      rec("", {"DU753  2  "}),
+      rec("", {"DZ001     "}),
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "col001: code in (\"U752\" \"U753\" \"C0001\")\n"          // once per record
+      "col002 per slot: code in (\"U752\" \"U753\" \"C0001\") => + lab\n"  // each slot's lab
+      "col003 per slot: code \"U752\"\n"                          // once per matching slot
+      "col004: code \"U752\" => + lab of \"C0001\"\n"
+      "col005: true => + 2\n"
+      "col006: code \"U753\" => = 0\n"                            // the first record's 1 goes
+      "col006: code \"U752\"\n",
+      records);
+  EXPECT_EQ(totals.at("col001"), 2);
+  EXPECT_EQ(totals.at("col002"), 3 + 1 + 7 + 2);  // whole numbers: "1.5" reads 1
+  EXPECT_EQ(totals.at("col003"), 2);
+  EXPECT_EQ(totals.at("col004"), 7);
+  EXPECT_EQ(totals.at("col005"), 6);
+  EXPECT_EQ(totals.at("col006"), 0);
+  const fixtures::RuleTotals decimal =
+      run_rules("%lab-number decimal\ncol002 per slot: code \"U752\" => + lab\n", records);
+  EXPECT_EQ(decimal.at("col002"), 4.5);
+}
+
+// The index by codes and texts must never keep a record from a rule that holds for it.
+TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
+  const std::vector<fixtures::Line> records = {rec("edad=30", {"DA970  1  "}), rec("edad=5", {"PB01   2  "}),
+                                               rec("edad=7")};
+  const fixtures::RuleTotals t = run_rules(
+      "a: not code \"A970\"\n"                    // needs no code
+      "b: code \"A970\" or age = 5\n"             // one side needs no code
+      "c: lab of \"B01\" < 3\n"                   // holds without B01 too
+      "d: \"A970\" and code \"A970\" or \"PB01\"\n"
+      "e: untyped \"B01   2\"\n",
+      records);
+  EXPECT_EQ(t.at("a"), 2);
+  EXPECT_EQ(t.at("b"), 2);
+  EXPECT_EQ(t.at("c"), 3);
+  EXPECT_EQ(t.at("d"), 2);
+  EXPECT_EQ(t.at("e"), 1);
+}
+
+}  // namespace
+}  // namespace vok::talvero

@@ -1,0 +1,64 @@
+// Parsing counting-rule tables: what each line becomes, and the mistakes named by line.
+
+#include "talvero/records/rule_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vok::talvero {
+namespace {
+
+TEST(RuleTable, ReadsTargetsConditionsActionsAndDirectives) {
+  const RuleTable t = RuleTable::parse("t.rules",
+                                       "# staff activities\n"
+                                       "%rules 3\n"
+                                       "%lab-number decimal\n"
+                                       "\n"
+                                       "col001, col020 : code in (\"U752\" \"U753\") and not \"RZ2061    \"  # two cells\n"
+                                       "col002 per slot: code D \"U752\" => + lab\n"
+                                       "col009: true => = 0\n");
+  ASSERT_EQ(t.rules.size(), 3u);
+  EXPECT_TRUE(t.decimal_labs);
+  const Rule& first = t.rules[0];
+  EXPECT_EQ(first.line, 5);
+  EXPECT_EQ(first.targets, (std::vector<std::string>{"col001", "col020"}));
+  ASSERT_EQ(first.predicates.size(), 2u);
+  EXPECT_EQ(first.predicates[0].codes, (std::vector<std::string>{"U752", "U753"}));
+  EXPECT_EQ(first.predicates[1].text, "RZ2061    ");  // blanks kept
+  EXPECT_EQ(first.condition.size(), 4u);             // a, b, not, and
+  EXPECT_EQ(t.rules[1].action.kind, RuleAction::Kind::AddSlotLab);
+  EXPECT_TRUE(t.rules[1].per_slot);
+  EXPECT_EQ(t.rules[1].predicates[0].type, 'D');
+  EXPECT_EQ(t.rules[2].action.kind, RuleAction::Kind::SetZero);
+}
+
+TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"col001 \"DA970  \"", "t.rules:1: \":\" expected"},
+      {"col001: \"DA970  ", "t.rules:1: a text is not closed"},
+      {"\ncol001: code \"TOOLONG\"", "t.rules:2: \"TOOLONG\" is no code"},
+      {"col001: age 61-52", "t.rules:1: the band's ends are the wrong way round"},
+      {"col001: \"A\" and", "t.rules:1: a condition expected"},
+      {"col001: (\"A\" or \"B\"", "t.rules:1: \")\" expected"},
+      {"col001: code \"A\" => + lab", "t.rules:1: \"+ lab\" adds the slot's lab value"},
+      {"col001: true => = 1", "t.rules:1: a counter can only be set to 0"},
+      {"%rules 2\ncol001: true", "t.rules:1: the table says 2 rules and holds 1"},
+      {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
+      {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      RuleTable::parse("t.rules", c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const RuleTableError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vok::talvero
