@@ -27,7 +27,7 @@ uint32_t RecordSelection::Catalog::related(const dbf::Row& row) const {
   return found == xbase::RelationLookup::kNone ? missing : found;
 }
 
-RecordSelection::RecordSelection(Session& session) {
+RecordSelection::RecordSelection(Session& session, SectorTerms sector) {
   xbase::WorkAreas& areas = session.areas;
   xbase::WorkArea& establec = areas.area("establec");
   establec_ = &establec.table();
@@ -37,7 +37,7 @@ RecordSelection::RecordSelection(Session& session) {
   const State& state = session.state;
   period_ = record_test(period_term(state.settings), areas.area(kLadataArea).table());
   compile(scope_terms(state, ScopeTerms::All), scope_, session);
-  compile(filter_terms(state.settings, SectorTerms::Chosen), validado_, session);
+  compile(filter_terms(state.settings, sector), validado_, session);
 }
 
 dbf::Row RecordSelection::establishment_row(uint32_t number) const {

@@ -23,12 +23,14 @@ namespace vok::talvero {
 
 class RecordSelection {
  public:
-  // From the settings in force and the tables open now.
+  // From the settings in force and the tables open now. `sector` chooses the sector term of
+  // validado(): f_Validado's (Chosen), or FilterCad's (ChosenOrAll), so that in the period,
+  // the scope and validado() a record passes FilterCad.
   // REQUIRES: as f_Validado: ladata open and establec, mstrpers and tabetnia open with
   // their orders (SetFilterX and the pass open them); they stay open with the same tables
   // and orders while the selection is in use. Throws what the conditions throw: a term on a
   // field that its table lacks gives dbf::TableError.
-  explicit RecordSelection(Session& session);
+  explicit RecordSelection(Session& session, SectorTerms sector = SectorTerms::Chosen);
 
   RecordSelection(const RecordSelection&) = delete;
   RecordSelection& operator=(const RecordSelection&) = delete;

@@ -63,7 +63,7 @@ std::string atom_key(const RulePredicate& p, bool per_slot) {
 }  // namespace
 
 RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
-  for (const Rule& source : table.rules) {
+  for (const CountingRule& source : table.rules) {
     CompiledRule rule;
     rule.per_slot = source.per_slot;
     rule.action = source.action;

@@ -134,7 +134,7 @@ int64_t whole(Line& line, const Token& t) {
 
 class RuleParser {
  public:
-  RuleParser(Line& line, Rule& rule) : line_(line), rule_(rule) {}
+  RuleParser(Line& line, CountingRule& rule) : line_(line), rule_(rule) {}
 
   void parse() {
     do {
@@ -294,7 +294,7 @@ class RuleParser {
   }
 
   Line& line_;
-  Rule& rule_;
+  CountingRule& rule_;
 };
 
 }  // namespace
@@ -343,7 +343,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       if (!line.at(Token::Type::End)) line.fail("more after the directive");
       continue;
     }
-    Rule rule;
+    CountingRule rule;
     rule.line = number;
     RuleParser(line, rule).parse();
     table.rules.push_back(std::move(rule));

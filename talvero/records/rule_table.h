@@ -72,7 +72,7 @@ struct RulePredicate {
 // A condition in postfix order: predicates and the operators over them.
 struct RuleStep {
   enum class Op { Predicate, And, Or, Not } op = Op::Predicate;
-  uint32_t predicate = 0;  // Predicate: index into Rule::predicates
+  uint32_t predicate = 0;  // Predicate: index into CountingRule::predicates
 };
 
 struct RuleAction {
@@ -81,7 +81,7 @@ struct RuleAction {
   std::string code;   // AddLabOf
 };
 
-struct Rule {
+struct CountingRule {
   int line = 0;  // in the table's text, for messages
   std::vector<std::string> targets;
   bool per_slot = false;
@@ -92,7 +92,7 @@ struct Rule {
 
 struct RuleTable {
   std::string name;
-  std::vector<Rule> rules;
+  std::vector<CountingRule> rules;
   bool decimal_labs = false;  // "%lab-number decimal"
 
   // Parses `text`; `name` names the table in messages. Throws RuleTableError naming the

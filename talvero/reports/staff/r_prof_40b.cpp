@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +14,10 @@
 #include "platform/dbf/compare.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
-#include "talvero/records/record_items.h"
+#include "platform/xbase/relation_lookup.h"
+#include "rule_tables/r_prof_40b.h"
+#include "talvero/records/rule_plan.h"
+#include "talvero/reports/template/counting_pass.h"
 #include "talvero/reports/template/template_frame.h"
 
 namespace vok::talvero {
@@ -24,20 +29,6 @@ constexpr size_t kColumns = 12;  // col001 to col012, sheet columns E to P
 constexpr uint32_t kFirstCounterColumn = 5;
 constexpr std::string_view kNoName = "**";
 constexpr std::string_view kNote = "** Código PLAZA no figura en el maestro de Personal, VERIFIQUE";
-
-constexpr std::string_view kList1[] = {"U752", "U753", "U7531", "U7532", "U7533", "C0001", "C0002", "C0003"};
-constexpr std::string_view kList2[] = {"U1224", "U1225", "U1226", "U1227", "C0004",
-                                       "C0005", "C0006", "C0007", "C0008", "U122"};
-constexpr std::string_view kC0009[] = {"C0009"};
-constexpr std::string_view kC0010[] = {"C0010"};
-
-// The slot's code (6 characters, as stored) is one of `codes`.
-bool listed(std::string_view slot_code, std::span<const std::string_view> codes) {
-  const std::string_view code = dbf::trim_right(slot_code);
-  for (const std::string_view c : codes)
-    if (c == code) return true;
-  return false;
-}
 
 struct StaffRow {
   std::string codigo;  // trimmed
@@ -58,22 +49,32 @@ class StaffActivities final : public TemplateReport {
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) override;
 
  private:
-  StaffRow& AgregarX(std::string_view plaza, xbase::WorkArea& mstrpers, const dbf::Field& nombre);
+  StaffRow& AgregarX(std::string_view plaza, const xbase::RelationLookup& staff_master, const dbf::Table& mstrpers,
+                     const dbf::Field& nombre);
 
   Session& session_;
   std::vector<StaffRow> rows_;  // in the order the staff codes first occur
   std::unordered_map<std::string, size_t> index_;
 };
 
-StaffRow& StaffActivities::AgregarX(std::string_view plaza, xbase::WorkArea& mstrpers, const dbf::Field& nombre) {
+StaffRow& StaffActivities::AgregarX(std::string_view plaza, const xbase::RelationLookup& staff_master,
+                                    const dbf::Table& mstrpers, const dbf::Field& nombre) {
   const std::string code(dbf::trim(plaza));
   const auto [it, added] = index_.try_emplace(code, rows_.size());
   if (added) {
-    // A staff code the master lacks reads its blank row, so its name is "**" too.
-    const std::string_view name = dbf::trim(mstrpers.row().text(nombre));
-    rows_.push_back({code, name.empty() ? std::string(kNoName) : dbf::to_utf8(name, mstrpers.table().codepage()), {}});
+    // A staff code the master lacks reads the blank row, so its name is "**" too.
+    const uint32_t master = staff_master.find_key(plaza);
+    const std::string_view name =
+        master == xbase::RelationLookup::kNone ? std::string_view() : dbf::trim(mstrpers.row(master).text(nombre));
+    rows_.push_back({code, name.empty() ? std::string(kNoName) : dbf::to_utf8(name, mstrpers.codepage()), {}});
   }
   return rows_[it->second];
+}
+
+// The plan of the report's rule table, compiled once per run.
+const RulePlan& staff_activity_rules() {
+  static const RulePlan plan(RuleTable::parse(rule_tables::r_prof_40b_name, rule_tables::r_prof_40b));
+  return plan;
 }
 
 void StaffActivities::p_ReportesX() {
@@ -81,29 +82,24 @@ void StaffActivities::p_ReportesX() {
   xbase::WorkArea& ladata = areas.area(kLadataArea);
   xbase::WorkArea& mstrpers = areas.area("mstrpers");
   const dbf::Field nombre = mstrpers.table().field("nombre");
-  RecordItems items(ladata.table());
-  // Record tests (column, codes) and slot sums (column, codes), in the columns' order.
-  const std::pair<size_t, std::span<const std::string_view>> record_tests[] = {
-      {0, kList1}, {2, kList2}, {4, kC0009}, {6, kC0010}};
-  const std::pair<size_t, std::string_view> single_tests[] = {{9, "C7001"}, {10, "C7003"}, {11, "99344"}};
-  ladata.for_each([&](const dbf::Row& row) {
-    items.load(row);
-    StaffRow& staff = AgregarX(items.plaza(), mstrpers, nombre);
-    for (const auto& [column, codes] : record_tests) {
-      bool any = false;
-      for (size_t k = 1; k <= kSlots; ++k) {
-        const std::string_view code = items.item(k).substr(1, kCodeLength);
-        if (!listed(code, codes)) continue;
-        any = true;
-        staff.col[column + 1] += reg::lab_whole_number(items.lab(k));
-      }
-      if (any) ++staff.col[column];
-    }
-    for (const auto& [column, code] : single_tests) {
-      if (items.has_code(code)) ++staff.col[column];
-    }
-    staff.col[8] = 0;
-  });
+  const dbf::Field plaza = ladata.table().field("plaza");
+  const xbase::RelationLookup staff_master(ladata.table(), "plaza", mstrpers);
+  const RulePlan& plan = staff_activity_rules();
+  std::vector<size_t> column_of(plan.target_count());
+  for (size_t c = 0; c < kColumns; ++c) {
+    const std::optional<uint32_t> target = plan.target_number(fmt::format("col{:03}", c + 1));
+    if (!target) throw std::logic_error(fmt::format("the rules of 40b count no col{:03}", c + 1));
+    column_of[*target] = c;
+  }
+  count_by_rules(
+      session_, plan, [&](const dbf::Row& row) { return row.raw(plaza); },
+      [&](std::string_view code, std::span<const RuleHit> hits) {
+        StaffRow& staff = AgregarX(code, staff_master, mstrpers.table(), nombre);
+        for (const RuleHit& hit : hits) {
+          int64_t& total = staff.col[column_of[hit.target]];
+          total = hit.set_zero ? 0 : total + static_cast<int64_t>(hit.value);
+        }
+      });
   ladata.clear_filter();
 }
 
@@ -137,6 +133,8 @@ void StaffActivities::SendExcelX(workbook::Workbook& book, std::string_view ldes
 }
 
 }  // namespace
+
+std::string_view r_prof_40b_rules() { return rule_tables::r_prof_40b; }
 
 void r_prof_40b(Session& session) {
   StaffActivities report(session);

@@ -20,7 +20,7 @@ TEST(RuleTable, ReadsTargetsConditionsActionsAndDirectives) {
                                        "col009: true => = 0\n");
   ASSERT_EQ(t.rules.size(), 3u);
   EXPECT_TRUE(t.decimal_labs);
-  const Rule& first = t.rules[0];
+  const CountingRule& first = t.rules[0];
   EXPECT_EQ(first.line, 5);
   EXPECT_EQ(first.targets, (std::vector<std::string>{"col001", "col020"}));
   ASSERT_EQ(first.predicates.size(), 2u);
