@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/files/folder_lock.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

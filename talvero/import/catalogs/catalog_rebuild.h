@@ -4,7 +4,7 @@
 
 #include "platform/dbf/transaction.h"
 #include "talvero/import/catalogs/local_catalogs.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

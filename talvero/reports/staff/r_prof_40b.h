@@ -4,7 +4,7 @@
 // of the lab values keyed with some of them, one row per staff code in the template
 // "Gral40b_Reporte_Actividades_Personal_Salud" (".XLT", then ".XLTX"), sheet "Hoja1".
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 
