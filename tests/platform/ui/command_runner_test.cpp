@@ -4,12 +4,16 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/ui/error_box.h"
 #include "tests/support/recording_ui.h"
 
 namespace vok::ui {
 namespace {
+
+constexpr std::string_view kReportTo = "a la MESA DE AYUDA - TEKAR";
 
 // A program with one table open, which counts the times it was told to quit.
 class RecordingHost : public CommandHost {
@@ -25,7 +29,7 @@ class RunUnderErrorBox : public ::testing::Test {
  protected:
   fixtures::RecordingUi ui;
   RecordingHost host;
-  CommandRunner runner{ui, host, "a la MESA DE AYUDA - TEKAR"};
+  CommandRunner runner{ui, host, std::string(kReportTo)};
   int runs = 0;
 
   // A command that fails on its first `failures` runs and says "Listo...." when it ends.
@@ -34,6 +38,12 @@ class RunUnderErrorBox : public ::testing::Test {
       if (++runs <= failures) throw std::runtime_error("vok_2018.dbf: record 7 is damaged");
       ui.status("Listo....");
     };
+  }
+
+  // Runs a command that fails once and answers its box with `answer`.
+  bool run_failing_once(Answer answer) {
+    ui.answers = {answer};
+    return runner.run("r_gene11", command(1));
   }
 };
 
@@ -44,22 +54,16 @@ TEST_F(RunUnderErrorBox, RetryRunsTheCommandAgain) {
   EXPECT_TRUE(runner.run("r_gene11", command(2)));
   EXPECT_EQ(runs, 3);
   ASSERT_EQ(ui.messages.size(), 2u);
-  const std::string& text = ui.messages[0].text;
-  EXPECT_NE(text.find("Mensaje de error: vok_2018.dbf: record 7 is damaged\n"), std::string::npos);
-  EXPECT_NE(text.find("Número de error : 1\n"), std::string::npos);
-  EXPECT_NE(text.find("Línea de error  : \n"), std::string::npos);
-  EXPECT_NE(text.find("Número de línea : 0\n"), std::string::npos);
-  EXPECT_NE(text.find("Módulo de error : r_gene11\n"), std::string::npos);
-  EXPECT_NE(text.find("Tabla procesando: " + host.table + "\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\na la MESA DE AYUDA - TEKAR"));
+  const ErrorReport shown{"r_gene11", kExceptionErrorNumber, "vok_2018.dbf: record 7 is damaged", "", 0, host.table};
+  EXPECT_EQ(ui.messages[0].text, error_box_text(shown, kReportTo));
+  EXPECT_EQ(ui.messages[0].text, ui.messages[1].text);
   EXPECT_EQ(ui.statuses, std::vector<std::string>{"Listo...."});
   EXPECT_FALSE(runner.aborted());
   EXPECT_EQ(host.aborts, 0);
 }
 
 TEST_F(RunUnderErrorBox, IgnoreGivesTheCommandUp) {
-  ui.answers = {Answer::Ignore};
-  EXPECT_FALSE(runner.run("r_gene11", command(1)));
+  EXPECT_FALSE(run_failing_once(Answer::Ignore));
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(ui.statuses.empty());  // no success after the failure
   EXPECT_NE(ui.messages.at(0).text.find("Tabla procesando: \n"), std::string::npos);
@@ -68,10 +72,9 @@ TEST_F(RunUnderErrorBox, IgnoreGivesTheCommandUp) {
 }
 
 TEST_F(RunUnderErrorBox, AbortTellsTheProgramToQuit) {
-  ui.answers = {Answer::Abort};
-  EXPECT_FALSE(runner.run("r_gene11", command(1)));
-  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(run_failing_once(Answer::Abort));
   EXPECT_TRUE(runner.aborted());
+  EXPECT_EQ(runs, 1);
   EXPECT_EQ(host.aborts, 1);
 }
 
