@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "talvero/filters/age_groups.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 class QCheckBox;
 class QLineEdit;

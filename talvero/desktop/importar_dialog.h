@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 class QComboBox;
 class QLabel;

@@ -3,7 +3,7 @@
 // (talvero/filters/login_check.h holds the check).
 
 #include "talvero/desktop/age_group_dialogs.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 class QLineEdit;
 class QPushButton;

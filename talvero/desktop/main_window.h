@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "talvero/filters/filtros.h"
-#include "talvero/shell/main_window_model.h"
+#include "talvero/state/main_window_model.h"
 
 class QComboBox;
 class QLabel;

@@ -15,7 +15,7 @@
 #include "talvero/menu/bar_view.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/menu_model.h"
-#include "talvero/shell/main_window_model.h"
+#include "talvero/state/main_window_model.h"
 
 class QAction;
 class QMenu;

@@ -6,7 +6,7 @@
 
 #include "platform/ui/user_interface.h"
 #include "talvero/filters/period.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 class QLineEdit;
 class QPushButton;

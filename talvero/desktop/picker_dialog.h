@@ -7,7 +7,7 @@
 #include <string>
 
 #include "talvero/filters/picker.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 class QLineEdit;
 class QPushButton;

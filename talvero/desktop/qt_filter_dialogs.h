@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "talvero/filters/dialogs.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

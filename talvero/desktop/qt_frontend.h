@@ -11,10 +11,10 @@
 #include "platform/ui/application_window.h"
 #include "talvero/filters/filtros.h"
 #include "talvero/menu/command_registry.h"
-#include "talvero/shell/main_window_model.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/main_window_model.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files/drive_map.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 class QLineEdit;
 class QPushButton;

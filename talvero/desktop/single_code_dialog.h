@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 class QLineEdit;
 

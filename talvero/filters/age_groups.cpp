@@ -8,7 +8,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/index.h"
 #include "platform/files/resolve.h"
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 
 namespace vok::talvero {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

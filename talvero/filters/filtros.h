@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "talvero/filters/dialogs.h"
-#include "talvero/shell/main_window_model.h"
-#include "talvero/shell/session.h"
-#include "talvero/shell/show_procedures.h"
+#include "talvero/filters/show_procedures.h"
+#include "talvero/state/main_window_model.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/dbf/date.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

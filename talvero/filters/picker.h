@@ -15,7 +15,7 @@
 
 #include "platform/dbf/table.h"
 #include "talvero/filters/dialogs.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

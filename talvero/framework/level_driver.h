@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

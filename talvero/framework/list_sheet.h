@@ -25,7 +25,7 @@
 #include "talvero/framework/level_driver.h"
 #include "talvero/framework/report_context.h"
 #include "talvero/framework/work_table.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

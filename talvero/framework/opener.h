@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "platform/xbase/work_area.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

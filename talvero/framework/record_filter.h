@@ -30,7 +30,7 @@
 #include "platform/xbase/condition.h"
 #include "platform/xbase/work_area.h"
 #include "talvero/framework/record_terms.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -17,7 +17,7 @@
 #include "platform/xbase/condition.h"
 #include "platform/xbase/relation_lookup.h"
 #include "talvero/framework/record_terms.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

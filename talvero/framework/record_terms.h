@@ -12,7 +12,7 @@
 #include "platform/dbf/date.h"
 #include "platform/dbf/table.h"
 #include "platform/xbase/condition.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "talvero/framework/report_array.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

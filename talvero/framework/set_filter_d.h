@@ -2,7 +2,7 @@
 // Period-and-scope filter on the table of work area 11, with the establishment catalog in
 // work area 21.
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/workbook/workbook.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

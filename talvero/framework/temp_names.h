@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

@@ -7,7 +7,7 @@
 
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/menu_model.h"
-#include "talvero/shell/main_window_model.h"
+#include "talvero/state/main_window_model.h"
 
 namespace vok::talvero::menu {
 

@@ -3,7 +3,7 @@
 // driver alike: each takes the argument the menu passes (a variant or a report code).
 
 #include "talvero/menu/command_registry.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

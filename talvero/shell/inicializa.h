@@ -2,8 +2,8 @@
 // `Inicializa`: the saved settings come back at start, with their defaults, and the menu
 // prompts and the main window are refreshed from them.
 
-#include "talvero/shell/show_procedures.h"
-#include "talvero/shell/state.h"
+#include "talvero/filters/show_procedures.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

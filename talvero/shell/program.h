@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "register/launcher.h"
+#include "talvero/filters/show_procedures.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
-#include "talvero/shell/session.h"
-#include "talvero/shell/show_procedures.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -42,8 +42,6 @@ void remove_leftovers(const fs::path& folder) {
 
 }  // namespace
 
-fs::path journal_file(const State& state) { return state._pathraiz / std::string(kJournalFileName); }
-
 std::string folder_in_use_text(const fs::path& folder) {
   return fmt::format("La carpeta {} está en uso por otra sesión del programa", folder.string());
 }

@@ -9,15 +9,11 @@
 #include <string_view>
 
 #include "platform/files/folder_lock.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
 
 inline constexpr std::string_view kFolderLockFileName = "talvero.lck";
-inline constexpr std::string_view kJournalFileName = "talvero.jrn";
-
-// Where every transaction of the program keeps its journal: in the program folder.
-std::filesystem::path journal_file(const State& state);
 
 // "La carpeta <folder> está en uso por otra sesión del programa": told when the lock is held.
 std::string folder_in_use_text(const std::filesystem::path& folder);

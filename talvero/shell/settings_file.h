@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "talvero/shell/state.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

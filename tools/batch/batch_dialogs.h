@@ -7,7 +7,7 @@
 #include <string>
 
 #include "talvero/filters/dialogs.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::batch {
 

@@ -3,8 +3,8 @@
 // shipped table; each replaced whole, or not at all, within the rebuild's transaction.
 
 #include "platform/dbf/transaction.h"
-#include "talvero/import/catalogs/local_catalogs.h"
-#include "talvero/shell/session.h"
+#include "talvero/framework/local_catalogs.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -4,7 +4,7 @@
 
 #include "platform/files/file_ops.h"
 #include "talvero/import/catalogs/catalog_rebuild.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
 namespace {

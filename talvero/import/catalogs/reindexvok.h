@@ -2,7 +2,7 @@
 // The catalog rebuild: the local catalogs in Datos\ made anew from the register's catalogs.
 
 #include "platform/dbf/transaction.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

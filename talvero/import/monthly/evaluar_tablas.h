@@ -6,7 +6,7 @@
 
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -12,7 +12,7 @@
 #include "talvero/import/monthly/genera_vok.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/rules/rule_engine.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
 namespace {

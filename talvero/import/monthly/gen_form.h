@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -4,7 +4,7 @@
 
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/genera_vok.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

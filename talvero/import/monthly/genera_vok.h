@@ -7,7 +7,7 @@
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
 #include "talvero/import/rules/month_replacement.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

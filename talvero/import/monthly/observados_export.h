@@ -7,7 +7,7 @@
 #include "platform/dbf/date.h"
 #include "platform/dbf/table.h"
 #include "platform/workbook/xls_writer.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -18,7 +18,7 @@
 #include "platform/dbf/transaction.h"
 #include "platform/xbase/table_writer.h"
 #include "talvero/import/import_month.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -13,7 +13,7 @@
 #include "talvero/import/rules/month_replacement.h"
 #include "talvero/import/rules/rule_pass.h"
 #include "talvero/import/rules/rule_set.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/dbf/transaction.h"
 #include "talvero/import/import_month.h"
 #include "talvero/import/rules/month_replacement.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "talvero/reports/forms/form_grid.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero::forms {
 

@@ -8,7 +8,7 @@
 #include "platform/workbook/sheet.h"
 #include "platform/workbook/workbook.h"
 #include "talvero/reports/forms/form_definition.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero::forms {
 

@@ -18,7 +18,7 @@
 
 #include "platform/xbase/fixed_key_index.h"
 #include "talvero/framework/record_selection.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

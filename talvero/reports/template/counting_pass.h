@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "talvero/records/rule_plan.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -20,7 +20,7 @@
 
 #include "platform/dbf/date.h"
 #include "platform/workbook/workbook.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 #include "tests/talvero/framework/program_folder.h"
 
 namespace vok::talvero {

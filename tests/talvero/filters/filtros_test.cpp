@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 #include "talvero/shell/inicializa.h"
 #include "talvero/shell/settings_file.h"
 #include "tests/talvero/filters/fake_dialogs.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 #include "tests/talvero/framework/program_folder.h"
 
 namespace vok::talvero {

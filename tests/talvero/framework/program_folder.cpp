@@ -6,7 +6,7 @@
 
 #include "platform/dbf/index.h"
 #include "platform/dbf/table.h"
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 #include "tests/support/register_builder.h"
 
 namespace vok::talvero::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dbf/field.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 

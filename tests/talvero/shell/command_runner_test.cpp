@@ -60,6 +60,25 @@ TEST_F(CommandRunnerTest, RetryRunsTheCommandAgain) {
   EXPECT_FALSE(runner.aborted());
 }
 
+TEST_F(CommandRunnerTest, TheBoxNamesTheOfficeToReportTo) {
+  ui.answers = {ui::Answer::Ignore};
+  EXPECT_FALSE(runner.run("Finaliza", report(1)));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].icon, ui::Icon::Stop);
+  EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::AbortRetryIgnore);
+  EXPECT_EQ(ui.messages[0].text,
+            "Ha ocurrido un error inesperado:\n"
+            "Mensaje de error: vok_2018.dbf: record 7 is damaged\n"
+            "Número de error : 1\n"
+            "Línea de error  : \n"
+            "Número de línea : 0\n"
+            "Módulo de error : Finaliza\n"
+            "Tabla procesando: \n"
+            "\n"
+            "El programa finalizará, pero no olvide copiar e informar de este error\n"
+            "a la DUSKANE - TEKAR");
+}
+
 TEST_F(CommandRunnerTest, IgnoreGivesTheCommandUpAndTheLoopGoesOn) {
   ui.answers = {ui::Answer::Ignore};
   run_loop_with_a_failing_report();

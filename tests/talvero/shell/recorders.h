@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "register/launcher.h"
+#include "talvero/filters/show_procedures.h"
 #include "talvero/shell/frontend.h"
-#include "talvero/shell/show_procedures.h"
 
 namespace vok::talvero::testing {
 

@@ -12,7 +12,7 @@
 #include "rebuild_folder.h"
 #include "talvero/framework/opener.h"
 #include "talvero/import/catalogs/reindexvok.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
 

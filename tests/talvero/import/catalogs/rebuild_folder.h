@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 

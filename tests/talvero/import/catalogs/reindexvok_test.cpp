@@ -8,8 +8,8 @@
 
 #include "platform/dbf/index.h"
 #include "rebuild_folder.h"
-#include "talvero/import/catalogs/local_catalogs.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/framework/local_catalogs.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
 namespace {

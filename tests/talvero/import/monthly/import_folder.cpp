@@ -7,7 +7,7 @@
 #include "register/tables.h"
 #include "talvero/import/monthly/genera_cod.h"
 #include "talvero/import/monthly/genera_vok.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero::testing {
 

@@ -9,7 +9,7 @@
 
 #include "talvero/import/import_month.h"
 #include "talvero/import/monthly/month_files.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/register_builder.h"
 #include "tests/support/temp_folder.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rules_folder.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 
 namespace vok::talvero::testing {
 namespace {

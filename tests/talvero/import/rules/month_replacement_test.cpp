@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rules_folder.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 #include "tests/support/file_bytes.h"
 
 namespace vok::talvero::testing {

@@ -9,7 +9,7 @@
 #include "platform/dbf/table.h"
 #include "register/tables.h"
 #include "rules_folder.h"
-#include "talvero/shell/program_folder.h"
+#include "talvero/state/journal_file.h"
 #include "tests/support/file_bytes.h"
 
 namespace vok::talvero::testing {

@@ -7,7 +7,7 @@
 
 #include "platform/dbf/table.h"
 #include "talvero/import/import_month.h"
-#include "talvero/shell/session.h"
+#include "talvero/state/session.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/register_builder.h"
 #include "tests/support/temp_folder.h"

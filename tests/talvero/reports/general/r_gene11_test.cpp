@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "talvero/import/catalogs/local_catalogs.h"
+#include "talvero/framework/local_catalogs.h"
 #include "tests/support/register_builder.h"
 #include "tests/talvero/reports/report_test.h"
 

@@ -8,8 +8,8 @@
 #include "platform/files/drive_map.h"
 #include "platform/ui/user_interface.h"
 #include "platform/xbase/work_areas.h"
-#include "talvero/shell/main_window_model.h"
-#include "talvero/shell/state.h"
+#include "talvero/state/main_window_model.h"
+#include "talvero/state/state.h"
 
 namespace vok::talvero {
 

@@ -2,7 +2,8 @@
 // The local catalogs of Datos\: the program's own copies of the register's catalogs, each
 // <name>.dbf with its single-key index file <name>.idx, and how the catalog rebuild fills
 // every field from the register's table it comes from. Plain data that needs no library:
-// the opener's tests and the import's staff rebuild read it as well.
+// the import's rebuild writes by it, the filters and the tests of the opener, the pickers
+// and the reports read the same layouts.
 
 #include <cstdint>
 #include <span>
