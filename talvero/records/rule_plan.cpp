@@ -94,7 +94,10 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
-  for (const std::string& c : p.codes) atom.padded_codes.push_back(padded(c, reg::kCodeLength));
+  for (const std::string& c : p.codes) {
+    atom.padded_codes.push_back(padded(c, reg::kCodeLength));
+    atom.code_keys.push_back(code_key(atom.padded_codes.back()));
+  }
   if (p.kind == Kind::Item) atom.padded_text = std::string(1, p.type) + atom.padded_codes[0] + padded(p.text, reg::kLabLength);
   if (p.kind == Kind::Typed) {
     const auto known = std::find(literals_.begin(), literals_.end(), p.text);
@@ -105,32 +108,15 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   return it->second;
 }
 
-void RulePlan::index_rule(uint32_t number) {
-  const CompiledRule& rule = rules_[number];
-  // The needs of each part of the condition, worked out as the condition is: "and" needs
-  // what either side needs, "or" what both sides need together, "not" nothing known.
+// What a rule's condition can't hold without, worked out as the condition is: "and" needs
+// what either side needs, "or" what both sides need together, "not" nothing known.
+// `of_atom` gives each predicate's own needs.
+template <class OfAtom>
+std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfAtom&& of_atom) {
   std::vector<std::optional<Needs>> stack;
-  for (const RuleStep& step : rule.condition) {
+  for (const RuleStep& step : condition) {
     if (step.op == RuleStep::Op::Predicate) {
-      const Atom& atom = atoms_[rule.atoms[step.predicate]];
-      const RulePredicate& p = atom.predicate;
-      std::optional<Needs> needs;
-      switch (p.kind) {
-        case Kind::Typed: needs = Needs{.literals = {atom.literal}}; break;
-        case Kind::Untyped:
-        case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[step.predicate]}}; break;
-        case Kind::Code:
-        case Kind::Item:
-          needs.emplace();
-          for (const std::string& c : atom.padded_codes) needs->codes.push_back(code_key(c));
-          break;
-        case Kind::LabOf:
-          // A record without the code reads 0: the code is needed unless 0 passes.
-          if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {code_key(atom.padded_codes[0])}};
-          break;
-        default: break;
-      }
-      stack.push_back(std::move(needs));
+      stack.push_back(of_atom(step.predicate));
       continue;
     }
     if (step.op == RuleStep::Op::Not) {
@@ -148,7 +134,42 @@ void RulePlan::index_rule(uint32_t number) {
       left.reset();
     }
   }
-  const std::optional<Needs>& needs = stack.back();
+  return std::move(stack.back());
+}
+
+void RulePlan::index_rule(uint32_t number) {
+  CompiledRule& rule = rules_[number];
+  const std::optional<Needs> needs = condition_needs(rule.condition, [&](uint32_t predicate) {
+      const Atom& atom = atoms_[rule.atoms[predicate]];
+      const RulePredicate& p = atom.predicate;
+      std::optional<Needs> needs;
+      switch (p.kind) {
+        case Kind::Typed: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::Untyped:
+        case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
+        case Kind::Code:
+        case Kind::Item:
+          needs.emplace();
+          for (const std::string& c : atom.padded_codes) needs->codes.push_back(code_key(c));
+          break;
+        case Kind::LabOf:
+          // A record without the code reads 0: the code is needed unless 0 passes.
+          if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {code_key(atom.padded_codes[0])}};
+          break;
+        default: break;
+      }
+      return needs;
+  });
+  // A per-slot rule whose slot predicates need codes needs them in the slot it counts.
+  if (rule.per_slot) {
+    const std::optional<Needs> in_slot = condition_needs(rule.condition, [&](uint32_t predicate) {
+      const Atom& atom = atoms_[rule.atoms[predicate]];
+      std::optional<Needs> needs;
+      if (atom.per_slot) needs = Needs{.codes = atom.code_keys};
+      return needs;
+    });
+    if (in_slot) rule.slot_codes = in_slot->codes;
+  }
   if (!needs) {
     always_.push_back(number);
     return;
@@ -167,12 +188,20 @@ void RulePlan::index_rule(uint32_t number) {
 // ending at each position, overlapping ones included).
 void RulePlan::build_automaton() {
   by_literal_.resize(literals_.size());
+  for (uint32_t l = 0; l < literals_.size(); ++l) {
+    if (literals_[l].find(';') != std::string::npos) {
+      across_items_.push_back(l);
+      continue;
+    }
+    blank_text_ = blank_text_ || dbf::is_blank(literals_[l]);
+  }
   for (const std::string& text : literals_)
     for (const char c : text)
       if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
   std::vector<std::vector<int32_t>> go(1, std::vector<int32_t>(classes_, -1));
   std::vector<std::vector<uint32_t>> ends(1);
   for (uint32_t l = 0; l < literals_.size(); ++l) {
+    if (literals_[l].find(';') != std::string::npos) continue;
     size_t state = 0;
     for (const char c : literals_[l]) {
       const uint8_t cls = byte_class_[static_cast<unsigned char>(c)];
@@ -210,6 +239,8 @@ void RulePlan::build_automaton() {
       queue.push_back(child);
     }
   }
+  // Transitions to first indexes, so that a step is one addition and one load.
+  for (uint32_t& next : next_state_) next *= static_cast<uint32_t>(classes_);
   output_begin_.assign(go.size() + 1, 0);
   for (size_t s = 0; s < go.size(); ++s) {
     output_begin_[s] = static_cast<uint32_t>(outputs_.size());
@@ -242,18 +273,18 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Labs: holds = r.labs().find(p.text) != std::string_view::npos; break;
     case Kind::Code:
       for (size_t k = first; k <= last && !holds; ++k) {
-        const std::string_view item = r.item(k);
-        if (p.type != ' ' && item[0] != p.type) continue;
-        for (const std::string& c : atom.padded_codes) holds = holds || item.substr(1, reg::kCodeLength) == c;
+        if (p.type != ' ' && type_[k] != p.type) continue;
+        for (const uint64_t c : atom.code_keys) holds = holds || code_[k] == c;
       }
       break;
     case Kind::Item:
-      for (size_t k = first; k <= last && !holds; ++k) holds = r.item(k) == atom.padded_text;
+      for (size_t k = first; k <= last && !holds; ++k)
+        holds = code_[k] == atom.code_keys[0] && r.item(k) == atom.padded_text;
       break;
     case Kind::LabOf: {
       double value = 0;
       for (size_t k = 1; k <= reg::kSlots; ++k) {
-        if (r.item(k).substr(1, reg::kCodeLength) != atom.padded_codes[0]) continue;
+        if (code_[k] != atom.code_keys[0]) continue;
         value = lab_value(r.lab(k));
         break;
       }
@@ -297,8 +328,9 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   if (rule.action.kind == RuleAction::Kind::AddSlotLab) value = lab_value(record_->lab(slot));
   if (rule.action.kind == RuleAction::Kind::AddLabOf) {
     value = 0;
+    const uint64_t wanted = code_key(rule.action_code);
     for (size_t k = 1; k <= reg::kSlots; ++k) {
-      if (record_->item(k).substr(1, reg::kCodeLength) != rule.action_code) continue;
+      if (code_[k] != wanted) continue;
       value = lab_value(record_->lab(k));
       break;
     }
@@ -306,31 +338,45 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, set_zero ? 0 : value});
 }
 
+void RuleEvaluator::found(uint32_t literal) {
+  if (literal_stamp_[literal] == stamp_) return;
+  literal_stamp_[literal] = stamp_;
+  const std::vector<uint32_t>& rules = plan_.by_literal_[literal];
+  candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+}
+
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
   ++stamp_;
+  static const uint64_t kBlankCode = code_key("      ");
+  for (size_t k = 1; k <= reg::kSlots; ++k) {
+    const std::string_view item = record.item(k);
+    code_[k] = code_key(item.substr(1, reg::kCodeLength));
+    type_[k] = item[0];
+    filled_[k] = !dbf::is_blank(item);
+  }
   candidates_.assign(plan_.always_.begin(), plan_.always_.end());
   if (!plan_.by_code_.empty()) {
     for (size_t k = 1; k <= reg::kSlots; ++k) {
-      const std::string_view code = record.item(k).substr(1, reg::kCodeLength);
-      if (code[0] == ' ' && dbf::is_blank(code)) continue;
-      const auto it = plan_.by_code_.find(code_key(code));
+      if (code_[k] == kBlankCode) continue;
+      const auto it = plan_.by_code_.find(code_[k]);
       if (it != plan_.by_code_.end()) candidates_.insert(candidates_.end(), it->second.begin(), it->second.end());
     }
   }
-  if (!plan_.literals_.empty()) {
-    uint32_t state = 0;
-    for (const char c : record.coded()) {
-      state = plan_.next_state_[state * plan_.classes_ + plan_.byte_class_[static_cast<unsigned char>(c)]];
-      for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) {
-        const uint32_t literal = plan_.outputs_[o];
-        if (literal_stamp_[literal] == stamp_) continue;
-        literal_stamp_[literal] = stamp_;
-        const std::vector<uint32_t>& rules = plan_.by_literal_[literal];
-        candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+  if (plan_.literals_.size() > plan_.across_items_.size()) {
+    for (size_t k = 1; k <= reg::kSlots; ++k) {
+      const std::string_view item = record.item(k);
+      if (!plan_.blank_text_ && !filled_[k]) continue;
+      uint32_t at = 0;  // the state's first index
+      for (const char c : item) {
+        at = plan_.next_state_[at + plan_.byte_class_[static_cast<unsigned char>(c)]];
+        const uint32_t state = at / static_cast<uint32_t>(plan_.classes_);
+        for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) found(plan_.outputs_[o]);
       }
     }
   }
+  for (const uint32_t literal : plan_.across_items_)
+    if (record.coded().find(plan_.literals_[literal]) != std::string_view::npos) found(literal);
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) candidates_.insert(candidates_.end(), rules.begin(), rules.end());
   if (candidates_.empty()) return;
@@ -343,7 +389,10 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
       continue;
     }
     for (size_t k = 1; k <= reg::kSlots; ++k) {
-      if (dbf::is_blank(record.item(k))) continue;  // an empty slot is no slot to count
+      if (!filled_[k]) continue;  // an empty slot is no slot to count
+      if (!rule.slot_codes.empty() &&
+          std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
+        continue;
       if (condition_holds(rule, k)) act(rule, k, hits);
     }
   }

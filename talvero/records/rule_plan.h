@@ -49,6 +49,7 @@ class RulePlan {
     RulePredicate predicate;
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
     std::vector<std::string> padded_codes;  // Code, Item, LabOf: blank-padded to 6
+    std::vector<uint64_t> code_keys;        // the same as numbers of their bytes
     uint32_t literal = 0;     // Typed: its number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
   };
@@ -59,6 +60,9 @@ class RulePlan {
     RuleAction action;
     std::string action_code;           // AddLabOf: blank-padded to 6
     std::vector<uint32_t> targets;
+    // A per-slot rule whose condition needs one of these codes in the slot tested: the
+    // other slots are passed over. Empty: every slot is tested.
+    std::vector<uint64_t> slot_codes;
   };
 
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
@@ -79,12 +83,17 @@ class RulePlan {
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
 
-  // The automaton of the ";" string's texts: states by byte class, and the texts that end
-  // in each state.
+  // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
+  // automaton of those texts runs over each item that is not blank (over the blank ones
+  // too when a text is all blanks); a text with ";" is sought in the whole string.
   std::vector<std::string> literals_;
+  std::vector<uint32_t> across_items_;  // literals with ";"
+  bool blank_text_ = false;             // a text without ";" is all blanks
   std::array<uint8_t, 256> byte_class_{};
   size_t classes_ = 1;
-  std::vector<uint32_t> next_state_;  // state * classes_ + class
+  // The automaton's transitions: the next state's first index (state * classes_) by the
+  // state's first index + the byte's class, and the texts that end in each state.
+  std::vector<uint32_t> next_state_;
   std::vector<uint32_t> output_begin_;  // per state, into outputs_
   std::vector<uint32_t> outputs_;
 };
@@ -100,12 +109,17 @@ class RuleEvaluator {
 
  private:
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
+  void found(uint32_t literal);
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
   double lab_value(std::string_view lab) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
   const RulePlan& plan_;
   const RecordItems* record_ = nullptr;
+  // The loaded record's slots, read once: code as a number of its bytes, type, filled.
+  std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
+  std::array<char, reg::kSlots + 1> type_{};
+  std::array<bool, reg::kSlots + 1> filled_{};
   uint32_t stamp_ = 0;
   std::vector<uint32_t> atom_stamp_;   // the record the atom's value is of
   std::vector<uint8_t> atom_value_;

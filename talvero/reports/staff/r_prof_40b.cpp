@@ -93,11 +93,11 @@ void StaffActivities::p_ReportesX() {
   }
   count_by_rules(
       session_, plan, [&](const dbf::Row& row) { return row.raw(plaza); },
-      [&](std::string_view code, std::span<const RuleHit> hits) {
+      [&](std::string_view code, std::span<const CountedCell> cells) {
         StaffRow& staff = AgregarX(code, staff_master, mstrpers.table(), nombre);
-        for (const RuleHit& hit : hits) {
-          int64_t& total = staff.col[column_of[hit.target]];
-          total = hit.set_zero ? 0 : total + static_cast<int64_t>(hit.value);
+        for (const CountedCell& cell : cells) {
+          int64_t& total = staff.col[column_of[cell.target]];
+          total = cell.reset ? static_cast<int64_t>(cell.delta) : total + static_cast<int64_t>(cell.delta);
         }
       });
   ladata.clear_filter();

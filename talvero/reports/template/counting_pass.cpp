@@ -1,7 +1,9 @@
 #include "talvero/reports/template/counting_pass.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/xbase/block_scan.h"
@@ -12,12 +14,19 @@
 namespace vok::talvero {
 namespace {
 
-// One block's records that FilterCad takes: their keys end to end and their hits.
+// A hit of one record of a block, with the number of its key in the block.
+struct KeyedHit {
+  uint32_t key;
+  RuleHit hit;
+};
+
+// One block's counts: its keys in the order they first come, end to end, and the cells of
+// each key.
 struct CountedBlock {
   std::string keys;
   std::vector<size_t> key_ends;
-  std::vector<RuleHit> hits;
-  std::vector<size_t> hit_ends;
+  std::vector<CountedCell> cells;
+  std::vector<size_t> cell_ends;
 };
 
 // What each scanning thread keeps from block to block.
@@ -25,11 +34,51 @@ struct Worker {
   Worker(const dbf::Table& table, const RulePlan& plan) : items(table), evaluator(plan) {}
   RecordItems items;
   RuleEvaluator evaluator;
+  std::unordered_map<std::string, uint32_t> key_numbers;
+  std::string key;  // the record's key, looked up without allocating
+  std::vector<RuleHit> record_hits;
+  std::vector<KeyedHit> hits;
+  std::vector<size_t> key_starts;     // gather(): where each key's hits begin
+  std::vector<RuleHit> by_key;        // gather(): the hits key by key, each key's in record order
+  std::vector<uint32_t> cell_of;      // gather(): per target, its cell's index + 1 in the key's cells
 };
+
+// Puts the block's hits together by key (in the order keys first come) and, within a key,
+// by target in the order the targets are first hit, each target's hits in record order.
+void gather(Worker& w, size_t targets, CountedBlock& out) {
+  const size_t keys = out.key_ends.size();
+  w.key_starts.assign(keys + 1, 0);
+  for (const KeyedHit& h : w.hits) ++w.key_starts[h.key + 1];
+  for (size_t k = 0; k < keys; ++k) w.key_starts[k + 1] += w.key_starts[k];
+  w.by_key.resize(w.hits.size());
+  for (const KeyedHit& h : w.hits) w.by_key[w.key_starts[h.key]++] = h.hit;  // key_starts[k] becomes key k's end
+  w.cell_of.assign(targets, 0);
+  size_t begin = 0;
+  for (size_t k = 0; k < keys; ++k) {
+    const size_t first_cell = out.cells.size();
+    for (size_t h = begin; h < w.key_starts[k]; ++h) {
+      const RuleHit& hit = w.by_key[h];
+      uint32_t& cell_index = w.cell_of[hit.target];
+      if (cell_index <= first_cell) {  // not yet among this key's cells
+        out.cells.push_back({hit.target, false, 0});
+        cell_index = static_cast<uint32_t>(out.cells.size());
+      }
+      CountedCell& cell = out.cells[cell_index - 1];
+      if (hit.set_zero) {
+        cell.reset = true;
+        cell.delta = 0;
+      } else {
+        cell.delta += hit.value;
+      }
+    }
+    begin = w.key_starts[k];
+    out.cell_ends.push_back(out.cells.size());
+  }
+}
 
 }  // namespace
 
-void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedRecord& deliver) {
+void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver) {
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
   const size_t threads = xbase::worker_count();
@@ -40,28 +89,37 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
       [&](size_t worker, const xbase::RowBlock& block, CountedBlock& out) {
         out.keys.clear();
         out.key_ends.clear();
-        out.hits.clear();
-        out.hit_ends.clear();
+        out.cells.clear();
+        out.cell_ends.clear();
         Worker& w = *workers[worker];
+        w.key_numbers.clear();
+        w.hits.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
           const uint32_t establishment = selection.establishment(row);
           if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
-          out.keys += key_of(row);
-          out.key_ends.push_back(out.keys.size());
+          w.key.assign(key_of(row));
+          auto it = w.key_numbers.find(w.key);
+          if (it == w.key_numbers.end()) {
+            it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
+            out.keys += w.key;
+            out.key_ends.push_back(out.keys.size());
+          }
           w.items.load(row);
-          w.evaluator.evaluate(w.items, out.hits);
-          out.hit_ends.push_back(out.hits.size());
+          w.record_hits.clear();
+          w.evaluator.evaluate(w.items, w.record_hits);
+          for (const RuleHit& hit : w.record_hits) w.hits.push_back({it->second, hit});
         }
+        gather(w, plan.target_count(), out);
       },
       [&](const CountedBlock& block) {
-        size_t key_begin = 0, hit_begin = 0;
-        for (size_t r = 0; r < block.key_ends.size(); ++r) {
-          deliver(std::string_view(block.keys).substr(key_begin, block.key_ends[r] - key_begin),
-                  std::span<const RuleHit>(block.hits.data() + hit_begin, block.hit_ends[r] - hit_begin));
-          key_begin = block.key_ends[r];
-          hit_begin = block.hit_ends[r];
+        size_t key_begin = 0, cell_begin = 0;
+        for (size_t k = 0; k < block.key_ends.size(); ++k) {
+          deliver(std::string_view(block.keys).substr(key_begin, block.key_ends[k] - key_begin),
+                  std::span<const CountedCell>(block.cells.data() + cell_begin, block.cell_ends[k] - cell_begin));
+          key_begin = block.key_ends[k];
+          cell_begin = block.cell_ends[k];
         }
       });
 }

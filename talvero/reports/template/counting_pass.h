@@ -1,9 +1,10 @@
 #pragma once
 // The counting pass of a template report: ladata's records that FilterCad takes, in stored
 // order, each through the report's rule plan. The records are counted in blocks on several
-// threads (xbase::scan_blocks) and handed back on the calling thread in record order, with
-// the report's key of each record (the row it counts in), so that rows come in the order
-// their first record comes and a counter set to 0 is set at its place in the order.
+// threads (xbase::scan_blocks); each block's counts are gathered by the report's key of the
+// record (the row it counts in) and handed back on the calling thread in record order, so
+// that rows come in the order their first record comes and a counter set to 0 is set at
+// its place in the order.
 
 #include <functional>
 #include <span>
@@ -17,12 +18,23 @@ namespace vok::talvero {
 // The report's key of a record: the bytes of the row it counts in (a staff code, an
 // establishment), read from the record on a scanning thread; a view into the row.
 using RecordKey = std::function<std::string_view(const dbf::Row& record)>;
-// Receives each record that FilterCad takes, in record order, with its key and its hits
-// (none when it met no rule).
-using CountedRecord = std::function<void(std::string_view key, std::span<const RuleHit> hits)>;
+
+// What the records of one key in one block did to one target: with `reset`, a rule set the
+// target to 0 and the total becomes `delta`; otherwise `delta` is added to it.
+struct CountedCell {
+  uint32_t target;
+  bool reset;
+  double delta;
+
+  void apply(double& total) const { total = reset ? delta : total + delta; }
+};
+// Receives, block by block in record order, each key that the block's records that FilterCad
+// takes have, in the order the key first comes, with what those records did to each target
+// (none when they met no rule).
+using CountedKey = std::function<void(std::string_view key, std::span<const CountedCell> cells)>;
 
 // REQUIRES: AbrirBD has opened ladata with its catalogs; nothing writes to ladata.
 // Throws dbf::TableError when ladata can't be read.
-void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedRecord& deliver);
+void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver);
 
 }  // namespace vok::talvero

@@ -73,13 +73,15 @@ TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
       "b: code \"A970\" or age = 5\n"             // one side needs no code
       "c: lab of \"B01\" < 3\n"                   // holds without B01 too
       "d: \"A970\" and code \"A970\" or \"PB01\"\n"
-      "e: untyped \"B01   2\"\n",
+      "e: untyped \"B01   2\"\n"
+      "f per slot: lab of \"B01\" > 1 and code \"A970\" or code \"B01\"\n",  // a slot of either code
       records);
   EXPECT_EQ(t.at("a"), 2);
   EXPECT_EQ(t.at("b"), 2);
   EXPECT_EQ(t.at("c"), 3);
   EXPECT_EQ(t.at("d"), 2);
   EXPECT_EQ(t.at("e"), 1);
+  EXPECT_EQ(t.at("f"), 1);
 }
 
 }  // namespace
