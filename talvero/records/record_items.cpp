@@ -23,7 +23,10 @@ RecordItems::RecordItems(const dbf::Table& table)
       establec_field_(table.field("establec")),
       servicio_field_(table.field("servicio")),
       cod_servsa_field_(table.field("cod_servsa")),
-      plaza_field_(table.field("plaza")) {}
+      plaza_field_(table.field("plaza")),
+      cod_fina_field_(table.field("cod_fina")),
+      cod_etni_field_(table.field("cod_etni")),
+      fecha_field_(table.field("fecha")) {}
 
 void RecordItems::load(const dbf::Row& row) {
   items_.load(row, slots_);
@@ -34,6 +37,10 @@ void RecordItems::load(const dbf::Row& row) {
   fichafam_ = row.raw(fichafam_field_);
   cod_servsa_ = row.raw(cod_servsa_field_);
   plaza_ = row.raw(plaza_field_);
+  cod_fina_ = row.raw(cod_fina_field_);
+  cod_etni_ = row.raw(cod_etni_field_);
+  const std::string_view fecha = row.raw(fecha_field_);  // "YYYYMMDD"
+  month_ = fecha.size() >= 6 && fecha[4] >= '0' && fecha[4] <= '9' ? (fecha[4] - '0') * 10 + (fecha[5] - '0') : 0;
 }
 
 bool RecordItems::has_code(char type, std::string_view code) const {

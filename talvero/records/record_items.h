@@ -48,6 +48,9 @@ class RecordItems {
   char servicio() const { return servicio_; }         // condition at the service
   std::string_view cod_servsa() const { return cod_servsa_; }
   std::string_view plaza() const { return plaza_; }
+  std::string_view cod_fina() const { return cod_fina_; }  // financer
+  std::string_view cod_etni() const { return cod_etni_; }  // ethnicity
+  int month() const { return month_; }                     // of fecha; 0 for the empty date
 
   // --- what counting rules test ---
 
@@ -76,13 +79,14 @@ class RecordItems {
   reg::SlotFields slots_;
   reg::CodedItems items_;
   dbf::Field edad_field_, sexo_field_, fichafam_field_, establec_field_, servicio_field_, cod_servsa_field_,
-      plaza_field_;
+      plaza_field_, cod_fina_field_, cod_etni_field_, fecha_field_;
 
   int64_t edad_ = 0;
   char sexo_ = ' ';
   char establec_ = ' ';
   char servicio_ = ' ';
-  std::string_view fichafam_, cod_servsa_, plaza_;
+  std::string_view fichafam_, cod_servsa_, plaza_, cod_fina_, cod_etni_;
+  int month_ = 0;
 };
 
 }  // namespace vok::talvero

@@ -28,6 +28,14 @@ uint64_t code_key(std::string_view code6) {
   return key;
 }
 
+// True when the `field` is one of `texts` (trailing blanks aside).
+bool one_of(std::string_view field, const std::vector<std::string>& texts) {
+  const std::string_view value = dbf::trim_right(field);
+  for (const std::string& t : texts)
+    if (value == dbf::trim_right(t)) return true;
+  return false;
+}
+
 bool compares(double value, Compare compare, double number) {
   switch (compare) {
     case Compare::Equal: return value == number;
@@ -68,6 +76,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     rule.per_slot = source.per_slot;
     rule.action = source.action;
     rule.action_code = padded(source.action.code, reg::kCodeLength);
+    if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
     for (const std::string& name : source.targets) {
@@ -99,13 +108,15 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
     atom.code_keys.push_back(code_key(atom.padded_codes.back()));
   }
   if (p.kind == Kind::Item) atom.padded_text = std::string(1, p.type) + atom.padded_codes[0] + padded(p.text, reg::kLabLength);
-  if (p.kind == Kind::Typed) {
-    const auto known = std::find(literals_.begin(), literals_.end(), p.text);
-    atom.literal = static_cast<uint32_t>(known - literals_.begin());
-    if (known == literals_.end()) literals_.push_back(p.text);
-  }
+  if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
   atoms_.push_back(std::move(atom));
   return it->second;
+}
+
+uint32_t RulePlan::add_literal(const std::string& text) {
+  const auto number = static_cast<uint32_t>(std::find(literals_.begin(), literals_.end(), text) - literals_.begin());
+  if (number == literals_.size()) literals_.push_back(text);
+  return number;
 }
 
 // What a rule's condition can't hold without, worked out as the condition is: "and" needs
@@ -155,6 +166,9 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::LabOf:
           // A record without the code reads 0: the code is needed unless 0 passes.
           if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {code_key(atom.padded_codes[0])}};
+          break;
+        case Kind::LabAt:
+          if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
         default: break;
       }
@@ -249,9 +263,16 @@ void RulePlan::build_automaton() {
   output_begin_[go.size()] = static_cast<uint32_t>(outputs_.size());
 }
 
-RuleEvaluator::RuleEvaluator(const RulePlan& plan)
-    : plan_(plan), atom_stamp_(plan.atoms_.size(), 0), atom_value_(plan.atoms_.size(), 0),
-      literal_stamp_(plan.literals_.size(), 0) {}
+RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context)
+    : plan_(plan), context_(context), atom_stamp_(plan.atoms_.size(), 0), atom_value_(plan.atoms_.size(), 0),
+      literal_stamp_(plan.literals_.size(), 0), literal_at_(plan.literals_.size(), 0) {}
+
+double RuleEvaluator::lab_at(uint32_t literal) const {
+  if (literal_stamp_[literal] != stamp_) return 0;
+  // The slot of the text's first character; its lab value.
+  const size_t start = literal_at_[literal] + 1 - plan_.literals_[literal].size();
+  return lab_value(record_->lab(start / (reg::kItemLength + 1) + 1));
+}
 
 double RuleEvaluator::lab_value(std::string_view lab) const {
   return plan_.decimal_labs_ ? reg::lab_decimal(lab) : static_cast<double>(reg::lab_whole_number(lab));
@@ -291,7 +312,27 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       holds = compares(value, p.compare, p.number);
       break;
     }
+    case Kind::LabAt: holds = compares(lab_at(atom.literal), p.compare, p.number); break;
     case Kind::Age: holds = p.from <= r.edad() && r.edad() <= p.to; break;
+    case Kind::Month: holds = p.from <= r.month() && r.month() <= p.to; break;
+    case Kind::Ethnicity:
+      if (!p.band) {
+        holds = one_of(r.cod_etni(), p.codes);
+      } else {
+        const std::string_view etni = dbf::trim(r.cod_etni());
+        int64_t n = 0;
+        bool digits = !etni.empty();
+        for (const char c : etni) {
+          digits = digits && c >= '0' && c <= '9';
+          n = n * 10 + (c - '0');
+        }
+        holds = digits && p.from <= n && n <= p.to;
+      }
+      break;
+    case Kind::Financer: holds = one_of(r.cod_fina(), p.codes); break;
+    case Kind::Unit: holds = one_of(r.cod_servsa(), p.codes); break;
+    case Kind::PeriodStart: holds = compares(context_.period_start, p.compare, p.number); break;
+    case Kind::PeriodEnd: holds = compares(context_.period_end, p.compare, p.number); break;
     case Kind::Sex: holds = r.sexo() == p.letters[0]; break;
     case Kind::Establec: holds = p.letters.find(r.establec()) != std::string::npos; break;
     case Kind::Servicio: holds = p.letters.find(r.servicio()) != std::string::npos; break;
@@ -326,6 +367,8 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   double value = rule.action.amount;
   const bool set_zero = rule.action.kind == RuleAction::Kind::SetZero;
   if (rule.action.kind == RuleAction::Kind::AddSlotLab) value = lab_value(record_->lab(slot));
+  if (rule.action.kind == RuleAction::Kind::AddNextLab) value = slot < reg::kSlots ? lab_value(record_->lab(slot + 1)) : 0;
+  if (rule.action.kind == RuleAction::Kind::AddLabAt) value = lab_at(rule.action_literal);
   if (rule.action.kind == RuleAction::Kind::AddLabOf) {
     value = 0;
     const uint64_t wanted = code_key(rule.action_code);
@@ -338,9 +381,10 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, set_zero ? 0 : value});
 }
 
-void RuleEvaluator::found(uint32_t literal) {
+void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   if (literal_stamp_[literal] == stamp_) return;
   literal_stamp_[literal] = stamp_;
+  literal_at_[literal] = position;
   const std::vector<uint32_t>& rules = plan_.by_literal_[literal];
   candidates_.insert(candidates_.end(), rules.begin(), rules.end());
 }
@@ -368,15 +412,19 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
       const std::string_view item = record.item(k);
       if (!plan_.blank_text_ && !filled_[k]) continue;
       uint32_t at = 0;  // the state's first index
-      for (const char c : item) {
-        at = plan_.next_state_[at + plan_.byte_class_[static_cast<unsigned char>(c)]];
+      for (size_t i = 0; i < item.size(); ++i) {
+        at = plan_.next_state_[at + plan_.byte_class_[static_cast<unsigned char>(item[i])]];
         const uint32_t state = at / static_cast<uint32_t>(plan_.classes_);
-        for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) found(plan_.outputs_[o]);
+        const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1) + i);
+        for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
+          found(plan_.outputs_[o], position);
       }
     }
   }
-  for (const uint32_t literal : plan_.across_items_)
-    if (record.coded().find(plan_.literals_[literal]) != std::string_view::npos) found(literal);
+  for (const uint32_t literal : plan_.across_items_) {
+    const size_t at = record.coded().find(plan_.literals_[literal]);
+    if (at != std::string_view::npos) found(literal, static_cast<uint32_t>(at + plan_.literals_[literal].size() - 1));
+  }
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) candidates_.insert(candidates_.end(), rules.begin(), rules.end());
   if (candidates_.empty()) return;

@@ -25,6 +25,13 @@ struct RuleHit {
   double value;
 };
 
+// What the rules may read of the report beside the record: its period, each end as year *
+// 100 + month.
+struct RuleContext {
+  int period_start = 0;
+  int period_end = 0;
+};
+
 // Applies hits to a row of totals indexed by target number.
 inline void apply_hits(const std::vector<RuleHit>& hits, std::vector<double>& totals) {
   for (const RuleHit& h : hits) totals[h.target] = h.set_zero ? 0 : totals[h.target] + h.value;
@@ -50,7 +57,7 @@ class RulePlan {
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
     std::vector<std::string> padded_codes;  // Code, Item, LabOf: blank-padded to 6
     std::vector<uint64_t> code_keys;        // the same as numbers of their bytes
-    uint32_t literal = 0;     // Typed: its number in the automaton
+    uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
   };
   struct CompiledRule {
@@ -59,6 +66,7 @@ class RulePlan {
     bool per_slot = false;
     RuleAction action;
     std::string action_code;           // AddLabOf: blank-padded to 6
+    uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.
@@ -66,6 +74,7 @@ class RulePlan {
   };
 
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
+  uint32_t add_literal(const std::string& text);
   void index_rule(uint32_t rule);
   void build_automaton();
 
@@ -101,7 +110,7 @@ class RulePlan {
 // Evaluates records against a plan; one per thread, its state reused from record to record.
 class RuleEvaluator {
  public:
-  explicit RuleEvaluator(const RulePlan& plan);
+  RuleEvaluator(const RulePlan& plan, const RuleContext& context = {});
 
   // Appends the record's hits to `hits`, in rule order (and for a per-slot rule, slot
   // order). REQUIRES: `record` has just been loaded.
@@ -109,12 +118,14 @@ class RuleEvaluator {
 
  private:
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
-  void found(uint32_t literal);
+  void found(uint32_t literal, uint32_t position);
+  double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
   double lab_value(std::string_view lab) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
   const RulePlan& plan_;
+  RuleContext context_;
   const RecordItems* record_ = nullptr;
   // The loaded record's slots, read once: code as a number of its bytes, type, filled.
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
@@ -124,6 +135,7 @@ class RuleEvaluator {
   std::vector<uint32_t> atom_stamp_;   // the record the atom's value is of
   std::vector<uint8_t> atom_value_;
   std::vector<uint32_t> literal_stamp_;  // the record the text was found in
+  std::vector<uint32_t> literal_at_;     // where in the ";" string it first ends
   std::vector<uint32_t> candidates_;
   std::vector<uint8_t> stack_;
 };

@@ -222,13 +222,47 @@ class RuleParser {
       p.text = text("the item's lab value in quotes");
       if (p.text.size() > 3) line_.fail(fmt::format("\"{}\" is longer than a lab value", p.text));
     } else if (line_.accept(Token::Type::Word, "lab")) {
-      if (!line_.accept(Token::Type::Word, "of")) line_.fail("\"lab\" goes with \"of\" in a condition");
-      p.kind = Kind::LabOf;
-      p.codes.push_back(code_text());
+      if (line_.accept(Token::Type::Word, "of")) {
+        p.kind = Kind::LabOf;
+        p.codes.push_back(code_text());
+      } else if (line_.accept(Token::Type::Word, "at")) {
+        p.kind = Kind::LabAt;
+        p.text = text("a text");
+      } else {
+        line_.fail("\"lab\" goes with \"of\" or \"at\" in a condition");
+      }
       p.compare = comparison(line_);
       p.number = line_.expect(Token::Type::Number, "a number").number;
     } else if (line_.accept(Token::Type::Word, "age")) {
-      age(p);
+      p.kind = Kind::Age;
+      band(p);
+    } else if (line_.accept(Token::Type::Word, "month")) {
+      p.kind = Kind::Month;
+      band(p);
+    } else if (line_.accept(Token::Type::Word, "ethnicity")) {
+      p.kind = Kind::Ethnicity;
+      if (line_.at(Token::Type::Number)) {
+        p.band = true;
+        band(p);
+      } else {
+        texts(p);
+      }
+    } else if (line_.accept(Token::Type::Word, "financer")) {
+      p.kind = Kind::Financer;
+      texts(p);
+    } else if (line_.accept(Token::Type::Word, "unit")) {
+      p.kind = Kind::Unit;
+      texts(p);
+    } else if (line_.accept(Token::Type::Word, "period")) {
+      if (line_.accept(Token::Type::Word, "start")) p.kind = Kind::PeriodStart;
+      else if (line_.accept(Token::Type::Word, "end")) p.kind = Kind::PeriodEnd;
+      else line_.fail("\"period\" goes with \"start\" or \"end\"");
+      p.compare = comparison(line_);
+      const int64_t year = whole(line_, line_.expect(Token::Type::Number, "a year"));
+      line_.expect_symbol("-");
+      const int64_t month = whole(line_, line_.expect(Token::Type::Number, "a month"));
+      if (month < 1 || month > 12) line_.fail(fmt::format("there is no month {}", month));
+      p.number = static_cast<double>(year * 100 + month);
     } else if (line_.accept(Token::Type::Word, "sex")) {
       p.kind = Kind::Sex;
       if (!is_letter_word(line_.peek())) line_.fail("sex takes a letter");
@@ -245,8 +279,13 @@ class RuleParser {
     return p;
   }
 
-  void age(RulePredicate& p) {
-    p.kind = Kind::Age;
+  void texts(RulePredicate& p) {
+    if (!line_.at(Token::Type::Text)) line_.fail("texts in quotes expected");
+    while (line_.at(Token::Type::Text)) p.codes.push_back(line_.take().value);
+  }
+
+  // "OP N" or "A-B", into p.from and p.to.
+  void band(RulePredicate& p) {
     constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
     constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
     if (line_.at(Token::Type::Number)) {
@@ -257,14 +296,14 @@ class RuleParser {
       return;
     }
     const Compare c = comparison(line_);
-    const int64_t n = whole(line_, line_.expect(Token::Type::Number, "an age"));
+    const int64_t n = whole(line_, line_.expect(Token::Type::Number, "a number"));
     switch (c) {
       case Compare::Equal: p.from = p.to = n; break;
       case Compare::Less: p.from = kLowest, p.to = n - 1; break;
       case Compare::LessEqual: p.from = kLowest, p.to = n; break;
       case Compare::Greater: p.from = n + 1, p.to = kHighest; break;
       case Compare::GreaterEqual: p.from = n, p.to = kHighest; break;
-      case Compare::NotEqual: line_.fail("an age is compared with =, <, <=, > or >=, or given as a band");
+      case Compare::NotEqual: line_.fail("a band is compared with =, <, <=, > or >=, or given as A-B");
     }
   }
 
@@ -280,10 +319,17 @@ class RuleParser {
     if (line_.at(Token::Type::Number)) {
       a.kind = RuleAction::Kind::Add;
       a.amount = line_.take().number;
+    } else if (line_.accept(Token::Type::Word, "next")) {
+      if (!line_.accept(Token::Type::Word, "lab")) line_.fail("\"+ next\" goes with \"lab\"");
+      if (!rule_.per_slot) line_.fail("\"+ next lab\" adds the next slot's lab value: the rule must be \"per slot\"");
+      a.kind = RuleAction::Kind::AddNextLab;
     } else if (line_.accept(Token::Type::Word, "lab")) {
       if (line_.accept(Token::Type::Word, "of")) {
         a.kind = RuleAction::Kind::AddLabOf;
         a.code = code_text();
+      } else if (line_.accept(Token::Type::Word, "at")) {
+        a.kind = RuleAction::Kind::AddLabAt;
+        a.code = text("a text");
       } else {
         if (!rule_.per_slot) line_.fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;

@@ -15,7 +15,15 @@
 //   item D "C" "LAB"       a slot is exactly that item
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
+//   lab at "TEXT" OP N     the lab value of the slot where TEXT first occurs in the ";"
+//                          string (a code, or a type letter and a code, as the text begins)
 //   age OP N, age A-B      the record's encoded age
+//   month OP N, month A-B  the month of the record's date
+//   ethnicity A-B          cod_etni read as a number lies in the band
+//   ethnicity "05" ...     cod_etni (trailing blanks aside) is one of the texts
+//   financer "02" ...      cod_fina is one of the texts
+//   unit "301612" ...      the care unit cod_servsa is one of the texts
+//   period start OP YYYY-MM, period end OP YYYY-MM   the report's period, by its month
 //   sex F, sex M
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
@@ -23,8 +31,9 @@
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes.
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
-// number), "+ lab of "C"" (the lab value of the first slot whose code is C), "= 0" (the
-// counter's total so far becomes 0).
+// number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
+// value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
+// occurs), "= 0" (the counter's total so far becomes 0).
 // Directives: "%rules N" states how many rules the table has (a table of another size does
 // not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
@@ -54,15 +63,23 @@ struct RulePredicate {
     Code,       // a slot holds one of `codes` (of type `type` unless it is blank)
     Item,       // a slot equals type + code + lab
     LabOf,      // the lab number of the first slot holding `codes[0]` compared with `number`
+    LabAt,      // the lab number of the slot where `text` first occurs compared with `number`
     Age,        // from <= age <= to
     Sex,        // sex == letters[0]
     Establec,   // establec among `letters`
     Servicio,   // servicio among `letters`
+    Month,      // from <= the record's month <= to
+    Ethnicity,  // cod_etni among `codes` (texts), or as a number from <= n <= to when `band`
+    Financer,   // cod_fina among `codes` (texts)
+    Unit,       // cod_servsa among `codes` (texts)
+    PeriodStart,  // the period's start (year * 100 + month) compared with `number`
+    PeriodEnd,    // the period's end, likewise
     True,
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs: the text; Item: the lab value
   char type = ' ';                 // Code, Item: the type letter, blank for any
-  std::vector<std::string> codes;  // Code, Item, LabOf
+  std::vector<std::string> codes;  // Code, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
+  bool band = false;               // Ethnicity: from-to instead of texts
   std::string letters;             // Sex, Establec, Servicio
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
   double number = 0;               // LabOf
@@ -76,9 +93,9 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddLabOf, SetZero } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero } kind = Kind::Add;
   double amount = 1;  // Add
-  std::string code;   // AddLabOf
+  std::string code;   // AddLabOf: the code; AddLabAt: the text
 };
 
 struct CountingRule {

@@ -1,17 +1,16 @@
 #include "tests/support/rule_runner.h"
 
 #include "platform/dbf/table.h"
-#include "talvero/records/rule_plan.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::fixtures {
 
-RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records) {
+RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context) {
   const talvero::RulePlan plan(talvero::RuleTable::parse("test rules", rules));
   TempFolder tmp;
   const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
   talvero::RecordItems items(table);
-  talvero::RuleEvaluator evaluator(plan);
+  talvero::RuleEvaluator evaluator(plan, context);
   std::vector<double> totals(plan.target_count(), 0);
   std::vector<talvero::RuleHit> hits;
   table.scan([&](const dbf::Row& row) {

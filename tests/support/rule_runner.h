@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "talvero/records/rule_plan.h"
 #include "tests/support/register_builder.h"
 
 namespace vok::fixtures {
@@ -18,7 +19,8 @@ namespace vok::fixtures {
 using RuleTotals = std::map<std::string, double>;
 
 // Parses `rules` (a rule table's text), writes `records` as a year care table in a fresh
-// temporary folder and counts every record, in order. Throws what the parse throws.
-RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records);
+// temporary folder and counts every record, in order, in the report's `context`. Throws
+// what the parse throws.
+RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context = {});
 
 }  // namespace vok::fixtures

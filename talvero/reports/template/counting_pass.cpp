@@ -31,7 +31,8 @@ struct CountedBlock {
 
 // What each scanning thread keeps from block to block.
 struct Worker {
-  Worker(const dbf::Table& table, const RulePlan& plan) : items(table), evaluator(plan) {}
+  Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context)
+      : items(table), evaluator(plan, context) {}
   RecordItems items;
   RuleEvaluator evaluator;
   std::unordered_map<std::string, uint32_t> key_numbers;
@@ -82,8 +83,11 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
   const size_t threads = xbase::worker_count();
+  const Settings& s = session.state.settings;
+  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
+                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
   std::vector<std::unique_ptr<Worker>> workers;
-  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan));
+  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan, context));
   xbase::scan_blocks<CountedBlock>(
       records, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, CountedBlock& out) {

@@ -15,8 +15,9 @@ using fixtures::run_rules;
 
 TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
   // Slots: "DA970  12A", "PZ2061 G  ", "RU7531    ".
-  const std::vector<fixtures::Line> record = {
-      rec("edad=125 sexo=M establec=N servicio=C", {"DA970  12A", "PZ2061 G  ", "RU7531    "})};
+  const std::vector<fixtures::Line> record = {rec("fecha=2019-03-05 edad=125 sexo=M establec=N servicio=C cod_etni=05 "
+                                                  "cod_fina=02 cod_servsa=301612",
+                                                  {"DA970  12A", "PZ2061 G  ", "RU7531    "})};
   const struct {
     const char* condition;
     double count;
@@ -31,11 +32,17 @@ TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
       {"age 101-199", 1},        {"age >= 126", 0},              {"age = 125", 1},
       {"sex M", 1},              {"sex F", 0},                   {"establec N R", 1},
       {"servicio N R", 0},       {"true", 1},
+      {"lab at \"DA970\" = 12", 1}, {"lab at \"Z2061\" = 0", 1}, {"lab at \"U75\" > 0", 0},
+      {"month 3-3", 1},          {"month > 3", 0},               {"ethnicity 1-10", 1},
+      {"ethnicity \"80\" \"05\"", 1}, {"ethnicity 80-83", 0},  {"financer \"02\"", 1},
+      {"unit \"301612\" \"303203\"", 1}, {"unit \"3016\"", 0},
+      {"period end >= 2014-01", 1}, {"period start < 2019-08", 0},
       {"code \"A970\" and not labs \"G  \"", 0}, {"code \"X\" or sex M", 1},
       {"(code \"X\" or \"DA970\") and age < 126", 1},
   };
+  const RuleContext period{.period_start = 201908, .period_end = 201912};
   for (const auto& c : cases)
-    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record, period).at("col001"), c.count) << c.condition;
 }
 
 TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
@@ -50,6 +57,8 @@ TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
       "col003 per slot: code \"U752\"\n"                          // once per matching slot
       "col004: code \"U752\" => + lab of \"C0001\"\n"
       "col005: true => + 2\n"
+      "col007 per slot: code \"U752\" => + next lab\n"  // slot 1's next is 1.5, slot 2's next 7
+      "col008: code \"U753\" => + lab at \"DU753\"\n"
       "col006: code \"U753\" => = 0\n"                            // the first record's 1 goes
       "col006: code \"U752\"\n",
       records);
@@ -59,6 +68,8 @@ TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
   EXPECT_EQ(totals.at("col004"), 7);
   EXPECT_EQ(totals.at("col005"), 6);
   EXPECT_EQ(totals.at("col006"), 0);
+  EXPECT_EQ(totals.at("col007"), 1 + 7);
+  EXPECT_EQ(totals.at("col008"), 2);
   const fixtures::RuleTotals decimal =
       run_rules("%lab-number decimal\ncol002 per slot: code \"U752\" => + lab\n", records);
   EXPECT_EQ(decimal.at("col002"), 4.5);
