@@ -1,5 +1,6 @@
 #include "talvero/reports/report_commands.h"
 
+#include "talvero/reports/forms/r_bucal_fto.h"
 #include "talvero/reports/forms/r_form.h"
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/staff/r_prof_40b.h"
