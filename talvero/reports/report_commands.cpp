@@ -3,6 +3,7 @@
 #include "talvero/reports/forms/r_bucal_fto.h"
 #include "talvero/reports/forms/r_form.h"
 #include "talvero/reports/general/r_gene11.h"
+#include "talvero/reports/general/r_gene12.h"
 #include "talvero/reports/staff/r_prof_40b.h"
 
 namespace vok::talvero {
