@@ -12,6 +12,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/xbase/relation_lookup.h"
+#include "talvero/framework/age_group_set.h"
 #include "talvero/framework/level_driver.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
@@ -34,24 +35,14 @@ constexpr std::string_view kBlankCodeSuffix = "\x7f\x7f\x7f\x7f\x7f\x7f";
 
 // The groups of the chosen set in ascending eta_cod.
 std::vector<AgeGroup> load_age_groups(Session& session) {
-  std::vector<AgeGroup> groups;
   xbase::WorkAreas& areas = session.areas;
   const int selected = areas.current_number();
   opendbf(session, "etareo");
   xbase::WorkArea& etareo = areas.current();
-  const dbf::Table& table = etareo.table();
-  const dbf::Field reporte = table.field("reporte");
-  const dbf::Field eta_cod = table.field("eta_cod");
-  const dbf::Field eta_desc = table.field("eta_desc");
-  const dbf::Field from = table.field("eta_ed_ini");
-  const dbf::Field to = table.field("eta_ed_fin");
-  const std::string& set = session.state.settings._vmgrupoetareo;
-  etareo.for_each([&](const dbf::Row& row) {
-    if (!dbf::equal_exact(row.text(reporte), set)) return;
-    groups.push_back({fmt::format("{:02}", row.integer(eta_cod)),
-                      dbf::to_utf8(dbf::trim(row.text(eta_desc)), table.codepage()), row.integer(from),
-                      row.integer(to)});
-  });
+  std::vector<AgeGroup> groups;
+  for (const AgeGroupRow& row : read_age_group_set(etareo, session.state.settings._vmgrupoetareo))
+    groups.push_back({fmt::format("{:02}", row.eta_cod), std::string(dbf::trim(row.eta_desc)), row.eta_ed_ini,
+                      row.eta_ed_fin});
   areas.close(etareo.number());
   areas.select(selected);
   return groups;
