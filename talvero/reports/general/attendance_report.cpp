@@ -2,16 +2,12 @@
 
 #include <fmt/format.h>
 
-#include <array>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
-#include "platform/xbase/relation_lookup.h"
 #include "talvero/framework/age_group_set.h"
 #include "talvero/framework/level_driver.h"
 #include "talvero/framework/list_sheet.h"
@@ -23,15 +19,10 @@
 #include "talvero/framework/spreadsheet.h"
 #include "talvero/framework/work_table.h"
 #include "talvero/reports/general/attendance_count.h"
+#include "talvero/reports/general/attendance_rows.h"
 
 namespace vok::talvero {
 namespace {
-
-constexpr size_t kCodeWidth = 6;  // trabajo's codigo C(6)
-constexpr std::string_view kTotalDescription = "TOTAL GENERAL ...";
-// The key suffix of the detail row of records without a row code: after every real code,
-// so that it never meets its unit's total row, whose suffix is blank.
-constexpr std::string_view kBlankCodeSuffix = "\x7f\x7f\x7f\x7f\x7f\x7f";
 
 // The groups of the chosen set in ascending eta_cod.
 std::vector<AgeGroup> load_age_groups(Session& session) {
@@ -46,174 +37,6 @@ std::vector<AgeGroup> load_age_groups(Session& session) {
   areas.close(etareo.number());
   areas.select(selected);
   return groups;
-}
-
-// The units of a pass: the distinct level prefixes of its presentation level among the
-// establishments, one unit for all when the level has none.
-struct Units {
-  Units(const RecordSelection& selection, std::span<const int> prefix_fields,
-        const std::array<dbf::Field, kLevelFields.size()>& level_fields) {
-    std::map<std::string, uint32_t> numbers;
-    std::string key;
-    for (uint32_t e = 0; e < selection.establishment_count(); ++e) {
-      const dbf::Row row = selection.establishment_row(e);
-      key.clear();
-      for (const int i : prefix_fields) key.append(row.raw(level_fields[i]));
-      const auto [it, added] = numbers.try_emplace(key, static_cast<uint32_t>(prefix.size()));
-      if (added) {
-        prefix.push_back(key);
-        sample.push_back(e);
-      }
-      of_establishment.push_back(it->second);
-    }
-  }
-
-  std::vector<uint32_t> of_establishment;  // by establishment number
-  std::vector<std::string> prefix;         // by unit: the level prefix, as stored
-  std::vector<uint32_t> sample;            // by unit: an establishment with that prefix
-};
-
-// The rows of trabajo of one pass: for each unit of its presentation level, a total row
-// and a detail row per row code, adding up the counts of the unit's establishments in the
-// pass's scope.
-class PassRows {
- public:
-  PassRows(Session& session, const AttendanceVariant& v, int cpresenta, const RecordSelection& selection,
-           const std::vector<AgeGroup>& groups);
-
-  // Appends the rows of `counts` to trabajo.
-  void fill(WorkTable& trabajo, const EstablishmentCounts& counts) const;
-  // The pass's visits: the records of the period of the establishments in its scope.
-  uint64_t visits(const EstablishmentCounts& counts) const;
-
- private:
-  // A detail row: stored codes that trim alike share one, described as the first record's.
-  struct Detail {
-    uint32_t unit;
-    uint32_t code;  // the row code number that counted the first record
-    Counts counts;
-  };
-
-  bool counts_establishment(uint32_t establishment) const;
-  // The row code of row code number `code`: the age group's code, or the stored code trimmed.
-  std::string_view row_code(const EstablishmentCounts& counts, uint32_t code) const;
-  std::string description(const EstablishmentCounts& counts, uint32_t code,
-                          const xbase::RelationLookup* catalog) const;
-  // Appends a blank row of unit `unit` under `key`.
-  WorkTable::Row& new_row(WorkTable& trabajo, std::string_view key, uint32_t unit) const;
-  void put(WorkTable::Row& row, const Counts& counts) const;
-
-  Session& session_;
-  const AttendanceVariant& v_;
-  const RecordSelection& selection_;
-  const std::vector<AgeGroup>& groups_;
-  const std::span<const int> prefix_;
-  const std::array<dbf::Field, kLevelFields.size()> level_fields_;
-  const Units units_;
-};
-
-// The establec fields of the level prefix `prefix`.
-std::array<dbf::Field, kLevelFields.size()> level_fields_of(xbase::WorkArea& establec, std::span<const int> prefix) {
-  std::array<dbf::Field, kLevelFields.size()> fields{};
-  for (const int i : prefix) fields[i] = establec.table().field(kLevelFields[i].name);
-  return fields;
-}
-
-PassRows::PassRows(Session& session, const AttendanceVariant& v, int cpresenta, const RecordSelection& selection,
-                   const std::vector<AgeGroup>& groups)
-    : session_(session),
-      v_(v),
-      selection_(selection),
-      groups_(groups),
-      prefix_(level_key_fields(cpresenta)),
-      level_fields_(level_fields_of(session.areas.area("establec"), prefix_)),
-      units_(selection, prefix_, level_fields_) {}
-
-bool PassRows::counts_establishment(uint32_t establishment) const {
-  // Counts of a scope that reads the record hold only records of the scope.
-  return !selection_.scope_by_establishment() || selection_.establishment_in_scope(establishment);
-}
-
-uint64_t PassRows::visits(const EstablishmentCounts& counts) const {
-  uint64_t visits = 0;
-  for (uint32_t e = 0; e < counts.establishments(); ++e)
-    if (counts_establishment(e)) visits += counts.in_period(e);
-  return visits;
-}
-
-std::string_view PassRows::row_code(const EstablishmentCounts& counts, uint32_t code) const {
-  return v_.rules.rows == RowKind::AgeGroup ? std::string_view(groups_[code].code)
-                                            : dbf::trim(counts.stored_code(code));
-}
-
-std::string PassRows::description(const EstablishmentCounts& counts, uint32_t code,
-                                  const xbase::RelationLookup* catalog) const {
-  if (v_.rules.rows == RowKind::AgeGroup) return groups_[code].description;
-  // The catalog row that ladata's relation finds for the stored code; none reads blank.
-  const uint32_t found = catalog->find_key(counts.stored_code(code));
-  if (found == xbase::RelationLookup::kNone) return {};
-  const dbf::Table& table = session_.areas.area(v_.catalog).table();
-  return dbf::to_utf8(dbf::trim(table.row(found).text(table.field(v_.description))), table.codepage());
-}
-
-WorkTable::Row& PassRows::new_row(WorkTable& trabajo, std::string_view key, uint32_t unit) const {
-  WorkTable::Row& row = trabajo.row(trabajo.append(key));
-  const dbf::Row establishment = selection_.establishment_row(units_.sample[unit]);
-  for (const int i : prefix_) row.level[i] = std::string(dbf::trim(establishment.raw(level_fields_[i])));
-  return row;
-}
-
-void PassRows::put(WorkTable::Row& row, const Counts& counts) const {
-  if (!v_.rules.extramural) {
-    row.counters[1] = counts.n[0];
-    row.counters[2] = counts.n[1];
-  }
-  const size_t attention_male = v_.rules.extramural ? 1 : 4;
-  row.counters[attention_male] = counts.n[2];
-  row.counters[attention_male + 1] = counts.n[3];
-}
-
-void PassRows::fill(WorkTable& trabajo, const EstablishmentCounts& counts) const {
-  std::map<std::string, Detail> details;
-  std::vector<Counts> totals(units_.prefix.size());
-  std::string key;
-  for (uint32_t e = 0; e < counts.establishments(); ++e) {
-    if (!counts_establishment(e)) continue;
-    const uint32_t unit = units_.of_establishment[e];
-    const std::vector<Counts>& by_code = counts.by_code(e);
-    for (uint32_t code = 0; code < by_code.size(); ++code) {
-      const Counts& c = by_code[code];
-      if (c.first == UINT32_MAX) continue;
-      const std::string_view text = row_code(counts, code);
-      key = units_.prefix[unit];
-      if (text.empty()) {
-        key.append(kBlankCodeSuffix);
-      } else {
-        key.append(text);
-        key.resize(units_.prefix[unit].size() + kCodeWidth, ' ');
-      }
-      Detail& detail = details.try_emplace(key, Detail{unit, code, {}}).first->second;
-      if (c.first < detail.counts.first) detail.code = code;
-      detail.counts.add(c);
-      totals[unit].add(c);
-    }
-  }
-
-  for (uint32_t unit = 0; unit < totals.size(); ++unit) {
-    if (totals[unit].first == UINT32_MAX) continue;  // no record counted
-    WorkTable::Row& row = new_row(trabajo, units_.prefix[unit] + std::string(kCodeWidth, ' '), unit);
-    row.texts[1] = std::string(kTotalDescription);
-    put(row, totals[unit]);
-  }
-  std::optional<xbase::RelationLookup> catalog;
-  if (!v_.catalog.empty())
-    catalog.emplace(session_.areas.area(kLadataArea).table(), v_.rules.code, session_.areas.area(v_.catalog));
-  for (const auto& [detail_key, detail] : details) {
-    WorkTable::Row& row = new_row(trabajo, detail_key, detail.unit);
-    row.texts[0] = std::string(row_code(counts, detail.code));
-    row.texts[1] = description(counts, detail.code, catalog ? &*catalog : nullptr);
-    put(row, detail.counts);
-  }
 }
 
 class AttendanceReport final : public GeneralReport {
@@ -345,7 +168,7 @@ void AttendanceReport::pass(const AttendanceVariant& v) {
 
 void AttendanceReport::count(const AttendanceVariant& v, WorkTable& trabajo, const std::vector<AgeGroup>& groups) {
   const RecordSelection selection(session_);
-  const PassRows rows(session_, v, context_.cpresenta, selection, groups);
+  const AttendanceRows rows(session_, v, context_.cpresenta, selection, groups);
   const std::string_view of = v.rules.extramural ? ". de " : " de ";
   const Settings& settings = session_.state.settings;
   CountKey key{.terms = filter_terms(settings, SectorTerms::Chosen),
