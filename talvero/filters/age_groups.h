@@ -68,7 +68,8 @@ std::string age_group_editor_argument(int digit, std::string_view caption);
 // The chooser's closing step: rebuilds Datos\etareo.idx on eta_cod from scratch (the editor
 // writes the table without it), then puts _vmgrupoetareo back to "901" when the chosen set
 // has no (undeleted) row. Throws dbf::TableError, naming the file, when etareo.dbf is
-// missing or unreadable or the index can't be written; the settings then stay as they were.
+// missing, unreadable or lacks a field, or the index can't be written; the settings then
+// stay as they were.
 void close_age_group_chooser(Session& session);
 
 // --- the editor hetareo and its record dialog hetareo1 ---

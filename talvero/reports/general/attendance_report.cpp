@@ -39,10 +39,17 @@ std::vector<AgeGroup> load_age_groups(Session& session) {
   return groups;
 }
 
+// The variant of `variants` whose creporte is `creporte`; null for none.
+const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variants, std::string_view creporte) {
+  for (const AttendanceVariant& v : variants)
+    if (v.creporte == creporte) return &v;
+  return nullptr;
+}
+
 class AttendanceReport final : public GeneralReport {
  public:
   AttendanceReport(Session& session, std::string_view creporte, std::span<const AttendanceVariant> variants)
-      : session_(session), variants_(variants) {
+      : session_(session), variant_(find_variant(variants, creporte)) {
     context_.creporte = std::string(creporte);
   }
 
@@ -65,21 +72,14 @@ class AttendanceReport final : public GeneralReport {
     EstablishmentCounts counts;
   };
 
-  const AttendanceVariant* variant() const;
   void pass(const AttendanceVariant& variant);
   void count(const AttendanceVariant& variant, WorkTable& trabajo, const std::vector<AgeGroup>& groups);
 
   Session& session_;
-  std::span<const AttendanceVariant> variants_;
+  const AttendanceVariant* variant_;  // null when the menu passed no variant of the report
   ReportContext context_;
   std::optional<SharedCounts> shared_;
 };
-
-const AttendanceVariant* AttendanceReport::variant() const {
-  for (const AttendanceVariant& v : variants_)
-    if (v.creporte == context_.creporte) return &v;
-  return nullptr;
-}
 
 void AttendanceReport::run() {
   if (!opendbf(session_, "VOK")) return;
@@ -101,17 +101,16 @@ void AttendanceReport::run() {
 }
 
 void AttendanceReport::p_ReportesX(int cpresenta) {
-  const AttendanceVariant* v = variant();
-  if (v == nullptr) return;
-  context_.ctitulo1 = std::string(v->titulo1);
-  context_.ctitulo2 = std::string(v->titulo2);
+  if (variant_ == nullptr) return;
+  context_.ctitulo1 = std::string(variant_->titulo1);
+  context_.ctitulo2 = std::string(variant_->titulo2);
   context_.cpresenta = cpresenta;
-  pass(*v);
+  pass(*variant_);
 }
 
 void AttendanceReport::ExcelHead_Adicionales() {
   workbook::Sheet& sheet = *context_.xlsheet;
-  if (variant()->rules.extramural) {
+  if (variant_->rules.extramural) {  // a sheet is written only in a pass of a variant
     sheet.set_text(7, 2, "ATENCIONES EXTRAMURALES");
     sheet.merge({7, 2, 7, 4});
     return;
