@@ -8,7 +8,7 @@
 
 #include "platform/ui/capitals.h"
 #include "platform/ui/qt_text.h"
-#include "talvero/reports/single_code/single_code_report.h"
+#include "talvero/reports/single_code/especifico.h"
 
 namespace vok::talvero {
 

@@ -39,8 +39,6 @@ std::string stored_text(std::string_view utf8, dbf::Codepage codepage, size_t li
   return bytes;
 }
 
-int stored_int(const dbf::Row& row, const dbf::Field& f) { return static_cast<int>(row.integer(f)); }
-
 }  // namespace
 
 // --- encoded ages ---
@@ -129,12 +127,8 @@ void close_age_group_chooser(Session& session) {
   const dbf::Table table = dbf::Table::open(etareo_file(session.state, ".dbf"), dbf::Access::Shared);
   dbf::Index::build(table, kEtareoIndex.key).save(etareo_file(session.state, ".idx"));
   if (settings._vmgrupoetareo == kStandardAgeGroupSet) return;
-  const dbf::Field reporte = table.field("reporte");
-  bool has_rows = false;
-  table.scan([&](const dbf::Row& row) {
-    has_rows = has_rows || dbf::equal_exact(row.text(reporte), settings._vmgrupoetareo);
-  });
-  if (!has_rows) settings._vmgrupoetareo = std::string(kStandardAgeGroupSet);
+  if (read_age_group_set(table, settings._vmgrupoetareo).empty())
+    settings._vmgrupoetareo = std::string(kStandardAgeGroupSet);
 }
 
 // --- the editor ---
@@ -157,15 +151,7 @@ AgeGroupEditor::AgeGroupEditor(Session& session, std::string_view argument)
 }
 
 void AgeGroupEditor::reload() {
-  rows_.clear();
-  const dbf::Codepage codepage = table_.codepage();
-  table_.scan([&](const dbf::Row& row) {
-    if (!dbf::equal_exact(row.text(reporte_field_), reporte_)) return;
-    rows_.push_back({row.recno(), stored_int(row, cod_field_),
-                     dbf::to_utf8(dbf::trim_right(row.text(desc_field_)), codepage),
-                     dbf::to_utf8(dbf::trim_right(row.text(abrev_field_)), codepage), stored_int(row, ini_field_),
-                     stored_int(row, fin_field_)});
-  });
+  rows_ = read_age_group_set(table_, reporte_);
   if (current_ && *current_ >= rows_.size()) current_ = rows_.empty() ? std::nullopt : std::optional<size_t>(0);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "talvero/framework/age_group_set.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -67,20 +68,11 @@ std::string age_group_editor_argument(int digit, std::string_view caption);
 // The chooser's closing step: rebuilds Datos\etareo.idx on eta_cod from scratch (the editor
 // writes the table without it), then puts _vmgrupoetareo back to "901" when the chosen set
 // has no (undeleted) row. Throws dbf::TableError, naming the file, when etareo.dbf is
-// missing or unreadable or the index can't be written; the settings then stay as they were.
+// missing, unreadable or lacks a field, or the index can't be written; the settings then
+// stay as they were.
 void close_age_group_chooser(Session& session);
 
 // --- the editor hetareo and its record dialog hetareo1 ---
-
-// One row of the set, as stored (texts decoded to UTF-8, trailing blanks removed).
-struct AgeGroupRow {
-  uint32_t recno = 0;
-  int eta_cod = 0;
-  std::string eta_desc;
-  std::string eta_abrev;
-  int eta_ed_ini = 0;  // blank reads as 0
-  int eta_ed_fin = 0;
-};
 
 // The record dialog's fields, as shown and as typed (UTF-8).
 struct AgeGroupEntry {

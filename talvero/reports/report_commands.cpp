@@ -1,17 +1,15 @@
 #include "talvero/reports/report_commands.h"
 
-#include "talvero/reports/forms/r_form.h"
-#include "talvero/reports/general/r_gene11.h"
-#include "talvero/reports/staff/r_prof_40b.h"
+#include "talvero/reports/forms/commands.h"
+#include "talvero/reports/general/commands.h"
+#include "talvero/reports/staff/commands.h"
 
 namespace vok::talvero {
 
 void add_report_commands(menu::CommandRegistry& commands, Session& session) {
-  commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
-  commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
-  commands.add("r_form", [&session](std::string_view group) { r_form(session, group); });
-  commands.add("r_prof_40b", [&session] { r_prof_40b(session); });
-  commands.add("r_bucal_fto", [&session](std::string_view group) { r_bucal_fto(session, group); });
+  add_general_report_commands(commands, session);
+  add_form_report_commands(commands, session);
+  add_staff_report_commands(commands, session);
 }
 
 }  // namespace vok::talvero

@@ -38,7 +38,7 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
-#include "talvero/reports/single_code/single_code_report.h"
+#include "talvero/reports/single_code/especifico.h"
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/inicializa.h"

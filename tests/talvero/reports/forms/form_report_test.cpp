@@ -1,13 +1,13 @@
-// The form reports end to end: definition tables and rule cells of a year to the written
-// workbook, read back by an independent reader.
-
-#include "talvero/reports/forms/r_form.h"
+// The form reports r_form and r_bucal_fto end to end: definition tables and rule cells of a
+// year to the written workbook, read back by an independent reader.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
+#include "talvero/reports/forms/r_bucal_fto.h"
+#include "talvero/reports/forms/r_form.h"
 #include "tests/support/register_builder.h"
 #include "tests/talvero/reports/report_test.h"
 

@@ -1,6 +1,6 @@
 // The single-code report end to end: diagnosis rows of a year into the written workbook.
 
-#include "talvero/reports/single_code/single_code_report.h"
+#include "talvero/reports/single_code/especifico.h"
 
 #include <gtest/gtest.h>
 

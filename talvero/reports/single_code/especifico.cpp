@@ -1,4 +1,4 @@
-#include "talvero/reports/single_code/single_code_report.h"
+#include "talvero/reports/single_code/especifico.h"
 
 #include <algorithm>
 #include <map>

@@ -1,0 +1,13 @@
+#pragma once
+// The menu commands of the general reports: "r_gene11" and "r_gene12", each given the
+// variant its bar carries.
+
+#include "talvero/menu/command_registry.h"
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// Registers the commands above; `session` must outlive the registry's use.
+void add_general_report_commands(menu::CommandRegistry& commands, Session& session);
+
+}  // namespace vok::talvero

@@ -1,0 +1,11 @@
+#include "talvero/reports/staff/commands.h"
+
+#include "talvero/reports/staff/r_prof_40b.h"
+
+namespace vok::talvero {
+
+void add_staff_report_commands(menu::CommandRegistry& commands, Session& session) {
+  commands.add("r_prof_40b", [&session] { r_prof_40b(session); });
+}
+
+}  // namespace vok::talvero
