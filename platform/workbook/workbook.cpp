@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/text/latin_case.h"
 #include "platform/workbook/utf8_text.h"
 
 namespace vok::workbook {
@@ -28,24 +29,6 @@ std::string usable_sheet_name(std::string_view wanted) {
   return name.substr(first, name.find_last_not_of('\'') - first + 1);
 }
 
-// Equal but for the case of ASCII letters and of the Latin-1 letters (U+00C0-U+00DE and
-// U+00E0-U+00FE, the signs U+00D7 and U+00F7 aside), which keep their UTF-8 length.
-bool same_sheet_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if (x == y) continue;
-    if ((x | 0x20) != (y | 0x20)) return false;
-    const unsigned char lower = x | 0x20;
-    const bool ascii_letter = lower >= 'a' && lower <= 'z';
-    const bool latin1_letter = i > 0 && static_cast<unsigned char>(a[i - 1]) == 0xC3 && lower >= 0xA0 &&
-                               lower <= 0xBE && lower != 0xB7;
-    if (!ascii_letter && !latin1_letter) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Workbook::Workbook() : styles_(std::make_unique<StyleTable>()) {}
@@ -55,7 +38,7 @@ Workbook::~Workbook() = default;
 
 bool Workbook::name_taken(std::string_view name, const Sheet* renamed) const {
   for (const auto& sheet : sheets_)
-    if (sheet.get() != renamed && same_sheet_name(sheet->name(), name)) return true;
+    if (sheet.get() != renamed && text::equal_ignoring_latin_case(sheet->name(), name)) return true;
   return false;
 }
 
@@ -89,7 +72,7 @@ Sheet& Workbook::sheet(size_t position) { return const_cast<Sheet&>(std::as_cons
 
 const Sheet* Workbook::find_sheet(std::string_view name) const {
   for (const auto& sheet : sheets_)
-    if (same_sheet_name(sheet->name(), name)) return sheet.get();
+    if (text::equal_ignoring_latin_case(sheet->name(), name)) return sheet.get();
   return nullptr;
 }
 

@@ -15,11 +15,6 @@
 
 namespace vok::talvero {
 
-// The all values of the filters.
-inline constexpr std::string_view kAllServicio = "000000";
-inline constexpr std::string_view kAllPersonal = "00000000000";
-inline constexpr std::string_view kAllCode = "00";  // professional group, financer, ethnic group, ethnicity
-
 class Filtros final : public ShowProcedures {
  public:
   // Every argument must outlive the object. The procedures write session.board and

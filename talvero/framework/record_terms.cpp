@@ -11,10 +11,6 @@ namespace {
 
 using Test = RecordTerm::Test;
 
-constexpr std::string_view kAllServicio = "000000";
-constexpr std::string_view kAllPersonal = "00000000000";
-constexpr std::string_view kAllCode = "00";
-
 constexpr std::array<std::string_view, 3> kAdministrative = {"cod_disa", "cod_red", "cod_mic"};
 constexpr std::array<std::string_view, 3> kGeographic = {"cod_dpto", "cod_prov", "cod_dist"};
 

@@ -8,13 +8,12 @@
 namespace vok::talvero {
 namespace {
 
-constexpr std::string_view kAllStaff = "00000000000";
 constexpr std::string_view kAllGroups = "00";  // professional group, ethnic group, ethnicity
 
 // The three staff choices exclude each other; a saved mixture (say doctors only with a
 // staff code) is no choice the user made, so it starts at none.
 void refresh_staff(Settings& s, ShowProcedures& shows) {
-  const bool staff_set = !dbf::equal_exact(s._vmpersonal, kAllStaff);
+  const bool staff_set = !dbf::equal_exact(s._vmpersonal, kAllPersonal);
   const bool group_set = !dbf::equal_exact(s._vmgrupoprofesional, kAllGroups);
   if (staff_set && !s._vmgrupomedicos) {
     shows.p_Personal1();
@@ -24,7 +23,7 @@ void refresh_staff(Settings& s, ShowProcedures& shows) {
     shows.p_GrupoMedicos();
   } else {
     s._vmgrupoprofesional = kAllGroups;
-    s._vmpersonal = kAllStaff;
+    s._vmpersonal = kAllPersonal;
     s._vmgrupomedicos = false;
     shows.p_GrupoProfesional2();
   }

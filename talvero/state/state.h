@@ -6,10 +6,16 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "platform/dbf/date.h"
 
 namespace vok::talvero {
+
+// The all values of the filters: what a filter setting holds when it restricts nothing.
+inline constexpr std::string_view kAllServicio = "000000";
+inline constexpr std::string_view kAllPersonal = "00000000000";
+inline constexpr std::string_view kAllCode = "00";  // professional group, financer, ethnic group, ethnicity
 
 // The saved settings, with the defaults a first start uses (the dates take the current
 // year at start).
@@ -18,19 +24,19 @@ struct Settings {
   int _vmnivel = 1;                                          // scope level 1-11
   std::string _vmentorno;                                    // scope chain, ";"-joined pairs
   std::string _vmtipoestablecimiento = "0";
-  std::string _vmservicio = "000000";
+  std::string _vmservicio{kAllServicio};
   std::string _vmambitoeess = "0";  // the sector: always "0" at start and at exit
   dbf::Date _vmfechaini;
   dbf::Date _vmfechafin;
   std::string _vmgrupoetareo = "901";
   // Names of the age-group sets "901" to "909"; index 0 is _vmgrupoetareo1.
   std::array<std::string, 9> _vmgrupoetareoN = {"ETAPAS DE VIDA"};
-  std::string _vmgrupoprofesional = "00";
-  std::string _vmpersonal = "00000000000";
+  std::string _vmgrupoprofesional{kAllCode};
+  std::string _vmpersonal{kAllPersonal};
   bool _vmgrupomedicos = false;
-  std::string _vmfinanciador = "00";
-  std::string _vmgrupoetnico = "00";
-  std::string _vmetnia = "00";
+  std::string _vmfinanciador{kAllCode};
+  std::string _vmgrupoetnico{kAllCode};
+  std::string _vmetnia{kAllCode};
 };
 
 struct State {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/dbf/codepage.h"
+#include "platform/text/latin_case.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/cells.h"
 #include "talvero/framework/opener.h"
@@ -13,21 +14,6 @@
 namespace vok::talvero::forms {
 namespace {
 
-// The name as the report line prints it: capitals, also the accented letters of the
-// definition tables' code page.
-std::string upper_case(std::string utf8) {
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
-    if (c >= 'a' && c <= 'z') {
-      utf8[i] = static_cast<char>(c - 0x20);
-    } else if (c == 0xC3 && i + 1 < utf8.size()) {
-      // U+00E0 to U+00FE, the division sign aside, have their capital 0x20 below.
-      const auto next = static_cast<unsigned char>(utf8[++i]);
-      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) utf8[i] = static_cast<char>(next - 0x20);
-    }
-  }
-  return utf8;
-}
 
 std::string decoded(std::string_view bytes, const dbf::Table& table) {
   return dbf::to_utf8(dbf::trim(bytes), table.codepage());
@@ -106,8 +92,8 @@ void read_reporte(Session& session, std::string_view group, size_t subform_lengt
   std::optional<std::string> family_name, group_name;
   reporte.for_each([&](const dbf::Row& row) {
     const std::string_view code = row.text(repo_cod);
-    if (!family_name && dbf::equal_exact(code, family)) family_name = upper_case(decoded(row.text(repo_desc), table));
-    if (!group_name && dbf::equal_exact(code, group)) group_name = upper_case(decoded(row.text(repo_desc), table));
+    if (!family_name && dbf::equal_exact(code, family)) family_name = text::upper_latin(decoded(row.text(repo_desc), table));
+    if (!group_name && dbf::equal_exact(code, group)) group_name = text::upper_latin(decoded(row.text(repo_desc), table));
     const std::string_view trimmed = dbf::trim(code);
     if (trimmed.size() == subform_length && code.starts_with(group)) {
       SubForm& subform = form.subforms.emplace_back();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dbf/codepage.h"
+#include "platform/text/latin_case.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_filter.h"
@@ -23,25 +24,10 @@ struct Establishment {
   int64_t col01 = 0;
 };
 
-// Letters to capitals, Latin-1 letters of UTF-8 included.
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'a' && c <= 'z') {
-      out[i] = static_cast<char>(c - 'a' + 'A');
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      const auto next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = static_cast<char>(next - 0x20);
-      ++i;
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
-std::string especifico_code(std::string_view typed) { return upper(dbf::trim_right(typed)); }
+std::string especifico_code(std::string_view typed) { return text::upper_latin(dbf::trim_right(typed)); }
 
 void especifico(Session& session, std::string_view typed) {
   ui::UserInterface& ui = session.ui;
