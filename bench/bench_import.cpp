@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/table.h"
 #include "talvero/import/catalogs/reindexvok.h"
 #include "talvero/import/monthly/gen_form.h"
@@ -31,9 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vok;
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using vok::bench::Clock;
+using vok::bench::seconds_since;
 
 // Answers every question Yes and counts what it was told; shows nothing.
 class QuietUser final : public ui::UserInterface {

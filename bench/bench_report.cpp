@@ -25,18 +25,19 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/table.h"
 #include "tools/synth.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using vok::bench::Clock;
+using vok::bench::plain_read;
+using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 bool has_records(const fs::path& path, uint64_t records) {
   try {
@@ -44,16 +45,6 @@ bool has_records(const fs::path& path, uint64_t records) {
   } catch (const dbf::TableError&) {
     return false;
   }
-}
-
-uint64_t plain_read(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("can't open " + path.string());
-  std::vector<char> block(1 << 20);
-  uint64_t total = 0;
-  for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<uint64_t>(n);
-  ::close(fd);
-  return total;
 }
 
 struct Run {
@@ -101,9 +92,7 @@ Run best_of(const std::vector<std::string>& args, const std::function<void()>& b
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/vok_bench_report");
-  uint64_t records = 10'000'000;
-  if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), records);
+  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
   try {
     const fs::path reg = base / "register", program = base / "program";
     if (!fs::exists(reg / "voka0119.dbf")) {

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/user_interface.h"
@@ -38,23 +39,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using vok::bench::Clock;
+using vok::bench::plain_read;
+using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;
 constexpr size_t kCodes = 400;
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-uint64_t plain_read(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("can't open " + path.string());
-  std::vector<char> block(1 << 20);
-  uint64_t total = 0;
-  for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<uint64_t>(n);
-  ::close(fd);
-  return total;
-}
 
 class QuietUi final : public ui::UserInterface {
  public:
@@ -109,9 +100,7 @@ std::string rule_table_text(const std::vector<std::string>& codes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path base = argc > 1 ? fs::path(argv[1]) : fs::path("/tmp/vok_bench_report");
-  uint64_t records = 10'000'000;
-  if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), records);
+  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
   try {
     const fs::path reg = base / "register", program = base / "program";
     if (!fs::exists(reg / "voka0119.dbf"))

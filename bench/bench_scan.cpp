@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/table.h"
 #include "register/tables.h"
 #include "tools/synth.h"
@@ -28,11 +29,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using vok::bench::Clock;
+using vok::bench::plain_read;
+using vok::bench::seconds_since;
 
 constexpr int kRounds = 3;  // timings are the best of this many
-
-double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Age bands on the encoded-age scale; the last one takes every other value.
 constexpr std::array<std::string_view, 9> kBands = {"1-29 días",  "1-11 meses", "1-4 años", "5-11 años", "12-17 años",
@@ -67,18 +68,6 @@ bool has_records(const fs::path& path, uint32_t records) {
   } catch (const vok::dbf::TableError&) {
     return false;
   }
-}
-
-// Reads the whole file with read() in 1 MiB blocks; returns the bytes read.
-uint64_t plain_read(const fs::path& path) {
-  const int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) throw std::runtime_error("can't open " + path.string());
-  std::vector<char> block(1 << 20);
-  uint64_t total = 0;
-  ssize_t n = 0;
-  while ((n = read(fd, block.data(), block.size())) > 0) total += static_cast<uint64_t>(n);
-  close(fd);
-  return total;
 }
 
 Counts scan(const fs::path& path) {

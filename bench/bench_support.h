@@ -1,0 +1,47 @@
+#pragma once
+// What every benchmark measures with: the clock, and the plain read that the figures are
+// ratios to.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace vok::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads the whole file with read() in 1 MiB blocks; returns the bytes read.
+inline uint64_t plain_read(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("can't open " + path.string());
+  std::vector<char> block(1 << 20);
+  uint64_t total = 0;
+  for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<uint64_t>(n);
+  ::close(fd);
+  return total;
+}
+
+// A benchmark's command line: [FOLDER] [RECORDS], with these defaults.
+struct BenchArguments {
+  std::filesystem::path folder;
+  uint64_t records;
+};
+
+inline BenchArguments bench_arguments(int argc, char** argv, const char* folder, uint64_t records) {
+  BenchArguments a{argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(folder), records};
+  if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), a.records);
+  return a;
+}
+
+}  // namespace vok::bench
