@@ -212,6 +212,8 @@ void RulePlan::build_automaton() {
   for (const std::string& text : literals_)
     for (const char c : text)
       if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
+  while ((size_t{1} << class_shift_) < classes_) ++class_shift_;
+  classes_ = size_t{1} << class_shift_;
   std::vector<std::vector<int32_t>> go(1, std::vector<int32_t>(classes_, -1));
   std::vector<std::vector<uint32_t>> ends(1);
   for (uint32_t l = 0; l < literals_.size(); ++l) {
@@ -414,7 +416,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
       uint32_t at = 0;  // the state's first index
       for (size_t i = 0; i < item.size(); ++i) {
         at = plan_.next_state_[at + plan_.byte_class_[static_cast<unsigned char>(item[i])]];
-        const uint32_t state = at / static_cast<uint32_t>(plan_.classes_);
+        const uint32_t state = at >> plan_.class_shift_;
         const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1) + i);
         for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
           found(plan_.outputs_[o], position);

@@ -99,7 +99,8 @@ class RulePlan {
   std::vector<uint32_t> across_items_;  // literals with ";"
   bool blank_text_ = false;             // a text without ";" is all blanks
   std::array<uint8_t, 256> byte_class_{};
-  size_t classes_ = 1;
+  size_t classes_ = 1;        // a power of two, so that a state's number is a shift away
+  unsigned class_shift_ = 0;  // log2(classes_)
   // The automaton's transitions: the next state's first index (state * classes_) by the
   // state's first index + the byte's class, and the texts that end in each state.
   std::vector<uint32_t> next_state_;
