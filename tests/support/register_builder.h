@@ -37,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "register/month_tables.h"
 #include "platform/dbf/table.h"
 
 namespace vok::fixtures {
@@ -59,10 +60,7 @@ enum class MonthLayout {
 // Create options for a monthly table of this layout (format, CP1252, marker byte).
 dbf::CreateOptions month_table_options(MonthLayout layout);
 
-struct MonthFiles {
-  std::filesystem::path voka;  // <dir>/voka<mm><yy>.dbf
-  std::filesystem::path vok1;  // <dir>/vok1<mm><yy>.dbf
-};
+using MonthFiles = reg::MonthFiles;  // <dir>/voka<mm><yy>.dbf and <dir>/vok1<mm><yy>.dbf
 // Writes the month's record table and page table (both, even when a list is empty),
 // replacing earlier ones.
 MonthFiles write_month(const std::filesystem::path& dir, int year, int month, const std::vector<Line>& records,

@@ -6,7 +6,6 @@
 
 #include "platform/files/file_ops.h"
 #include "platform/files/resolve.h"
-#include "register/marker.h"
 #include "register/tables.h"
 
 namespace vok::talvero {
@@ -32,16 +31,6 @@ std::optional<MonthFiles> find_month_files(Session& session, const ImportMonth& 
     }
   }
   return found;
-}
-
-MonthMarker::MonthMarker(const MonthFiles& files) : files_(files) {
-  reg::FAbrir(files_.vok1);
-  reg::FAbrir(files_.voka);
-}
-
-MonthMarker::~MonthMarker() {
-  reg::FCerrar(files_.vok1);
-  reg::FCerrar(files_.voka);
 }
 
 }  // namespace vok::talvero

@@ -1,0 +1,114 @@
+#pragma once
+// One month of the register as both programs read it: the monthly record table voka and
+// its page table vok1, marked open while they are read, and each record joined to its page.
+// What a program checks of the records is its own.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dbf/table.h"
+#include "register/care_record.h"
+#include "register/encoders.h"
+
+namespace vok::reg {
+
+struct MonthFiles {
+  std::filesystem::path voka;  // the monthly record table, host path as spelled on disk
+  std::filesystem::path vok1;  // the monthly page table
+};
+
+// Holds both monthly tables marked open (FAbrir, the page table first) for its lifetime
+// and marks them closed again (FCerrar, the page table first) when it goes, also when an
+// exception ends the reading. The marker byte is the only byte it writes.
+class MonthMarker {
+ public:
+  explicit MonthMarker(const MonthFiles& files);
+  MonthMarker(const MonthMarker&) = delete;
+  MonthMarker& operator=(const MonthMarker&) = delete;
+  ~MonthMarker();
+
+ private:
+  MonthFiles files_;
+};
+
+// The join of a month's care records to their page records: the page table's live rows
+// held in memory in page-key order, built once per pass over the month.
+class PageIndex {
+ public:
+  // Reads the page key (cod_2000, ano, mes, nom_lote, num_pag) of every live row of
+  // `pages`. Throws dbf::TableError naming the table when a key field is missing.
+  explicit PageIndex(const dbf::Table& pages);
+
+  // The page row of this key: the first in file order when the key occurs twice, as a
+  // relation finds it; nullopt when no page has the key.
+  std::optional<uint32_t> find(const PageKey& key) const;
+
+  // The key of a care or page row, with the key fields of its own table.
+  struct KeyFields {
+    explicit KeyFields(const dbf::Table& table);
+    PageKey key(const dbf::Row& row) const;
+    dbf::Field cod_2000, ano, mes, nom_lote, num_pag;
+  };
+
+ private:
+  using Entry = std::pair<PageKey, uint32_t>;
+  static int compare(const PageKey& a, const PageKey& b);  // byte by byte
+
+  std::vector<Entry> entries_;  // key order, ties in file order
+};
+
+// Handles of the monthly record table's fields, resolved once per pass.
+struct MonthRecordFields {
+  explicit MonthRecordFields(const dbf::Table& voka);
+  PageIndex::KeyFields key;  // cod_2000, ano, mes, nom_lote, num_pag
+  dbf::Field num_reg, dia, fichafam, cod_dpto, cod_prov, cod_dist, edad, tip_edad, sexo, establec, servicio, mt, dni, fi,
+      et;
+  SlotFields slots;
+};
+
+class MonthTables {
+ public:
+  // Marks both tables open, opens them shared and indexes the pages. Throws
+  // dbf::TableError naming the table when one can't be read or lacks a field.
+  explicit MonthTables(const MonthFiles& files);
+  MonthTables(const MonthTables&) = delete;
+  MonthTables& operator=(const MonthTables&) = delete;
+  // Closes the tables, then marks them closed.
+  ~MonthTables() = default;
+
+  const dbf::Table& records() const { return records_; }
+  const MonthRecordFields& fields() const { return fields_; }
+
+  // The join of one scan to the pages: the records of one sheet follow one another, so
+  // the last record's page is kept for as long as the stored bytes of the key fields (and
+  // of whatever lies between them) stay the same.
+  struct Join {
+    std::string key_bytes;  // empty before the first record
+    std::optional<uint32_t> page;
+  };
+  // What a record's page says; both empty when no page has the record's key.
+  struct Page {
+    std::string_view plaza;
+    std::string_view cod_servsa;
+  };
+  // The page of the record `row` of records(). Safe on several threads at once, each with
+  // its own `join`; the views last as long as the object.
+  Page page_of(const dbf::Row& row, Join& join) const;
+
+ private:
+  MonthMarker marker_;  // first: switched open before the tables open, closed after they close
+  dbf::Table pages_;
+  dbf::Table records_;
+  MonthRecordFields fields_;
+  PageIndex page_index_;
+  std::string_view page_rows_;     // the page table's rows, read on any thread
+  dbf::Field plaza_, cod_servsa_;  // of the page table
+  size_t key_begin_ = 0, key_end_ = 0;  // the span of a record a Join compares
+};
+
+}  // namespace vok::reg
