@@ -79,6 +79,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
+    compile_tests(rule);
     for (const std::string& name : source.targets) {
       const auto [it, added] = target_numbers_.try_emplace(name, static_cast<uint32_t>(targets_.size()));
       if (added) targets_.push_back(name);
@@ -111,6 +112,48 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
   atoms_.push_back(std::move(atom));
   return it->second;
+}
+
+// The condition's tree, from its postfix steps; then its tests, each operand compiled with
+// where to go on: "a and b" goes to b when a holds and fails when it does not, "a or b"
+// holds when a holds and goes to b otherwise, "not a" swaps the two.
+void RulePlan::compile_tests(CompiledRule& rule) {
+  struct Node {
+    RuleStep::Op op;
+    uint32_t atom = 0;
+    int left = -1, right = -1;
+  };
+  std::vector<Node> nodes;
+  std::vector<int> stack;
+  for (const RuleStep& step : rule.condition) {
+    Node n{step.op};
+    if (step.op == RuleStep::Op::Predicate) {
+      n.atom = rule.atoms[step.predicate];
+    } else if (step.op == RuleStep::Op::Not) {
+      n.left = stack.back();
+      stack.pop_back();
+    } else {
+      n.right = stack.back();
+      stack.pop_back();
+      n.left = stack.back();
+      stack.pop_back();
+    }
+    nodes.push_back(n);
+    stack.push_back(static_cast<int>(nodes.size() - 1));
+  }
+  const auto compile = [&](auto&& self, int node, int32_t if_true, int32_t if_false) -> int32_t {
+    const Node& n = nodes[static_cast<size_t>(node)];
+    switch (n.op) {
+      case RuleStep::Op::Predicate:
+        rule.tests.push_back({n.atom, if_true, if_false});
+        return static_cast<int32_t>(rule.tests.size() - 1);
+      case RuleStep::Op::Not: return self(self, n.left, if_false, if_true);
+      case RuleStep::Op::And: return self(self, n.left, self(self, n.right, if_true, if_false), if_false);
+      case RuleStep::Op::Or: return self(self, n.left, if_true, self(self, n.right, if_true, if_false));
+    }
+    return kFails;
+  };
+  rule.first = compile(compile, stack.back(), kHolds, kFails);
 }
 
 uint32_t RulePlan::add_literal(const std::string& text) {
@@ -348,21 +391,12 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
 }
 
 bool RuleEvaluator::condition_holds(const RulePlan::CompiledRule& rule, size_t slot) {
-  stack_.clear();
-  for (const RuleStep& step : rule.condition) {
-    switch (step.op) {
-      case RuleStep::Op::Predicate: stack_.push_back(atom_holds(rule.atoms[step.predicate], slot)); break;
-      case RuleStep::Op::Not: stack_.back() = !stack_.back(); break;
-      case RuleStep::Op::And:
-      case RuleStep::Op::Or: {
-        const uint8_t right = stack_.back();
-        stack_.pop_back();
-        stack_.back() = step.op == RuleStep::Op::And ? (stack_.back() && right) : (stack_.back() || right);
-        break;
-      }
-    }
+  int32_t at = rule.first;
+  while (at >= 0) {
+    const RulePlan::Test& test = rule.tests[static_cast<size_t>(at)];
+    at = atom_holds(test.atom, slot) ? test.if_true : test.if_false;
   }
-  return stack_.back() != 0;
+  return at == RulePlan::kHolds;
 }
 
 void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits) {

@@ -60,9 +60,20 @@ class RulePlan {
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
   };
+  // One test of a condition as the plan runs it: the atom tested, and where to go on when
+  // it holds and when it does not (another test, or kHolds / kFails).
+  struct Test {
+    uint32_t atom;
+    int32_t if_true, if_false;
+  };
+  static constexpr int32_t kHolds = -1, kFails = -2;
+
   struct CompiledRule {
     std::vector<uint32_t> atoms;       // the rule's predicates, as atom numbers
     std::vector<RuleStep> condition;   // postfix, predicates by position in `atoms`
+    // The condition as tests that stop as soon as its value is known; it starts at `first`.
+    std::vector<Test> tests;
+    int32_t first = kHolds;
     bool per_slot = false;
     RuleAction action;
     std::string action_code;           // AddLabOf: blank-padded to 6
@@ -74,6 +85,7 @@ class RulePlan {
   };
 
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
+  static void compile_tests(CompiledRule& rule);
   uint32_t add_literal(const std::string& text);
   void index_rule(uint32_t rule);
   void build_automaton();
@@ -138,7 +150,6 @@ class RuleEvaluator {
   std::vector<uint32_t> literal_stamp_;  // the record the text was found in
   std::vector<uint32_t> literal_at_;     // where in the ";" string it first ends
   std::vector<uint32_t> candidates_;
-  std::vector<uint8_t> stack_;
 };
 
 }  // namespace vok::talvero
