@@ -35,24 +35,49 @@ bool slot_empty(const dbf::Row& row, const Slot& slot) {
 
 void CodedItems::load(const dbf::Row& row, const SlotFields& slots) {
   char* t = typed_.data();
-  char* c = comma_.data();
-  char* u = untyped_.data();
-  char* l = labs_.data();
   for (size_t k = 0; k < kSlots; ++k) {
-    if (k > 0) {
-      *t++ = ';';
-      *u++ = ';';
-      *l++ = ';';
-    }
-    char* const item = t;
+    if (k > 0) *t++ = ';';
     t = put<1>(t, row.raw(slots[k].diagnost));
     t = put<kCodeLength>(t, row.raw(slots[k].codigo));
     t = put<kLabLength>(t, row.raw(slots[k].labconf));
-    c = std::copy(item, t, c);
-    *c++ = ',';
-    u = std::copy(item + 1, t, u);
-    l = std::copy(item + 1 + kCodeLength, t, l);
   }
+  comma_made_ = untyped_made_ = labs_made_ = false;
+}
+
+std::string_view CodedItems::comma() const {
+  if (!comma_made_) {
+    char* c = comma_.data();
+    for (size_t k = 1; k <= kSlots; ++k) {
+      c = std::copy_n(item(k).data(), kItemLength, c);
+      *c++ = ',';
+    }
+    comma_made_ = true;
+  }
+  return {comma_.data(), comma_.size()};
+}
+
+std::string_view CodedItems::untyped() const {
+  if (!untyped_made_) {
+    char* u = untyped_.data();
+    for (size_t k = 1; k <= kSlots; ++k) {
+      if (k > 1) *u++ = ';';
+      u = std::copy_n(item(k).data() + 1, kCodeLength + kLabLength, u);
+    }
+    untyped_made_ = true;
+  }
+  return {untyped_.data(), untyped_.size()};
+}
+
+std::string_view CodedItems::labs() const {
+  if (!labs_made_) {
+    char* l = labs_.data();
+    for (size_t k = 1; k <= kSlots; ++k) {
+      if (k > 1) *l++ = ';';
+      l = std::copy_n(lab(k).data(), kLabLength, l);
+    }
+    labs_made_ = true;
+  }
+  return {labs_.data(), labs_.size()};
 }
 
 char* CodedItems::write_comma_form(const dbf::Row& row, const SlotFields& slots, char* out) {

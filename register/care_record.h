@@ -51,7 +51,9 @@ class SlotFields {
 bool slot_empty(const dbf::Row& row, const Slot& slot);
 
 // The coded-item string of one record in its forms, built by load() into buffers the object
-// keeps, so that a scan allocates nothing. The views last until the next load().
+// keeps, so that a scan allocates nothing; the forms other than the ";" one are made from
+// it when first asked for. The views last until the next load(). One object serves one
+// thread.
 class CodedItems {
  public:
   void load(const dbf::Row& row, const SlotFields& slots);
@@ -60,9 +62,9 @@ class CodedItems {
   static char* write_comma_form(const dbf::Row& row, const SlotFields& slots, char* out);
 
   std::string_view typed() const { return {typed_.data(), typed_.size()}; }  // ";" form
-  std::string_view comma() const { return {comma_.data(), comma_.size()}; }  // "," form
-  std::string_view untyped() const { return {untyped_.data(), untyped_.size()}; }
-  std::string_view labs() const { return {labs_.data(), labs_.size()}; }
+  std::string_view comma() const;  // "," form
+  std::string_view untyped() const;
+  std::string_view labs() const;
   // Slot k (1 to 6): its 10-character item, its code and its lab value.
   std::string_view item(size_t k) const { return typed().substr((k - 1) * (kItemLength + 1), kItemLength); }
   std::string_view code(size_t k) const { return item(k).substr(1, kCodeLength); }
@@ -70,9 +72,10 @@ class CodedItems {
 
  private:
   std::array<char, kSlots * kItemLength + kSlots - 1> typed_{};
-  std::array<char, kCommaFormLength> comma_{};
-  std::array<char, kSlots * (kCodeLength + kLabLength) + kSlots - 1> untyped_{};
-  std::array<char, kSlots * kLabLength + kSlots - 1> labs_{};
+  mutable std::array<char, kCommaFormLength> comma_{};
+  mutable std::array<char, kSlots * (kCodeLength + kLabLength) + kSlots - 1> untyped_{};
+  mutable std::array<char, kSlots * kLabLength + kSlots - 1> labs_{};
+  mutable bool comma_made_ = false, untyped_made_ = false, labs_made_ = false;
 };
 
 // A lab value read as a decimal number, as the rule engine's values read it: the number at

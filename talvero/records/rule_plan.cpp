@@ -394,7 +394,9 @@ bool RuleEvaluator::condition_holds(const RulePlan::CompiledRule& rule, size_t s
   int32_t at = rule.first;
   while (at >= 0) {
     const RulePlan::Test& test = rule.tests[static_cast<size_t>(at)];
-    at = atom_holds(test.atom, slot) ? test.if_true : test.if_false;
+    // Most atoms are known for the record by now: their value is read here, not worked out.
+    const bool known = atom_stamp_[test.atom] == stamp_;
+    at = (known ? atom_value_[test.atom] != 0 : atom_holds(test.atom, slot)) ? test.if_true : test.if_false;
   }
   return at == RulePlan::kHolds;
 }
@@ -417,12 +419,16 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, set_zero ? 0 : value});
 }
 
+void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
+  if (candidates_.capacity() < candidates_.size() + rules.size()) candidates_.reserve(2 * (candidates_.size() + rules.size()));
+  for (const uint32_t rule : rules) candidates_.push_back(rule);
+}
+
 void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   if (literal_stamp_[literal] == stamp_) return;
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
-  const std::vector<uint32_t>& rules = plan_.by_literal_[literal];
-  candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+  add_candidates(plan_.by_literal_[literal]);
 }
 
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
@@ -440,7 +446,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (code_[k] == kBlankCode) continue;
       const auto it = plan_.by_code_.find(code_[k]);
-      if (it != plan_.by_code_.end()) candidates_.insert(candidates_.end(), it->second.begin(), it->second.end());
+      if (it != plan_.by_code_.end()) add_candidates(it->second);
     }
   }
   if (plan_.literals_.size() > plan_.across_items_.size()) {
@@ -462,7 +468,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     if (at != std::string_view::npos) found(literal, static_cast<uint32_t>(at + plan_.literals_[literal].size() - 1));
   }
   for (const auto& [atom, rules] : plan_.by_other_text_)
-    if (atom_holds(atom, 0)) candidates_.insert(candidates_.end(), rules.begin(), rules.end());
+    if (atom_holds(atom, 0)) add_candidates(rules);
   if (candidates_.empty()) return;
   std::sort(candidates_.begin(), candidates_.end());
   candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());

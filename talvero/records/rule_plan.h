@@ -132,6 +132,7 @@ class RuleEvaluator {
  private:
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
   void found(uint32_t literal, uint32_t position);
+  void add_candidates(const std::vector<uint32_t>& rules);
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
   double lab_value(std::string_view lab) const;
