@@ -390,23 +390,38 @@ void Transaction::commit() {
     throw;
   }
   // Decided: from here on an interruption is completed, not undone.
+  decided_ = true;
   step_done();
-  for (const Entry& e : entries_) {
-    if (e.kind != Entry::Kind::Replace) continue;
-    redo(e);
-    step_done();
-  }
-  sync_folders_of(entries_);
-  for (const Entry& e : entries_) {
-    if (e.kind != Entry::Kind::Stage) continue;
-    e.table->commit_staged();
-    step_done();
+  try {
+    for (const Entry& e : entries_) {
+      if (e.kind != Entry::Kind::Replace) continue;
+      redo(e);
+      step_done();
+    }
+    sync_folders_of(entries_);
+    for (const Entry& e : entries_) {
+      if (e.kind != Entry::Kind::Stage) continue;
+      e.table->commit_staged();
+      step_done();
+    }
+  } catch (...) {
+    // Once more from the journal, as the next start would; when that fails too, the
+    // journal stays for the next start and the first error is told.
+    ::close(fd_);
+    fd_ = -1;
+    try {
+      finish_left_journal(journal_);
+      done_ = true;
+    } catch (...) {
+    }
+    if (!done_) throw;
+    return;
   }
   finish();
 }
 
 void Transaction::rollback() {
-  if (done_) return;
+  if (done_ || decided_) return;  // a decided transaction is completed, never undone
   for (const Entry& e : entries_) undo(e);
   finish();
 }

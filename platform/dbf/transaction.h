@@ -69,7 +69,8 @@ class Transaction {
 
   // Cuts the staged rows off, puts back the bytes that followed the counted rows, removes
   // the replacements, then the journal. Throws TableError when a file can't be put back;
-  // the journal then stays for recover(). Nothing happens after commit().
+  // the journal then stays for recover(). Nothing happens once commit() has recorded its
+  // decision.
   void rollback();
 
   // Finishes what the journal of an ended process says: undoes a transaction that had not
@@ -104,6 +105,7 @@ class Transaction {
   int fd_ = -1;  // the journal, open for appending
   std::vector<Entry> entries_;
   bool done_ = false;
+  bool decided_ = false;  // the decision is in the journal
   std::function<void()> step_hook_;
 };
 

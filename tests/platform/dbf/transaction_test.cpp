@@ -170,6 +170,23 @@ TEST(Transaction, AKillAtAnyStepAfterTheDecisionIsCompleted) {
   }
 }
 
+TEST(Transaction, AFailureAfterTheDecisionIsCompletedNotUndone) {
+  const auto after = committed_bytes();
+  Folder f;
+  {
+    Table year = Table::open(f.data() / "year.dbf", Access::Exclusive);
+    Transaction tx(f.journal());
+    f.change(tx, year);
+    int step = 0;
+    tx.after_each_commit_step([&] {
+      if (step++ == 1) throw TableError(f.data() / "catalog.dbf", "can't put the new file in place");
+    });
+    tx.commit();  // completed from the journal
+  }
+  EXPECT_EQ(folder_bytes(f.data()), after);
+  EXPECT_FALSE(fs::exists(f.journal()));
+}
+
 TEST(Transaction, AFailedCommitLeavesEverythingAsBefore) {
   Folder f;
   const auto before = folder_bytes(f.data());
