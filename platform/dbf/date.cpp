@@ -39,14 +39,26 @@ int parse_digits(std::string_view s, bool& ok) {
   return v;
 }
 
+bool is_calendar_date(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+  return day <= kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0);
+}
+
 }  // namespace
 
 Date Date::from_ymd(int year, int month, int day) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return Date();
-  const int last = kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0);
-  if (day > last) return Date();
+  if (!is_calendar_date(year, month, day)) return Date();
   return from_serial(days_from_civil(year, month, day) + 1);
+}
+
+bool Date::is_date_text(std::string_view text) {
+  if (text.size() < 8) return false;
+  bool ok = true;
+  const int y = parse_digits(text.substr(0, 4), ok);
+  const int m = parse_digits(text.substr(4, 2), ok);
+  const int d = parse_digits(text.substr(6, 2), ok);
+  return ok && is_calendar_date(y, m, d);
 }
 
 Date Date::from_dtos(std::string_view text) {

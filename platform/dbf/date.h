@@ -16,6 +16,8 @@ class Date {
   static Date from_ymd(int year, int month, int day);
   // Reads 8 characters "YYYYMMDD"; blanks or anything not a calendar date give the empty date.
   static Date from_dtos(std::string_view text);
+  // True when from_dtos(text) would give a date, worked out without building it.
+  static bool is_date_text(std::string_view text);
 
   bool empty() const { return serial_ == 0; }
   int year() const;   // 0 for the empty date

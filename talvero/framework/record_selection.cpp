@@ -101,7 +101,7 @@ bool RecordSelection::holds(const RecordTest& test, const dbf::Row& row) {
       if (test.as_text) {
         const uint64_t stored = text_order(row.data() + test.field.offset);
         if (stored < test.from_text || stored > test.to_text) return false;
-        return !row.date(test.field).empty();
+        return dbf::Date::is_date_text(row.raw(test.field));
       }
       const dbf::Date d = row.date(test.field);
       return test.from <= d && d <= test.to;

@@ -37,6 +37,8 @@ struct Worker {
   RuleEvaluator evaluator;
   std::unordered_map<std::string, uint32_t> key_numbers;
   std::string key;  // the record's key, looked up without allocating
+  std::string last_key;  // the key of the record before, and its number: records come in runs
+  uint32_t last_number = 0;
   std::vector<RuleHit> record_hits;
   std::vector<KeyedHit> hits;
   std::vector<size_t> key_starts;     // gather(): where each key's hits begin
@@ -98,22 +100,28 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
         Worker& w = *workers[worker];
         w.key_numbers.clear();
         w.hits.clear();
+        w.last_key.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
           const uint32_t establishment = selection.establishment(row);
           if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
-          w.key.assign(key_of(row));
-          auto it = w.key_numbers.find(w.key);
-          if (it == w.key_numbers.end()) {
-            it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
-            out.keys += w.key;
-            out.key_ends.push_back(out.keys.size());
+          const std::string_view key = key_of(row);
+          if (out.key_ends.empty() || key != w.last_key) {
+            w.key.assign(key);
+            auto it = w.key_numbers.find(w.key);
+            if (it == w.key_numbers.end()) {
+              it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
+              out.keys += w.key;
+              out.key_ends.push_back(out.keys.size());
+            }
+            w.last_key.assign(key);
+            w.last_number = it->second;
           }
           w.items.load(row);
           w.record_hits.clear();
           w.evaluator.evaluate(w.items, w.record_hits);
-          for (const RuleHit& hit : w.record_hits) w.hits.push_back({it->second, hit});
+          for (const RuleHit& hit : w.record_hits) w.hits.push_back({w.last_number, hit});
         }
         gather(w, plan.target_count(), out);
       },

@@ -77,3 +77,15 @@ TEST(Compare, TheThreeComparisons) {
 
 }  // namespace
 }  // namespace vok::dbf
+
+namespace vok::dbf {
+namespace {
+
+TEST(DateText, TellsADateAsReadingItWould) {
+  for (const char* text : {"20190315", "20190229", "20200229", "20190431", "20191301", "00010101", "        ", "2019031",
+                           "2019O315", "99991231", "20190300"})
+    EXPECT_EQ(Date::is_date_text(text), !Date::from_dtos(text).empty()) << text;
+}
+
+}  // namespace
+}  // namespace vok::dbf
