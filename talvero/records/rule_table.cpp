@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <set>
 
 namespace vok::talvero {
 namespace {
@@ -351,8 +352,8 @@ RuleTableError::RuleTableError(std::string_view table, int line, const std::stri
 RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
   RuleTable table;
   table.name = name;
-  std::optional<size_t> stated;
-  int stated_line = 0;
+  std::optional<size_t> stated, stated_targets;
+  int stated_line = 0, targets_line = 0;
   int number = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
@@ -377,6 +378,9 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       if (directive == "rules") {
         stated = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of rules")));
         stated_line = number;
+      } else if (directive == "targets") {
+        stated_targets = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of targets")));
+        targets_line = number;
       } else if (directive == "lab") {
         line.expect_symbol("-");
         if (!line.accept(Token::Type::Word, "number")) line.fail("\"%lab-number whole\" or \"%lab-number decimal\"");
@@ -397,6 +401,13 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
   if (stated && *stated != table.rules.size())
     throw RuleTableError(name, stated_line,
                          fmt::format("the table says {} rules and holds {}", *stated, table.rules.size()));
+  if (stated_targets) {
+    std::set<std::string> targets;
+    for (const CountingRule& rule : table.rules) targets.insert(rule.targets.begin(), rule.targets.end());
+    if (*stated_targets != targets.size())
+      throw RuleTableError(name, targets_line,
+                           fmt::format("the table says {} targets and names {}", *stated_targets, targets.size()));
+  }
   return table;
 }
 

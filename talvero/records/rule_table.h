@@ -34,8 +34,8 @@
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
 // occurs), "= 0" (the counter's total so far becomes 0).
-// Directives: "%rules N" states how many rules the table has (a table of another size does
-// not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
+// Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
+// counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
 // "#" starts a comment; blank lines are passed over.
 

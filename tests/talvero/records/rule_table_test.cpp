@@ -47,6 +47,7 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"col001: code \"A\" => + lab", "t.rules:1: \"+ lab\" adds the slot's lab value"},
       {"col001: true => = 1", "t.rules:1: a counter can only be set to 0"},
       {"%rules 2\ncol001: true", "t.rules:1: the table says 2 rules and holds 1"},
+      {"%targets 2\ncol001: true\ncol001: sex F", "t.rules:1: the table says 2 targets and names 1"},
       {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
   };
