@@ -310,7 +310,8 @@ void RulePlan::build_automaton() {
 
 RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context)
     : plan_(plan), context_(context), atom_stamp_(plan.atoms_.size(), 0), atom_value_(plan.atoms_.size(), 0),
-      literal_stamp_(plan.literals_.size(), 0), literal_at_(plan.literals_.size(), 0) {}
+      literal_stamp_(plan.literals_.size(), 0), literal_at_(plan.literals_.size(), 0),
+      candidates_(plan.rules_.size()), rule_stamp_(plan.rules_.size(), 0) {}
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
   if (literal_stamp_[literal] != stamp_) return 0;
@@ -420,8 +421,11 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
 }
 
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
-  if (candidates_.capacity() < candidates_.size() + rules.size()) candidates_.reserve(2 * (candidates_.size() + rules.size()));
-  for (const uint32_t rule : rules) candidates_.push_back(rule);
+  for (const uint32_t rule : rules) {
+    if (rule_stamp_[rule] == stamp_) continue;
+    rule_stamp_[rule] = stamp_;
+    candidates_[candidate_count_++] = rule;
+  }
 }
 
 void RuleEvaluator::found(uint32_t literal, uint32_t position) {
@@ -441,7 +445,8 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     type_[k] = item[0];
     filled_[k] = !dbf::is_blank(item);
   }
-  candidates_.assign(plan_.always_.begin(), plan_.always_.end());
+  candidate_count_ = 0;
+  add_candidates(plan_.always_);
   if (!plan_.by_code_.empty()) {
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (code_[k] == kBlankCode) continue;
@@ -469,10 +474,10 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   }
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) add_candidates(rules);
-  if (candidates_.empty()) return;
-  std::sort(candidates_.begin(), candidates_.end());
-  candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
-  for (const uint32_t number : candidates_) {
+  if (candidate_count_ == 0) return;
+  std::sort(candidates_.begin(), candidates_.begin() + static_cast<std::ptrdiff_t>(candidate_count_));
+  for (size_t c = 0; c < candidate_count_; ++c) {
+    const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];
     if (!rule.per_slot) {
       if (condition_holds(rule, 0)) act(rule, 0, hits);

@@ -150,7 +150,11 @@ class RuleEvaluator {
   std::vector<uint8_t> atom_value_;
   std::vector<uint32_t> literal_stamp_;  // the record the text was found in
   std::vector<uint32_t> literal_at_;     // where in the ";" string it first ends
+  // The rules the record meets, each once (rule_stamp_), in `candidates_[0, candidate_count_)`:
+  // as many places as the plan has rules.
   std::vector<uint32_t> candidates_;
+  size_t candidate_count_ = 0;
+  std::vector<uint32_t> rule_stamp_;
 };
 
 }  // namespace vok::talvero

@@ -14,10 +14,10 @@
 namespace vok::talvero {
 namespace {
 
-// A hit of one record of a block, with the number of its key in the block.
-struct KeyedHit {
+// Hits of consecutive records of one key: hits [begin, end) of the block's.
+struct HitRun {
   uint32_t key;
-  RuleHit hit;
+  uint32_t begin, end;
 };
 
 // One block's counts: its keys in the order they first come, end to end, and the cells of
@@ -39,11 +39,11 @@ struct Worker {
   std::string key;  // the record's key, looked up without allocating
   std::string last_key;  // the key of the record before, and its number: records come in runs
   uint32_t last_number = 0;
-  std::vector<RuleHit> record_hits;
-  std::vector<KeyedHit> hits;
-  std::vector<size_t> key_starts;     // gather(): where each key's hits begin
-  std::vector<RuleHit> by_key;        // gather(): the hits key by key, each key's in record order
-  std::vector<uint32_t> cell_of;      // gather(): per target, its cell's index + 1 in the key's cells
+  std::vector<RuleHit> hits;        // the block's, in record order
+  std::vector<HitRun> runs;         // which key each stretch of them belongs to
+  std::vector<size_t> key_starts;   // gather(): where each key's runs begin
+  std::vector<HitRun> by_key;       // gather(): the runs key by key, each key's in record order
+  std::vector<uint32_t> cell_of;    // gather(): per target, its cell's index + 1 in the key's cells
 };
 
 // Puts the block's hits together by key (in the order keys first come) and, within a key,
@@ -51,27 +51,29 @@ struct Worker {
 void gather(Worker& w, size_t targets, CountedBlock& out) {
   const size_t keys = out.key_ends.size();
   w.key_starts.assign(keys + 1, 0);
-  for (const KeyedHit& h : w.hits) ++w.key_starts[h.key + 1];
+  for (const HitRun& r : w.runs) ++w.key_starts[r.key + 1];
   for (size_t k = 0; k < keys; ++k) w.key_starts[k + 1] += w.key_starts[k];
-  w.by_key.resize(w.hits.size());
-  for (const KeyedHit& h : w.hits) w.by_key[w.key_starts[h.key]++] = h.hit;  // key_starts[k] becomes key k's end
+  w.by_key.resize(w.runs.size());
+  for (const HitRun& r : w.runs) w.by_key[w.key_starts[r.key]++] = r;  // key_starts[k] becomes key k's end
   w.cell_of.assign(targets, 0);
   size_t begin = 0;
   for (size_t k = 0; k < keys; ++k) {
     const size_t first_cell = out.cells.size();
-    for (size_t h = begin; h < w.key_starts[k]; ++h) {
-      const RuleHit& hit = w.by_key[h];
-      uint32_t& cell_index = w.cell_of[hit.target];
-      if (cell_index <= first_cell) {  // not yet among this key's cells
-        out.cells.push_back({hit.target, false, 0});
-        cell_index = static_cast<uint32_t>(out.cells.size());
-      }
-      CountedCell& cell = out.cells[cell_index - 1];
-      if (hit.set_zero) {
-        cell.reset = true;
-        cell.delta = 0;
-      } else {
-        cell.delta += hit.value;
+    for (size_t r = begin; r < w.key_starts[k]; ++r) {
+      for (uint32_t h = w.by_key[r].begin; h < w.by_key[r].end; ++h) {
+        const RuleHit& hit = w.hits[h];
+        uint32_t& cell_index = w.cell_of[hit.target];
+        if (cell_index <= first_cell) {  // not yet among this key's cells
+          out.cells.push_back({hit.target, false, 0});
+          cell_index = static_cast<uint32_t>(out.cells.size());
+        }
+        CountedCell& cell = out.cells[cell_index - 1];
+        if (hit.set_zero) {
+          cell.reset = true;
+          cell.delta = 0;
+        } else {
+          cell.delta += hit.value;
+        }
       }
     }
     begin = w.key_starts[k];
@@ -100,6 +102,7 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
         Worker& w = *workers[worker];
         w.key_numbers.clear();
         w.hits.clear();
+        w.runs.clear();
         w.last_key.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
@@ -119,9 +122,14 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
             w.last_number = it->second;
           }
           w.items.load(row);
-          w.record_hits.clear();
-          w.evaluator.evaluate(w.items, w.record_hits);
-          for (const RuleHit& hit : w.record_hits) w.hits.push_back({w.last_number, hit});
+          const auto first_hit = static_cast<uint32_t>(w.hits.size());
+          w.evaluator.evaluate(w.items, w.hits);
+          const auto end_hit = static_cast<uint32_t>(w.hits.size());
+          if (end_hit == first_hit) continue;
+          if (!w.runs.empty() && w.runs.back().key == w.last_number && w.runs.back().end == first_hit)
+            w.runs.back().end = end_hit;
+          else
+            w.runs.push_back({w.last_number, first_hit, end_hit});
         }
         gather(w, plan.target_count(), out);
       },
