@@ -89,6 +89,18 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
   }
   build_automaton();
+  // A record-level predicate on codes holds exactly when a slot holding one of its codes
+  // matches it, so it is decided as the record's codes are read.
+  for (uint32_t a = 0; a < atoms_.size(); ++a) {
+    const Atom& atom = atoms_[a];
+    const RulePredicate& p = atom.predicate;
+    if (atom.per_slot || (p.kind != Kind::Code && p.kind != Kind::Item)) continue;
+    // The record's blank codes are not read so; a predicate on a blank code is worked out.
+    if (std::find(atom.code_keys.begin(), atom.code_keys.end(), code_key("      ")) != atom.code_keys.end()) continue;
+    SlotDecided d{a, p.type, p.kind == Kind::Item, {' ', ' ', ' '}};
+    if (d.with_lab) std::copy_n(atom.padded_text.data() + 1 + reg::kCodeLength, reg::kLabLength, d.lab);
+    for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
+  }
 }
 
 std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
@@ -231,7 +243,7 @@ void RulePlan::index_rule(uint32_t number) {
     always_.push_back(number);
     return;
   }
-  for (const uint64_t code : needs->codes) by_code_[code].push_back(number);
+  for (const uint64_t code : needs->codes) by_code_[code].rules.push_back(number);
   by_literal_.resize(literals_.size());
   for (const uint32_t literal : needs->literals) by_literal_[literal].push_back(number);
   for (const uint32_t atom : needs->other_texts) {
@@ -345,8 +357,10 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       }
       break;
     case Kind::Item:
+      // The code compared as a number; then the type and the lab value.
       for (size_t k = first; k <= last && !holds; ++k)
-        holds = code_[k] == atom.code_keys[0] && r.item(k) == atom.padded_text;
+        holds = code_[k] == atom.code_keys[0] && type_[k] == atom.padded_text[0] &&
+                std::memcmp(r.lab(k).data(), atom.padded_text.data() + 1 + reg::kCodeLength, reg::kLabLength) == 0;
       break;
     case Kind::LabOf: {
       double value = 0;
@@ -417,7 +431,12 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
       break;
     }
   }
-  for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, set_zero ? 0 : value});
+  if (set_zero) value = 0;
+  if (rule.targets.size() == 1) [[likely]] {
+    hits.push_back({rule.targets[0], set_zero, value});
+    return;
+  }
+  for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
@@ -451,7 +470,17 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (code_[k] == kBlankCode) continue;
       const auto it = plan_.by_code_.find(code_[k]);
-      if (it != plan_.by_code_.end()) add_candidates(it->second);
+      if (it == plan_.by_code_.end()) continue;
+      add_candidates(it->second.rules);
+      for (const RulePlan::SlotDecided& d : it->second.decided) {
+        if (atom_stamp_[d.atom] != stamp_) {
+          atom_stamp_[d.atom] = stamp_;
+          atom_value_[d.atom] = 0;
+        }
+        if ((d.type == ' ' || type_[k] == d.type) &&
+            (!d.with_lab || std::memcmp(record.lab(k).data(), d.lab, reg::kLabLength) == 0))
+          atom_value_[d.atom] = 1;
+      }
     }
   }
   if (plan_.literals_.size() > plan_.across_items_.size()) {

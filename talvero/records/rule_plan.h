@@ -99,7 +99,20 @@ class RulePlan {
 
   // Rules by what they need: a code (blank-padded to 6, as a number of its bytes), a text
   // of the ";" string (literal number), an untyped or lab-string predicate (atom), nothing.
-  std::unordered_map<uint64_t, std::vector<uint32_t>> by_code_;
+  // What a code of the record leads to: the rules that need it, and the predicates on
+  // codes that its slots decide (their value is worked out from the slots that hold one of
+  // their codes, as those slots are read).
+  struct SlotDecided {
+    uint32_t atom;
+    char type;          // ' ': any
+    bool with_lab;      // Item: the lab value must be `lab` too
+    char lab[3];
+  };
+  struct ByCode {
+    std::vector<uint32_t> rules;
+    std::vector<SlotDecided> decided;
+  };
+  std::unordered_map<uint64_t, ByCode> by_code_;
   std::vector<std::vector<uint32_t>> by_literal_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;

@@ -78,21 +78,23 @@ TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
 // The index by codes and texts must never keep a record from a rule that holds for it.
 TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   const std::vector<fixtures::Line> records = {rec("edad=30", {"DA970  1  "}), rec("edad=5", {"PB01   2  "}),
-                                               rec("edad=7")};
+                                               rec("edad=7"), rec("edad=9", {"DC01   1  ", "PC01   2  "})};
   const fixtures::RuleTotals t = run_rules(
       "a: not code \"A970\"\n"                    // needs no code
       "b: code \"A970\" or age = 5\n"             // one side needs no code
       "c: lab of \"B01\" < 3\n"                   // holds without B01 too
       "d: \"A970\" and code \"A970\" or \"PB01\"\n"
       "e: untyped \"B01   2\"\n"
-      "f per slot: lab of \"B01\" > 1 and code \"A970\" or code \"B01\"\n",  // a slot of either code
+      "f per slot: lab of \"B01\" > 1 and code \"A970\" or code \"B01\"\n"  // a slot of either code
+      "g: code P \"C01\" and item P \"C01\" \"2\" and not item D \"C01\" \"2\"\n",  // the code in two slots
       records);
-  EXPECT_EQ(t.at("a"), 2);
+  EXPECT_EQ(t.at("a"), 3);
   EXPECT_EQ(t.at("b"), 2);
-  EXPECT_EQ(t.at("c"), 3);
+  EXPECT_EQ(t.at("c"), 4);
   EXPECT_EQ(t.at("d"), 2);
   EXPECT_EQ(t.at("e"), 1);
   EXPECT_EQ(t.at("f"), 1);
+  EXPECT_EQ(t.at("g"), 1);
 }
 
 }  // namespace
