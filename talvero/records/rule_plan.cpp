@@ -36,6 +36,9 @@ bool one_of(std::string_view field, const std::vector<std::string>& texts) {
   return false;
 }
 
+// Two lab values of 3 characters are equal.
+bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
 bool compares(double value, Compare compare, double number) {
   switch (compare) {
     case Compare::Equal: return value == number;
@@ -360,7 +363,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       // The code compared as a number; then the type and the lab value.
       for (size_t k = first; k <= last && !holds; ++k)
         holds = code_[k] == atom.code_keys[0] && type_[k] == atom.padded_text[0] &&
-                std::memcmp(r.lab(k).data(), atom.padded_text.data() + 1 + reg::kCodeLength, reg::kLabLength) == 0;
+                same_lab(r.lab(k).data(), atom.padded_text.data() + 1 + reg::kCodeLength);
       break;
     case Kind::LabOf: {
       double value = 0;
@@ -478,7 +481,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
           atom_value_[d.atom] = 0;
         }
         if ((d.type == ' ' || type_[k] == d.type) &&
-            (!d.with_lab || std::memcmp(record.lab(k).data(), d.lab, reg::kLabLength) == 0))
+            (!d.with_lab || same_lab(record.lab(k).data(), d.lab)))
           atom_value_[d.atom] = 1;
       }
     }

@@ -1,6 +1,7 @@
 #include "talvero/reports/template/counting_pass.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +14,21 @@
 
 namespace vok::talvero {
 namespace {
+
+// Short keys compared eight bytes at a time, without a call per record.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 // Hits of consecutive records of one key: hits [begin, end) of the block's.
 struct HitRun {
@@ -110,7 +126,7 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
           const uint32_t establishment = selection.establishment(row);
           if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
           const std::string_view key = key_of(row);
-          if (out.key_ends.empty() || key != w.last_key) {
+          if (out.key_ends.empty() || !same_key(key, w.last_key)) {
             w.key.assign(key);
             auto it = w.key_numbers.find(w.key);
             if (it == w.key_numbers.end()) {
