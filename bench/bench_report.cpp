@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/shared_year.h"
 #include "platform/dbf/table.h"
 #include "tools/synth.h"
 
@@ -38,14 +39,6 @@ using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
-
-bool has_records(const fs::path& path, uint64_t records) {
-  try {
-    return fs::exists(path) && dbf::Table::open(path, dbf::Access::ReadOnly).record_count() == records;
-  } catch (const dbf::TableError&) {
-    return false;
-  }
-}
 
 struct Run {
   double seconds = 0;
@@ -94,20 +87,12 @@ Run best_of(const std::vector<std::string>& args, const std::function<void()>& b
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
   try {
-    const fs::path reg = base / "register", program = base / "program";
-    if (!fs::exists(reg / "voka0119.dbf")) {
-      fmt::print("writing a register month for the catalogs\n");
-      synth::write_register(reg, {.year = 2019, .first_month = 1, .last_month = 1, .records = 1000, .seed = 3});
-    }
+    const auto [reg, program] = bench::shared_year(base);
     if (!fs::exists(program / "Datos" / "establec.dbf"))
       batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
-    for (const auto& [path, year, count] : {std::tuple{large, 2019, records}, std::tuple{small, 2018, records / 10}}) {
-      if (has_records(path, count)) continue;
-      fmt::print("writing {} ({} records)\n", path.filename().string(), count);
-      fs::create_directories(path.parent_path());
-      synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = count, .seed = 9});
-    }
+    bench::keep_year_table(large, 2019, records);
+    bench::keep_year_table(small, 2018, records / 10);
 
     plain_read(large);  // the page cache holds the table, as it does for every run below
     double read_time = 1e300;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/shared_year.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/ui/user_interface.h"
@@ -102,9 +103,7 @@ std::string rule_table_text(const std::vector<std::string>& codes) {
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
   try {
-    const fs::path reg = base / "register", program = base / "program";
-    if (!fs::exists(reg / "voka0119.dbf"))
-      synth::write_register(reg, {.year = 2019, .first_month = 1, .last_month = 1, .records = 1000, .seed = 3});
+    const auto [reg, program] = bench::shared_year(base);
     if (!fs::exists(program / "Datos" / "ByPass.dbf")) {
       fs::create_directories(program);
       fs::copy(VOK_READY_PROGRAM_FOLDER, program, fs::copy_options::recursive | fs::copy_options::skip_existing);
@@ -117,11 +116,7 @@ int main(int argc, char** argv) {
     state.settings._vmpathvokdat = reg.string() + "/";
     if (!fs::exists(program / "Datos" / "establec.dbf")) talvero::reindexvok(session);
     const fs::path year = program / "2019" / "vok_2019.dbf";
-    if (!fs::exists(year) || dbf::Table::open(year, dbf::Access::ReadOnly).record_count() != records) {
-      fmt::print("writing {} ({} records)\n", year.string(), records);
-      fs::create_directories(year.parent_path());
-      synth::write_year_care_table(year, {.year = 2019, .first_month = 1, .last_month = 12, .records = records, .seed = 9});
-    }
+    bench::keep_year_table(year, 2019, records);
     state._pathanno = program / "2019";
     state.settings._vmfechaini = dbf::Date::from_ymd(2019, 1, 1);
     state.settings._vmfechafin = dbf::Date::from_ymd(2019, 12, 31);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/table.h"
 #include "platform/files/beside.h"
 #include "platform/files/file_error.h"
@@ -17,15 +18,6 @@ namespace {
 constexpr size_t kBufferSize = 1 << 20;
 
 std::string errno_text() { return files::error_text(errno); }
-
-// Makes a rename durable: the folder entry is flushed too.
-void sync_folder(const fs::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
 
 void copy_whole_file(const fs::path& from, const fs::path& to) {
   std::error_code ec;
@@ -73,15 +65,7 @@ void AtomicFile::write(std::string_view bytes) {
 
 void AtomicFile::write_at(uint64_t offset, std::string_view bytes) {
   drain();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw TableError(dest_, "writing failed: " + errno_text());
-    }
-    done += static_cast<size_t>(n);
-  }
+  detail::pwrite_all(fd_, dest_, bytes.data(), bytes.size(), offset);
 }
 
 void AtomicFile::commit(const std::optional<fs::path>& backup) {
@@ -101,7 +85,8 @@ void AtomicFile::commit(const std::optional<fs::path>& backup) {
   }
   if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "can't replace the file: " + errno_text());
   committed_ = true;
-  sync_folder(dest_.parent_path());
+  // Makes the rename durable; the file is in place already, so a failed flush is no error.
+  detail::sync_folder(dest_.parent_path());
 }
 
 }  // namespace vok::dbf

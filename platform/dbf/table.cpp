@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "platform/dbf/atomic_file.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/layout.h"
 #include "platform/dbf/numeric.h"
 #include "platform/files/file_error.h"
@@ -28,30 +29,8 @@ namespace {
 
 std::string errno_text() { return files::error_text(errno); }
 
-void pwrite_all(int fd, const fs::path& path, const char* data, size_t size, uint64_t offset) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw TableError(path, "writing failed: " + errno_text());
-    }
-    done += static_cast<size_t>(n);
-  }
-}
-
-void pread_all(int fd, const fs::path& path, char* data, size_t size, uint64_t offset) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw TableError(path, "reading failed: " + errno_text());
-    }
-    if (n == 0) throw TableError(path, "the file ended while reading");
-    done += static_cast<size_t>(n);
-  }
-}
+using detail::pread_all;
+using detail::pwrite_all;
 
 int32_t read_i32(const char* p) {
   uint32_t v;

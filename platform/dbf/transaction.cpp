@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/layout.h"
 #include "platform/files/beside.h"
 #include "platform/files/descriptor.h"
@@ -94,8 +95,7 @@ fs::path path_of(const fs::path& folder, std::string_view text) {
 }
 
 void sync_folder(const fs::path& folder) {
-  files::Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid() && ::fsync(fd.get()) != 0) throw failure(folder, "the folder could not be flushed", errno);
+  if (!detail::sync_folder(folder)) throw failure(folder, "the folder could not be flushed", errno);
 }
 
 void sync_file(const fs::path& path) {
@@ -105,13 +105,7 @@ void sync_file(const fs::path& path) {
 }
 
 void write_at(int fd, const fs::path& path, std::string_view bytes, uint64_t offset) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw failure(path, "writing failed", errno);
-    done += static_cast<size_t>(n);
-  }
+  detail::pwrite_all(fd, path, bytes.data(), bytes.size(), offset);
 }
 
 files::Descriptor open_for_writing(const fs::path& path) {
@@ -128,13 +122,7 @@ std::string read_tail(const fs::path& path, uint64_t offset) {
   if (size < 0) throw failure(path, "can't read the table's size", errno);
   std::string tail(static_cast<uint64_t>(size) > offset ? static_cast<size_t>(static_cast<uint64_t>(size) - offset) : 0,
                    '\0');
-  size_t done = 0;
-  while (done < tail.size()) {
-    const ssize_t n = ::pread(fd.get(), tail.data() + done, tail.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw failure(path, "can't read the end of the table", n < 0 ? errno : EIO);
-    done += static_cast<size_t>(n);
-  }
+  detail::pread_all(fd.get(), path, tail.data(), tail.size(), offset);
   return tail;
 }
 
@@ -169,8 +157,7 @@ void redo(const Entry& e) {
   const char end = detail::kEndOfFile;
   write_at(fd.get(), e.path, std::string_view(&end, 1), e.final_end);
   char prefix[8];
-  if (::pread(fd.get(), prefix, sizeof prefix, 0) != static_cast<ssize_t>(sizeof prefix))
-    throw failure(e.path, "can't read the table's header", errno ? errno : EIO);
+  detail::pread_all(fd.get(), e.path, prefix, sizeof prefix, 0);
   detail::stamp_count(prefix, e.final_count);
   write_at(fd.get(), e.path, std::string_view(prefix + 1, 7), 1);
   if (::fdatasync(fd.get()) != 0) throw failure(e.path, "flushing failed", errno);

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <system_error>
 
-#include "platform/files/file_error.h"
 #include "platform/files/file_ops.h"
 
 namespace vok::files {

@@ -78,7 +78,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     CompiledRule rule;
     rule.per_slot = source.per_slot;
     rule.action = source.action;
-    rule.action_code = padded(source.action.code, reg::kCodeLength);
+    rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
@@ -119,11 +119,9 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
-  for (const std::string& c : p.codes) {
-    atom.padded_codes.push_back(padded(c, reg::kCodeLength));
-    atom.code_keys.push_back(code_key(atom.padded_codes.back()));
-  }
-  if (p.kind == Kind::Item) atom.padded_text = std::string(1, p.type) + atom.padded_codes[0] + padded(p.text, reg::kLabLength);
+  for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
+  if (p.kind == Kind::Item)
+    atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
   atoms_.push_back(std::move(atom));
   return it->second;
@@ -218,12 +216,11 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
         case Kind::Item:
-          needs.emplace();
-          for (const std::string& c : atom.padded_codes) needs->codes.push_back(code_key(c));
+          needs = Needs{.codes = atom.code_keys};
           break;
         case Kind::LabOf:
           // A record without the code reads 0: the code is needed unless 0 passes.
-          if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {code_key(atom.padded_codes[0])}};
+          if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {atom.code_keys[0]}};
           break;
         case Kind::LabAt:
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
@@ -427,9 +424,8 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   if (rule.action.kind == RuleAction::Kind::AddLabAt) value = lab_at(rule.action_literal);
   if (rule.action.kind == RuleAction::Kind::AddLabOf) {
     value = 0;
-    const uint64_t wanted = code_key(rule.action_code);
     for (size_t k = 1; k <= reg::kSlots; ++k) {
-      if (code_[k] != wanted) continue;
+      if (code_[k] != rule.action_code) continue;
       value = lab_value(record_->lab(k));
       break;
     }

@@ -55,8 +55,7 @@ class RulePlan {
   struct Atom {
     RulePredicate predicate;
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
-    std::vector<std::string> padded_codes;  // Code, Item, LabOf: blank-padded to 6
-    std::vector<uint64_t> code_keys;        // the same as numbers of their bytes
+    std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
   };
@@ -76,7 +75,7 @@ class RulePlan {
     int32_t first = kHolds;
     bool per_slot = false;
     RuleAction action;
-    std::string action_code;           // AddLabOf: blank-padded to 6
+    uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the

@@ -192,16 +192,31 @@ class RuleParser {
     return line_.take().value[0];
   }
 
+  // The predicates whose word is followed by one text, a band or texts.
+  enum class Operand { Text, Band, Texts };
+  struct SimplePredicate {
+    std::string_view word;
+    Kind kind;
+    Operand operand;
+  };
+  static constexpr SimplePredicate kSimple[] = {
+      {"untyped", Kind::Untyped, Operand::Text}, {"labs", Kind::Labs, Operand::Text},
+      {"age", Kind::Age, Operand::Band},         {"month", Kind::Month, Operand::Band},
+      {"financer", Kind::Financer, Operand::Texts}, {"unit", Kind::Unit, Operand::Texts},
+  };
+
   RulePredicate predicate() {
     RulePredicate p;
+    for (const SimplePredicate& simple : kSimple) {
+      if (!line_.accept(Token::Type::Word, simple.word)) continue;
+      p.kind = simple.kind;
+      if (simple.operand == Operand::Text) p.text = text("a text");
+      if (simple.operand == Operand::Band) band(p);
+      if (simple.operand == Operand::Texts) texts(p);
+      return p;
+    }
     if (line_.at(Token::Type::Text)) {
       p.kind = Kind::Typed;
-      p.text = text("a text");
-    } else if (line_.accept(Token::Type::Word, "untyped")) {
-      p.kind = Kind::Untyped;
-      p.text = text("a text");
-    } else if (line_.accept(Token::Type::Word, "labs")) {
-      p.kind = Kind::Labs;
       p.text = text("a text");
     } else if (line_.accept(Token::Type::Word, "code")) {
       p.kind = Kind::Code;
@@ -234,12 +249,6 @@ class RuleParser {
       }
       p.compare = comparison(line_);
       p.number = line_.expect(Token::Type::Number, "a number").number;
-    } else if (line_.accept(Token::Type::Word, "age")) {
-      p.kind = Kind::Age;
-      band(p);
-    } else if (line_.accept(Token::Type::Word, "month")) {
-      p.kind = Kind::Month;
-      band(p);
     } else if (line_.accept(Token::Type::Word, "ethnicity")) {
       p.kind = Kind::Ethnicity;
       if (line_.at(Token::Type::Number)) {
@@ -248,12 +257,6 @@ class RuleParser {
       } else {
         texts(p);
       }
-    } else if (line_.accept(Token::Type::Word, "financer")) {
-      p.kind = Kind::Financer;
-      texts(p);
-    } else if (line_.accept(Token::Type::Word, "unit")) {
-      p.kind = Kind::Unit;
-      texts(p);
     } else if (line_.accept(Token::Type::Word, "period")) {
       if (line_.accept(Token::Type::Word, "start")) p.kind = Kind::PeriodStart;
       else if (line_.accept(Token::Type::Word, "end")) p.kind = Kind::PeriodEnd;

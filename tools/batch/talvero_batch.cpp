@@ -196,17 +196,15 @@ int main(int argc, char** argv) {
   if (command == "run") {
     batch::BatchDialogs dialogs(session);
     talvero::Filtros filtros(session, dialogs);
-    talvero::menu::CommandRegistry settings_commands;
-    talvero::menu::add_scope_and_filter_commands(settings_commands, filtros);
-    talvero::menu::CommandRegistry reports;
-    talvero::add_report_commands(reports, session);
+    talvero::menu::CommandRegistry commands;
+    talvero::menu::add_scope_and_filter_commands(commands, filtros);
+    talvero::add_report_commands(commands, session);
     // The single-code report's dialog hands its code on as the argument here.
-    reports.add("especifico", [&session](std::string_view code) {
+    commands.add("especifico", [&session](std::string_view code) {
       talvero::especifico(session, talvero::especifico_code(code));
     });
     const std::string module(rest[0]);
-    const bool report = reports.contains(module);
-    if (!report && !settings_commands.contains(module)) return usage(("no such command: " + module).c_str());
+    if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
     if (!runner.run("Inicializa", [&] { talvero::show_settings(state, filtros); })) return 1;
     for (const Scope& scope : scopes) {
@@ -218,7 +216,6 @@ int main(int argc, char** argv) {
       }
     }
     const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
-    const talvero::menu::CommandRegistry& commands = report ? reports : settings_commands;
     session.ended_early = false;
     ran = runner.run(module, [&] { commands.run(module, argument); });
     did_its_work = !session.ended_early;

@@ -36,10 +36,6 @@ std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& mont
   return rows;
 }
 
-}  // namespace
-
-namespace {
-
 RuleSet load_rules(Session& session) {
   session.ui.status("Procesando los archivos de origen");
   const std::filesystem::path& datos = session.state._pathdatos;

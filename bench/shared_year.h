@@ -1,0 +1,48 @@
+#pragma once
+// The folder that the report and rule benchmarks share: a register month for the catalogs
+// and a program folder whose synthetic year care tables are written once and kept.
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/dbf/table.h"
+#include "tools/synth.h"
+
+namespace vok::bench {
+
+struct SharedYear {
+  std::filesystem::path reg;      // the register's data folder
+  std::filesystem::path program;  // the program folder
+};
+
+// True when `path` is a table of `records` records.
+inline bool has_records(const std::filesystem::path& path, uint64_t records) {
+  try {
+    return std::filesystem::exists(path) && dbf::Table::open(path, dbf::Access::ReadOnly).record_count() == records;
+  } catch (const dbf::TableError&) {
+    return false;
+  }
+}
+
+// Writes the year care table of `year` with `records` records at `path` unless it is there.
+inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records) {
+  if (has_records(path, records)) return;
+  fmt::print("writing {} ({} records)\n", path.filename().string(), records);
+  std::filesystem::create_directories(path.parent_path());
+  synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9});
+}
+
+// The register under `base` (written when missing) and the program folder beside it, whose
+// year tables a benchmark keeps with keep_year_table() once the folder is laid out.
+inline SharedYear shared_year(const std::filesystem::path& base) {
+  const SharedYear folder{base / "register", base / "program"};
+  if (!std::filesystem::exists(folder.reg / "voka0119.dbf")) {
+    fmt::print("writing a register month for the catalogs\n");
+    synth::write_register(folder.reg, {.year = 2019, .first_month = 1, .last_month = 1, .records = 1000, .seed = 3});
+  }
+  return folder;
+}
+
+}  // namespace vok::bench

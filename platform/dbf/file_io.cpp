@@ -1,0 +1,46 @@
+#include "platform/dbf/file_io.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dbf/table.h"
+#include "platform/files/file_error.h"
+
+namespace vok::dbf::detail {
+
+void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TableError(path, "writing failed: " + files::error_text(errno));
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw TableError(path, "reading failed: " + files::error_text(errno));
+    }
+    if (n == 0) throw TableError(path, "the file ended while reading");
+    done += static_cast<size_t>(n);
+  }
+}
+
+bool sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace vok::dbf::detail

@@ -1,0 +1,21 @@
+#pragma once
+// Whole reads and writes at an offset, and the flush of a folder entry, as every part of the
+// engine writes its files. Internal to the engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace vok::dbf::detail {
+
+// Writes all `size` bytes at `offset` of `fd`. Throws TableError naming `path`.
+void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset);
+// Reads all `size` bytes at `offset` of `fd`. Throws TableError naming `path`, also when
+// the file ends first.
+void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset);
+// Flushes the entries of `folder` (the current folder when empty), so that a rename or a
+// removal in it lasts. False when the flush failed; a folder that can't be opened is
+// passed over.
+bool sync_folder(const std::filesystem::path& folder);
+
+}  // namespace vok::dbf::detail
