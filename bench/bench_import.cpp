@@ -9,7 +9,8 @@
 // times a durable copy of the month's two files (read, write, fsync) and then the import
 // as the import dialog runs it (catalog rebuild, Gen_Form answered Yes), and prints the
 // ratio import time / copy time. Target: at most 5. With VOK_BENCH_STEPS=1 it also prints
-// when each step of the import began.
+// when each step of the import began; with VOK_BENCH_NO_EXPORT=1 it declines the export of
+// the observed records to a workbook, to time the import without it.
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -46,7 +47,8 @@ class QuietUser final : public ui::UserInterface {
   Clock::time_point born = Clock::now();
   void status_wait(std::string_view, int) override { ++texts; }
   void clear_status() override {}
-  ui::Answer message(std::string_view, std::string_view, ui::Icon, ui::Buttons b) override {
+  ui::Answer message(std::string_view t, std::string_view, ui::Icon, ui::Buttons b) override {
+    if (getenv("VOK_BENCH_NO_EXPORT") && t.find("Excel") != std::string_view::npos) return ui::Answer::No;
     ++texts;
     return b == ui::Buttons::YesNo || b == ui::Buttons::YesNoDefaultNo ? ui::Answer::Yes : ui::Answer::Ok;
   }

@@ -3,17 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dbf/table.h"
 #include "platform/files/file_error.h"
 
 namespace vok::dbf::detail {
+namespace {
+// A write of several megabytes at once can make the kernel look for large page-cache
+// pages, which at times costs ten times the copy; pieces of this size never do.
+constexpr size_t kWritePiece = size_t{1} << 20;
+}  // namespace
 
 void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset) {
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    const size_t piece = std::min(size - done, kWritePiece);
+    const ssize_t n = ::pwrite(fd, data + done, piece, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw TableError(path, "writing failed: " + files::error_text(errno));

@@ -215,6 +215,26 @@ struct Table::Impl {
     if (access != Access::Exclusive) throw TableError(path, std::string(what) + " needs the table open exclusively");
   }
 
+  // The records of `rows`, laid end to end, to follow the first `after` rows; throws when
+  // `rows` is no whole number of records or the table can't hold them.
+  uint32_t rows_to_add(std::string_view rows, uint64_t after) const {
+    if (rows.size() % layout.record_length != 0)
+      throw TableError(path, "a record of another table's layout was appended");
+    const uint64_t count = rows.size() / layout.record_length;
+    if (after + count > 0xFFFFFFFFull) throw TableError(path, "the table can't hold more records");
+    return static_cast<uint32_t>(count);
+  }
+  std::string joined(const std::vector<RecordBuffer>& records) const {
+    std::string block;
+    block.reserve(records.size() * layout.record_length);
+    for (const RecordBuffer& r : records) {
+      if (r.bytes().size() != layout.record_length)
+        throw TableError(path, "a record of another table's layout was appended");
+      block += r.bytes();
+    }
+    return block;
+  }
+
   void write_count() {
     char prefix[8];
     pread_all(fd, path, prefix, sizeof prefix, 0);
@@ -353,46 +373,29 @@ RecordBuffer Table::read_record(uint32_t recno) const {
 }
 
 uint32_t Table::append(const RecordBuffer& record) {
-  append_all({record});
+  if (record.bytes().size() != impl_->layout.record_length)
+    throw TableError(impl_->path, "a record of another table's layout was appended");
+  append_rows(record.bytes());
   return record_count() - 1;
 }
 
-void Table::append_all(const std::vector<RecordBuffer>& records) {
+void Table::append_all(const std::vector<RecordBuffer>& records) { append_rows(impl_->joined(records)); }
+
+void Table::append_rows(std::string_view rows) {
   impl_->require_writable();
-  if (records.empty()) return;
   Layout& L = impl_->layout;
-  if (static_cast<uint64_t>(L.record_count) + records.size() > 0xFFFFFFFFull)
-    throw TableError(impl_->path, "the table can't hold more records");
-  std::string block;
-  block.reserve(records.size() * L.record_length + 1);
-  for (const RecordBuffer& r : records) {
-    if (r.bytes().size() != L.record_length)
-      throw TableError(impl_->path, "a record of another table's layout was appended");
-    block += r.bytes();
-  }
-  block.push_back(detail::kEndOfFile);
+  const uint32_t count = impl_->rows_to_add(rows, L.record_count);
+  if (count == 0) return;
   const uint64_t offset = L.header_length + static_cast<uint64_t>(L.record_count) * L.record_length;
   // Rows first, the header's count last: an interruption leaves the old count, whose rows are intact.
-  pwrite_all(impl_->fd, impl_->path, block.data(), block.size(), offset);
-  L.record_count += static_cast<uint32_t>(records.size());
+  pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
+  const char eof = detail::kEndOfFile;
+  pwrite_all(impl_->fd, impl_->path, &eof, 1, offset + rows.size());
+  L.record_count += count;
   impl_->write_count();
 }
 
-void Table::stage(const std::vector<RecordBuffer>& records) {
-  impl_->require_writable();
-  Layout& L = impl_->layout;
-  const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
-  if (first + records.size() > 0xFFFFFFFFull) throw TableError(impl_->path, "the table can't hold more records");
-  std::string block;
-  block.reserve(records.size() * L.record_length);
-  for (const RecordBuffer& r : records) {
-    if (r.bytes().size() != L.record_length)
-      throw TableError(impl_->path, "a record of another table's layout was appended");
-    block += r.bytes();
-  }
-  pwrite_all(impl_->fd, impl_->path, block.data(), block.size(), L.header_length + first * L.record_length);
-  impl_->staged += static_cast<uint32_t>(records.size());
-}
+void Table::stage(const std::vector<RecordBuffer>& records) { stage_rows(impl_->joined(records)); }
 
 void Table::commit_staged() {
   impl_->require_writable();
@@ -411,13 +414,10 @@ void Table::commit_staged() {
 void Table::stage_rows(std::string_view rows) {
   impl_->require_writable();
   Layout& L = impl_->layout;
-  if (rows.size() % L.record_length != 0)
-    throw TableError(impl_->path, "a record of another table's layout was appended");
-  const uint64_t count = rows.size() / L.record_length;
   const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
-  if (first + count > 0xFFFFFFFFull) throw TableError(impl_->path, "the table can't hold more records");
+  const uint32_t count = impl_->rows_to_add(rows, first);
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + first * L.record_length);
-  impl_->staged += static_cast<uint32_t>(count);
+  impl_->staged += count;
 }
 
 uint32_t Table::staged_count() const { return impl_->staged; }

@@ -200,6 +200,9 @@ class Table {
   uint32_t append(const RecordBuffer& record);
   // Appends many rows: all rows, then the header count once.
   void append_all(const std::vector<RecordBuffer>& records);
+  // The same for records laid end to end in `rows`, whose size is a whole number of
+  // records of this table's layout (else TableError, and nothing is written).
+  void append_rows(std::string_view rows);
   // Writes rows after the table's last row without counting them: record_count() and every
   // reader still see the table as it was until commit_staged() makes the rows durable and
   // writes the header's count. Without that call (an error, a crash) the table stays as it

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -137,6 +138,9 @@ SharedStrings shared_strings(const std::filesystem::path& path, const PlainSheet
                            kMaxColumns));
   SharedStrings strings;
   std::unordered_map<std::string_view, uint32_t> seen;
+  size_t cells = 0;
+  for (const auto& row : sheet.rows) cells += row.size();
+  seen.reserve(cells / 4);
   for (size_t r = 0; r < sheet.rows.size(); ++r) {
     for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
       const CellValue& cell = sheet.rows[r][c];
@@ -299,12 +303,30 @@ size_t put_globals(RecordStream& s, const XlsText& sheet_name, const SharedStrin
   return offset_at;
 }
 
-void put_cell_header(RecordStream& s, uint16_t type, size_t row, size_t column) {
-  s.begin(type);
-  put16(s.bytes(), static_cast<uint16_t>(row));
-  put16(s.bytes(), static_cast<uint16_t>(column));
-  put16(s.bytes(), kCellXf);
-}
+// A cell's record laid out whole and appended at once: a sheet holds up to millions.
+template <size_t N>
+class CellRecord {
+ public:
+  CellRecord(uint16_t type, size_t row, size_t column) {
+    at(0, type);
+    at(2, N - 4);
+    at(4, static_cast<uint16_t>(row));
+    at(6, static_cast<uint16_t>(column));
+    at(8, kCellXf);
+  }
+  void at(size_t offset, uint16_t v) {
+    bytes_[offset] = static_cast<char>(v);
+    bytes_[offset + 1] = static_cast<char>(v >> 8);
+  }
+  void at32(size_t offset, uint32_t v) {
+    at(offset, static_cast<uint16_t>(v));
+    at(offset + 2, static_cast<uint16_t>(v >> 16));
+  }
+  void append_to(std::string& out) const { out.append(bytes_, N); }
+
+ private:
+  char bytes_[N];
+};
 
 void put_sheet(RecordStream& s, const PlainSheet& sheet, const SharedStrings& strings) {
   put_bof(s, 0x0010);
@@ -315,18 +337,25 @@ void put_sheet(RecordStream& s, const PlainSheet& sheet, const SharedStrings& st
   put16(s.bytes(), static_cast<uint16_t>(column_count(sheet)));
   put16(s.bytes(), 0);
   s.end();
+  size_t cells = 0;
+  for (const auto& row : sheet.rows) cells += row.size();
+  std::string& out = s.bytes();
+  out.reserve(out.size() + cells * 18 + 64);
   size_t next_text = 0;
   for (size_t r = 0; r < sheet.rows.size(); ++r) {
     for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
       const CellValue& cell = sheet.rows[r][c];
       if (const double* number = std::get_if<double>(&cell)) {
-        put_cell_header(s, record::kNumber, r, c);
-        put_double(s.bytes(), *number);
-        s.end();
+        CellRecord<18> rec(record::kNumber, r, c);
+        uint64_t bits = 0;
+        std::memcpy(&bits, number, sizeof bits);
+        rec.at32(10, static_cast<uint32_t>(bits));
+        rec.at32(14, static_cast<uint32_t>(bits >> 32));
+        rec.append_to(out);
       } else if (std::holds_alternative<std::string>(cell)) {
-        put_cell_header(s, record::kLabelSst, r, c);
-        put32(s.bytes(), strings.cell_index[next_text++]);
-        s.end();
+        CellRecord<14> rec(record::kLabelSst, r, c);
+        rec.at32(10, strings.cell_index[next_text++]);
+        rec.append_to(out);
       }
     }
   }

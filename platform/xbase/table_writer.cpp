@@ -20,7 +20,8 @@ TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::Fiel
       temp_(transaction ? transaction->replacement(dest_) : files::beside_path(dest_)),
       renamed_by_transaction_(transaction != nullptr) {
   table_ = std::make_unique<dbf::Table>(dbf::Table::create(temp_, fields, options));
-  batch_rows_ = std::max<size_t>(1, kBatchBytes / table_->record_length());
+  record_length_ = table_->record_length();
+  batch_.reserve(kBatchBytes + record_length_);
   blank_ = table_->blank_record();
   row_ = blank_;
 }
@@ -38,17 +39,32 @@ TableWriter::~TableWriter() {
 }
 
 void TableWriter::append(const dbf::RecordBuffer& record) {
-  if (queued_ == batch_.size()) batch_.emplace_back();
-  batch_[queued_++] = record;
-  if (queued_ == batch_rows_) write_batch();
+  if (record.bytes().size() != record_length_)
+    throw dbf::TableError(temp_, "a record of another table's layout was appended");
+  batch_ += record.bytes();
+  if (batch_.size() >= kBatchBytes) write_batch();
 }
 
+void TableWriter::append_rows(std::string_view rows) {
+  if (rows.size() % record_length_ != 0)
+    throw dbf::TableError(temp_, "a record of another table's layout was appended");
+  if (rows.size() < kBatchBytes / 8) {
+    batch_ += rows;
+    if (batch_.size() >= kBatchBytes) write_batch();
+    return;
+  }
+  write_batch();
+  table_->append_rows(rows);
+  rows_ += static_cast<uint32_t>(rows.size() / record_length_);
+}
+
+uint32_t TableWriter::rows() const { return rows_ + static_cast<uint32_t>(batch_.size() / record_length_); }
+
 void TableWriter::write_batch() {
-  if (queued_ == 0) return;
-  batch_.resize(queued_);
-  table_->append_all(batch_);
-  rows_ += static_cast<uint32_t>(queued_);
-  queued_ = 0;
+  if (batch_.empty()) return;
+  table_->append_rows(batch_);
+  rows_ += static_cast<uint32_t>(batch_.size() / record_length_);
+  batch_.clear();
 }
 
 void TableWriter::commit() {

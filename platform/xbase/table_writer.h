@@ -32,8 +32,11 @@ class TableWriter {
   dbf::RecordBuffer& blank_row();
   // Queues a row; rows are written in batches.
   void append(const dbf::RecordBuffer& record);
+  // Queues records laid end to end, a whole number of the new table's records (else
+  // dbf::TableError); a long run is written as it stands.
+  void append_rows(std::string_view rows);
   // Rows appended so far.
-  uint32_t rows() const { return rows_ + static_cast<uint32_t>(queued_); }
+  uint32_t rows() const;
   // Writes the queued rows, makes the table durable and closes it; then renames it over
   // `dest`, or leaves that to the transaction given at construction.
   void commit();
@@ -48,10 +51,9 @@ class TableWriter {
   std::unique_ptr<dbf::Table> table_;
   dbf::RecordBuffer blank_;
   dbf::RecordBuffer row_;
-  std::vector<dbf::RecordBuffer> batch_;  // reused: its buffers keep their capacity
-  size_t batch_rows_ = 1;
-  size_t queued_ = 0;
-  uint32_t rows_ = 0;
+  std::string batch_;  // queued rows end to end
+  size_t record_length_ = 0;
+  uint32_t rows_ = 0;  // written
   bool committed_ = false;
   bool renamed_by_transaction_ = false;
 };

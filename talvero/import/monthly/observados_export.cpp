@@ -43,8 +43,10 @@ workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date toda
     names.emplace_back(lower(defs[i].name));
     fields.push_back(observed.field(i));
   }
+  sheet.rows.reserve(sheet.rows.size() + observed.record_count());
   observed.scan([&](const dbf::Row& row) {
     auto& cells = sheet.rows.emplace_back();
+    cells.reserve(fields.size());
     for (const dbf::Field& f : fields) {
       if (f.type == dbf::type::Numeric || f.type == dbf::type::Float) {
         cells.emplace_back(row.number(f));

@@ -73,11 +73,9 @@ MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& e
   writer_ = std::make_unique<xbase::TableWriter>(year_table, old.fields(), same_layout(old), &transaction);
   if (writer_->table().record_length() != old.record_length())
     throw dbf::TableError(year_table, "its rows can't be carried into a table of the same fields");
-  dbf::RecordBuffer copy;
   old.scan([&](const dbf::Row& row) {
     if (in_month(row)) return;
-    copy.bytes().assign(row.data(), old.record_length());
-    writer_->append(copy);
+    writer_->append_rows(std::string_view(row.data(), old.record_length()));
     ++kept_;
   });
 }
@@ -94,10 +92,7 @@ void MonthReplacement::append_rows(std::string_view rows) {
   const size_t length = table().record_length();
   if (rows.size() % length != 0) throw dbf::TableError(table().path(), "a record of another table's layout was appended");
   if (writer_) {
-    for (size_t at = 0; at < rows.size(); at += length) {
-      row_.bytes().assign(rows.data() + at, length);
-      writer_->append(row_);
-    }
+    writer_->append_rows(rows);
     return;
   }
   if (rows.size() >= kDirectStageBytes) {  // worth a write of its own: not copied

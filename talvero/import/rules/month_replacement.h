@@ -90,7 +90,6 @@ class MonthReplacement {
   std::unique_ptr<xbase::TableWriter> writer_;  // null when the rows are staged on old_
   std::optional<dbf::Table> reader_;            // the finished table written beside
   std::string batch_;                           // rows waiting to be staged, end to end
-  dbf::RecordBuffer row_;                       // a row of append_rows() on its way to writer_
   uint32_t kept_ = 0;
 };
 

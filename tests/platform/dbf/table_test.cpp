@@ -279,6 +279,19 @@ TEST(Table, StagedRowsCountOnlyOnceCommitted) {
   EXPECT_EQ(codes(Table::open(path, Access::ReadOnly)), (std::vector<std::string>{"A        ", "C        "}));
 }
 
+TEST(Table, RowsEndToEndAppendInOrderAndAPartialRecordWritesNothing) {
+  TempFolder dir;
+  Table t = Table::create(dir / "t.dbf", kFields);
+  append_samples(t, {{"A", 1, 0, Date(), true}, {"B", 2, 0, Date(), true}});
+  const std::string two(t.row(0).data(), 2 * t.record_length());
+  t.append_rows(two);
+  EXPECT_THROW(t.append_rows(two.substr(1)), TableError);
+  EXPECT_THROW(t.stage_rows(two.substr(1)), TableError);
+  EXPECT_EQ(codes(Table::open(dir / "t.dbf", Access::ReadOnly)),
+            (std::vector<std::string>{"A        ", "B        ", "A        ", "B        "}));
+  EXPECT_EQ(file_bytes::read(dir / "t.dbf").back(), '\x1A');  // the end-of-file mark follows the rows
+}
+
 TEST(Table, AKilledPackLeavesAReadableTable) {
   TempFolder dir;
   const auto path = dir / "big.dbf";
