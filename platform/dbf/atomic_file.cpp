@@ -40,26 +40,20 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::drain() {
-  size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw TableError(dest_, "writing failed: " + errno_text());
-    }
-    done += static_cast<size_t>(n);
-  }
+  put(buffer_);
   buffer_.clear();
+}
+
+void AtomicFile::put(std::string_view bytes) {
+  detail::write_all(fd_, dest_, bytes.data(), bytes.size());
 }
 
 void AtomicFile::write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kBufferSize) drain();
-  if (bytes.size() >= kBufferSize) {
-    buffer_.assign(bytes.data(), bytes.size());
-    drain();
-  } else {
+  if (bytes.size() >= kBufferSize)
+    put(bytes);
+  else
     buffer_.append(bytes.data(), bytes.size());
-  }
   written_ += bytes.size();
 }
 

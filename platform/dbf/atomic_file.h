@@ -30,6 +30,7 @@ class AtomicFile {
 
  private:
   void drain();
+  void put(std::string_view bytes);
 
   std::filesystem::path dest_;
   std::filesystem::path temp_;

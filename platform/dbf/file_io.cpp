@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/dbf/table.h"
 #include "platform/files/file_error.h"
@@ -14,19 +15,34 @@ namespace {
 // A write of several megabytes at once can make the kernel look for large page-cache
 // pages, which at times costs ten times the copy; pieces of this size never do.
 constexpr size_t kWritePiece = size_t{1} << 20;
-}  // namespace
 
-void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset) {
+// Writes all bytes in pieces, at `offset` when there is one, else at the file's position.
+void write_pieces(int fd, const std::filesystem::path& path, const char* data, size_t size,
+                  std::optional<uint64_t> offset) {
   size_t done = 0;
   while (done < size) {
     const size_t piece = std::min(size - done, kWritePiece);
-    const ssize_t n = ::pwrite(fd, data + done, piece, static_cast<off_t>(offset + done));
+    const ssize_t n = offset ? ::pwrite(fd, data + done, piece, static_cast<off_t>(*offset + done))
+                             : ::write(fd, data + done, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw TableError(path, "writing failed: " + files::error_text(errno));
     }
     done += static_cast<size_t>(n);
   }
+}
+}  // namespace
+
+void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset) {
+  write_pieces(fd, path, data, size, offset);
+}
+
+void write_all(int fd, const std::filesystem::path& path, const char* data, size_t size) {
+  write_pieces(fd, path, data, size, std::nullopt);
+}
+
+void start_writeback(int fd, size_t size, uint64_t offset) {
+  ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
 void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset) {

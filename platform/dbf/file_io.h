@@ -10,6 +10,12 @@ namespace vok::dbf::detail {
 
 // Writes all `size` bytes at `offset` of `fd`. Throws TableError naming `path`.
 void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset);
+// Writes all `size` bytes at the position of `fd`. Throws TableError naming `path`.
+void write_all(int fd, const std::filesystem::path& path, const char* data, size_t size);
+// Starts writing `size` bytes at `offset` of `fd` to the disk, without waiting: a long run
+// of rows then leaves little for the flush that makes it durable. Failures are left to
+// that flush to report.
+void start_writeback(int fd, size_t size, uint64_t offset);
 // Reads all `size` bytes at `offset` of `fd`. Throws TableError naming `path`, also when
 // the file ends first.
 void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset);

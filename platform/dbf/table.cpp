@@ -31,6 +31,10 @@ std::string errno_text() { return files::error_text(errno); }
 
 using detail::pread_all;
 using detail::pwrite_all;
+using detail::start_writeback;
+
+// Runs of rows at least this long are sent to the disk as soon as they are written.
+constexpr size_t kWritebackRun = size_t{1} << 20;
 
 int32_t read_i32(const char* p) {
   uint32_t v;
@@ -391,6 +395,7 @@ void Table::append_rows(std::string_view rows) {
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
   const char eof = detail::kEndOfFile;
   pwrite_all(impl_->fd, impl_->path, &eof, 1, offset + rows.size());
+  if (rows.size() >= kWritebackRun) start_writeback(impl_->fd, rows.size(), offset);
   L.record_count += count;
   impl_->write_count();
 }
@@ -417,6 +422,7 @@ void Table::stage_rows(std::string_view rows) {
   const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
   const uint32_t count = impl_->rows_to_add(rows, first);
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + first * L.record_length);
+  if (rows.size() >= kWritebackRun) start_writeback(impl_->fd, rows.size(), L.header_length + first * L.record_length);
   impl_->staged += count;
 }
 

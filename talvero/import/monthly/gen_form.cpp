@@ -7,11 +7,10 @@
 
 #include "platform/files/file_ops.h"
 #include "talvero/import/catalogs/reindexvok.h"
+#include "talvero/import/monthly/care_passes.h"
 #include "talvero/import/monthly/evaluar_tablas.h"
-#include "talvero/import/monthly/genera_cod.h"
 #include "talvero/import/monthly/genera_vok.h"
 #include "talvero/import/monthly/month_files.h"
-#include "talvero/import/rules/rule_engine.h"
 #include "talvero/state/journal_file.h"
 
 namespace vok::talvero {
@@ -59,10 +58,13 @@ bool Gen_Form(Session& session, std::string_view lanno, std::string_view lmes) {
   // The three year tables and the staff catalog change together, when the transaction
   // commits; the replacements hold their tables until then.
   dbf::Transaction transaction(journal_file(session.state));
-  const MonthReplacement vok = GeneraVok(session, month, *files, transaction);
-  const ImportedRows care = imported_rows(vok);
-  const MonthReplacement cod = GeneraCod(session, month, vok.table(), care, transaction);
-  const MonthReplacement rule_cells = GeneraFor(session, month, vok.table(), care, transaction);
+  session.ui.status("Preparando los archivos de trabajo");
+  MonthReplacement vok = replace_month(session, month, "vok", transaction);
+  // The diagnosis rows and rule cells are worked out from each care record as it is laid
+  // out; the month is read once.
+  CarePasses after_care(session, month, vok.table(), transaction);
+  GeneraVok(session, month, *files, vok, &after_care);
+  after_care.finish();
 
   session.ui.status("Reindexando MstrPers.dbf...");
   rebuild_staff_catalog(session, transaction);

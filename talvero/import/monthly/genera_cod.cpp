@@ -20,60 +20,11 @@ namespace {
 
 constexpr uint32_t kProgressEvery = 2000;
 constexpr uint32_t kBlockRows = 1 << 17;  // care records whose diagnosis rows are held in memory at once
+
 // A slot's type, code and lab value as stored, for the test of a repeated slot.
 bool same_slot(const dbf::Row& row, const reg::Slot& a, const reg::Slot& b) {
   return row.raw(a.diagnost) == row.raw(b.diagnost) && row.raw(a.codigo) == row.raw(b.codigo) &&
          row.raw(a.labconf) == row.raw(b.labconf);
-}
-
-struct DiagnosisFields {
-  DiagnosisFields(const dbf::Table& vok, const dbf::Table& cod)
-      : slots(vok),
-        edad(vok.field("edad")),
-        sexo(vok.field("sexo")),
-        diagnost(cod.field("diagnost")),
-        codigo(cod.field("codigo")),
-        labconf(cod.field("labconf")),
-        cod_posi(cod.field("cod_posi")),
-        positions(cod, cod_posi, 1, static_cast<int>(reg::kSlots)) {
-    for (const char* name : {"cod_estab", "plaza", "fecha", "sexo", "edad", "cod_servsa", "cod_fina", "cod_etni"}) {
-      const Copy c{vok.field(name), cod.field(name)};
-      if (c.from.type != c.to.type || c.from.length != c.to.length)
-        throw dbf::TableError(vok.path(), fmt::format("its field {} differs from the diagnosis table's", name));
-      copied.push_back(c);
-    }
-  }
-
-  struct Copy {
-    dbf::Field from, to;
-  };
-  std::vector<Copy> copied;  // the care record's fields every diagnosis row carries
-  reg::SlotFields slots;
-  dbf::Field edad, sexo;                               // of the care table
-  dbf::Field diagnost, codigo, labconf, cod_posi;      // of the diagnosis table
-  NumberBytes positions;                               // cod_posi 1 to 6
-};
-
-// Adds the record's diagnosis rows to `rows`, end to end, laying each out in `out`.
-void add_diagnoses(const dbf::Row& row, const DiagnosisFields& f, dbf::RecordBuffer& out, std::string& rows) {
-  if (row.integer(f.edad) == 0) return;
-  const std::string_view sexo = row.text(f.sexo);
-  if (!dbf::equal_exact(sexo, "F") && !dbf::equal_exact(sexo, "M")) return;
-  for (size_t k = 0; k < reg::kSlots; ++k) {
-    const reg::Slot& slot = f.slots[k];
-    // The cheap tests first: most slots are empty or of another type.
-    if (!dbf::equal_exact(row.text(slot.diagnost), reg::kDiagnosisDefinitive) || dbf::is_blank(row.text(slot.codigo)))
-      continue;
-    bool repeated = false;
-    for (size_t j = 0; j < k && !repeated; ++j) repeated = same_slot(row, slot, f.slots[j]);
-    if (repeated) continue;
-    for (const DiagnosisFields::Copy& c : f.copied) out.set_raw(c.to, row.raw(c.from));
-    out.set_text(f.diagnost, row.text(slot.diagnost));
-    out.set_text(f.codigo, row.text(slot.codigo));
-    out.set_text(f.labconf, row.text(slot.labconf));
-    f.positions.set(out, static_cast<double>(k + 1));
-    rows += out.bytes();
-  }
 }
 
 // What one part of a block gives: its diagnosis rows, end to end, and the care records
@@ -86,13 +37,62 @@ struct alignas(xbase::kPartAlignment) DiagnosisPart {
 
 }  // namespace
 
+DiagnosisRows::DiagnosisRows(const dbf::Table& care, const dbf::Table& cod)
+    : slots_(care),
+      edad_(care.field("edad")),
+      sexo_(care.field("sexo")),
+      diagnost_(cod.field("diagnost")),
+      codigo_(cod.field("codigo")),
+      labconf_(cod.field("labconf")),
+      cod_posi_(cod.field("cod_posi")),
+      positions_(cod, cod_posi_, 1, static_cast<int>(reg::kSlots)) {
+  for (const char* name : {"cod_estab", "plaza", "fecha", "sexo", "edad", "cod_servsa", "cod_fina", "cod_etni"}) {
+    const Copy c{care.field(name), cod.field(name)};
+    if (c.from.type != c.to.type || c.from.length != c.to.length)
+      throw dbf::TableError(care.path(), fmt::format("its field {} differs from the diagnosis table's", name));
+    copied_.push_back(c);
+  }
+}
+
+void DiagnosisRows::add(const dbf::Row& row, dbf::RecordBuffer& out, std::string& rows) const {
+  if (row.integer(edad_) == 0) return;
+  const std::string_view sexo = row.text(sexo_);
+  if (!dbf::equal_exact(sexo, "F") && !dbf::equal_exact(sexo, "M")) return;
+  for (size_t k = 0; k < reg::kSlots; ++k) {
+    const reg::Slot& slot = slots_[k];
+    // The cheap tests first: most slots are empty or of another type.
+    if (!dbf::equal_exact(row.text(slot.diagnost), reg::kDiagnosisDefinitive) || dbf::is_blank(row.text(slot.codigo)))
+      continue;
+    bool repeated = false;
+    for (size_t j = 0; j < k && !repeated; ++j) repeated = same_slot(row, slot, slots_[j]);
+    if (repeated) continue;
+    for (const Copy& c : copied_) out.set_raw(c.to, row.raw(c.from));
+    out.set_text(diagnost_, row.text(slot.diagnost));
+    out.set_text(codigo_, row.text(slot.codigo));
+    out.set_text(labconf_, row.text(slot.labconf));
+    positions_.set(out, static_cast<double>(k + 1));
+    rows += out.bytes();
+  }
+}
+
+void say_diagnosis_pass(Session& session) {
+  session.ui.status("Preparando los archivos de trabajo");
+  session.ui.status("Procesando los archivos de origen");
+  session.ui.status("Generando el Cod");
+}
+
+void say_diagnosis_progress(Session& session, const ImportMonth& month, uint32_t done, uint32_t done_now) {
+  for (uint32_t n = (done / kProgressEvery + 1) * kProgressEvery; n <= done_now; n += kProgressEvery)
+    session.ui.status(fmt::format("- Procesando COD3: {:>8}. de {:>8} registros.", n, month.lregistros));
+}
+
 MonthReplacement GeneraCod(Session& session, const ImportMonth& month, const dbf::Table& vok,
                            const ImportedRows& care, dbf::Transaction& transaction) {
   session.ui.status("Preparando los archivos de trabajo");
   MonthReplacement cod = replace_month(session, month, "cod", transaction);
   session.ui.status("Procesando los archivos de origen");
   session.ui.status("Generando el Cod");
-  const DiagnosisFields fields(vok, cod.table());
+  const DiagnosisRows diagnoses(vok, cod.table());
   // The care records of a block are split into parts that run at once; their rows are
   // handed over, and the records counted, in stored order, to be appended while the next
   // block is worked out.
@@ -112,12 +112,11 @@ MonthReplacement GeneraCod(Session& session, const ImportMonth& month, const dbf
         const dbf::Row row(stored.data() + (begin - care.first + i) * length, static_cast<uint32_t>(begin + i));
         if (row.deleted() || !in_month(row)) continue;
         ++p.done;
-        add_diagnoses(row, fields, p.record, p.rows);
+        diagnoses.add(row, p.record, p.rows);
       }
     });
     for (DiagnosisPart& p : parts) {
-      for (uint32_t n = (done / kProgressEvery + 1) * kProgressEvery; n <= done + p.done; n += kProgressEvery)
-        session.ui.status(fmt::format("- Procesando COD3: {:>8}. de {:>8} registros.", n, month.lregistros));
+      say_diagnosis_progress(session, month, done, done + p.done);
       done += p.done;
       appender.append(std::move(p.rows));
       p.rows = appender.spare();

@@ -117,6 +117,12 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
                            dbf::Transaction& transaction) {
   session.ui.status("Preparando los archivos de trabajo");
   MonthReplacement vok = replace_month(session, month, "vok", transaction);
+  GeneraVok(session, month, files, vok, nullptr);
+  return vok;
+}
+
+void GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files, MonthReplacement& vok,
+               CareFollower* follower) {
   session.ui.status("Procesando los archivos de origen");
   const MonthReader reader(files, month);
   const CareFields fields(vok.table(), reader.fields());
@@ -127,6 +133,7 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
   const dbf::RecordBuffer blank = vok.table().blank_record();
   const std::string year_month = fmt::format("{:04}{:02}", month.year, month.month);
   std::vector<CarePart> parts(xbase::worker_count(), CarePart{blank});
+  if (follower) follower->begin(parts.size());
   uint32_t read = 0;
   const uint32_t records = reader.records().record_count();
   AppendBehind appender(vok);
@@ -139,6 +146,7 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
                         p.record.bytes() = blank.bytes();
                         fill_care_record(record, reader.fields(), fields, year_month, p.record);
                         p.rows += p.record.bytes();
+                        if (follower) follower->follow(part, dbf::Row(p.record.bytes().data(), 0));
                       });
     for (CarePart& p : parts) {
       for (uint32_t n = (read / kProgressEvery + 1) * kProgressEvery; n <= read + p.read; n += kProgressEvery)
@@ -148,10 +156,10 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
       p.rows = appender.spare();
       p.read = 0;
     }
+    if (follower) follower->hand_over();
   }
   appender.finish();
   vok.finish();
-  return vok;
 }
 
 }  // namespace vok::talvero

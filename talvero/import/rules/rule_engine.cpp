@@ -38,8 +38,7 @@ std::vector<uint32_t> month_rows(const dbf::Table& care, const ImportMonth& mont
 
 RuleSet load_rules(Session& session) {
   session.ui.status("Procesando los archivos de origen");
-  const std::filesystem::path& datos = session.state._pathdatos;
-  return RuleSet::load(files::resolve(datos / "ByPass.dbf"), files::resolve(datos / "bypass.idx"));
+  return load_import_rules(session.state);
 }
 
 // Appends to `out` the rule cells of the month's rows among `among` of `care`.
@@ -64,14 +63,22 @@ void append_rule_cells(Session& session, const ImportMonth& month, const RuleSet
       out.append_rows(pass->gathered());
       pass->take_cells();
     }
-    for (size_t i = begin; i < end; ++i)
-      if ((i + 1) % kProgressEvery == 0)
-        session.ui.status(fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", i + 1, rows.size()));
+    say_rule_progress(session, begin, end, rows.size());
   }
   out.finish();
 }
 
 }  // namespace
+
+RuleSet load_import_rules(const State& state) {
+  const std::filesystem::path& datos = state._pathdatos;
+  return RuleSet::load(files::resolve(datos / "ByPass.dbf"), files::resolve(datos / "bypass.idx"));
+}
+
+void say_rule_progress(Session& session, size_t done, size_t done_now, size_t records) {
+  for (size_t n = (done / kProgressEvery + 1) * kProgressEvery; n <= done_now; n += kProgressEvery)
+    session.ui.status(fmt::format("- Procesando ITM3: {:8}. de {:8} registros.", n, records));
+}
 
 void GeneraFor(Session& session, const ImportMonth& month) {
   const RuleSet rules = load_rules(session);
@@ -81,14 +88,6 @@ void GeneraFor(Session& session, const ImportMonth& month) {
   MonthReplacement out = replace_month(session, month, "for", transaction);
   append_rule_cells(session, month, rules, care, {0, care.record_count()}, out);
   transaction.commit();
-}
-
-MonthReplacement GeneraFor(Session& session, const ImportMonth& month, const dbf::Table& care,
-                           const ImportedRows& rows, dbf::Transaction& transaction) {
-  const RuleSet rules = load_rules(session);
-  MonthReplacement out = replace_month(session, month, "for", transaction);
-  append_rule_cells(session, month, rules, care, rows, out);
-  return out;
 }
 
 }  // namespace vok::talvero

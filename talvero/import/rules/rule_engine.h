@@ -5,6 +5,7 @@
 #include "platform/dbf/transaction.h"
 #include "talvero/import/import_month.h"
 #include "talvero/import/rules/month_replacement.h"
+#include "talvero/import/rules/rule_set.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -21,11 +22,11 @@ namespace vok::talvero {
 // not parse; dbf::TableError for a missing or unreadable table or index, or a for_<yyyy>
 // that can't be opened exclusively.
 void GeneraFor(Session& session, const ImportMonth& month);
-// The same within the import's `transaction`, when GeneraVok has just written the month:
-// only the rows `rows` of the care table `care` are looked at, since no other row of it
-// lies in the month; they are read before the transaction commits. for_<yyyy> changes
-// when it commits; keep the result until then.
-MonthReplacement GeneraFor(Session& session, const ImportMonth& month, const dbf::Table& care,
-                           const ImportedRows& rows, dbf::Transaction& transaction);
+// Datos\ByPass.dbf in the order of Datos\bypass.idx, every formula compiled; throws as
+// GeneraFor does.
+RuleSet load_import_rules(const State& state);
+// The rule pass's progress from `done` to `done_now` of `records` care records: after
+// every 100th, the "- Procesando ITM3" line GeneraFor shows.
+void say_rule_progress(Session& session, size_t done, size_t done_now, size_t records);
 
 }  // namespace vok::talvero

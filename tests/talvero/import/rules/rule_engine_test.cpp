@@ -121,27 +121,6 @@ TEST(GeneraFor, ReplacesTheMonthOnEveryRun) {
   EXPECT_EQ(folder.cells(), expected);
 }
 
-TEST(GeneraFor, GivenTheImportedRowsReadsOnlyThem) {
-  RulesFolder folder;
-  folder.write_bypass({"A01|F01|1|2|.T.||1|0", "A02|F02|1|2|DX=\" A02 \"||1|1"});
-  folder.write_care({rec("fecha=2019-02-10", {"DA01      "}), rec("fecha=2019-04-10", {"DA02   4  "}),
-                     march("", {"DA01      "}), march("", {"DA02   3  ", "DA01      "})});
-  GeneraFor(folder.session, folder.march);
-  const std::vector<Cell> whole_table = folder.cells();
-  ASSERT_EQ(whole_table, (std::vector<Cell>{cell("F01", 1, 2, 1), cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
-  const auto rule_cells_of = [&](const ImportedRows& rows) {
-    const dbf::Table care =
-        dbf::Table::open(folder.march.year_folder / reg::year_table_file_name("vok", 2019), dbf::Access::Shared);
-    dbf::Transaction tx(journal_file(folder.session.state));
-    const MonthReplacement out = GeneraFor(folder.session, folder.march, care, rows, tx);
-    tx.commit();
-  };
-  rule_cells_of({2, 2});
-  EXPECT_EQ(folder.cells(), whole_table);
-  rule_cells_of({3, 1});
-  EXPECT_EQ(folder.cells(), (std::vector<Cell>{cell("F02", 1, 2, 3), cell("F01", 1, 2, 1)}));
-}
-
 TEST(GeneraFor, ShowsItsProgressEveryHundredRecords) {
   RulesFolder folder;
   folder.write_bypass({"A01|F01|1|2|.T.||1|0"});
