@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "platform/dbf/atomic_file.h"
 #include "platform/dbf/table.h"
 #include "platform/files/file_error.h"
 
@@ -39,6 +40,24 @@ void pwrite_all(int fd, const std::filesystem::path& path, const char* data, siz
 
 void write_all(int fd, const std::filesystem::path& path, const char* data, size_t size) {
   write_pieces(fd, path, data, size, std::nullopt);
+}
+
+void write_new_file(const std::filesystem::path& path, std::string_view bytes, Durability durability) {
+  if (durability == Durability::Now) {
+    AtomicFile out(path);
+    out.write(bytes);
+    out.commit();
+    return;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw TableError(path, "can't create the file: " + files::error_text(errno));
+  try {
+    write_all(fd, path, bytes.data(), bytes.size());
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw TableError(path, "closing failed: " + files::error_text(errno));
 }
 
 void start_writeback(int fd, size_t size, uint64_t offset) {

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
+
+#include "platform/dbf/table.h"
 
 namespace vok::dbf::detail {
 
@@ -12,6 +15,9 @@ namespace vok::dbf::detail {
 void pwrite_all(int fd, const std::filesystem::path& path, const char* data, size_t size, uint64_t offset);
 // Writes all `size` bytes at the position of `fd`. Throws TableError naming `path`.
 void write_all(int fd, const std::filesystem::path& path, const char* data, size_t size);
+// Writes `bytes` as the whole new file `path`: through an AtomicFile, or with
+// Durability::AtCommit in place and without a flush. Throws TableError naming `path`.
+void write_new_file(const std::filesystem::path& path, std::string_view bytes, Durability durability);
 // Starts writing `size` bytes at `offset` of `fd` to the disk, without waiting: a long run
 // of rows then leaves little for the flush that makes it durable. Failures are left to
 // that flush to report.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/dbf/atomic_file.h"
+#include "platform/dbf/file_io.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/numeric.h"
 
@@ -169,7 +170,7 @@ Index Index::build(const Table& table, const KeyExpression& key, const IndexOpti
   return ix;
 }
 
-void Index::save(const fs::path& path) const {
+void Index::save(const fs::path& path, Durability durability) const {
   std::string out(kMagic, sizeof kMagic);
   put_u32(out, 1);  // format version
   put_u32(out, unique_ ? 1 : 0);
@@ -180,9 +181,7 @@ void Index::save(const fs::path& path) const {
   out += key_.text();
   out += keys_;
   for (uint32_t r : order_) put_u32(out, r);
-  AtomicFile file(path);
-  file.write(out);
-  file.commit();
+  detail::write_new_file(path, out, durability);
 }
 
 Index Index::load(const fs::path& path, const Table& table) {

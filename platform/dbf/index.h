@@ -66,7 +66,7 @@ class Index {
   static Index build(const Table& table, std::string_view expression, const IndexOptions& options = {});
 
   // Our own persistent format: only this program reads it.
-  void save(const std::filesystem::path& path) const;
+  void save(const std::filesystem::path& path, Durability durability = Durability::Now) const;
   // Loads an index file written by save(). Throws TableError when the file is unreadable,
   // was built with another key than `table` can resolve, or no longer matches the table
   // (other row count). Call build()+save() to rebuild it.

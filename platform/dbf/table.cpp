@@ -308,12 +308,8 @@ Table Table::create(const fs::path& path, const std::vector<FieldDef>& fields, c
   Layout layout;
   const uint8_t version = options.version_byte.value_or(options.format == Format::FoxPro ? 0x30 : 0x03);
   std::string header = detail::build_header(path, fields, options.format, version, options.codepage, layout);
-  {
-    AtomicFile out(path);
-    out.write(header);
-    out.write(std::string_view("\x1A", 1));
-    out.commit();
-  }
+  header.push_back(detail::kEndOfFile);
+  detail::write_new_file(path, header, options.durability);
   return open(path, Access::Exclusive);
 }
 

@@ -51,11 +51,17 @@ enum class Format {
   FoxPro,  // first byte 0x30, 263-byte backlink area after the field descriptors
 };
 
+// When a new file is made durable. A file nobody reads until a transaction puts it in
+// place (its replacement) is flushed by that transaction's commit; written in place, it is
+// spared a flush and a rename of its own.
+enum class Durability { Now, AtCommit };
+
 struct CreateOptions {
   Format format = Format::DBase3;
   Codepage codepage = Codepage::CP1252;
   // A first byte other than the format's own (the register marks its tables 0x04 or 0x31).
   std::optional<uint8_t> version_byte;
+  Durability durability = Durability::Now;
 };
 
 // A view of one record's bytes in a table's layout.

@@ -19,7 +19,9 @@ TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::Fiel
     : dest_(std::move(dest)),
       temp_(transaction ? transaction->replacement(dest_) : files::beside_path(dest_)),
       renamed_by_transaction_(transaction != nullptr) {
-  table_ = std::make_unique<dbf::Table>(dbf::Table::create(temp_, fields, options));
+  dbf::CreateOptions create = options;
+  if (transaction) create.durability = dbf::Durability::AtCommit;  // the commit flushes its replacements
+  table_ = std::make_unique<dbf::Table>(dbf::Table::create(temp_, fields, create));
   record_length_ = table_->record_length();
   batch_.reserve(kBatchBytes + record_length_);
   blank_ = table_->blank_record();
@@ -69,7 +71,7 @@ void TableWriter::write_batch() {
 
 void TableWriter::commit() {
   write_batch();
-  table_->flush();
+  if (!renamed_by_transaction_) table_->flush();
   table_.reset();
   if (renamed_by_transaction_) {
     committed_ = true;

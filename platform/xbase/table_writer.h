@@ -37,8 +37,9 @@ class TableWriter {
   void append_rows(std::string_view rows);
   // Rows appended so far.
   uint32_t rows() const;
-  // Writes the queued rows, makes the table durable and closes it; then renames it over
-  // `dest`, or leaves that to the transaction given at construction.
+  // Writes the queued rows, makes the table durable and closes it, then renames it over
+  // `dest`; with a transaction given at construction, closes it and leaves making it
+  // durable and putting it in place to that transaction's commit.
   void commit();
   // Where the new table is being written.
   const std::filesystem::path& new_path() const { return temp_; }

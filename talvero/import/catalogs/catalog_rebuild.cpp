@@ -216,10 +216,11 @@ bool rebuild_catalog(Session& session, const LocalCatalog& catalog, dbf::Transac
   const fs::path& datos = session.state._pathdatos;
   if (const std::optional<int> area = session.areas.area_of(catalog.name)) session.areas.close(*area);
   const CatalogFiles files(datos, catalog.name, transaction);
-  dbf::Table target = dbf::Table::create(files.new_table(), field_defs(catalog), {.codepage = source->codepage()});
+  // Both files are the transaction's replacements: its commit makes them durable.
+  dbf::Table target = dbf::Table::create(files.new_table(), field_defs(catalog),
+                                         {.codepage = source->codepage(), .durability = dbf::Durability::AtCommit});
   write_rows(datos, catalog, fixed_row, *source, target, transaction);
-  target.flush();
-  dbf::Index::build(target, catalog.key).save(files.new_index());
+  dbf::Index::build(target, catalog.key).save(files.new_index(), dbf::Durability::AtCommit);
   return true;
 }
 
@@ -229,7 +230,7 @@ bool reindex_shipped_table(Session& session, const ShippedIndex& shipped, dbf::T
       open_source_table(session.ui, dbf_file(datos, shipped.table), field_names(shipped.key));
   if (!table) return false;
   const fs::path index = files::resolve(datos / (std::string(shipped.table) + ".idx"));
-  dbf::Index::build(*table, shipped.key).save(transaction.replacement(index));
+  dbf::Index::build(*table, shipped.key).save(transaction.replacement(index), dbf::Durability::AtCommit);
   return true;
 }
 
