@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "platform/files/file_error.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/qt_user_interface.h"
+#include "platform/ui/spanish_dialogs.h"
 #include "register/launcher.h"
 #include "talvero/desktop/qt_filter_dialogs.h"
 #include "talvero/desktop/qt_frontend.h"
@@ -21,6 +23,7 @@
 int main(int argc, char** argv) {
   using namespace vok;
   QApplication app(argc, argv);
+  ui::speak_spanish(app);
   const std::filesystem::path start_folder = std::filesystem::current_path();
 
   files::DriveMap drives;
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
   ui::ApplicationWindow window(talvero::window_options(talvero::ApplicationWindowLook{
       std::string(talvero::kApplicationCaption), talvero::kApplicationWidth, talvero::kApplicationHeight,
       talvero::kApplicationBackground, start_folder / std::string(talvero::kApplicationIcon)}));
-  ui::QtUserInterface user(&window);
+  ui::QtUserInterface user(&window, ui::to_qstring(talvero::kApplicationCaption));
   talvero::Session session(user, drives);
   talvero::menu::CommandRegistry commands;
   talvero::QtFrontend frontend(window, session, start_folder / "acerca de.png");

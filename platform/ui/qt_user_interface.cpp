@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/ui/browse_window.h"
 #include "platform/ui/qt_text.h"
@@ -38,6 +40,21 @@ ButtonSet button_set(Buttons buttons) {
               Answer::Ignore};
   }
   return {QMessageBox::Ok, QMessageBox::Ok, true, Answer::Ok};
+}
+
+// The program speaks Spanish: every button of its boxes says so, whatever Qt's language.
+void name_buttons(QMessageBox& box) {
+  const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+      {QMessageBox::Ok, "Aceptar"},    {QMessageBox::Cancel, "Cancelar"},  {QMessageBox::Yes, "Sí"},
+      {QMessageBox::No, "No"},         {QMessageBox::Abort, "Anular"},     {QMessageBox::Retry, "Reintentar"},
+      {QMessageBox::Ignore, "Omitir"},
+  };
+  for (const auto& [which, name] : names)
+    if (QAbstractButton* button = box.button(which)) button->setText(QString::fromUtf8(name));
+}
+
+bool stays_on_top(const QWidget* window) {
+  return window != nullptr && window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 QMessageBox::Icon qt_icon(Icon icon) {
@@ -90,10 +107,11 @@ class EscapeBlocker : public QObject {
   }
 };
 
+constexpr Qt::WindowFlags kStatusWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+
 std::unique_ptr<QLabel> make_status_window() {
   auto label = std::make_unique<QLabel>();
-  label->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                        Qt::WindowDoesNotAcceptFocus);
+  label->setWindowFlags(kStatusWindowFlags);
   label->setAttribute(Qt::WA_ShowWithoutActivating);
   label->setObjectName(QStringLiteral("vok_status_window"));
   label->setTextFormat(Qt::PlainText);
@@ -107,18 +125,59 @@ std::unique_ptr<QLabel> make_status_window() {
 
 }  // namespace
 
-QtUserInterface::QtUserInterface(QWidget* anchor) : anchor_(anchor), status_window_(make_status_window()) {}
+// A text shown without waiting goes at the user's next key press or click, as the
+// status texts of the register's programs always have; the event goes on as it came.
+class QtUserInterface::InputWatch final : public QObject {
+ public:
+  explicit InputWatch(QtUserInterface& ui) : ui_(ui) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonPress:
+        if (!ui_.waiting_ && ui_.status_window_->isVisible()) ui_.clear_status();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
 
-QtUserInterface::~QtUserInterface() = default;
+ private:
+  QtUserInterface& ui_;
+};
 
+QtUserInterface::QtUserInterface(QWidget* anchor, QString caption)
+    : anchor_(anchor),
+      caption_(std::move(caption)),
+      status_window_(make_status_window()),
+      input_watch_(std::make_unique<InputWatch>(*this)) {
+  QCoreApplication::instance()->installEventFilter(input_watch_.get());
+}
+
+QtUserInterface::~QtUserInterface() { QCoreApplication::instance()->removeEventFilter(input_watch_.get()); }
+
+// The window the user is working in: a modal dialog running, else the active window,
+// else the main window.
 QWidget* QtUserInterface::owner_window() const {
-  return anchor_ ? anchor_.data() : QApplication::activeWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return anchor_.data();
 }
 
 void QtUserInterface::place_status_window() {
-  const QWidget* owner = owner_window();
-  QRect area = owner != nullptr && owner->isVisible() ? owner->geometry()
-                                                      : QGuiApplication::primaryScreen()->availableGeometry();
+  // Above the program's window in use and below other applications: a transient of that
+  // window, on top of everything only while that window is.
+  QWidget* owner = owner_window();
+  const Qt::WindowFlags flags = kStatusWindowFlags | (stays_on_top(owner) ? Qt::WindowStaysOnTopHint : Qt::Widget);
+  if (status_window_->windowFlags() != flags) status_window_->setWindowFlags(flags);
+  if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
+    status_window_->winId();
+    status_window_->windowHandle()->setTransientParent(owner->window()->windowHandle());
+  }
+  const QWidget* anchor = anchor_ ? anchor_.data() : owner;
+  QRect area = anchor != nullptr && anchor->isVisible() ? anchor->geometry()
+                                                        : QGuiApplication::primaryScreen()->availableGeometry();
   status_window_->adjustSize();
   status_window_->move(area.right() - status_window_->width() - kStatusMargin, area.top() + kStatusMargin);
 }
@@ -135,7 +194,9 @@ void QtUserInterface::status(std::string_view text) {
 
 void QtUserInterface::status_wait(std::string_view text, int seconds) {
   status(text);
+  waiting_ = true;
   if (seconds > 0) wait_for_user(std::chrono::seconds(seconds));
+  waiting_ = false;
   clear_status();
 }
 
@@ -148,12 +209,21 @@ QString QtUserInterface::shown_status() const {
   return status_window_->isVisible() ? status_window_->text() : QString();
 }
 
+const QWidget& QtUserInterface::status_window() const { return *status_window_; }
+
 Answer QtUserInterface::message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) {
   const ButtonSet set = button_set(buttons);
-  QMessageBox box(qt_icon(icon), to_qstring(title), to_qstring(text), set.buttons, owner_window());
+  QWidget* owner = owner_window();
+  QMessageBox box(qt_icon(icon), title.empty() ? caption_ : to_qstring(title), to_qstring(text), set.buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(set.default_button);
+  name_buttons(box);
+  // A box that belongs to an always-on-top dialog must not open beneath it.
+  if (stays_on_top(owner)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
   if (!set.escape_allowed) box.installEventFilter(new EscapeBlocker(&box));
+  box.show();
+  box.raise();
+  box.activateWindow();
   box.exec();
   return answer_of(box.standardButton(box.clickedButton()), set.when_closed);
 }

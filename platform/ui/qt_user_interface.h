@@ -16,39 +16,52 @@ namespace vok::ui {
 
 class QtUserInterface final : public UserInterface {
  public:
-  // `anchor` is the window that message boxes belong to and in whose top-right corner the
-  // status window appears; without one (or once it is gone) the active window, else the
-  // primary screen, takes its place.
+  // `anchor` is the program's main window: the status window appears in its top-right
+  // corner, and message boxes belong to it when none of the program's windows is active.
+  // Without one (or once it is gone) the primary screen takes its place. `caption` titles
+  // a message box asked without a title.
   // REQUIRES: a QApplication exists for the whole life of the object.
-  explicit QtUserInterface(QWidget* anchor = nullptr);
+  explicit QtUserInterface(QWidget* anchor = nullptr, QString caption = {});
   QtUserInterface(const QtUserInterface&) = delete;
   QtUserInterface& operator=(const QtUserInterface&) = delete;
   ~QtUserInterface() override;
 
   // Shows `text` in the status window and paints it before returning. The text stays until
-  // the next status text or clear_status(). User input is not processed meanwhile.
+  // the next status text, clear_status(), or the user's next key press or click in the
+  // program. User input is not processed meanwhile. The window stays above the program's
+  // own windows, not above other applications.
   void status(std::string_view text) override;
   // Shows `text`, then waits until `seconds` have passed or the user presses a key or
   // clicks (that key or click is consumed); the status window is then hidden. A `seconds`
   // below 1 does not wait.
   void status_wait(std::string_view text, int seconds = 10) override;
   void clear_status() override;
-  // A modal QMessageBox. Default buttons: Ok, Ok, Yes, No and Abort for the five button
-  // sets. Escape and the title bar's close button choose Ok in an Ok box and Cancel in an
-  // Ok/Cancel box; in the other boxes they do nothing, so that only a button decides.
+  // A modal QMessageBox with Spanish buttons ("Aceptar", "Cancelar", "Sí", "No", "Anular",
+  // "Reintentar", "Omitir"), shown above and belonging to the program's active window
+  // (an always-on-top dialog included), with the focus. Default buttons: Ok, Ok, Yes, No
+  // and Abort for the five button sets. Escape and the title bar's close button choose Ok
+  // in an Ok box and Cancel in an Ok/Cancel box; in the other boxes they do nothing, so
+  // that only a button decides. An empty `title` shows the program's caption.
   Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) override;
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
   bool open_workbook(const std::filesystem::path& workbook) override;
 
   // The text the status window shows now; empty while it is hidden.
   QString shown_status() const;
+  // The status window itself, for tests.
+  const QWidget& status_window() const;
 
  private:
+  class InputWatch;
+
   QWidget* owner_window() const;
   void place_status_window();
 
   QPointer<QWidget> anchor_;
+  QString caption_;
   std::unique_ptr<QLabel> status_window_;
+  std::unique_ptr<InputWatch> input_watch_;
+  bool waiting_ = false;  // status_wait() is waiting for the user
 };
 
 }  // namespace vok::ui

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -113,6 +115,90 @@ TEST(QtUserInterface, StatusWaitShowsTheTextUntilAKeyAndConsumesIt) {
   EXPECT_EQ(shown, "No existe el archivo 201_Reporte_Inmunizaciones_Analitico.XLTX");
   EXPECT_TRUE(window.text().isEmpty());
   EXPECT_TRUE(ui.shown_status().isEmpty());
+}
+
+
+// The buttons of every box in Spanish, in the box's order; the program's caption on a box
+// asked without a title.
+TEST(QtUserInterface, BoxesSpeakSpanishAndCarryTheProgramsCaption) {
+  struct Case {
+    Buttons buttons;
+    QMessageBox::StandardButton click;
+    QStringList names;
+  };
+  using B = QMessageBox;
+  const Case cases[] = {
+      {Buttons::Ok, B::Ok, {"Aceptar"}},
+      {Buttons::OkCancel, B::Ok, {"Aceptar", "Cancelar"}},
+      {Buttons::YesNo, B::Yes, {QString::fromUtf8("Sí"), "No"}},
+      {Buttons::YesNoDefaultNo, B::No, {QString::fromUtf8("Sí"), "No"}},
+      {Buttons::AbortRetryIgnore, B::Ignore, {"Anular", "Reintentar", "Omitir"}},
+  };
+  QtUserInterface ui(nullptr, QStringLiteral("Generador de Reportes VOK"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.buttons));
+    QStringList names;
+    QString title;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      title = box->windowTitle();
+      for (const B::StandardButton b : {B::Ok, B::Cancel, B::Yes, B::No, B::Abort, B::Retry, B::Ignore})
+        if (box->button(b) != nullptr) names << box->button(b)->text();
+      box->button(c.click)->click();
+    });
+    ui.message("¿Desea Continuar con el Proceso?", "", Icon::Question, c.buttons);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(title, "Generador de Reportes VOK");
+  }
+}
+
+// A question asked from the command of an always-on-top dialog opens above that dialog,
+// belongs to it and has the focus, not beneath it with the main window.
+TEST(QtUserInterface, ABoxAskedFromAnAlwaysOnTopDialogIsActiveAboveIt) {
+  QWidget main_window;
+  main_window.show();
+  QDialog dialog(&main_window, Qt::Dialog | Qt::WindowStaysOnTopHint);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QtUserInterface ui(&main_window);
+  QWidget* parent = nullptr;
+  bool active = false;
+  bool on_top = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    // Activation comes through the window system's queue.
+    active = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
+    parent = box->parentWidget();
+    on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(ui.message("Existen Registros Observados", "", Icon::Exclamation, Buttons::YesNoDefaultNo), Answer::No);
+  EXPECT_EQ(parent, &dialog);
+  EXPECT_TRUE(on_top);
+  EXPECT_TRUE(active);
+}
+
+// A text shown without waiting stays over the program's window, not over every
+// application, and goes at the user's next key press or click.
+TEST(QtUserInterface, StatusGoesAtTheNextKeyOrClickAndStaysOverTheProgramOnly) {
+  QLineEdit main_window;
+  main_window.show();
+  main_window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&main_window));
+  QtUserInterface ui(&main_window);
+  ui.status("Reindexando MstrPers.dbf...");
+  EXPECT_FALSE(ui.status_window().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  ASSERT_NE(ui.status_window().windowHandle(), nullptr);
+  EXPECT_EQ(ui.status_window().windowHandle()->transientParent(), main_window.windowHandle());
+  QTest::mouseClick(&main_window, Qt::LeftButton);
+  EXPECT_TRUE(ui.shown_status().isEmpty());
+  ui.status("Listo....");
+  QTest::keyClick(&main_window, Qt::Key_A);
+  EXPECT_TRUE(ui.shown_status().isEmpty());
+  EXPECT_EQ(main_window.text(), "a");  // the key still reaches the window
 }
 
 }  // namespace
