@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/files/file_error.h"
+#include "platform/ui/caption_room.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_user_interface.h"
 #include "platform/ui/spanish_dialogs.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   using namespace vok;
   QApplication app(argc, argv);
   ui::speak_spanish(app);
+  ui::keep_captions_whole(app);
   const std::filesystem::path start_folder = std::filesystem::current_path();
 
   files::DriveMap drives;

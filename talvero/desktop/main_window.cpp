@@ -144,6 +144,15 @@ MainWindow::MainWindow(const MainWindowModel& model, Filtros& filtros, CommandRu
   for (const char* name : {"tituloA", "tituloG", "tituloRH", "lblEtnias"}) {
     findChild<QLabel*>(name)->installEventFilter(this);
   }
+  // Every control keeps its place whether the buttons beside it show or not: a "-" button
+  // that appears moves nothing the user is about to click.
+  for (int i = 0; i < grid->count(); ++i) {
+    if (QWidget* w = grid->itemAt(i)->widget()) {
+      QSizePolicy policy = w->sizePolicy();
+      policy.setRetainSizeWhenHidden(true);
+      w->setSizePolicy(policy);
+    }
+  }
   refresh();
 }
 

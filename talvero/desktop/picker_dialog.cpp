@@ -1,6 +1,7 @@
 #include "talvero/desktop/picker_dialog.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -95,6 +96,7 @@ PickerDialog::PickerDialog(const State& state, Picker picker, QWidget* parent)
     list_width += width;
   }
   grdLista_->installEventFilter(this);
+  txtTexto_->installEventFilter(this);
 
   auto* search_row = new QHBoxLayout;
   search_row->addWidget(new QLabel(QStringLiteral("Texto:")));
@@ -164,6 +166,14 @@ bool PickerDialog::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
       seleccionar();
+      return true;
+    }
+  }
+  // Up and Down in the search box move through the list, the typing stays where it is.
+  if (watched == txtTexto_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      QCoreApplication::sendEvent(grdLista_, event);
       return true;
     }
   }

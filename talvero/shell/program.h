@@ -7,13 +7,13 @@
 
 #include "register/launcher.h"
 #include "talvero/filters/show_procedures.h"
+#include "talvero/shell/caption.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/frontend.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
 
-inline constexpr std::string_view kApplicationCaption = "Generador de Reportes VOK v3.05 ---> 28/12/2018 ";
 inline constexpr int kApplicationWidth = 800;
 inline constexpr int kApplicationHeight = 614;
 inline constexpr Rgb kApplicationBackground{165, 195, 239};

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "talvero/shell/caption.h"
 #include "tests/support/run_program.h"
+#include "tools/images/block_letters.h"
+#include "tools/images/pictures.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok {
@@ -70,6 +73,30 @@ TEST(ProgramImages, BackgroundStaysNearTheWindowColour) {
   EXPECT_NEAR(red / pixels, 165, 20);
   EXPECT_NEAR(green / pixels, 195, 20);
   EXPECT_NEAR(blue / pixels, 239, 20);
+}
+
+// The about picture names the program and its version, read from the caption, in two
+// lines under the emblem.
+TEST(ProgramImages, TheAboutPictureNamesTheProgramAndItsVersion) {
+  const images::AboutLines lines = images::about_lines(talvero::kApplicationCaption);
+  EXPECT_EQ(lines.name, "Generador de Reportes VOK");
+  EXPECT_EQ(lines.version, "v3.05 ---> 28/12/2018");
+  EXPECT_TRUE(images::has_block_letters(lines.name + lines.version));
+  EXPECT_EQ(images::about_lines("Otro programa").version, "");
+
+  const QImage image = QImage(qt_path(kReadyFolder / "acerca de.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(image.isNull());
+  // Dark dots in each of the two bands below the emblem, none in the gap between them
+  // (the card's edge aside).
+  const auto dark_in = [&image](int top, int bottom) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 4; x < image.width() - 4; ++x) dark += qBlue(image.pixel(x, y)) < 170 && qRed(image.pixel(x, y)) < 80;
+    return dark;
+  };
+  EXPECT_GT(dark_in(170, 184), 200);
+  EXPECT_EQ(dark_in(186, 192), 0);
+  EXPECT_GT(dark_in(194, 208), 150);
 }
 
 TEST(ProgramImages, TwoRunsWriteTheSameBytes) {

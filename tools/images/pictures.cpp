@@ -6,6 +6,10 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "tools/images/block_letters.h"
 
 namespace vok::images {
 namespace {
@@ -88,18 +92,29 @@ QImage draw_background(QSize size) {
   return image;
 }
 
-QImage draw_emblem(QSize size) {
+QImage draw_emblem(QSize size, std::string_view name, std::string_view version) {
   QImage image = draw_field(size);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF area(image.rect());
 
-  const double radius = 0.3 * std::min(area.width(), area.height());
-  const QPointF centre(area.center().x(), 0.45 * area.height());
+  const double radius = 0.25 * std::min(area.width(), area.height());
+  const QPointF centre(area.center().x(), 0.36 * area.height());
   painter.setPen(QPen(kRing, radius / 8));
   painter.setBrush(Qt::white);
   painter.drawEllipse(centre, radius, radius);
   draw_cross(painter, centre, 1.1 * radius, 0.36 * radius, kNavy);
+
+  // The name and the version under the emblem, whole dots so that they stay sharp.
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  const double dot = std::max(1.0, std::floor(area.height() / 125));
+  double top = centre.y() + radius + 2.5 * dot * 7 / 2;
+  for (const std::string_view line : {name, version}) {
+    const double left = std::floor((area.width() - block_text_width(line, dot)) / 2);
+    draw_block_text(painter, QPointF(left, std::floor(top)), dot, line, kNavy);
+    top += 12 * dot;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
 
   // The box is shown without a frame: the picture brings its own edge.
   const double edge = 2;
@@ -108,6 +123,19 @@ QImage draw_emblem(QSize size) {
   painter.drawRect(area.adjusted(edge / 2, edge / 2, -edge / 2, -edge / 2));
   painter.end();
   return image;
+}
+
+AboutLines about_lines(std::string_view caption) {
+  const auto trimmed = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+  };
+  for (size_t at = caption.find(" v"); at != std::string_view::npos; at = caption.find(" v", at + 1)) {
+    if (at + 2 < caption.size() && std::isdigit(static_cast<unsigned char>(caption[at + 2])))
+      return {trimmed(caption.substr(0, at)), trimmed(caption.substr(at + 1))};
+  }
+  return {trimmed(caption), {}};
 }
 
 QImage draw_icon(int side) {

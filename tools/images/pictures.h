@@ -1,10 +1,14 @@
 #pragma once
-// The drawings behind the program folder's pictures. Shapes and colours only, no text: a
-// build machine may have no fonts, and the pictures must come out the same everywhere.
+// The drawings behind the program folder's pictures. Shapes and colours only, and text in
+// block letters: a build machine may have no fonts, and the pictures must come out the
+// same everywhere.
 // Each call returns a new ARGB32 image, the same pixels on every call.
 
 #include <QImage>
 #include <QSize>
+
+#include <string>
+#include <string_view>
 
 namespace vok::images {
 
@@ -13,9 +17,17 @@ namespace vok::images {
 // REQUIRES: size is not empty.
 QImage draw_background(QSize size);
 
-// The about box's picture, shown borderless: a framed card holding the program's emblem.
-// REQUIRES: size is not empty.
-QImage draw_emblem(QSize size);
+// The about box's picture, shown borderless: a framed card holding the program's emblem
+// and, below it, `name` and `version` in block letters, each line centred.
+// REQUIRES: size is not empty; both texts have block letters and fit the width.
+QImage draw_emblem(QSize size, std::string_view name, std::string_view version);
+
+// The two lines of the about picture read from the program's caption: the name before
+// " v<digit>", the version from there on, both without outer blanks.
+struct AboutLines {
+  std::string name, version;
+};
+AboutLines about_lines(std::string_view caption);
 
 // The window icon at `side` x `side` pixels: a white cross on a blue rounded square, its bars
 // on whole pixels so that it stays sharp at 16.

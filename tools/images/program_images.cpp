@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "talvero/shell/caption.h"
 #include "tools/images/ico_file.h"
 #include "tools/images/pictures.h"
 
@@ -27,7 +28,8 @@ void write_program_images(const QDir& program) {
     throw std::runtime_error((program.path() + ": can't create the folder").toStdString());
   }
   write_png(program.filePath(QStringLiteral("vok.png")), draw_background(kBackgroundSize));
-  write_png(program.filePath(QStringLiteral("acerca de.png")), draw_emblem(kAboutSize));
+  const AboutLines about = about_lines(talvero::kApplicationCaption);
+  write_png(program.filePath(QStringLiteral("acerca de.png")), draw_emblem(kAboutSize, about.name, about.version));
   write_ico(program.filePath(QStringLiteral("VOK.ICO")), {draw_icon(32), draw_icon(16)});
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+
+#include <map>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,26 @@ TEST(MainWindow, AnEstablishmentWithoutRedShowsItsChainAndTheRightButtons) {
   EXPECT_EQ(f.text("txtEstab")->text(), "- - -");
   EXPECT_FALSE(f.shown("cmdEstablecimientoBorrar"));
   EXPECT_TRUE(f.combo("cboTipoEstablecimiento")->isEnabled());
+}
+
+// Choosing an establishment shows three "-" buttons; no field or button moves for them.
+TEST(MainWindow, FieldsAndButtonsKeepTheirPlacesWhenMinusButtonsShow) {
+  WindowFixture f;
+  const auto places = [&f] {
+    std::map<QString, QRect> at;
+    for (QWidget* w : f.window_widget.findChildren<QWidget*>())
+      if (!w->objectName().isEmpty() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w)))
+        at[w->objectName()] = w->geometry();
+    return at;
+  };
+  ASSERT_FALSE(f.shown("cmdDisaBorrar"));
+  const std::map<QString, QRect> before = places();
+  f.dialogs.answers[Picker::hestable] = padded("34", 2) + ";" + padded("LIMA SUR", 40) + ";" + "00;" +
+                                        padded("SIN RED", 40) + ";" + "03;" + padded("MR TRES", 40) + ";" +
+                                        "000001234;" + padded("CS ALFA", 100);
+  QTest::mouseClick(f.button("Command3"), Qt::LeftButton);
+  ASSERT_TRUE(f.shown("cmdDisaBorrar"));
+  EXPECT_EQ(places(), before);
 }
 
 TEST(MainWindow, TheCombosRunTheirProceduresWithTheHiddenCodes) {

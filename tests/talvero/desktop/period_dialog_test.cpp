@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "platform/ui/caption_room.h"
+#include "platform/ui/qt_user_interface.h"
 #include "tests/support/recording_ui.h"
 
 namespace vok::talvero {
@@ -114,6 +116,33 @@ TEST(PeriodDialog, AceptarStoresThePeriodAndClosesWithOk) {
   EXPECT_EQ(f.settings._vmfechaini, dbf::Date::from_ymd(2018, 1, 1));
   EXPECT_EQ(f.settings._vmfechafin, dbf::Date::from_ymd(2018, 4, 20));
   EXPECT_TRUE(f.user.statuses.empty());
+}
+
+// On screen: a refusal shows in the status window, and once the user has put it right
+// and the period is taken, nothing stays there; the caption is not cut.
+TEST(PeriodDialog, ARefusalPutRightLeavesNoStatusTextAndTheCaptionIsWhole) {
+  ui::keep_captions_whole(*QCoreApplication::instance());
+  QWidget main_window;
+  main_window.show();
+  ui::QtUserInterface user(&main_window);
+  Settings settings;
+  settings._vmfechaini = dbf::Date::from_ymd(2018, 3, 15);
+  settings._vmfechafin = dbf::Date::from_ymd(2018, 4, 20);
+  PeriodDialog dialog(settings, user, kThisYear, &main_window);
+  dialog.show();
+  QFont bold = dialog.font();
+  bold.setBold(true);
+  EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance("Seleccionar Periodo") + ui::kTitleBarRoom);
+
+  auto* year = dialog.findChild<QLineEdit*>("txtAnno");
+  auto* aceptar = dialog.findChild<QPushButton*>("cmdAceptar");
+  year->setText("2025");
+  QTest::mouseClick(aceptar, Qt::LeftButton);
+  EXPECT_EQ(user.shown_status(), "El año no puede ser superior al año actual");
+  year->setText("2018");
+  QTest::mouseClick(aceptar, Qt::LeftButton);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(user.shown_status().isEmpty());
 }
 
 // Cancelling keeps the settings as loaded: the typed period is dropped, a defaulted one stays.

@@ -70,6 +70,20 @@ TEST(PickerDialog, ShowsItsCatalogModalOnTopWithoutMinimiseOrMaximise) {
   EXPECT_TRUE(list->selectionModel()->isRowSelected(0, QModelIndex()));
 }
 
+TEST(PickerDialog, UpAndDownInTheSearchBoxMoveTheListsSelection) {
+  DialogFixture f;
+  f.open();
+  f.txtTexto()->setFocus();
+  ASSERT_EQ(f.grdLista()->currentIndex().row(), 0);
+  QTest::keyClick(f.txtTexto(), Qt::Key_Down);
+  EXPECT_EQ(f.grdLista()->currentIndex().row(), 1);
+  QTest::keyClick(f.txtTexto(), Qt::Key_Up);
+  EXPECT_EQ(f.grdLista()->currentIndex().row(), 0);
+  QTest::keyClick(f.txtTexto(), Qt::Key_Down);
+  f.button("cmdSeleccionar")->click();
+  EXPECT_EQ(f.dialog->creturn(), kCallao);
+}
+
 TEST(PickerDialog, TheSearchBoxTypesCapitalsAndHoldsTwelveCharacters) {
   DialogFixture f;
   f.open();
