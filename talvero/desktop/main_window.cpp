@@ -114,6 +114,7 @@ MainWindow::MainWindow(const MainWindowModel& model, Filtros& filtros, CommandRu
       }
     }
   }
+  const int residence_end = row;
 
   grid->addWidget(label(this, nullptr, "Tipo de Establecimiento:"), row, 0);
   grid->addWidget(combo("cboTipoEstablecimiento", kTipoEstablecimientoItems, "p_TipoEstablecimiento",
@@ -145,13 +146,17 @@ MainWindow::MainWindow(const MainWindowModel& model, Filtros& filtros, CommandRu
     findChild<QLabel*>(name)->installEventFilter(this);
   }
   // Every control keeps its place whether the buttons beside it show or not: a "-" button
-  // that appears moves nothing the user is about to click.
+  // that appears moves nothing the user is about to click. The residence block, which
+  // never shows, takes no room (its "-" buttons show only at levels a saved setting alone
+  // reaches).
   for (int i = 0; i < grid->count(); ++i) {
-    if (QWidget* w = grid->itemAt(i)->widget()) {
-      QSizePolicy policy = w->sizePolicy();
-      policy.setRetainSizeWhenHidden(true);
-      w->setSizePolicy(policy);
-    }
+    int r = 0, c = 0, rows = 0, columns = 0;
+    grid->getItemPosition(i, &r, &c, &rows, &columns);
+    QWidget* w = grid->itemAt(i)->widget();
+    if (w == nullptr || (r >= residence_first && r < residence_end)) continue;
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
   }
   refresh();
 }
