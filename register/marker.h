@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 
 namespace vok::reg {
 
@@ -22,5 +23,18 @@ void FAbrir(const std::filesystem::path& ldbf);
 
 // The reverse switch: 0x03 becomes 0x04 and 0x30 becomes 0x31; same promises as FAbrir.
 void FCerrar(const std::filesystem::path& ldbf);
+
+// Holds one table marked open (FAbrir) for its lifetime and marks it closed (FCerrar)
+// when it goes, also when an exception ends the work.
+class OpenMarker {
+ public:
+  explicit OpenMarker(std::filesystem::path ldbf) : ldbf_(std::move(ldbf)) { FAbrir(ldbf_); }
+  OpenMarker(const OpenMarker&) = delete;
+  OpenMarker& operator=(const OpenMarker&) = delete;
+  ~OpenMarker() { FCerrar(ldbf_); }
+
+ private:
+  std::filesystem::path ldbf_;
+};
 
 }  // namespace vok::reg

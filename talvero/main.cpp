@@ -15,6 +15,7 @@
 #include "talvero/desktop/qt_filter_dialogs.h"
 #include "talvero/desktop/qt_frontend.h"
 #include "talvero/filters/filtros.h"
+#include "talvero/import/equivalence/equivale2013.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
 #include "talvero/reports/report_commands.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   commands.add("reindexa", [&frontend] { frontend.open_catalog_rebuild(); });
   commands.add("importar", [&frontend] { frontend.open_import(); });
   commands.add("especifico", [&frontend] { frontend.open_especifico(); });
+  commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
   commands.add("acerca", [&frontend] { frontend.show_acerca(); });
   talvero::add_report_commands(commands, session);
   frontend.set_commands(commands);

@@ -77,12 +77,5 @@ void pread_all(int fd, const std::filesystem::path& path, char* data, size_t siz
   }
 }
 
-bool sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
 
 }  // namespace vok::dbf::detail

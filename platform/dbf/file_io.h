@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/dbf/table.h"
+#include "platform/files/file_ops.h"
 
 namespace vok::dbf::detail {
 
@@ -25,9 +26,7 @@ void start_writeback(int fd, size_t size, uint64_t offset);
 // Reads all `size` bytes at `offset` of `fd`. Throws TableError naming `path`, also when
 // the file ends first.
 void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset);
-// Flushes the entries of `folder` (the current folder when empty), so that a rename or a
-// removal in it lasts. False when the flush failed; a folder that can't be opened is
-// passed over.
-bool sync_folder(const std::filesystem::path& folder);
+// The folder flush every part of the engine uses.
+using files::sync_folder;
 
 }  // namespace vok::dbf::detail

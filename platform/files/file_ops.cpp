@@ -104,6 +104,14 @@ void rename_file(const fs::path& from, const fs::path& to) {
   if (ec) throw filesystem_error(source, "can't be renamed to " + dest.string(), ec);
 }
 
+bool sync_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 bool remove_file(const fs::path& path) {
   const fs::path file = resolve(path);
   std::error_code ec;

@@ -23,6 +23,11 @@ void copy_file_atomically(const std::filesystem::path& from, const std::filesyst
 // of case only ("a.dbf" to "A.DBF") is done.
 void rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Flushes the entries of `folder` (the current folder when empty), so that a rename or a
+// removal in it lasts. False when the flush failed; a folder that can't be opened is
+// passed over.
+bool sync_folder(const std::filesystem::path& folder);
+
 // Deletes the file at `path`. Returns false when there was none. Throws FileError when it
 // is a folder or can't be deleted.
 bool remove_file(const std::filesystem::path& path);

@@ -38,6 +38,7 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/import/equivalence/equivale2013.h"
 #include "talvero/reports/single_code/especifico.h"
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
     commands.add("especifico", [&session](std::string_view code) {
       talvero::especifico(session, talvero::especifico_code(code));
     });
+    commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
     const std::string module(rest[0]);
     if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
