@@ -38,7 +38,10 @@ class QtUserInterface final : public UserInterface {
   // Ok/Cancel box; in the other boxes they do nothing, so that only a button decides.
   Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) override;
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
-  bool open_workbook(const std::filesystem::path& workbook) override;
+  // Hands the workbook to the desktop's launcher (open_with_desktop); the launcher's short
+  // grace is spent in a local event loop, so the windows keep drawing, while user input
+  // waits for the command to end.
+  Handoff open_workbook(const std::filesystem::path& workbook) override;
 
   // The text the status window shows now; empty while it is hidden.
   QString shown_status() const;
