@@ -53,7 +53,7 @@ class QuietUser final : public ui::UserInterface {
     return b == ui::Buttons::YesNo || b == ui::Buttons::YesNoDefaultNo ? ui::Answer::Yes : ui::Answer::Ok;
   }
   void browse_table(const fs::path&, std::string_view) override {}
-  bool open_workbook(const fs::path&) override { return true; }
+  ui::Handoff open_workbook(const fs::path&) override { return ui::Handoff::Opened; }
   uint64_t texts = 0;
 };
 

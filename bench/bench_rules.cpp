@@ -55,7 +55,7 @@ class QuietUi final : public ui::UserInterface {
   void clear_status() override {}
   ui::Answer message(std::string_view, std::string_view, ui::Icon, ui::Buttons) override { return ui::Answer::Yes; }
   void browse_table(const fs::path&, std::string_view) override {}
-  bool open_workbook(const fs::path&) override { return true; }
+  ui::Handoff open_workbook(const fs::path&) override { return ui::Handoff::Opened; }
 };
 
 // The codes of the year's records, the most frequent first, and more that no record holds

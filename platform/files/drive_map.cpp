@@ -54,6 +54,12 @@ std::string_view trim_blanks(std::string_view s) {
 
 bool absolute_folder(const char* value) { return value != nullptr && value[0] == '/'; }
 
+// `path` without trailing separators, "." and ".." applied.
+std::filesystem::path normal_folder(const std::filesystem::path& path) {
+  std::filesystem::path normal = path.lexically_normal();
+  return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
+}
+
 }  // namespace
 
 void DriveMap::map(char letter, const std::filesystem::path& host_folder) {
@@ -91,6 +97,28 @@ std::filesystem::path DriveMap::to_host(std::string_view path) const {
 }
 
 std::filesystem::path DriveMap::locate(std::string_view path) const { return resolve(to_host(path)); }
+
+std::optional<std::string> DriveMap::to_windows(const std::filesystem::path& host) const {
+  const std::filesystem::path path = normal_folder(host);
+  std::optional<std::string> windows;
+  std::ptrdiff_t deepest = 0;
+  for (size_t i = 0; i < drives_.size(); ++i) {
+    if (!drives_[i]) continue;
+    const std::filesystem::path root = normal_folder(*drives_[i]);
+    const std::filesystem::path inside = path.lexically_relative(root);
+    const std::ptrdiff_t depth = std::distance(root.begin(), root.end());
+    if (inside.empty() || *inside.begin() == ".." || (windows && depth <= deepest)) continue;
+    std::string form = std::string(1, static_cast<char>('A' + i)) + ":\\";
+    for (const std::filesystem::path& part : inside) {
+      if (part == "." || part.empty()) continue;
+      if (form.back() != '\\') form += '\\';
+      form += part.string();
+    }
+    windows = std::move(form);
+    deepest = depth;
+  }
+  return windows;
+}
 
 DriveMap DriveMap::parse(std::string_view text, const std::filesystem::path& source) {
   DriveMap drives;

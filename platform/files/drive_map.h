@@ -23,6 +23,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vok::files {
@@ -43,6 +44,11 @@ class DriveMap {
   std::filesystem::path to_host(std::string_view path) const;
   // to_host() followed by resolve(): the spelling the file has on disk.
   std::filesystem::path locate(std::string_view path) const;
+  // The Windows form of the absolute host path `host` ("C:\VOK\Temp\Libro1.xlsx", "C:\"
+  // for a drive's own folder) when it lies in a mapped drive's folder, the deepest such
+  // drive; nullopt when it lies in none. ".." and "." are applied first; the file system is
+  // not consulted.
+  std::optional<std::string> to_windows(const std::filesystem::path& host) const;
 
   // Reads the lines of a drives.conf text; `source` names it in errors. Throws FileError
   // naming the source and the line for a line that is not "<letter>=<absolute folder>",

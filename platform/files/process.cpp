@@ -76,33 +76,62 @@ pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& w
 
 bool PosixProcessStarter::start_detached(const std::vector<std::string>& argv,
                                          const std::filesystem::path& working_folder) {
-  const pid_t pid = spawn(argv, working_folder);
-  if (pid < 0) return false;
-  reap_in_background(pid);
-  return true;
+  return WatchedProcess(argv, working_folder).look() != WatchedProcess::State::NotStarted;
+}
+
+void sleep_pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+WatchedProcess::WatchedProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder)
+    : pid_(spawn(argv, working_folder)), state_(pid_ < 0 ? State::NotStarted : State::Running) {}
+
+WatchedProcess::~WatchedProcess() {
+  if (pid_ >= 0) reap_in_background(pid_);
+}
+
+WatchedProcess::State WatchedProcess::look() {
+  if (pid_ < 0) return state_;
+  pid_t done = 0;
+  do {
+    done = ::waitpid(pid_, &status_, WNOHANG);
+  } while (done < 0 && errno == EINTR);
+  if (done == 0) return state_;
+  // A child that can't be waited for any more (ECHILD) has been reaped elsewhere: its end is unknown.
+  state_ = done == pid_ && WIFEXITED(status_) ? State::Exited : State::Signalled;
+  pid_ = -1;
+  return state_;
+}
+
+WatchedProcess::State WatchedProcess::wait(std::chrono::milliseconds longest, const Pause& pause) {
+  using namespace std::chrono_literals;
+  const auto deadline = std::chrono::steady_clock::now() + longest;
+  auto step = 1ms;  // short at first: most programs watched here end at once
+  for (;;) {
+    if (look() != State::Running) return state_;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left <= 0ms) return state_;
+    pause(std::min(step, left));
+    step = std::min(step * 2, 50ms);
+  }
+}
+
+std::optional<int> WatchedProcess::exit_status() const {
+  return state_ == State::Exited ? std::optional<int>(WEXITSTATUS(status_)) : std::nullopt;
+}
+
+void WatchedProcess::kill() {
+  if (pid_ < 0) return;
+  ::kill(pid_, SIGKILL);
+  while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  }
+  state_ = State::Signalled;
+  pid_ = -1;
 }
 
 std::optional<int> run_and_wait(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
                                 std::chrono::milliseconds timeout) {
-  using namespace std::chrono_literals;
-  const pid_t pid = spawn(argv, working_folder);
-  if (pid < 0) return std::nullopt;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  auto pause = 1ms;  // short at first: the programs run here usually end at once
-  int status = 0;
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
-    if (done < 0 && errno != EINTR) return std::nullopt;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) break;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, 50ms);
-  }
-  ::kill(pid, SIGKILL);
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return std::nullopt;
+  WatchedProcess program(argv, working_folder);
+  if (program.wait(timeout) == WatchedProcess::State::Running) program.kill();
+  return program.exit_status();
 }
 
 }  // namespace vok::files

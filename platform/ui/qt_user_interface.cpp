@@ -233,6 +233,8 @@ void QtUserInterface::browse_table(const std::filesystem::path& table, std::stri
   window.exec();
 }
 
-bool QtUserInterface::open_workbook(const std::filesystem::path& workbook) { return open_with_desktop(workbook); }
+Handoff QtUserInterface::open_workbook(const std::filesystem::path& workbook) {
+  return open_with_desktop(workbook, wait_without_input);
+}
 
 }  // namespace vok::ui

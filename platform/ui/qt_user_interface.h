@@ -44,7 +44,10 @@ class QtUserInterface final : public UserInterface {
   // that only a button decides. An empty `title` shows the program's caption.
   Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) override;
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
-  bool open_workbook(const std::filesystem::path& workbook) override;
+  // Hands the workbook to the desktop's launcher (open_with_desktop); the launcher's short
+  // grace is spent in a local event loop, so the windows keep drawing, while user input
+  // waits for the command to end.
+  Handoff open_workbook(const std::filesystem::path& workbook) override;
 
   // The text the status window shows now; empty while it is hidden.
   QString shown_status() const;

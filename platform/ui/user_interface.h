@@ -21,6 +21,13 @@ enum class Buttons {
 
 enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
+// What became of a workbook handed to the desktop's spreadsheet application.
+enum class Handoff {
+  Opened,         // the desktop took it (its application may still be starting)
+  NoApplication,  // the desktop has no application for the file's type
+  Failed,         // the desktop tried to open it and could not
+};
+
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -38,8 +45,8 @@ class UserInterface {
   // titled `title`, and returns when the user has closed it.
   virtual void browse_table(const std::filesystem::path& table, std::string_view title) = 0;
   // Hands a finished workbook to the desktop's spreadsheet application and returns without
-  // waiting for it; false when no application could open it.
-  virtual bool open_workbook(const std::filesystem::path& workbook) = 0;
+  // waiting for the application; says what became of it. Shows nothing itself.
+  virtual Handoff open_workbook(const std::filesystem::path& workbook) = 0;
 };
 
 }  // namespace vok::ui

@@ -47,4 +47,10 @@ WaitEnd wait_for_user(std::chrono::milliseconds limit) {
   return watch.seen() ? WaitEnd::User : WaitEnd::Timeout;
 }
 
+void wait_without_input(std::chrono::milliseconds time) {
+  QEventLoop loop;
+  QTimer::singleShot(time, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace vok::ui

@@ -13,4 +13,9 @@ enum class WaitEnd { Timeout, User };
 // REQUIRES: a QApplication exists.
 WaitEnd wait_for_user(std::chrono::milliseconds limit);
 
+// Runs a local event loop for `time`: windows keep drawing and timers run, while keys and
+// clicks stay queued for the caller's own loop, so no second command starts meanwhile.
+// REQUIRES: a QApplication exists.
+void wait_without_input(std::chrono::milliseconds time);
+
 }  // namespace vok::ui

@@ -18,12 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// `path` without trailing separators, "." and ".." applied.
-fs::path normal_folder(const fs::path& path) {
-  fs::path normal = path.lexically_normal();
-  return normal.has_filename() || normal == normal.root_path() ? normal : normal.parent_path();
-}
-
 QString choose_with_file_dialog(QWidget* parent, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, QString(), start);
 }
@@ -31,25 +25,11 @@ QString choose_with_file_dialog(QWidget* parent, const QString& start) {
 }  // namespace
 
 std::string register_folder_setting(const files::DriveMap& drives, const fs::path& chosen) {
-  const fs::path folder = normal_folder(chosen);
-  std::optional<std::string> windows_form;
-  size_t deepest = 0;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::optional<fs::path> drive = drives.host_folder(letter);
-    if (!drive) continue;
-    const fs::path root = normal_folder(*drive);
-    const fs::path inside = folder.lexically_relative(root);
-    if (inside.empty() || *inside.begin() == "..") continue;
-    const size_t depth = static_cast<size_t>(std::distance(root.begin(), root.end()));
-    if (windows_form && depth <= deepest) continue;
-    std::string form = std::string(1, letter) + ":\\";
-    for (const fs::path& part : inside)
-      if (part != "." && !part.empty()) form += part.string() + "\\";
-    windows_form = std::move(form);
-    deepest = depth;
+  if (std::optional<std::string> windows = drives.to_windows(chosen)) {
+    if (windows->back() != '\\') *windows += '\\';
+    return *windows;
   }
-  if (windows_form) return *windows_form;
-  std::string host = folder.string();
+  std::string host = chosen.lexically_normal().string();
   if (host.empty() || host.back() != '/') host += '/';
   return host;
 }

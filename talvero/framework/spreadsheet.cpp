@@ -1,14 +1,42 @@
 #include "talvero/framework/spreadsheet.h"
 
+#include <string>
+
 #include "platform/files/file_ops.h"
 #include "platform/files/resolve.h"
 #include "platform/workbook/new_book.h"
 #include "platform/workbook/xlsx_writer.h"
 
 namespace vok::talvero {
+namespace {
 
-void say_no_spreadsheet(ui::UserInterface& ui) {
-  ui.message(kNoSpreadsheet, kSpreadsheetTitle, ui::Icon::Stop, ui::Buttons::Ok);
+// The box's text, then the file as messages show paths, on a line of its own.
+std::string with_path(const Session& session, std::string_view text, const std::filesystem::path& workbook) {
+  std::string out(text);
+  out += '\r';
+  out += session.drives.to_windows(workbook).value_or(workbook.string());
+  return out;
+}
+
+}  // namespace
+
+void say_no_spreadsheet(Session& session, const std::filesystem::path& workbook) {
+  session.ui.message(with_path(session, kNoSpreadsheet, workbook), kSpreadsheetTitle, ui::Icon::Stop,
+                     ui::Buttons::Ok);
+}
+
+void hand_over_workbook(Session& session, const std::filesystem::path& workbook) {
+  switch (session.ui.open_workbook(workbook)) {
+    case ui::Handoff::Opened:
+      return;
+    case ui::Handoff::NoApplication:
+      say_no_spreadsheet(session, workbook);
+      return;
+    case ui::Handoff::Failed:
+      session.ui.message(with_path(session, kWorkbookNotOpened, workbook), kSpreadsheetTitle,
+                         ui::Icon::Exclamation, ui::Buttons::Ok);
+      return;
+  }
 }
 
 void show_workbook(Session& session, const workbook::Workbook& book) {
@@ -21,7 +49,7 @@ void show_workbook(Session& session, const workbook::Workbook& book) {
   if (!files::path_exists(temp)) files::make_folder(temp);
   const std::filesystem::path path = workbook::next_new_book_path(temp);
   workbook::write_xlsx(path, book);
-  if (!session.ui.open_workbook(path)) say_no_spreadsheet(session.ui);
+  hand_over_workbook(session, path);
 }
 
 }  // namespace vok::talvero

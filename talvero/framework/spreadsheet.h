@@ -2,6 +2,7 @@
 // Finished workbooks: written as a new book under Temp\ and handed to the desktop's
 // spreadsheet application, or written where the session says (the headless driver).
 
+#include <filesystem>
 #include <string_view>
 
 #include "platform/workbook/workbook.h"
@@ -12,14 +13,21 @@ namespace vok::talvero {
 inline constexpr std::string_view kSpreadsheetTitle = "VOK Reportes v4";
 inline constexpr std::string_view kNoSpreadsheet =
     "No se puede procesar el archivo porque no tiene la aplicación\rMicrosoft Excel instalada en su computador.";
+inline constexpr std::string_view kWorkbookNotOpened = "No se puede abrir el archivo";
 
-// The missing-spreadsheet box: stop icon, kSpreadsheetTitle, the two lines of kNoSpreadsheet.
-void say_no_spreadsheet(ui::UserInterface& ui);
+// The missing-spreadsheet box: stop icon, kSpreadsheetTitle, the two lines of kNoSpreadsheet
+// and a third naming the written `workbook`, in its Windows form when it lies in a mapped
+// drive, so that the user can still find the file.
+void say_no_spreadsheet(Session& session, const std::filesystem::path& workbook);
+
+// Hands the written `workbook` to the spreadsheet application. When the desktop has no
+// application for it, the missing-spreadsheet box; when the desktop could not open it,
+// an exclamation box, kSpreadsheetTitle, kWorkbookNotOpened and the path on a second line.
+void hand_over_workbook(Session& session, const std::filesystem::path& workbook);
 
 // Writes `book` to session.workbook_out when it is set; otherwise to the next free
-// "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed to
-// the spreadsheet application; when none takes it, the missing-spreadsheet box. A book
-// without sheets is not written.
+// "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed
+// over with hand_over_workbook(). A book without sheets is not written.
 // Throws std::runtime_error naming the file when it can't be written.
 void show_workbook(Session& session, const workbook::Workbook& book);
 

@@ -44,9 +44,9 @@ class RecordingUi : public ui::UserInterface {
   void browse_table(const std::filesystem::path& table, std::string_view title) override {
     browsed.push_back({table, std::string(title)});
   }
-  bool open_workbook(const std::filesystem::path& workbook) override {
+  ui::Handoff open_workbook(const std::filesystem::path& workbook) override {
     opened.push_back(workbook);
-    return spreadsheet_available;
+    return handoff;
   }
 
   struct Browse {
@@ -61,7 +61,7 @@ class RecordingUi : public ui::UserInterface {
   std::deque<ui::Answer> answers;     // the next message boxes' answers
   std::vector<Browse> browsed;        // tables shown in browse windows
   std::vector<std::filesystem::path> opened;  // workbooks handed to the spreadsheet application
-  bool spreadsheet_available = true;
+  ui::Handoff handoff = ui::Handoff::Opened;  // what every open_workbook() answers
 };
 
 }  // namespace vok::fixtures

@@ -31,9 +31,9 @@ void BatchUi::browse_table(const std::filesystem::path& table, std::string_view 
   line(std::string(title) + ": " + table.string());
 }
 
-bool BatchUi::open_workbook(const std::filesystem::path& workbook) {
+ui::Handoff BatchUi::open_workbook(const std::filesystem::path& workbook) {
   line("Libro: " + workbook.string());
-  return true;
+  return ui::Handoff::Opened;
 }
 
 }  // namespace vok::batch

@@ -18,7 +18,8 @@ class BatchUi final : public ui::UserInterface {
   void clear_status() override {}
   ui::Answer message(std::string_view text, std::string_view title, ui::Icon, ui::Buttons buttons) override;
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
-  bool open_workbook(const std::filesystem::path& workbook) override;
+  // Prints the workbook's path; the driver has no desktop to hand it to.
+  ui::Handoff open_workbook(const std::filesystem::path& workbook) override;
 
  private:
   void line(std::string_view text);

@@ -65,7 +65,7 @@ workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date toda
 void export_observados(Session& session, const std::filesystem::path& observed) {
   const std::filesystem::path workbook = files::resolve(session.state._pathraiz / kObservadosFileName);
   workbook::write_xls(workbook, observados_sheet(dbf::Table::open(observed, dbf::Access::ReadOnly), today()));
-  if (!session.ui.open_workbook(workbook)) say_no_spreadsheet(session.ui);
+  hand_over_workbook(session, workbook);
 }
 
 }  // namespace vok::talvero

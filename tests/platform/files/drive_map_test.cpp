@@ -33,6 +33,26 @@ TEST(DriveMapTest, MapsWindowsPathsOntoTheDriveFolders) {
   for (const Case& c : cases) EXPECT_EQ(drives.to_host(c.windows), c.host) << c.windows;
 }
 
+TEST(DriveMapTest, HostPathsInsideADrivesFolderHaveAWindowsForm) {
+  DriveMap drives;
+  drives.map('C', "/host/c");
+  drives.map('D', "/host/c/usb/");
+  struct Case {
+    std::filesystem::path host;
+    std::optional<std::string> windows;
+  } cases[] = {
+      {"/host/c/VOK/Temp/Libro1.xlsx", "C:\\VOK\\Temp\\Libro1.xlsx"},
+      {"/host/c/VOK/Temp/", "C:\\VOK\\Temp"},
+      {"/host/c", "C:\\"},
+      {"/host/c/usb/datos/x.xls", "D:\\datos\\x.xls"},  // the deepest drive
+      {"/host/other/../c/./VOK", "C:\\VOK"},
+      {"/host/cc/VOK", std::nullopt},
+      {"/elsewhere/Libro1.xlsx", std::nullopt},
+      {"VOK/Libro1.xlsx", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(drives.to_windows(c.host), c.windows) << c.host;
+}
+
 TEST(DriveMapTest, UnmappedDriveAndPathWithoutDriveAreErrorsNamingThePath) {
   DriveMap drives;
   drives.map('C', "/host/c");

@@ -2,56 +2,63 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
+#include "tests/support/stand_in_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace vok::ui {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-// A stand-in for the desktop's launcher: records its arguments and folder beside itself,
-// then runs `then`.
-fs::path fake_launcher(const fs::path& folder, const std::string& then) {
-  const fs::path script = folder / "launcher";
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > \"$0.args\"\n" << then << "\n";
-  fs::permissions(script, fs::perms::owner_all);
-  return script;
-}
+struct LauncherCase {
+  const char* then;      // how the stand-in launcher ends, or that it does not
+  Handoff handoff;
+  bool still_running;    // the launcher runs on after the call has returned
+};
 
-std::string recorded_args(const fs::path& launcher) {
-  std::ifstream in(launcher.string() + ".args");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TEST(WorkbookOpener, TheLaunchersExitStatusTellsWhetherTheWorkbookOpened) {
-  struct Case {
-    const char* then;
-    bool opened;
+TEST(WorkbookOpener, TheLaunchersEndTellsWhatBecameOfTheWorkbookWithoutWaitingForItsApplication) {
+  const LauncherCase cases[] = {
+      {"exit 0", Handoff::Opened, false},
+      {"exit 3", Handoff::NoApplication, false},
+      {"exec sleep 600", Handoff::Opened, true},  // waits for the application: it has the file
+      {"exit 4", Handoff::Failed, false},
+      {"kill -9 $$", Handoff::Failed, false},
   };
-  for (const Case& c : {Case{"exit 0", true}, Case{"exit 3", false}, Case{"kill -9 $$", false}}) {
+  for (const LauncherCase& c : cases) {
     SCOPED_TRACE(c.then);
     fixtures::TempFolder dir;
     fs::create_directory(dir / "Temp VOK");
-    const fs::path book = dir / "Temp VOK" / "Libro1 ñ.xls";
-    const fs::path launcher = fake_launcher(dir.path(), c.then);
-    EXPECT_EQ(open_with_desktop(book, launcher.string()), c.opened);
-    EXPECT_EQ(recorded_args(launcher), "1\n" + book.string() + "\n" + (dir / "Temp VOK").string() + "\n");
+    const fs::path book = dir / "Temp VOK" / "Libro1 ñ.xlsx";
+    fixtures::StandInProgram launcher(dir.path(), "launcher", c.then);
+    // A launcher that ends is given all the grace a loaded machine could need.
+    const std::chrono::milliseconds grace = c.still_running ? kLauncherGrace : std::chrono::minutes(1);
+    EXPECT_EQ(open_with_desktop(book, files::sleep_pause, launcher.path().string(), grace), c.handoff);
+    EXPECT_EQ(launcher.running(), c.still_running);
+    EXPECT_EQ(launcher.noted_arguments(), "1\n" + book.string() + "\n" + (dir / "Temp VOK").string() + "\n");
+    if (c.still_running) {
+      EXPECT_TRUE(launcher.kill_and_see_it_reaped());
+    }
   }
 }
 
-TEST(WorkbookOpener, MissingOrHangingLauncherOpensNothing) {
+TEST(WorkbookOpener, ALauncherThatCannotStartMeansNoApplication) {
   fixtures::TempFolder dir;
-  const fs::path book = dir / "Libro1.xls";
-  EXPECT_FALSE(open_with_desktop(book, (dir / "no-such-launcher").string()));
-  EXPECT_FALSE(open_with_desktop(book, "vok-no-such-launcher-in-path"));
-  EXPECT_FALSE(open_with_desktop(book, fake_launcher(dir.path(), "exec sleep 60").string(), 100ms));
+  const fs::path book = dir / "Libro1.xlsx";
+  EXPECT_EQ(open_with_desktop(book, files::sleep_pause, (dir / "no-such-launcher").string()), Handoff::NoApplication);
+  EXPECT_EQ(open_with_desktop(book, files::sleep_pause, "vok-no-such-launcher-in-path"), Handoff::NoApplication);
+}
+
+TEST(WorkbookOpener, TheGraceIsSpentInTheCallersPause) {
+  fixtures::TempFolder dir;
+  fixtures::StandInProgram launcher(dir.path(), "launcher", "exec sleep 600");
+  int pauses = 0;
+  const files::Pause counting = [&pauses](std::chrono::milliseconds time) {
+    ++pauses;
+    files::sleep_pause(time);
+  };
+  EXPECT_EQ(open_with_desktop(dir / "Libro1.xlsx", counting, launcher.path().string()), Handoff::Opened);
+  EXPECT_GT(pauses, 0);
+  EXPECT_TRUE(launcher.kill_and_see_it_reaped());
 }
 
 }  // namespace

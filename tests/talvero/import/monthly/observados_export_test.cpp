@@ -49,7 +49,7 @@ TEST(ObservadosExport, TheSheetHasItsHeaderTheFieldNamesAndTheRecords) {
 TEST(ObservadosExport, WritesTheWorkbookInTheProgramFolderAndOpensIt) {
   for (const bool spreadsheet : {true, false}) {
     testing::ImportFolder f;
-    f.ui.spreadsheet_available = spreadsheet;
+    f.ui.handoff = spreadsheet ? ui::Handoff::Opened : ui::Handoff::NoApplication;
     export_observados(f.session, write_observed(f));
     const fs::path workbook = f.root() / "observados.xls";
     EXPECT_GT(fs::file_size(workbook), 0u);
@@ -60,7 +60,8 @@ TEST(ObservadosExport, WritesTheWorkbookInTheProgramFolderAndOpensIt) {
       ASSERT_EQ(f.ui.messages.size(), 1u);
       EXPECT_EQ(f.ui.messages[0].text,
                 "No se puede procesar el archivo porque no tiene la aplicación\r"
-                "Microsoft Excel instalada en su computador.");
+                "Microsoft Excel instalada en su computador.\r" +
+                    workbook.string());
       EXPECT_EQ(f.ui.messages[0].icon, ui::Icon::Stop);
     }
   }
