@@ -142,6 +142,12 @@ workbook::VerticalAlign read_vertical(std::string_view word) {
   return named(word, kNames, "vertical alignment");
 }
 
+workbook::PageOrientation read_orientation(std::string_view word) {
+  using enum workbook::PageOrientation;
+  static constexpr Named<workbook::PageOrientation> kNames[] = {{"portrait", portrait}, {"landscape", landscape}};
+  return named(word, kNames, "page orientation");
+}
+
 workbook::BorderStyle read_border_style(std::string_view word) {
   using enum workbook::BorderStyle;
   static constexpr Named<workbook::BorderStyle> kNames[] = {
