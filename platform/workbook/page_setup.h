@@ -1,7 +1,8 @@
 #pragma once
-// How a sheet of the workbook model prints: orientation, scaling to a number of pages,
-// rows repeated at the top of each page, margins, centring. A sheet without one prints as
-// the spreadsheet's defaults (portrait, full size, no repeated rows, its own margins).
+// How a sheet of the workbook model prints: paper, orientation, scaling to a number of
+// pages, rows repeated at the top of each page, margins, centring. A sheet without one
+// prints as the spreadsheet's defaults (the printer's paper, portrait, full size, no
+// repeated rows, its own margins).
 
 #include <cstdint>
 
@@ -20,7 +21,16 @@ struct PageMargins {
   bool operator==(const PageMargins&) const = default;
 };
 
+// Paper codes of the file.
+inline constexpr uint8_t kPaperLetter = 1;
+inline constexpr uint8_t kPaperLegal = 5;
+inline constexpr uint8_t kPaperA3 = 8;
+inline constexpr uint8_t kPaperA4 = 9;
+
 struct PageSetup {
+  // The file's paper code; 0 states none, which the spreadsheets then take for Letter (a
+  // sheet without a page setup prints on the printer's paper instead).
+  uint8_t paper = 0;
   PageOrientation orientation = PageOrientation::portrait;
   // The sheet is scaled down to fit this many pages across and down; 0 leaves that way as
   // long as it takes, so 1 and 0 print one page wide. Both 0: printed at full size.

@@ -337,11 +337,11 @@ class CellRecord {
 };
 
 // A width in characters as the file keeps it: in 256ths of a digit, the column's padding
-// included, rounded to the pixel as the spreadsheet shows it.
+// included, from the whole pixels the spreadsheet shows (8.43 characters are 2340).
 uint16_t file_width(double characters) {
   const double pixels = characters < 1 ? std::floor(characters * (kDigitPixels + kPaddingPixels) + 0.5)
                                        : std::floor(characters * kDigitPixels + 0.5) + kPaddingPixels;
-  return static_cast<uint16_t>(std::lround(pixels / kDigitPixels * 256));
+  return static_cast<uint16_t>(pixels / kDigitPixels * 256);
 }
 
 // One COLINFO record per run of columns of one width.

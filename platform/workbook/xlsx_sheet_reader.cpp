@@ -233,12 +233,15 @@ class WorksheetReader {
     }
   }
 
-  // Orientation, fitting, centring and margins; a part that says nothing of them, or gives
-  // the spreadsheet's own margins only, leaves the sheet without a page setup.
+  // Paper, orientation, fitting, centring and margins; a part that says nothing of them, or
+  // gives the spreadsheet's own margins only, leaves the sheet without a page setup. A paper
+  // code past those the model holds states none.
   void read_page_setup(const pugi::xml_node& root) {
     PageSetup page;
     const pugi::xml_node setup = child_named(root, "pageSetup");
     bool any = !setup.empty();
+    if (const unsigned paper = setup.attribute("paperSize").as_uint(); paper <= std::numeric_limits<uint8_t>::max())
+      page.paper = static_cast<uint8_t>(paper);
     page.orientation =
         std::string_view(setup.attribute("orientation").value()) == "landscape" ? PageOrientation::landscape : PageOrientation::portrait;
     if (true_attribute(child_named(child_named(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage"))) {

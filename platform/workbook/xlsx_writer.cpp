@@ -247,6 +247,7 @@ class SheetWriter {
   void write_page_setup() {
     const std::optional<PageSetup>& page = sheet_.page_setup();
     if (!page) return;
+    if (page->paper != 0) worksheet_set_paper(sheet_out_, page->paper);
     if (page->orientation == PageOrientation::landscape) worksheet_set_landscape(sheet_out_);
     else worksheet_set_portrait(sheet_out_);
     if (page->fits_to_pages()) worksheet_fit_to_pages(sheet_out_, page->fit_width, page->fit_height);

@@ -73,6 +73,7 @@ TEST(ProgramTemplates, EachShippedTemplatePrintsAsItsFormWould) {
   const workbook::Workbook book = workbook::read_workbook(plantillas / "Gral40b_Reporte_Actividades_Personal_Salud.XLT");
   const std::optional<workbook::PageSetup>& page = book.sheet(1).page_setup();
   ASSERT_TRUE(page);
+  EXPECT_EQ(page->paper, workbook::kPaperA4);
   EXPECT_EQ(page->orientation, workbook::PageOrientation::landscape);
   EXPECT_EQ(page->fit_width, 1);
   EXPECT_EQ(page->fit_height, 0);

@@ -260,8 +260,10 @@ void set_page(Builder& b, Words& w, int line) {
         *margin = read_number(w.word());
     } else if (*option == "center") {
       page.center_horizontally = true;
+    } else if (*option == "paper") {
+      page.paper = read_paper(w.word());
     } else {
-      throw std::invalid_argument(fmt::format("'{}' is no page option: fit, titles, margins, center", *option));
+      throw std::invalid_argument(fmt::format("'{}' is no page option: paper, fit, titles, margins, center", *option));
     }
   }
   sheet.set_page_setup(page);
@@ -292,7 +294,7 @@ constexpr Instruction kInstructions[] = {
     {"valign RANGE VERTICAL", set_valign},
     {"numfmt RANGE FORMAT", set_number_format},
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
-    {"page ORIENTATION [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
+    {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
 };
 
 const Instruction& instruction(std::string_view keyword) {

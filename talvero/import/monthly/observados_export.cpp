@@ -25,8 +25,8 @@ std::string lower(std::string name) {
   return name;
 }
 
-// As wide as the field's values and its heading, and a character more, so that the
-// eleven digits of a plaza show whole whatever font the spreadsheet puts for Arial.
+// As wide as the field's values and its heading, and a character more: in a column just
+// as wide Calc shows a number that fills its field (a four-digit year) as "###".
 double column_width(const dbf::FieldDef& field) {
   constexpr double kMargin = 1;
   return std::min<double>(std::max(field.length, static_cast<uint16_t>(field.name.size())) + kMargin, 255);

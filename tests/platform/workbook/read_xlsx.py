@@ -1,7 +1,8 @@
 # Writes what openpyxl reads from a workbook to a text file, one line per item:
 #   read_xlsx.py BOOK.xlsx OUT.txt
 # Per sheet, in order: "sheet <name>", "page <props>" when the sheet has a page setup (its
-# orientation, "fitToPage fitToWidth=<n> fitToHeight=<n>" with the file's default 1 for a
+# "paper=<code>" when it states one, orientation, "fitToPage fitToWidth=<n> fitToHeight=<n>"
+# with the file's default 1 for a
 # count it leaves out, "titles=<rows>", "margins=<left>,<right>,<top>,<bottom>" in inches,
 # "centered"), "merge <range>" per merge, "columns <A:B> <props>" per
 # column record ("hidden" among its props when hidden), "row <n> height=<h>" per row with a
@@ -69,9 +70,10 @@ def page(ws):
     centered = bool(ws.print_options.horizontalCentered)
     m = ws.page_margins
     margins = (m.left, m.right, m.top, m.bottom)
-    if setup.orientation is None and not fit and not ws.print_title_rows and not centered and margins == DEFAULT_MARGINS:
+    if setup.orientation is None and setup.paperSize is None and not fit and not ws.print_title_rows and not centered and margins == DEFAULT_MARGINS:
         return None
-    out = [f"orientation={setup.orientation or 'default'}"]
+    out = [f"paper={setup.paperSize}"] if setup.paperSize is not None else []
+    out.append(f"orientation={setup.orientation or 'default'}")
     if fit:
         across = 1 if setup.fitToWidth is None else setup.fitToWidth
         down = 1 if setup.fitToHeight is None else setup.fitToHeight

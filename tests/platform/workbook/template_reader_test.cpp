@@ -44,7 +44,7 @@ std::string describe(const Style& s) {
 
 std::string describe(const std::optional<PageSetup>& p) {
   if (!p) return "none";
-  return fmt::format("{} fit {}x{} titles {}:{} margins {} {} {} {}{}",
+  return fmt::format("paper {} {} fit {}x{} titles {}:{} margins {} {} {} {}{}", p->paper,
                      p->orientation == PageOrientation::landscape ? "landscape" : "portrait", p->fit_width,
                      p->fit_height, p->title_first_row, p->title_last_row, p->margins.left, p->margins.right,
                      p->margins.top, p->margins.bottom, p->center_horizontally ? " centred" : "");
@@ -191,7 +191,8 @@ Workbook written_book() {
   s.set_column_width(10, 10, 12);
   s.set_column_hidden(10, 11, true);  // one with a width, one with the default
   s.set_row_height(12, 409);
-  s.set_page_setup({.orientation = PageOrientation::landscape,
+  s.set_page_setup({.paper = kPaperA4,
+                    .orientation = PageOrientation::landscape,
                     .fit_width = 1,
                     .title_first_row = 11,
                     .title_last_row = 12,
@@ -348,7 +349,8 @@ TEST(TemplateReader, PageSetupsAsOtherWritersLayThemOutRead) {
        std::nullopt},
       {"other margins", "<pageMargins left=\"0.25\" right=\"0.25\" top=\"1\" bottom=\"1\"/>", "",
        PageSetup{.margins = {0.25, 0.25, 1, 1}}},
-      {"a paper size only", "<pageSetup paperSize=\"9\"/>", "", defaults},
+      {"a paper size only", "<pageSetup paperSize=\"5\"/>", "", PageSetup{.paper = kPaperLegal}},
+      {"a paper past the model's codes", "<pageSetup paperSize=\"300\"/>", "", defaults},
       {"fit counts left out", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup orientation=\"landscape\"/>",
        "", PageSetup{.orientation = PageOrientation::landscape, .fit_width = 1, .fit_height = 1}},
       {"fit counts without fitToPage", "<pageSetup orientation=\"landscape\" fitToWidth=\"1\" fitToHeight=\"0\"/>", "",
@@ -523,6 +525,7 @@ ws.column_dimensions["A"].width = 20
 ws.column_dimensions["C"].hidden = True
 ws.row_dimensions[4].height = 30
 ws.page_setup.orientation = "landscape"
+ws.page_setup.paperSize = ws.PAPERSIZE_A4
 ws.page_setup.fitToWidth = 1
 ws.page_setup.fitToHeight = 0
 ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
@@ -601,7 +604,8 @@ TEST_F(OtherProgramsTemplate, ValuesAndStylesRead) {
   EXPECT_TRUE(s.column_hidden(3));
   EXPECT_FALSE(s.column_hidden(2));
   EXPECT_EQ(s.row_height(4), 30.0);
-  EXPECT_EQ(describe(s.page_setup()), describe(PageSetup{.orientation = PageOrientation::landscape,
+  EXPECT_EQ(describe(s.page_setup()), describe(PageSetup{.paper = kPaperA4,
+                                                         .orientation = PageOrientation::landscape,
                                                          .fit_width = 1,
                                                          .fit_height = 0,
                                                          .title_first_row = 2,

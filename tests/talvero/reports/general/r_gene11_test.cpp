@@ -42,7 +42,7 @@ TEST_F(AttendanceTest, AgeGroupsAtOneEstablishment) {
   EXPECT_EQ(book.row(0, 13)[0], "blank");  // the body frame's last row
   EXPECT_FALSE(cells.contains("A14"));
   EXPECT_EQ(book.parsed[0].page,
-            "orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$7:$8 margins=0.7,0.7,0.75,0.75");
+            "paper=9 orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$7:$8 margins=0.7,0.7,0.75,0.75");
 }
 
 TEST_F(AttendanceTest, CareUnitsCountByTheServiceConditionAndKeepUnknownCodes) {
