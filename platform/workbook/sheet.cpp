@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -338,6 +339,19 @@ void Sheet::set_row_height(uint32_t row, double points) {
 
 double Sheet::row_height(uint32_t row) const {
   return row >= 1 && row <= rows_.size() ? rows_[row - 1].height : 0;
+}
+
+void Sheet::set_page_setup(const PageSetup& setup) {
+  const uint32_t first = setup.title_first_row, last = setup.title_last_row;
+  if (!(first == 0 && last == 0) && !(first >= 1 && first <= last && last <= kMaxRows))
+    throw std::invalid_argument(
+        fmt::format("rows {} to {} can't be repeated on every page (rows 1 to {}, the first not after the last)", first,
+                    last, kMaxRows));
+  const PageMargins& m = setup.margins;
+  for (const double margin : {m.left, m.right, m.top, m.bottom})
+    if (!(margin >= 0 && std::isfinite(margin)))
+      throw std::invalid_argument(fmt::format("a page can't have a margin of {} inches", margin));
+  page_setup_ = setup;
 }
 
 void Sheet::edit_sheet(const StyleEdit& edit) {

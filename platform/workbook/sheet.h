@@ -1,6 +1,6 @@
 #pragma once
 // One sheet of the workbook model: cells addressed by row and column from 1, merges, column
-// widths, hidden columns and whole-column styles, row heights.
+// widths, hidden columns and whole-column styles, row heights, and how it prints.
 //
 // Each cell holds a value and a style id of the workbook's StyleTable, in 16 bytes; the cells
 // of a row lie side by side from column 1 to the last one used in it, and texts lie in one
@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/workbook/page_setup.h"
 #include "platform/workbook/style.h"
 
 namespace vok::workbook {
@@ -146,6 +147,15 @@ class Sheet {
   // The style of cells in columns without a style of their own.
   StyleId sheet_style() const { return sheet_style_; }
 
+  // Printing.
+
+  // How the sheet prints, replacing what was set before. Throws std::invalid_argument
+  // unless its title rows are both 0 or 1 <= first <= last <= kMaxRows, and its margins
+  // are finite and not negative.
+  void set_page_setup(const PageSetup& setup);
+  // What set_page_setup() set; none for a sheet that prints as the spreadsheet's defaults.
+  const std::optional<PageSetup>& page_setup() const { return page_setup_; }
+
  private:
   friend class Workbook;
 
@@ -188,6 +198,7 @@ class Sheet {
   std::string texts_;                // every text cell's bytes
   std::vector<Formula> formulas_;
   StyleId sheet_style_ = kDefaultStyle;
+  std::optional<PageSetup> page_setup_;
   uint32_t widest_row_ = 0;          // cells in the longest row
   std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
 };

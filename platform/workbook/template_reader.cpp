@@ -6,10 +6,15 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/workbook/ooxml_package.h"
@@ -65,6 +70,48 @@ std::string_view relationship_id(const pugi::xml_node& sheet) {
   return {};
 }
 
+// Rows "$11:$12" (the "$" may be left out) within the sheet's limits.
+std::optional<std::pair<uint32_t, uint32_t>> row_span(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto row = [](std::string_view part) -> std::optional<uint32_t> {
+    if (part.starts_with('$')) part.remove_prefix(1);
+    uint32_t n = 0;
+    const auto [end, err] = std::from_chars(part.data(), part.data() + part.size(), n);
+    if (part.empty() || err != std::errc() || end != part.data() + part.size() || n < 1 || n > kMaxRows) return std::nullopt;
+    return n;
+  };
+  const std::optional<uint32_t> first = row(text.substr(0, colon)), last = row(text.substr(colon + 1));
+  if (!first || !last || *last < *first) return std::nullopt;
+  return std::pair{*first, *last};
+}
+
+// The rows of a print-titles definition, "'Hoja 1'!$11:$12", which may stand beside
+// repeated columns ("Hoja1!$A:$B,Hoja1!$11:$12"); nullopt when it repeats no rows.
+std::optional<std::pair<uint32_t, uint32_t>> title_rows(std::string_view definition) {
+  bool quoted = false;  // inside a quoted sheet name, where a comma is part of the name
+  for (size_t i = 0, start = 0; i <= definition.size(); ++i) {
+    if (i < definition.size() && definition[i] == '\'') quoted = !quoted;
+    if (i < definition.size() && (quoted || definition[i] != ',')) continue;
+    std::string_view area = definition.substr(start, i - start);
+    start = i + 1;
+    if (const size_t bang = area.rfind('!'); bang != std::string_view::npos) area.remove_prefix(bang + 1);
+    if (const auto rows = row_span(area)) return rows;
+  }
+  return std::nullopt;
+}
+
+// The repeated rows of each sheet by its place among the workbook's sheets, from 0.
+std::map<size_t, std::pair<uint32_t, uint32_t>> print_title_rows(const pugi::xml_node& defined_names) {
+  std::map<size_t, std::pair<uint32_t, uint32_t>> titles;
+  for_each_child(defined_names, "definedName", [&](const pugi::xml_node& name) {
+    const pugi::xml_attribute sheet = name.attribute("localSheetId");
+    if (std::string_view(name.attribute("name").value()) != "_xlnm.Print_Titles" || !sheet) return;
+    if (const auto rows = title_rows(name.text().get())) titles[sheet.as_uint()] = *rows;
+  });
+  return titles;
+}
+
 std::vector<std::string> read_shared_strings(const OoxmlPackage& package, const PackageRelationship* part) {
   std::vector<std::string> strings;
   if (!part) return strings;
@@ -96,6 +143,7 @@ class WorkbookFile {
     const WorkbookParts parts{shared_strings, formats, book.styles(),
                               true_attribute(child_named(root, "workbookPr").attribute("date1904"))};
 
+    titles_ = print_title_rows(child_named(root, "definedNames"));
     for_each_child(child_named(root, "sheets"), "sheet", [&](const pugi::xml_node& s) { read_sheet(s, parts, book); });
     if (book.sheet_count() == 0) package_.fail(part_, "the workbook has no sheets");
     return book;
@@ -109,10 +157,16 @@ class WorkbookFile {
     for (const PackageRelationship& r : rels_)
       if (r.id == id) target = &r;
     if (!target) package_.fail(part_, fmt::format("sheet \"{}\" names no part of the workbook", name));
+    const auto titles = titles_.find(book.sheet_count());
     Sheet& sheet = book.add_sheet(name);
     if (target->type != "worksheet") return;  // a chart or dialog sheet: no cells
     try {
       read_worksheet(package_, target->target, parts, sheet);
+      if (titles != titles_.end()) {
+        PageSetup page = sheet.page_setup().value_or(PageSetup{});
+        std::tie(page.title_first_row, page.title_last_row) = titles->second;
+        sheet.set_page_setup(page);
+      }
     } catch (const std::logic_error& e) {  // a value the model refuses
       package_.fail(target->target, e.what());
     }
@@ -121,6 +175,7 @@ class WorkbookFile {
   OoxmlPackage package_;
   std::string part_;                       // the workbook part
   std::vector<PackageRelationship> rels_;  // its relationships
+  std::map<size_t, std::pair<uint32_t, uint32_t>> titles_;  // print_title_rows() of the workbook part
 };
 
 }  // namespace

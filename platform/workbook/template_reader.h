@@ -18,14 +18,19 @@
 //     colours, horizontal and vertical alignment, indent, wrapping, number format (built-in
 //     ids by their codes, custom codes as written);
 //   - merges, column widths (to the pixel, in hundredths of a character), hidden columns,
-//     whole-column styles, row heights set by hand.
+//     whole-column styles, row heights set by hand;
+//   - the page setup (page_setup.h): paper, orientation, fitting to pages across and down,
+//     horizontal centring, the four page margins and the rows of the print titles. A sheet
+//     whose part says nothing of these, or only gives the spreadsheet's own margins, has none.
 //
 // What the model can't hold is left out or comes nearest to it:
 //   - the named cell styles ("Normal", "Título 1", ...) as such: each cell's own format is
 //     read whole, so the cell looks the same but belongs to none;
 //   - conditional formats, data validation, comments, hyperlinks, pictures, charts (a chart
-//     sheet becomes an empty sheet of its name), defined names (print areas, print titles),
-//     page setup, panes, zoom, protection, macros;
+//     sheet becomes an empty sheet of its name), defined names other than the rows of the print
+//     titles (print areas, repeated columns), the rest of the page setup (print scale,
+//     header and footer and their margins, vertical centring, page breaks), panes,
+//     zoom, protection, macros;
 //   - hidden sheets (they are read as visible) and hidden rows; row styles (cells the file
 //     holds keep theirs); heights the spreadsheet fits itself; the sheet's default row
 //     height and column width (columns the file gives no width, or the default width of

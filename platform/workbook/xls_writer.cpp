@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/dbf/atomic_file.h"
+#include "platform/workbook/cell_reference.h"
 #include "platform/workbook/compound_file.h"
 #include "platform/workbook/little_endian.h"
 
@@ -21,6 +22,9 @@ constexpr size_t kMaxRows = 65536;
 constexpr size_t kMaxColumns = 256;
 constexpr size_t kMaxTextLength = 32767;  // characters in one cell
 constexpr size_t kMaxSheetName = 31;
+constexpr double kMaxColumnWidth = 255;   // characters
+constexpr double kDigitPixels = 7;        // a digit of Arial 10, and the padding of a column,
+constexpr double kPaddingPixels = 5;      // as the file's widths count them
 constexpr size_t kMaxRecordData = 8224;   // longer data goes on in CONTINUE records
 constexpr uint16_t kStyleXfCount = 15;
 constexpr uint16_t kCellXf = kStyleXfCount;  // the one cell format: General, Arial 10
@@ -29,18 +33,16 @@ namespace record {
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kCodepage = 0x0042, kWindow1 = 0x003D, kFont = 0x0031,
                    kXf = 0x00E0, kStyle = 0x0293, kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C,
                    kExtSst = 0x00FF, kDimensions = 0x0200, kLabelSst = 0x00FD, kNumber = 0x0203,
-                   kWindow2 = 0x023E;
+                   kWindow2 = 0x023E, kColInfo = 0x007D;
 }  // namespace record
 
 [[noreturn]] void fail(const std::filesystem::path& path, const std::string& what) {
   throw std::runtime_error(path.string() + ": " + what);
 }
 
-std::string cell_name(size_t row, size_t column) {
-  std::string letters;
-  for (size_t c = column + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return letters + std::to_string(row + 1);
-}
+// Rows and columns count from 0 here.
+std::string column_name(size_t column) { return column_letters(static_cast<uint32_t>(column + 1)); }
+std::string cell_name(size_t row, size_t column) { return column_name(column) + std::to_string(row + 1); }
 
 // Text as the workbook stores it: UTF-16 code units, written one byte each when all fit.
 struct XlsText {
@@ -136,6 +138,12 @@ SharedStrings shared_strings(const std::filesystem::path& path, const PlainSheet
   if (column_count(sheet) > kMaxColumns)
     fail(path, fmt::format("the sheet has {} columns; a workbook of this format holds at most {}", column_count(sheet),
                            kMaxColumns));
+  if (sheet.column_widths.size() > kMaxColumns)
+    fail(path, fmt::format("the sheet has widths for {} columns; a workbook of this format holds at most {}",
+                           sheet.column_widths.size(), kMaxColumns));
+  for (size_t c = 0; c < sheet.column_widths.size(); ++c)
+    if (const double w = sheet.column_widths[c]; !(w >= 0 && w <= kMaxColumnWidth))
+      fail(path, fmt::format("column {} can't be {} characters wide (0 to {})", column_name(c), w, kMaxColumnWidth));
   SharedStrings strings;
   std::unordered_map<std::string_view, uint32_t> seen;
   size_t cells = 0;
@@ -328,8 +336,32 @@ class CellRecord {
   char bytes_[N];
 };
 
+// A width in characters as the file keeps it: in 256ths of a digit, the column's padding
+// included, from the whole pixels the spreadsheet shows (8.43 characters are 2340).
+uint16_t file_width(double characters) {
+  const double pixels = characters < 1 ? std::floor(characters * (kDigitPixels + kPaddingPixels) + 0.5)
+                                       : std::floor(characters * kDigitPixels + 0.5) + kPaddingPixels;
+  return static_cast<uint16_t>(pixels / kDigitPixels * 256);
+}
+
+// One COLINFO record per run of columns of one width.
+void put_column_widths(RecordStream& s, const std::vector<double>& widths) {
+  for (size_t first = 0, last; first < widths.size(); first = last + 1) {
+    for (last = first; last + 1 < widths.size() && widths[last + 1] == widths[first];) ++last;
+    s.begin(record::kColInfo);
+    put16(s.bytes(), static_cast<uint16_t>(first));
+    put16(s.bytes(), static_cast<uint16_t>(last));
+    put16(s.bytes(), file_width(widths[first]));
+    put16(s.bytes(), kCellXf);
+    put16(s.bytes(), 0x0002);  // a width set by the user, not hidden
+    put16(s.bytes(), 0);
+    s.end();
+  }
+}
+
 void put_sheet(RecordStream& s, const PlainSheet& sheet, const SharedStrings& strings) {
   put_bof(s, 0x0010);
+  put_column_widths(s, sheet.column_widths);
   s.begin(record::kDimensions);
   put32(s.bytes(), 0);
   put32(s.bytes(), static_cast<uint32_t>(sheet.rows.size()));

@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -69,6 +71,7 @@ class WorksheetReader {
     uint32_t row = 0;
     for_each_child(child_named(root, "sheetData"), "row", [&](const pugi::xml_node& r) { row = read_row(r, row); });
     for_each_child(child_named(root, "mergeCells"), "mergeCell", [&](const pugi::xml_node& m) { read_merge(m); });
+    read_page_setup(root);
   }
 
  private:
@@ -228,6 +231,42 @@ class WorksheetReader {
     } catch (const std::invalid_argument& e) {
       fail(e.what());
     }
+  }
+
+  // Paper, orientation, fitting, centring and margins; a part that says nothing of them, or
+  // gives the spreadsheet's own margins only, leaves the sheet without a page setup. A paper
+  // code past those the model holds states none.
+  void read_page_setup(const pugi::xml_node& root) {
+    PageSetup page;
+    const pugi::xml_node setup = child_named(root, "pageSetup");
+    bool any = !setup.empty();
+    if (const unsigned paper = setup.attribute("paperSize").as_uint(); paper <= std::numeric_limits<uint8_t>::max())
+      page.paper = static_cast<uint8_t>(paper);
+    page.orientation =
+        std::string_view(setup.attribute("orientation").value()) == "landscape" ? PageOrientation::landscape : PageOrientation::portrait;
+    if (true_attribute(child_named(child_named(root, "sheetPr"), "pageSetUpPr").attribute("fitToPage"))) {
+      any = true;
+      page.fit_width = page_count(setup.attribute("fitToWidth"));
+      page.fit_height = page_count(setup.attribute("fitToHeight"));
+    }
+    if (true_attribute(child_named(root, "printOptions").attribute("horizontalCentered"))) {
+      any = true;
+      page.center_horizontally = true;
+    }
+    if (const pugi::xml_node margins = child_named(root, "pageMargins")) {
+      PageMargins& m = page.margins;
+      m.left = margins.attribute("left").as_double(m.left);
+      m.right = margins.attribute("right").as_double(m.right);
+      m.top = margins.attribute("top").as_double(m.top);
+      m.bottom = margins.attribute("bottom").as_double(m.bottom);
+      any = any || m != PageMargins{};
+    }
+    if (any) sheet_.set_page_setup(page);
+  }
+
+  // Pages across or down to fit to; the file's default is 1.
+  static uint16_t page_count(const pugi::xml_attribute& a) {
+    return static_cast<uint16_t>(std::min<unsigned>(a.as_uint(1), std::numeric_limits<uint16_t>::max()));
   }
 
   const OoxmlPackage& package_;

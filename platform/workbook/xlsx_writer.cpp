@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -205,6 +206,7 @@ class SheetWriter {
   }
 
   void write() {
+    write_page_setup();
     write_columns();
     merges_ = sheet_.merges();
     std::stable_sort(merges_.begin(), merges_.end(),
@@ -238,6 +240,22 @@ class SheetWriter {
                                        formats_.of(style), &options),
               1, first);
     }
+  }
+
+  // A sheet without a page setup gets none of the library's calls, so its part stays as
+  // the library writes it by default.
+  void write_page_setup() {
+    const std::optional<PageSetup>& page = sheet_.page_setup();
+    if (!page) return;
+    if (page->paper != 0) worksheet_set_paper(sheet_out_, page->paper);
+    if (page->orientation == PageOrientation::landscape) worksheet_set_landscape(sheet_out_);
+    else worksheet_set_portrait(sheet_out_);
+    if (page->fits_to_pages()) worksheet_fit_to_pages(sheet_out_, page->fit_width, page->fit_height);
+    if (page->has_title_rows())
+      check(worksheet_repeat_rows(sheet_out_, page->title_first_row - 1, page->title_last_row - 1), page->title_first_row, 1);
+    const PageMargins& m = page->margins;
+    worksheet_set_margins(sheet_out_, m.left, m.right, m.top, m.bottom);
+    if (page->center_horizontally) worksheet_center_horizontally(sheet_out_);
   }
 
   // The library takes a merge only while its last row is still to come; merging before the

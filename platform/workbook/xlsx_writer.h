@@ -12,7 +12,9 @@ namespace vok::workbook {
 // at `path` as it was. Every cell is written as what it holds: a text as a text (never read
 // as a formula or a number), a formula with its computed value. Each distinct style of the
 // workbook becomes one format of the file. A hidden column keeps its width, except the
-// default width, which the library writes as 0.
+// default width, which the library writes as 0. A sheet's page setup becomes its page
+// setup, print options, margins and print titles; a sheet without one gets the library's
+// defaults.
 // Throws std::runtime_error naming `path` and what is wrong: a workbook without sheets, a
 // number that is not finite, a text longer than 32,767 characters, or a file that can't be
 // written.

@@ -207,6 +207,12 @@ void Excel(Session& session, ReportContext& context, const WorkTable& trabajo, s
   sheet.edit_style({kCaptionRow, 1, kCaptionRow, ncols}, centred_bold);
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderRow, kCaptionRow, kFirstDataRow - 1,
                 static_cast<int>(end_of_body));
+  sheet.set_page_setup({.paper = workbook::kPaperA4,
+                        .orientation = workbook::PageOrientation::landscape,
+                        .fit_width = 1,
+                        .fit_height = 0,
+                        .title_first_row = kHeaderRow,
+                        .title_last_row = kCaptionRow});
 }
 
 void SendExcel(Session& session, ReportContext& context, const WorkTable& trabajo, GeneralReport& report) {

@@ -103,7 +103,27 @@ TEST(TemplateDescription, EachKindOfLineMakesWhatItSays) {
          EXPECT_EQ(t.style(s.sheet_style()).font_name, "Times New Roman");
          EXPECT_EQ(t.style(s.sheet_style()).font_size, 9);
        }},
-      {"  # text A1 not a cell", [](const Sheet& s, const Styles&) { EXPECT_EQ(s.last_row(), 0u); }},
+      {"  # text A1 not a cell", [](const Sheet& s, const Styles&) {
+         EXPECT_EQ(s.last_row(), 0u);
+         EXPECT_FALSE(s.page_setup());  // the spreadsheet's own unless a 'page' line says otherwise
+       }},
+      {"page portrait", [](const Sheet& s, const Styles&) { EXPECT_EQ(s.page_setup(), workbook::PageSetup{}); }},
+      {"page landscape titles 11:12 center fit 1 0 margins 0.4 0.5 0.6 0.25 paper a4", [](const Sheet& s, const Styles&) {
+         EXPECT_EQ(s.page_setup(), (workbook::PageSetup{.paper = workbook::kPaperA4,
+                                                        .orientation = workbook::PageOrientation::landscape,
+                                                        .fit_width = 1,
+                                                        .fit_height = 0,
+                                                        .title_first_row = 11,
+                                                        .title_last_row = 12,
+                                                        .margins = {0.4, 0.5, 0.6, 0.25},
+                                                        .center_horizontally = true}));
+       }},
+      {"page portrait fit 0 2 titles 3 paper legal", [](const Sheet& s, const Styles&) {
+         EXPECT_EQ(s.page_setup(), (workbook::PageSetup{.paper = workbook::kPaperLegal,
+                                                        .fit_height = 2,
+                                                        .title_first_row = 3,
+                                                        .title_last_row = 3}));
+       }},
   };
   for (const GoodLine& c : cases) {
     SCOPED_TRACE(c.line);
@@ -113,6 +133,14 @@ TEST(TemplateDescription, EachKindOfLineMakesWhatItSays) {
     EXPECT_EQ(t.book.sheet(1).name(), "Hoja1");
     c.check(t.book.sheet(1), t.book.styles());
   }
+}
+
+// Each sheet has a page line of its own.
+TEST(TemplateDescription, APageLineIsTheSheetsItStandsUnder) {
+  const TemplateBook t = parsed("file T.XLT\nsheet Uno\npage landscape\nsheet Dos\nsheet Tres\npage portrait center\n");
+  EXPECT_EQ(t.book.sheet(1).page_setup()->orientation, workbook::PageOrientation::landscape);
+  EXPECT_FALSE(t.book.sheet(2).page_setup());
+  EXPECT_TRUE(t.book.sheet(3).page_setup()->center_horizontally);
 }
 
 TEST(TemplateDescription, ByteOrderMarkAndWindowsLineEndsAreRead) {
@@ -162,6 +190,18 @@ TEST(TemplateDescription, AFaultNamesTheFileTheLineAndWhatIsWrong) {
       {head + "sheet Hoja:2", 3, "'Hoja:2' can't name a sheet"},
       {head + "file Otro.XLT", 3, "a second 'file' line; the first is line 1"},
       {head + "text A1 \xC1\x80", 3, "the line is not UTF-8 text"},
+      {head + "page sideways", 3, "'sideways' is no page orientation: portrait, landscape"},
+      {head + "page", 3, "too few words: write it as 'page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS]"},
+      {head + "page landscape paper a5", 3, "'a5' is no paper: a4, letter, legal, a3"},
+      {head + "page landscape fit 1", 3, "too few words: write it as 'page ORIENTATION"},
+      {head + "page landscape fit 1.5 0", 3, "'1.5' is no number of pages (a whole number from 0 to 32767)"},
+      {head + "page landscape fit -1 0", 3, "'-1' is no number of pages"},
+      {head + "page landscape titles 12:11", 3, "'12:11' ends before it begins"},
+      {head + "page landscape margins 0.4 0.4 -0.6 0.6", 3, "a page can't have a margin of -0.6 inches"},
+      {head + "page landscape center center", 3, "'center' is given twice"},
+      {head + "page landscape scale 80", 3, "'scale' is no page option: paper, fit, titles, margins, center"},
+      {head + "page portrait\npage landscape", 4, "a second 'page' line for sheet 'Hoja1'; the first is line 3"},
+      {"file T.XLT\npage landscape", 2, "'page' comes before the first 'sheet' line"},
       {"file T.XLT\n\nbold A1", 3, "'bold' comes before the first 'sheet' line"},
       {"file ../T.XLT", 1, "'../T.XLT' is no file name with an extension"},
       {"file SINEXTENSION", 1, "'SINEXTENSION' is no file name with an extension"},

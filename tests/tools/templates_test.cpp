@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/workbook/template_reader.h"
 #include "tests/support/temp_folder.h"
 #include "tools/datagen_source.h"
 
@@ -54,6 +55,30 @@ TEST(ProgramTemplates, ReadyFolderHoldsThe40bTemplateAsOfficeOpenXml) {
   ASSERT_TRUE(sheet);
   EXPECT_NE(sheet->find("<dimension ref=\"A1:P12\"/>"), std::string::npos);
   EXPECT_NE(sheet->find("REPORTE DE ACTIVIDADES DEL PERSONAL DE SALUD (40b)"), std::string::npos);
+}
+
+// Every shipped template says how its form prints; the 40b, a wide form, prints landscape,
+// one page wide, its column header on every page.
+TEST(ProgramTemplates, EachShippedTemplatePrintsAsItsFormWould) {
+  const fs::path plantillas = fs::path(VOK_READY_PROGRAM_FOLDER) / "Plantillas";
+  int templates = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(plantillas)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const workbook::Workbook book = workbook::read_workbook(entry.path());
+    for (size_t i = 1; i <= book.sheet_count(); ++i) EXPECT_TRUE(book.sheet(i).page_setup()) << book.sheet(i).name();
+    ++templates;
+  }
+  EXPECT_GT(templates, 0);
+
+  const workbook::Workbook book = workbook::read_workbook(plantillas / "Gral40b_Reporte_Actividades_Personal_Salud.XLT");
+  const std::optional<workbook::PageSetup>& page = book.sheet(1).page_setup();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->paper, workbook::kPaperA4);
+  EXPECT_EQ(page->orientation, workbook::PageOrientation::landscape);
+  EXPECT_EQ(page->fit_width, 1);
+  EXPECT_EQ(page->fit_height, 0);
+  EXPECT_EQ(page->title_first_row, 11u);
+  EXPECT_EQ(page->title_last_row, 12u);
 }
 
 TEST(ProgramTemplates, EachDescriptionBecomesTheFileItNames) {

@@ -2,10 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/workbook/utf8_text.h"
 #include "tools/datagen_source.h"
@@ -82,6 +84,7 @@ struct Builder {
   TemplateBook result;
   int file_line = 0;  // the line of the "file" instruction; 0 before it
   workbook::Sheet* current = nullptr;
+  int page_line = 0;  // the line of the current sheet's "page" instruction; 0 before it
 
   workbook::Sheet& sheet(const Words& words) {
     if (!current) throw std::invalid_argument(fmt::format("'{}' comes before the first 'sheet' line", words.keyword()));
@@ -113,6 +116,7 @@ void add_sheet(Builder& b, Words& w, int) {
   if (sheet.name() != name)
     throw std::invalid_argument(fmt::format("'{}' can't name a sheet (at most 31 characters, none of : \\ / ? * [ ])", name));
   b.current = &sheet;
+  b.page_line = 0;
 }
 
 void set_font(Builder& b, Words& w, int) {
@@ -227,6 +231,45 @@ void set_border(Builder& b, Words& w, int) {
   for (const workbook::RangeEdge edge : edges) sheet.set_border(range, edge, line);
 }
 
+// Pages across or down for "fit": a whole number, 0 for as many as it takes.
+uint16_t read_page_count(std::string_view word) {
+  const double pages = read_number(word);
+  if (!(pages >= 0 && pages <= 32767) || pages != std::floor(pages))
+    throw std::invalid_argument(fmt::format("'{}' is no number of pages (a whole number from 0 to 32767)", word));
+  return static_cast<uint16_t>(pages);
+}
+
+// "page ORIENTATION" and the options after it, in any order, each at most once.
+void set_page(Builder& b, Words& w, int line) {
+  workbook::Sheet& sheet = b.sheet(w);
+  if (b.page_line > 0)
+    throw std::invalid_argument(fmt::format("a second 'page' line for sheet '{}'; the first is line {}", sheet.name(), b.page_line));
+  workbook::PageSetup page{.orientation = read_orientation(w.word())};
+  std::string seen;
+  while (const std::optional<std::string_view> option = w.optional_word()) {
+    if (seen.find(fmt::format(" {} ", *option)) != std::string::npos)
+      throw std::invalid_argument(fmt::format("'{}' is given twice", *option));
+    seen += fmt::format(" {} ", *option);
+    if (*option == "fit") {
+      page.fit_width = read_page_count(w.word());
+      page.fit_height = read_page_count(w.word());
+    } else if (*option == "titles") {
+      std::tie(page.title_first_row, page.title_last_row) = read_rows(w.word());
+    } else if (*option == "margins") {
+      for (double* margin : {&page.margins.left, &page.margins.right, &page.margins.top, &page.margins.bottom})
+        *margin = read_number(w.word());
+    } else if (*option == "center") {
+      page.center_horizontally = true;
+    } else if (*option == "paper") {
+      page.paper = read_paper(w.word());
+    } else {
+      throw std::invalid_argument(fmt::format("'{}' is no page option: paper, fit, titles, margins, center", *option));
+    }
+  }
+  sheet.set_page_setup(page);
+  b.page_line = line;
+}
+
 struct Instruction {
   std::string_view usage;  // keyword first
   void (*apply)(Builder&, Words&, int line);
@@ -251,6 +294,7 @@ constexpr Instruction kInstructions[] = {
     {"valign RANGE VERTICAL", set_valign},
     {"numfmt RANGE FORMAT", set_number_format},
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
+    {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
 };
 
 const Instruction& instruction(std::string_view keyword) {

@@ -17,6 +17,11 @@
 //   align   A3 center                horizontal; valign A11:P12 center for vertical
 //   numfmt  E13:P13 #,##0            number format (the rest of the line)
 //   border  A11:P12 all thin [16]    edges and inside lines, a style, an optional colour
+//   page    landscape paper a4 fit 1 0 titles 11:12 margins 0.4 0.4 0.6 0.6 center
+//           how the sheet prints (once per sheet): orientation, then in any order the paper
+//           (a4, letter, legal, a3), scaled to fit pages across and down (0: as many as it
+//           takes), rows repeated on every page, margins left right top bottom in inches,
+//           centred across the page
 //
 // A range is a cell ("O1") or a block ("A11:P12"); a colour a palette index from 1 to 56 or
 // "#RRGGBB". Words are separated by blanks; a text, number format, file or sheet name is the

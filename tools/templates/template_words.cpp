@@ -142,6 +142,18 @@ workbook::VerticalAlign read_vertical(std::string_view word) {
   return named(word, kNames, "vertical alignment");
 }
 
+workbook::PageOrientation read_orientation(std::string_view word) {
+  using enum workbook::PageOrientation;
+  static constexpr Named<workbook::PageOrientation> kNames[] = {{"portrait", portrait}, {"landscape", landscape}};
+  return named(word, kNames, "page orientation");
+}
+
+uint8_t read_paper(std::string_view word) {
+  static constexpr Named<uint8_t> kNames[] = {
+      {"a4", workbook::kPaperA4}, {"letter", workbook::kPaperLetter}, {"legal", workbook::kPaperLegal}, {"a3", workbook::kPaperA3}};
+  return named(word, kNames, "paper");
+}
+
 workbook::BorderStyle read_border_style(std::string_view word) {
   using enum workbook::BorderStyle;
   static constexpr Named<workbook::BorderStyle> kNames[] = {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/workbook/page_setup.h"
 #include "platform/workbook/sheet.h"
 #include "platform/workbook/style.h"
 
@@ -29,6 +30,10 @@ workbook::Color read_color(std::string_view word);
 workbook::HorizontalAlign read_horizontal(std::string_view word);
 // bottom, top, center, justify.
 workbook::VerticalAlign read_vertical(std::string_view word);
+// portrait, landscape.
+workbook::PageOrientation read_orientation(std::string_view word);
+// a4, letter, legal, a3: the file's paper code.
+uint8_t read_paper(std::string_view word);
 // none, thin, medium, thick, dotted, dashed, double, hair.
 workbook::BorderStyle read_border_style(std::string_view word);
 // left, top, bottom, right, inside-vertical, inside-horizontal, or the groups outline (the

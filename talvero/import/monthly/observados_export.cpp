@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <ctime>
 
@@ -24,6 +25,13 @@ std::string lower(std::string name) {
   return name;
 }
 
+// As wide as the field's values and its heading, and a character more: in a column just
+// as wide Calc shows a number that fills its field (a four-digit year) as "###".
+double column_width(const dbf::FieldDef& field) {
+  constexpr double kMargin = 1;
+  return std::min<double>(std::max(field.length, static_cast<uint16_t>(field.name.size())) + kMargin, 255);
+}
+
 }  // namespace
 
 workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date today) {
@@ -42,6 +50,7 @@ workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date toda
   for (size_t i = 0; i < defs.size(); ++i) {
     names.emplace_back(lower(defs[i].name));
     fields.push_back(observed.field(i));
+    sheet.column_widths.push_back(column_width(defs[i]));
   }
   sheet.rows.reserve(sheet.rows.size() + observed.record_count());
   observed.scan([&](const dbf::Row& row) {

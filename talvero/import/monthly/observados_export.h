@@ -17,7 +17,8 @@ inline constexpr std::string_view kObservadosFileName = "observados.xls";
 // A3 "FECHA DE IMPRESION: " + `today` as dd-mm-yyyy, an empty fourth row, then a row of
 // the table's field names (lower case) and one row per live row of `observed`: numbers as
 // numbers, text decoded from the table's code page with its trailing blanks removed, blank
-// text as an empty cell.
+// text as an empty cell. Each column is a character wider than its field or its heading,
+// whichever is wider.
 workbook::PlainSheet observados_sheet(const dbf::Table& observed, dbf::Date today);
 
 // Writes the observed-records table at `observed` as <_pathraiz>/observados.xls (replacing

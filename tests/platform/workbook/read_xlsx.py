@@ -1,6 +1,10 @@
 # Writes what openpyxl reads from a workbook to a text file, one line per item:
 #   read_xlsx.py BOOK.xlsx OUT.txt
-# Per sheet, in order: "sheet <name>", "merge <range>" per merge, "columns <A:B> <props>" per
+# Per sheet, in order: "sheet <name>", "page <props>" when the sheet has a page setup (its
+# "paper=<code>" when it states one, orientation, "fitToPage fitToWidth=<n> fitToHeight=<n>"
+# with the file's default 1 for a
+# count it leaves out, "titles=<rows>", "margins=<left>,<right>,<top>,<bottom>" in inches,
+# "centered"), "merge <range>" per merge, "columns <A:B> <props>" per
 # column record ("hidden" among its props when hidden), "row <n> height=<h>" per row with a
 # height, then "<cell> <value> <props>" per cell that holds a value or a format (the hidden
 # cells of a merge aside, which openpyxl does not read). Values: s:'text', n:number, b:bool,
@@ -57,6 +61,31 @@ def props(styled):
     return out
 
 
+DEFAULT_MARGINS = (0.7, 0.7, 0.75, 0.75)
+
+
+def page(ws):
+    setup = ws.page_setup
+    fit = ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage
+    centered = bool(ws.print_options.horizontalCentered)
+    m = ws.page_margins
+    margins = (m.left, m.right, m.top, m.bottom)
+    if setup.orientation is None and setup.paperSize is None and not fit and not ws.print_title_rows and not centered and margins == DEFAULT_MARGINS:
+        return None
+    out = [f"paper={setup.paperSize}"] if setup.paperSize is not None else []
+    out.append(f"orientation={setup.orientation or 'default'}")
+    if fit:
+        across = 1 if setup.fitToWidth is None else setup.fitToWidth
+        down = 1 if setup.fitToHeight is None else setup.fitToHeight
+        out.append(f"fitToPage fitToWidth={across} fitToHeight={down}")
+    if ws.print_title_rows:
+        out.append(f"titles={ws.print_title_rows}")
+    out.append("margins=" + ",".join(f"{v:g}" for v in margins))
+    if centered:
+        out.append("centered")
+    return " ".join(out)
+
+
 def value(cell, cached):
     v = cell.value
     if v is None:
@@ -78,6 +107,8 @@ lines = []
 for ws in book.worksheets:
     cached = cached_book[ws.title]
     lines.append(f"sheet {ws.title}")
+    if page(ws):
+        lines.append(f"page {page(ws)}")
     for m in sorted(str(r) for r in ws.merged_cells.ranges):
         lines.append(f"merge {m}")
     for key, dim in sorted(ws.column_dimensions.items(), key=lambda kv: kv[1].min or 0):

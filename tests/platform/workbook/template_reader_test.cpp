@@ -42,6 +42,14 @@ std::string describe(const Style& s) {
                      describe(s.right), describe(s.top), describe(s.bottom), color(s.fill));
 }
 
+std::string describe(const std::optional<PageSetup>& p) {
+  if (!p) return "none";
+  return fmt::format("paper {} {} fit {}x{} titles {}:{} margins {} {} {} {}{}", p->paper,
+                     p->orientation == PageOrientation::landscape ? "landscape" : "portrait", p->fit_width,
+                     p->fit_height, p->title_first_row, p->title_last_row, p->margins.left, p->margins.right,
+                     p->margins.top, p->margins.bottom, p->center_horizontally ? " centred" : "");
+}
+
 void expect_same_cell(const Workbook& want_book, const CellView& want, const Workbook& got_book, const CellView& got) {
   EXPECT_EQ(got.kind, want.kind);
   EXPECT_EQ(got.number, want.number);
@@ -51,7 +59,7 @@ void expect_same_cell(const Workbook& want_book, const CellView& want, const Wor
 }
 
 // Equal as far as a file shows: values, each cell's and column's look, merges, widths,
-// hidden columns and heights.
+// hidden columns, heights and the page setup.
 void expect_same_workbook(const Workbook& want, const Workbook& got) {
   ASSERT_EQ(got.sheet_count(), want.sheet_count());
   for (size_t i = 1; i <= want.sheet_count(); ++i) {
@@ -59,6 +67,7 @@ void expect_same_workbook(const Workbook& want, const Workbook& got) {
     const Sheet& g = got.sheet(i);
     SCOPED_TRACE(w.name());
     EXPECT_EQ(g.name(), w.name());
+    EXPECT_EQ(describe(g.page_setup()), describe(w.page_setup()));
     std::vector<CellRange> want_merges = w.merges(), got_merges = g.merges();
     const auto by_address = [](const CellRange& a, const CellRange& b) { return a.address() < b.address(); };
     std::sort(want_merges.begin(), want_merges.end(), by_address);
@@ -122,7 +131,8 @@ void write_bytes(const fs::path& path, const std::string& bytes) {
 }
 
 // What the report writers put into a book, and what a template holds: every kind of value,
-// a sheet font, merges, fills, borders, number formats, widths, hidden columns, heights.
+// a sheet font, merges, fills, borders, number formats, widths, hidden columns, heights,
+// page setups.
 Workbook written_book() {
   Workbook book;
   Sheet& s = book.add_sheet("Hoja1");
@@ -181,9 +191,18 @@ Workbook written_book() {
   s.set_column_width(10, 10, 12);
   s.set_column_hidden(10, 11, true);  // one with a width, one with the default
   s.set_row_height(12, 409);
+  s.set_page_setup({.paper = kPaperA4,
+                    .orientation = PageOrientation::landscape,
+                    .fit_width = 1,
+                    .title_first_row = 11,
+                    .title_last_row = 12,
+                    .margins = {0.4, 0.4, 0.6, 0.6},
+                    .center_horizontally = true});
 
   book.add_sheet("Año ñandú").set_text(1, 1, "segunda");
-  book.add_sheet("");
+  book.add_sheet("").set_page_setup({.fit_width = 2, .fit_height = 3, .title_first_row = 1, .title_last_row = 1});
+  book.add_sheet("O'Brien, sin página");
+  book.add_sheet("O'Brien, 2").set_page_setup({.title_first_row = 3, .title_last_row = 4});
   return book;
 }
 
@@ -312,6 +331,61 @@ TEST(TemplateReader, PartsAsOtherWritersLayThemOutRead) {
   EXPECT_EQ(s.row_height(4), 0.0);  // a height the spreadsheet fitted
 }
 
+// Page setups as other writers lay them out: attributes left out mean the file's defaults,
+// print titles may name the sheet quoted or not and stand beside repeated columns, and
+// what the model does not hold leaves no page setup behind.
+TEST(TemplateReader, PageSetupsAsOtherWritersLayThemOutRead) {
+  const PageSetup defaults;
+  const PageSetup wide{.orientation = PageOrientation::landscape, .fit_width = 1, .fit_height = 0};
+  const struct {
+    const char* what;
+    std::string sheet_parts;  // elements of the worksheet
+    std::string names;        // the workbook's defined names
+    std::optional<PageSetup> wanted;
+  } cases[] = {
+      {"nothing", "", "", std::nullopt},
+      {"the default margins only",
+       "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>", "",
+       std::nullopt},
+      {"other margins", "<pageMargins left=\"0.25\" right=\"0.25\" top=\"1\" bottom=\"1\"/>", "",
+       PageSetup{.margins = {0.25, 0.25, 1, 1}}},
+      {"a paper size only", "<pageSetup paperSize=\"5\"/>", "", PageSetup{.paper = kPaperLegal}},
+      {"a paper past the model's codes", "<pageSetup paperSize=\"300\"/>", "", defaults},
+      {"fit counts left out", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup orientation=\"landscape\"/>",
+       "", PageSetup{.orientation = PageOrientation::landscape, .fit_width = 1, .fit_height = 1}},
+      {"fit counts without fitToPage", "<pageSetup orientation=\"landscape\" fitToWidth=\"1\" fitToHeight=\"0\"/>", "",
+       PageSetup{.orientation = PageOrientation::landscape}},
+      {"one page wide",
+       "<sheetPr><pageSetUpPr fitToPage=\"true\"/></sheetPr>"
+       "<pageSetup orientation=\"landscape\" fitToWidth=\"1\" fitToHeight=\"0\" scale=\"80\"/>",
+       "", wide},
+      {"centred", "<printOptions horizontalCentered=\"1\" gridLines=\"1\"/>", "", PageSetup{.center_horizontally = true}},
+      {"titles quoted", "", "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'Hoja1'!$7:$8</x:definedName>",
+       PageSetup{.title_first_row = 7, .title_last_row = 8}},
+      {"titles beside columns", "<pageSetup orientation=\"landscape\"/>",
+       "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!$A:$B,Hoja1!$11:$12</x:definedName>",
+       PageSetup{.orientation = PageOrientation::landscape, .title_first_row = 11, .title_last_row = 12}},
+      {"titles without $", "", "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!3:3</x:definedName>",
+       PageSetup{.title_first_row = 3, .title_last_row = 3}},
+      {"columns only", "", "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!$A:$A</x:definedName>",
+       std::nullopt},
+      {"another sheet's titles", "",
+       "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">Otra!$1:$2</x:definedName>"
+       "<x:definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Hoja1!$A$1:$D$9</x:definedName>"
+       "<x:definedName name=\"_xlnm.Print_Titles\">Hoja1!$1:$2</x:definedName>",
+       std::nullopt},
+  };
+  fixtures::TempFolder dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, std::string> parts = package_parts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", c.sheet_parts);
+    std::string& workbook = parts["xl/workbook.xml"];
+    if (!c.names.empty()) workbook.insert(workbook.find("</x:workbook>"), "<x:definedNames>" + c.names + "</x:definedNames>");
+    write_package(dir / "plantilla.xltx", parts);
+    EXPECT_EQ(describe(read_workbook(dir / "plantilla.xltx").sheet(1).page_setup()), describe(c.wanted));
+  }
+}
+
 TEST(TemplateReader, DaysOfA1904WorkbookAreMovedToThe1900Count) {
   fixtures::TempFolder dir;
   std::map<std::string, std::string> parts = package_parts("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>42067</v></c></row>");
@@ -386,6 +460,8 @@ TEST(TemplateReader, DamagedPartsAreNamed) {
       {"outside", sheet_with("<row r=\"1\"><c r=\"XFE1\"/></row>"), "sheet1.xml: \"XFE1\" names no cell"},
       {"no shared formula", sheet_with("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"3\"/></c></row>"), "there is no shared formula 3"},
       {"overlap", sheet_with("", "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells>"), "overlaps"},
+      {"margin", sheet_with("", "<pageMargins left=\"-1\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\"/>"),
+       "sheet1.xml: a page can't have a margin of -1 inches"},
       {"no sheet part", [](auto& parts) { parts.erase("xl/worksheets/sheet1.xml"); }, "xl/worksheets/sheet1.xml: the part is missing"},
       {"no font", [](auto& parts) { parts["xl/styles.xml"].replace(parts["xl/styles.xml"].find("fontId=\"1\""), 10, "fontId=\"5\""); },
        "xl/styles.xml: cell format 2 names font 5"},
@@ -415,6 +491,7 @@ import datetime, sys
 from openpyxl import Workbook
 from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
 from openpyxl.styles.colors import Color
+from openpyxl.worksheet.properties import PageSetupProperties
 wb = Workbook()
 ws = wb.active
 ws.title = "Hoja1"
@@ -447,6 +524,14 @@ ws["D4"].number_format = "mm-dd-yy"
 ws.column_dimensions["A"].width = 20
 ws.column_dimensions["C"].hidden = True
 ws.row_dimensions[4].height = 30
+ws.page_setup.orientation = "landscape"
+ws.page_setup.paperSize = ws.PAPERSIZE_A4
+ws.page_setup.fitToWidth = 1
+ws.page_setup.fitToHeight = 0
+ws.sheet_properties.pageSetUpPr = PageSetupProperties(fitToPage=True)
+ws.print_title_rows = "2:3"
+ws.page_margins.left = 0.5
+ws.print_options.horizontalCentered = True
 wb.create_sheet("Datos")["A1"] = "Entidad:"
 wb.save(sys.argv[1])
 )py";
@@ -469,6 +554,8 @@ TEST_F(OtherProgramsTemplate, ValuesAndStylesRead) {
   ASSERT_EQ(book.sheet_count(), 2u);
   EXPECT_EQ(book.sheet(2).name(), "Datos");
   EXPECT_EQ(book.sheet(2).cell(1, 1).text, "Entidad:");
+  // openpyxl's own margins are not the spreadsheet's, so they make a page setup too.
+  EXPECT_EQ(describe(book.sheet(2).page_setup()), describe(PageSetup{.margins = {0.75, 0.75, 1, 1}}));
   const Sheet& s = book.sheet(1);
   EXPECT_EQ(s.name(), "Hoja1");
 
@@ -517,6 +604,14 @@ TEST_F(OtherProgramsTemplate, ValuesAndStylesRead) {
   EXPECT_TRUE(s.column_hidden(3));
   EXPECT_FALSE(s.column_hidden(2));
   EXPECT_EQ(s.row_height(4), 30.0);
+  EXPECT_EQ(describe(s.page_setup()), describe(PageSetup{.paper = kPaperA4,
+                                                         .orientation = PageOrientation::landscape,
+                                                         .fit_width = 1,
+                                                         .fit_height = 0,
+                                                         .title_first_row = 2,
+                                                         .title_last_row = 3,
+                                                         .margins = {0.5, 0.75, 1, 1},
+                                                         .center_horizontally = true}));
 }
 
 // A book made from a template and saved keeps its merges, fills and widths, for our reader

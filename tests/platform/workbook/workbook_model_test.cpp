@@ -1,4 +1,5 @@
-// The workbook model: sheet names, cell values, style interning and the range operations.
+// The workbook model: sheet names, cell values, style interning, the range operations and
+// the page setup.
 
 #include "platform/workbook/workbook.h"
 
@@ -263,6 +264,38 @@ TEST(SheetStyles, MergesWidthsAndHeights) {
   EXPECT_EQ(s.last_row(), 5u);
   EXPECT_THROW(s.set_row_height(5, 0), std::invalid_argument);
   EXPECT_THROW(s.set_row_height(5, 410), std::invalid_argument);
+}
+
+TEST(SheetPrinting, APageSetupIsKeptWholeAndFaultyOnesAreRefused) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  EXPECT_EQ(s.page_setup(), std::nullopt);  // the spreadsheet's defaults
+  const PageSetup wide{.orientation = PageOrientation::landscape,
+                       .fit_width = 1,
+                       .title_first_row = 7,
+                       .title_last_row = 8,
+                       .margins = {0.4, 0.4, 0.6, 0.6},
+                       .center_horizontally = true};
+  s.set_page_setup(wide);
+  EXPECT_EQ(s.page_setup(), wide);
+
+  const struct {
+    const char* what;
+    PageSetup setup;
+  } faulty[] = {
+      {"first title row 0", {.title_first_row = 0, .title_last_row = 2}},
+      {"last before first", {.title_first_row = 3, .title_last_row = 2}},
+      {"past the last row", {.title_first_row = 1, .title_last_row = kMaxRows + 1}},
+      {"negative margin", {.margins = {-0.1, 0.7, 0.75, 0.75}}},
+      {"margin not a number", {.margins = {0.7, 0.7, NAN, 0.75}}},
+  };
+  for (const auto& f : faulty) {
+    SCOPED_TRACE(f.what);
+    EXPECT_THROW(s.set_page_setup(f.setup), std::invalid_argument);
+    EXPECT_EQ(s.page_setup(), wide);  // as it was
+  }
+  s.set_page_setup({.title_first_row = kMaxRows, .title_last_row = kMaxRows, .margins = {0, 0, 0, 0}});
+  EXPECT_EQ(s.page_setup()->title_first_row, kMaxRows);
 }
 
 }  // namespace

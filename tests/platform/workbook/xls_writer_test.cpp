@@ -122,6 +122,26 @@ TEST_F(XlsWriter, FullSheetOfRowsReadsBack) {
   EXPECT_TRUE(listing.ends_with("\nn:65535.0\nn:65536.0\n"));
 }
 
+// A width of n characters is kept as the spreadsheet keeps it, n digits and the column's
+// padding, so that n digits show; the columns past the last width keep the default.
+TEST_F(XlsWriter, ColumnWidthsReadBack) {
+  PlainSheet sheet;
+  sheet.rows = {{text("plaza"), text("dni"), 1.0}};
+  sheet.column_widths = {12, 12, 8.43, 0.5, 40, 0, 255};
+  write_xls(dir_ / "anchos.xls", sheet);
+  EXPECT_EQ(read_back(dir_ / "anchos.xls"),
+            "biff 80 codepage 1200\n"
+            "sheet Hoja1 1x3\n"
+            "width A 3254\n"
+            "width B 3254\n"
+            "width C 2340\n"
+            "width D 219\n"
+            "width E 10422\n"
+            "width F 0\n"
+            "width G 65462\n"
+            "s:plaza\ts:dni\tn:1.0\n");
+}
+
 TEST_F(XlsWriter, ReplacesAnEarlierWorkbook) {
   write_xls(dir_ / "observados.xls", PlainSheet{"Hoja1", {{text("antes")}}});
   write_xls(dir_ / "observados.xls", PlainSheet{"Hoja1", {{text("después")}}});
@@ -151,6 +171,10 @@ TEST(XlsWriterLimits, SheetsBeyondTheFormatThrowAndLeaveTheEarlierFile) {
   cases.push_back({"long name", PlainSheet{std::string(32, 'h'), {}}, "can't name a sheet"});
   cases.push_back({"bracket", PlainSheet{"Hoja[1]", {}}, "can't name a sheet"});
   cases.push_back({"long text", PlainSheet{"Hoja1", {{text(std::string(32768, 'a'))}}}, "cell A1"});
+  cases.push_back({"widths", PlainSheet{"Hoja1", {}, std::vector<double>(257, 8.0)}, "widths for 257 columns"});
+  cases.push_back({"wide", PlainSheet{"Hoja1", {}, {8, 255.5}}, "column B can't be 255.5 characters wide"});
+  cases.push_back({"negative", PlainSheet{"Hoja1", {}, {-1}}, "column A can't be -1 characters wide"});
+  cases.push_back({"not a number", PlainSheet{"Hoja1", {}, {NAN}}, "column A can't be"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {

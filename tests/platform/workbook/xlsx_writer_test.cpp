@@ -167,6 +167,37 @@ TEST_F(XlsxWriter, ManyRowsAndMergesAcrossThemReadBack) {
       << listing.substr(listing.size() - 200);
 }
 
+// A page setup becomes the sheet's own, its title rows a print-titles name for that sheet
+// (quoted as its name needs); a sheet without one says nothing of printing.
+TEST_F(XlsxWriter, PageSetupsReadBack) {
+  Workbook book;
+  book.add_sheet("0 - - -").set_page_setup({.paper = kPaperA4,
+                                            .orientation = PageOrientation::landscape,
+                                            .fit_width = 1,
+                                            .title_first_row = 7,
+                                            .title_last_row = 8});
+  book.add_sheet("Hoja1").set_text(1, 1, "sin página");
+  book.add_sheet("O'Brien, 2").set_page_setup({.fit_width = 2,
+                                               .fit_height = 3,
+                                               .title_first_row = 11,
+                                               .title_last_row = 11,
+                                               .margins = {0.4, 0.5, 0.6, 0.25},
+                                               .center_horizontally = true});
+  book.add_sheet("Retrato").set_page_setup({});
+  write_xlsx(dir_ / "Libro1.xlsx", book);
+  EXPECT_EQ(read_back(dir_ / "Libro1.xlsx"),
+            "sheet 0 - - -\n"
+            "page paper=9 orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$7:$8 "
+            "margins=0.7,0.7,0.75,0.75\n"
+            "sheet Hoja1\n"
+            "A1 s:'sin página'\n"
+            "sheet O'Brien, 2\n"
+            "page orientation=portrait fitToPage fitToWidth=2 fitToHeight=3 titles=$11:$11 margins=0.4,0.5,0.6,0.25 "
+            "centered\n"
+            "sheet Retrato\n"
+            "page orientation=portrait margins=0.7,0.7,0.75,0.75\n");
+}
+
 TEST_F(XlsxWriter, ReplacesAnEarlierWorkbook) {
   Workbook first;
   first.add_sheet("Hoja1").set_text(1, 1, "antes");

@@ -17,10 +17,11 @@
 namespace vok::talvero::testing {
 
 // One sheet as the reader lists it: per cell its value ("s:'text'", "n:2", "blank",
-// "f:=SUM(C10:C20) -> 5") and its properties ("bold", "top=medium", ...), the merges and
-// the column records.
+// "f:=SUM(C10:C20) -> 5") and its properties ("bold", "top=medium", ...), the merges, the
+// column records and the page setup ("orientation=landscape fitToPage ...", "" for none).
 struct SheetListing {
   std::string name;
+  std::string page;
   std::map<std::string, std::string> values;
   std::map<std::string, std::string> props;
   std::vector<std::string> merges;
@@ -57,6 +58,8 @@ inline std::vector<SheetListing> read_listing(const std::string& text) {
       sheets.push_back({line.substr(6)});
     } else if (sheets.empty() || line.starts_with("row ")) {
       continue;
+    } else if (line.starts_with("page ")) {
+      sheets.back().page = line.substr(5);
     } else if (line.starts_with("merge ")) {
       sheets.back().merges.push_back(line.substr(6));
     } else if (line.starts_with("columns ")) {

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/workbook/cell_reference.h"
 #include "talvero/import/monthly/observed_records.h"
+#include "tests/platform/workbook/python_read_back.h"
 #include "tests/talvero/import/monthly/import_folder.h"
 
 namespace vok::talvero {
@@ -44,6 +51,42 @@ TEST(ObservadosExport, TheSheetHasItsHeaderTheFieldNamesAndTheRecords) {
                                     std::string("12345678901"), std::string("301101"), std::string("X"),
                                     std::string("Q"), std::string("PEÑA"), none, 0.0, std::string("A"),
                                     std::string("F"), std::string("1"), none}));
+  // A character wider than the field or its name: cod_2000 9, nom_lote the name's 8, plaza 11, dni 18.
+  ASSERT_EQ(sheet.column_widths.size(), names.size());
+  EXPECT_EQ(sheet.column_widths[0], 10);
+  EXPECT_EQ(sheet.column_widths[1], 9);
+  EXPECT_EQ(sheet.column_widths[7], 12);
+  EXPECT_EQ(sheet.column_widths[12], 19);
+}
+
+// observados.xls as an independent reader (Debian's python3-xlrd) sees it.
+class ObservadosWorkbook : public workbook::PythonReadBack {
+ protected:
+  ObservadosWorkbook() : PythonReadBack("xlrd", VOK_READ_XLS_SCRIPT) {}
+};
+
+// Each column shows its field's widest value and its heading whole: the file keeps the
+// width in 256ths of a digit with the column's padding of 5 pixels (a digit being 7).
+TEST_F(ObservadosWorkbook, EachColumnIsAsWideAsItsFieldAndItsHeading) {
+  testing::ImportFolder f;
+  export_observados(f.session, write_observed(f));
+  std::map<std::string, double> shown;  // column letters -> the digits it shows
+  std::istringstream listing(read_back(f.root() / "observados.xls"));
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream words(line);
+    std::string word, column;
+    double units = 0;
+    if (words >> word >> column >> units && word == "width") shown[column] = (units / 256 * 7 - 5) / 7;
+  }
+  const std::vector<dbf::FieldDef>& fields = observed_fields();
+  ASSERT_EQ(shown.size(), fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(fields[i].name);
+    const std::string column = workbook::column_letters(static_cast<uint32_t>(i + 1));
+    EXPECT_GE(shown[column], std::max<double>(fields[i].length, fields[i].name.size()));
+  }
+  EXPECT_GE(shown["H"], 11);  // plaza: eleven digits
+  EXPECT_GE(shown["M"], 18);  // dni
 }
 
 TEST(ObservadosExport, WritesTheWorkbookInTheProgramFolderAndOpensIt) {

@@ -41,6 +41,8 @@ TEST_F(AttendanceTest, AgeGroupsAtOneEstablishment) {
   EXPECT_EQ(book.row(0, 12), (std::vector<std::string>{"s:'MAYORES'", "n:1", "n:0", "n:1", "n:2", "n:0", "n:2"}));
   EXPECT_EQ(book.row(0, 13)[0], "blank");  // the body frame's last row
   EXPECT_FALSE(cells.contains("A14"));
+  EXPECT_EQ(book.parsed[0].page,
+            "paper=9 orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$7:$8 margins=0.7,0.7,0.75,0.75");
 }
 
 TEST_F(AttendanceTest, CareUnitsCountByTheServiceConditionAndKeepUnknownCodes) {

@@ -26,7 +26,12 @@ class StaffActivitiesTest : public ReportTest {
                           {"80|MESTIZO|08"}, {"12345678901|ROJAS PEREZ ANA|05"});
     // The template as a user's installation may hold it: only the second candidate.
     workbook::Workbook model;
-    model.add_sheet("Hoja1").set_text(1, 1, "REPORTE DE ACTIVIDADES (40b)");
+    workbook::Sheet& sheet = model.add_sheet("Hoja1");
+    sheet.set_text(1, 1, "REPORTE DE ACTIVIDADES (40b)");
+    sheet.set_page_setup({.orientation = workbook::PageOrientation::landscape,
+                          .fit_width = 1,
+                          .title_first_row = 11,
+                          .title_last_row = 12});
     std::filesystem::create_directories(folder.root() / "Plantillas");
     workbook::write_xlsx(folder.root() / "Plantillas" / "Gral40b_Reporte_Actividades_Personal_Salud.XLTX", model);
     folder.session.state._centinombre = "- - -";
@@ -44,8 +49,11 @@ TEST_F(StaffActivitiesTest, CountsActivitiesPerStaffMemberIntoTheTemplate) {
   EXPECT_EQ(folder.ui.statuses.front(), kXlt);
   EXPECT_EQ(folder.ui.waits.front(), 10);
   EXPECT_EQ(folder.session.state.arch_xls, "Gral40b_Reporte_Actividades_Personal_Salud.XLTX");
-  const auto cells = written().front().values;
+  const SheetListing sheet = written().front();
+  const auto& cells = sheet.values;
   EXPECT_EQ(cells.at("A1"), "s:'REPORTE DE ACTIVIDADES (40b)'");  // the template's own cells stay
+  EXPECT_EQ(sheet.page, "orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$11:$12 "
+                        "margins=0.7,0.7,0.75,0.75");  // and so does how it prints
   EXPECT_EQ(cells.at("O1"), "s:'" + run_date_text(today()) + "'");
   EXPECT_EQ(cells.at("G5"), "s:'01-31 MARZO 2019'");
   EXPECT_EQ(cells.at("G6"), "s:'- - -'");
