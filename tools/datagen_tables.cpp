@@ -23,6 +23,8 @@ std::vector<ShippedTable> make_tables() {
       {"grup_000.txt", "grup_000.dbf", {C("repo_cod", 6), C("grup_id", 7), C("descrip", 40)}, "grup_000.idx",
        "repo_cod+grup_id"},
       {"item_000.txt", "item_000.dbf", {C("repo_cod", 6), C("descrip", 100)}, "", ""},
+      // Read whole, row by row, so it has no index file.
+      {"transm.txt", "transm.dbf", {C("codigo", 2), C("descrip", 100)}, "", ""},
       {"equivale2013.txt", "equivale2013.dbf", {C("codigo_a", 6), C("codigo_n", 6)}, "", ""},
   };
 }

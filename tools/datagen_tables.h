@@ -1,6 +1,7 @@
 #pragma once
 // The tables that the program ships in Datos\ besides the empty year templates: the rule
-// table, the age groups and the report definitions, each made from its text source in data/.
+// table, the age groups, the report definitions and the disease rows, each made from its
+// text source in data/.
 
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ struct ShippedTable {
 };
 
 // ByPass (rules, bypass.idx on codigo), etareo (age groups, etareo.idx on eta_cod), reporte,
-// grup_000 (grup_000.idx on repo_cod+grup_id), item_000 and equivale2013, in that order.
+// grup_000 (grup_000.idx on repo_cod+grup_id), item_000, transm and equivale2013, in that order.
 const std::vector<ShippedTable>& shipped_tables();
 
 }  // namespace vok::datagen

@@ -149,14 +149,18 @@ class VisitSource {
     v.sex = random_.chance(580) ? 'F' : 'M';
     draw_conditions();
     static const WeightedPick slot_count = {45, 30, 13, 7, 3, 2};
-    static const WeightedPick slot_type = {55, 25, 20};
+    // Diagnoses are definitive, presumptive or repeated; procedures and activities are
+    // nearly always keyed as definitive.
+    static const WeightedPick diagnosis_type = {55, 25, 20};
+    static const WeightedPick other_type = {90, 5, 5};
     v.slot_count = static_cast<int>(slot_count.pick(random_)) + 1;
     for (size_t k = 0; k < kSlots; ++k) {
       Slot& s = v.slots[k];
       if (static_cast<int>(k) < v.slot_count) {
-        s.type = "DPR"[slot_type.pick(random_)];
-        s.code = world_.codes.draw(random_);
-        s.lab = world_.labs.draw(random_);
+        const SlotCode& code = world_.codes.draw(random_);
+        s.type = "DPR"[(code.morbidity ? diagnosis_type : other_type).pick(random_)];
+        s.code = code.code;
+        s.lab = draw_lab(code.lab);
       } else {
         s = Slot{};
       }
@@ -165,25 +169,73 @@ class VisitSource {
     v.et = world_.ethnicities.draw(random_);
   }
 
-  // A group or community activity: no person, the lab value counts the participants.
+  std::string_view draw_lab(SlotLab lab) {
+    static const WeightedPick visit_number = {3, 70, 15, 8, 4};  // blank now and then, else 1 to 4
+    switch (lab) {
+      case SlotLab::Any:
+        return world_.labs.draw(random_);
+      case SlotLab::Visit: {
+        const size_t n = visit_number.pick(random_);
+        return n == 0 ? std::string_view() : small_numbers()[n];
+      }
+      case SlotLab::Count:
+        return small_numbers()[random_.between(1, 20)];
+      case SlotLab::Blank:
+        break;
+    }
+    return {};
+  }
+
+  // A group, community or animal activity: no person, the lab values count participants,
+  // animals or further activities.
   void draw_activity() {
     Visit& v = visit_;
-    static constexpr std::array<std::string_view, 3> prefixes = {"APP", "AMS04", "AAA"};
-    v.fichafam.clear();
-    v.fichafam.append(prefixes[random_.below(3)]);
-    v.fichafam.append_number(static_cast<uint64_t>(random_.between(1, 99)));
     v.dni.clear();
     v.residence = v.establishment->place;
     v.edad = 0;
     v.unit = v.sex = v.establec = v.servicio = ' ';
-    v.slot_count = random_.between(1, 2);
-    for (size_t k = 0; k < kSlots; ++k) {
-      v.slots[k] = static_cast<int>(k) < v.slot_count
-                       ? Slot{'D', world_.activity_codes.draw(random_), small_numbers()[random_.between(5, 40)]}
-                       : Slot{};
-    }
     v.fi = v.et = {};
+    v.fichafam.clear();
+    for (Slot& s : v.slots) s = Slot{};
+    static const WeightedPick sheet = {50, 25, 25};
+    switch (sheet.pick(random_)) {
+      case 0:
+        draw_group_activity();
+        break;
+      case 1:
+        draw_numbered_sheet("AMS04", world_.community_codes, random_.between(1, 2));
+        break;
+      default:
+        draw_numbered_sheet("AAA", world_.animal_codes, 1);
+        break;
+    }
   }
+
+  // An APP sheet: its place, the activity with its participants, the strategy or life stage
+  // it was meant for, and now and then further activities with their own counts.
+  void draw_group_activity() {
+    Visit& v = visit_;
+    v.fichafam.append(world_.app_places.draw(random_));
+    int n = 0;
+    v.slots[n++] = Slot{'D', world_.app_activities.draw(random_), participants()};
+    const std::string_view target = world_.app_targets.draw(random_);
+    if (!target.empty()) v.slots[n++] = Slot{'D', target, {}};
+    const CodePair& tally = world_.app_tallies.draw(random_);
+    for (const std::string_view code : {tally.first, tally.second}) {
+      if (!code.empty()) v.slots[n++] = Slot{'D', code, small_numbers()[random_.between(1, 20)]};
+    }
+    v.slot_count = n;
+  }
+
+  void draw_numbered_sheet(std::string_view prefix, const TextPool& codes, int slots) {
+    Visit& v = visit_;
+    v.fichafam.append(prefix);
+    v.fichafam.append_number(static_cast<uint64_t>(random_.between(1, 99)));
+    for (int k = 0; k < slots; ++k) v.slots[k] = Slot{'D', codes.draw(random_), participants()};
+    v.slot_count = slots;
+  }
+
+  std::string_view participants() { return small_numbers()[random_.between(5, 40)]; }
 
   void draw_age() {
     Visit& v = visit_;

@@ -7,10 +7,16 @@
 //   synth::write_year_care_table("/tmp/2019/vok_2019.dbf", options);  // vok_2019 directly
 //
 // The records mix forty establishments of three DISAs, ages in days, months and years,
-// both sexes, conditions N, C and R, about 5% activity sheets (APP, AMS04, AAA), one to
-// six filled slots with CIE-10, CPT and register codes and lab values, financers 1 to 11
-// and ethnicities. Monthly records also carry a few invalid ages and conditions; the year
-// table holds only what the import would keep.
+// both sexes, conditions N, C and R, financers 1 to 11 and ethnicities. A patient's one to
+// six slots hold CIE-10 diagnoses (several of them diseases under surveillance) typed D, P
+// or R, CPT procedures and register activities mostly typed D: family visits 99344 with
+// their visit number, home visits U153, referrals U328 and U329 and the lab values TC, RF
+// and CR, and the attention counts of the staff report. About 5% are activity sheets: APP
+// sheets at the places that tabvar names (activity and participants in slot 1, its target in
+// slot 2, at times further counted activities), AMS04 and AAA sheets. tabdiag classes the
+// codes as the reports read them: "1" morbidity, "4" procedures, "7" activities, a few in
+// "2", "3", "5" and "6". Monthly records also carry a few invalid ages and conditions; the
+// year table holds only what the import would keep.
 
 #include <cstdint>
 #include <filesystem>

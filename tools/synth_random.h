@@ -2,6 +2,7 @@
 // Deterministic choices for the synthetic register: the same seed gives the same tables on
 // every machine and library, which the std:: distributions do not promise.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -41,9 +42,7 @@ class WeightedPick {
   }
   size_t pick(Random& random) const {
     const uint32_t r = random.below(cumulative_.back());
-    size_t i = 0;
-    while (cumulative_[i] <= r) ++i;
-    return i;
+    return static_cast<size_t>(std::upper_bound(cumulative_.begin(), cumulative_.end(), r) - cumulative_.begin());
   }
   size_t size() const { return cumulative_.size(); }
 

@@ -149,6 +149,7 @@ const std::vector<std::string> kChapterRows = {
     "01|CIERTAS ENFERMEDADES INFECCIOSAS Y PARASITARIAS",
     "03|ENFERMEDADES DE LA SANGRE Y DE LOS ÓRGANOS HEMATOPOYÉTICOS",
     "04|ENFERMEDADES ENDOCRINAS, NUTRICIONALES Y METABÓLICAS",
+    "07|ENFERMEDADES DEL OJO Y SUS ANEXOS",
     "10|ENFERMEDADES DEL SISTEMA RESPIRATORIO",
     "11|ENFERMEDADES DEL SISTEMA DIGESTIVO",
     "14|ENFERMEDADES DEL SISTEMA GENITOURINARIO",
@@ -157,10 +158,18 @@ const std::vector<std::string> kChapterRows = {
 
 const std::vector<std::string> kGroupRows = {  // cod_gru (chapter + group)|desc_gru|cod_cap
     "0101|ENFERMEDADES INFECCIOSAS INTESTINALES|01",
-    "0110|HELMINTIASIS|01",
+    "0102|TUBERCULOSIS|01",
+    "0105|INFECCIONES CON MODO DE TRANSMISIÓN PREDOMINANTEMENTE SEXUAL|01",
+    "0110|FIEBRES VIRALES TRANSMITIDAS POR ARTRÓPODOS Y FIEBRES VIRALES HEMORRÁGICAS|01",
+    "0111|INFECCIONES VIRALES CARACTERIZADAS POR LESIONES DE LA PIEL Y DE LAS MEMBRANAS MUCOSAS|01",
+    "0113|ENFERMEDAD POR VIRUS DE LA INMUNODEFICIENCIA HUMANA [VIH]|01",
+    "0114|OTRAS ENFERMEDADES VIRALES|01",
+    "0117|HELMINTIASIS|01",
+    "0118|PEDICULOSIS, ACARIASIS Y OTRAS INFESTACIONES|01",
     "0301|ANEMIAS NUTRICIONALES|03",
     "0403|DESNUTRICIÓN|04",
     "0408|OBESIDAD Y OTROS TIPOS DE HIPERALIMENTACIÓN|04",
+    "0702|TRASTORNOS DE LA CONJUNTIVA|07",
     "1001|INFECCIONES AGUDAS DE LAS VÍAS RESPIRATORIAS SUPERIORES|10",
     "1002|INFLUENZA Y NEUMONÍA|10",
     "1101|ENFERMEDADES DE LA CAVIDAD BUCAL, DE LAS GLÁNDULAS SALIVALES Y DE LOS MAXILARES|11",
@@ -171,14 +180,25 @@ const std::vector<std::string> kGroupRows = {  // cod_gru (chapter + group)|desc
     "2104|PERSONAS EN CONTACTO CON LOS SERVICIOS DE SALUD POR LA REPRODUCCIÓN|21"};
 
 const std::vector<std::string> kCategoryRows = {  // cod_cat|desc_cat|cod_cap|cod_gru
+    "A00|CÓLERA|01|01",
+    "A06|AMEBIASIS|01|01",
     "A09|DIARREA Y GASTROENTERITIS DE PRESUNTO ORIGEN INFECCIOSO|01|01",
-    "B82|PARASITOSIS INTESTINAL, SIN OTRA ESPECIFICACIÓN|01|10",
+    "A15|TUBERCULOSIS RESPIRATORIA, CONFIRMADA BACTERIOLÓGICA E HISTOLÓGICAMENTE|01|02",
+    "A53|OTRAS SÍFILIS Y LAS NO ESPECIFICADAS|01|05",
+    "A90|FIEBRE DEL DENGUE [DENGUE CLÁSICO]|01|10",
+    "B05|SARAMPIÓN|01|11",
+    "B24|ENFERMEDAD POR VIRUS DE LA INMUNODEFICIENCIA HUMANA [VIH], SIN OTRA ESPECIFICACIÓN|01|13",
+    "B26|PAROTIDITIS INFECCIOSA|01|14",
+    "B82|PARASITOSIS INTESTINAL, SIN OTRA ESPECIFICACIÓN|01|17",
+    "B86|ESCABIOSIS|01|18",
     "D50|ANEMIAS POR DEFICIENCIA DE HIERRO|03|01",
     "E44|DESNUTRICIÓN PROTEICOCALÓRICA DE GRADO MODERADO Y LEVE|04|03",
     "E66|OBESIDAD|04|08",
+    "H10|CONJUNTIVITIS|07|02",
     "J00|RINOFARINGITIS AGUDA [RESFRIADO COMÚN]|10|01",
     "J02|FARINGITIS AGUDA|10|01",
     "J06|INFECCIONES AGUDAS DE LAS VÍAS RESPIRATORIAS SUPERIORES, DE SITIOS MÚLTIPLES|10|01",
+    "J11|INFLUENZA DEBIDA A VIRUS NO IDENTIFICADO|10|02",
     "J18|NEUMONÍA, ORGANISMO NO ESPECIFICADO|10|02",
     "K02|CARIES DENTAL|11|01",
     "K29|GASTRITIS Y DUODENITIS|11|02",
@@ -188,37 +208,126 @@ const std::vector<std::string> kCategoryRows = {  // cod_cat|desc_cat|cod_cap|co
     "Z30|ATENCIÓN PARA LA ANTICONCEPCIÓN|21|04",
     "Z34|SUPERVISIÓN DE EMBARAZO NORMAL|21|04"};
 
-// diag|descrip|clase|cod_cat: the codes of a patient's slots.
-const std::vector<Weighted> kCodes = {
-    {"A09X|DIARREA Y GASTROENTERITIS DE PRESUNTO ORIGEN INFECCIOSO|D|A09", 6},
-    {"B829|PARASITOSIS INTESTINAL, SIN OTRA ESPECIFICACIÓN|D|B82", 3},
-    {"D509|ANEMIA POR DEFICIENCIA DE HIERRO SIN OTRA ESPECIFICACIÓN|D|D50", 5},
-    {"E440|DESNUTRICIÓN PROTEICOCALÓRICA MODERADA|D|E44", 2},
-    {"E669|OBESIDAD, NO ESPECIFICADA|D|E66", 2},
-    {"J00X|RINOFARINGITIS AGUDA [RESFRIADO COMÚN]|D|J00", 8},
-    {"J029|FARINGITIS AGUDA, NO ESPECIFICADA|D|J02", 5},
-    {"J069|INFECCIÓN AGUDA DE LAS VÍAS RESPIRATORIAS SUPERIORES, NO ESPECIFICADA|D|J06", 10},
-    {"J189|NEUMONÍA, NO ESPECIFICADA|D|J18", 2},
-    {"K021|CARIES DE LA DENTINA|D|K02", 5},
-    {"K297|GASTRITIS, NO ESPECIFICADA|D|K29", 3},
-    {"N390|INFECCIÓN DE VÍAS URINARIAS, SITIO NO ESPECIFICADO|D|N39", 3},
-    {"O210|HIPEREMESIS GRAVÍDICA LEVE|D|O21", 1},
-    {"Z001|CONTROL DE SALUD DE RUTINA DEL NIÑO|D|Z00", 10},
-    {"Z006|EXAMEN PARA COMPARACIÓN Y CONTROL NORMALES EN PROGRAMA DE INVESTIGACIÓN CLÍNICA|D|Z00", 1},
-    {"Z300|CONSEJO Y ASESORAMIENTO GENERAL SOBRE LA ANTICONCEPCIÓN|D|Z30", 2},
-    {"Z349|SUPERVISIÓN DE EMBARAZO NORMAL NO ESPECIFICADO|D|Z34", 3},
-    {"99203|CONSULTA AMBULATORIA PARA LA EVALUACIÓN Y MANEJO DE UN PACIENTE NUEVO|P|", 6},
-    {"99401|CONSEJERÍA INTEGRAL|P|", 5},
-    {"90585|VACUNA BCG|P|", 2},
-    {"90670|VACUNA ANTINEUMOCÓCICA|P|", 2},
-    {"85018|DOSAJE DE HEMOGLOBINA|P|", 4},
-    {"99381|ATENCIÓN INTEGRAL DEL NIÑO MENOR DE 1 AÑO|P|", 2},
-    {"C0011|VISITA FAMILIAR INTEGRAL|A|", 1}};
-// The codes of an activity sheet's slots.
-const std::vector<Weighted> kActivityCodes = {{"C0009|SESIÓN EDUCATIVA|A|", 3},
-                                              {"U0002|ACTIVIDAD CON LA COMUNIDAD|A|", 1}};
+// A tabdiag row (diag|descrip|clase|cod_cat) of a patient's slot code, how often records
+// draw it and what its slot's lab value holds. Classes: "1" morbidity (CIE-10), "4"
+// procedures (CPT), "7" health activities; a few register codes fall in "2", "3" and "5".
+struct CodeRow {
+  const char* row;
+  uint32_t weight;
+  SlotLab lab;
+};
+const std::vector<CodeRow> kCodes = {
+    // Diagnoses; several of them are diseases under surveillance.
+    {"A009|CÓLERA, NO ESPECIFICADO|1|A00", 1, SlotLab::Any},
+    {"A060|DISENTERÍA AMEBIANA AGUDA|1|A06", 1, SlotLab::Any},
+    {"A09X|DIARREA Y GASTROENTERITIS DE PRESUNTO ORIGEN INFECCIOSO|1|A09", 6, SlotLab::Any},
+    {"A150|TUBERCULOSIS DEL PULMÓN, CONFIRMADA POR HALLAZGO MICROSCÓPICO DEL BACILO EN ESPUTO|1|A15", 1, SlotLab::Any},
+    {"A539|SÍFILIS, NO ESPECIFICADA|1|A53", 1, SlotLab::Any},
+    {"A90X|FIEBRE DEL DENGUE [DENGUE CLÁSICO]|1|A90", 1, SlotLab::Any},
+    {"B053|SARAMPIÓN COMPLICADO CON OTITIS MEDIA|1|B05", 1, SlotLab::Any},
+    {"B059|SARAMPIÓN SIN COMPLICACIONES|1|B05", 1, SlotLab::Any},
+    {"B24X|ENFERMEDAD POR VIRUS DE LA INMUNODEFICIENCIA HUMANA [VIH], SIN OTRA ESPECIFICACIÓN|1|B24", 1, SlotLab::Any},
+    {"B269|PAROTIDITIS, SIN COMPLICACIONES|1|B26", 1, SlotLab::Any},
+    {"B829|PARASITOSIS INTESTINAL, SIN OTRA ESPECIFICACIÓN|1|B82", 3, SlotLab::Any},
+    {"B86X|ESCABIOSIS|1|B86", 2, SlotLab::Any},
+    {"D509|ANEMIA POR DEFICIENCIA DE HIERRO SIN OTRA ESPECIFICACIÓN|1|D50", 5, SlotLab::Any},
+    {"E440|DESNUTRICIÓN PROTEICOCALÓRICA MODERADA|1|E44", 2, SlotLab::Any},
+    {"E669|OBESIDAD, NO ESPECIFICADA|1|E66", 2, SlotLab::Any},
+    {"H109|CONJUNTIVITIS, NO ESPECIFICADA|1|H10", 2, SlotLab::Any},
+    {"J00X|RINOFARINGITIS AGUDA [RESFRIADO COMÚN]|1|J00", 8, SlotLab::Any},
+    {"J020|FARINGITIS ESTREPTOCÓCICA|1|J02", 1, SlotLab::Any},
+    {"J029|FARINGITIS AGUDA, NO ESPECIFICADA|1|J02", 5, SlotLab::Any},
+    {"J069|INFECCIÓN AGUDA DE LAS VÍAS RESPIRATORIAS SUPERIORES, NO ESPECIFICADA|1|J06", 10, SlotLab::Any},
+    {"J110|INFLUENZA CON NEUMONÍA, VIRUS NO IDENTIFICADO|1|J11", 2, SlotLab::Any},
+    {"J189|NEUMONÍA, NO ESPECIFICADA|1|J18", 2, SlotLab::Any},
+    {"K021|CARIES DE LA DENTINA|1|K02", 5, SlotLab::Any},
+    {"K297|GASTRITIS, NO ESPECIFICADA|1|K29", 3, SlotLab::Any},
+    {"N390|INFECCIÓN DE VÍAS URINARIAS, SITIO NO ESPECIFICADO|1|N39", 3, SlotLab::Any},
+    {"O210|HIPEREMESIS GRAVÍDICA LEVE|1|O21", 1, SlotLab::Any},
+    {"Z001|CONTROL DE SALUD DE RUTINA DEL NIÑO|1|Z00", 10, SlotLab::Any},
+    {"Z006|EXAMEN PARA COMPARACIÓN Y CONTROL NORMALES EN PROGRAMA DE INVESTIGACIÓN CLÍNICA|1|Z00", 1, SlotLab::Any},
+    {"Z300|CONSEJO Y ASESORAMIENTO GENERAL SOBRE LA ANTICONCEPCIÓN|1|Z30", 2, SlotLab::Any},
+    {"Z349|SUPERVISIÓN DE EMBARAZO NORMAL NO ESPECIFICADO|1|Z34", 3, SlotLab::Any},
+    // Procedures; 99344 carries the visit number.
+    {"99203|CONSULTA AMBULATORIA PARA LA EVALUACIÓN Y MANEJO DE UN PACIENTE NUEVO|4|", 6, SlotLab::Any},
+    {"99401|CONSEJERÍA INTEGRAL|4|", 5, SlotLab::Any},
+    {"90585|VACUNA BCG|4|", 2, SlotLab::Any},
+    {"90670|VACUNA ANTINEUMOCÓCICA|4|", 2, SlotLab::Any},
+    {"85018|DOSAJE DE HEMOGLOBINA|4|", 4, SlotLab::Any},
+    {"99381|ATENCIÓN INTEGRAL DEL NIÑO MENOR DE 1 AÑO|4|", 2, SlotLab::Any},
+    {"99344|VISITA FAMILIAR INTEGRAL|4|", 4, SlotLab::Visit},
+    // Health activities: home visits, referrals and the counts of the attention records.
+    {"U153|VISITA DOMICILIARIA|7|", 3, SlotLab::Blank},
+    {"U328|PACIENTE DERIVADO|7|", 2, SlotLab::Any},
+    {"U329|PACIENTE TRANSFERIDO|7|", 1, SlotLab::Any},
+    {"U521|RELACIÓN DE ATENCIONES U521|7|", 1, SlotLab::Count},
+    {"U523|RELACIÓN DE ATENCIONES U523|7|", 1, SlotLab::Count},
+    {"U524|RELACIÓN DE ATENCIONES U524|7|", 1, SlotLab::Count},
+    {"U525|RELACIÓN DE ATENCIONES U525|7|", 2, SlotLab::Count},
+    {"U528|RELACIÓN DE ATENCIONES U528|7|", 1, SlotLab::Count},
+    {"U5151|RELACIÓN DE ATENCIONES U5151|2|", 1, SlotLab::Count},
+    {"U5152|RELACIÓN DE ATENCIONES U5152|2|", 1, SlotLab::Count},
+    {"U2142|RELACIÓN DE ATENCIONES U2142|3|", 1, SlotLab::Count},
+    {"U526|RELACIÓN DE ATENCIONES U526|5|", 1, SlotLab::Count},
+    {"U527|RELACIÓN DE ATENCIONES U527|5|", 1, SlotLab::Count}};
 
-const std::vector<std::string> kTabvarRows = {"D|DEFINITIVO", "P|PRESUNTIVO", "R|REPETIDO"};
+// Group-activity sheets (APP): the places of tabvar that fichafam names, and one that the
+// catalog lacks.
+const std::vector<std::string> kAppPlaceRows = {
+    "APP01|INSTITUCIÓN EDUCATIVA",     "APP02|LOCAL COMUNAL",   "APP03|MUNICIPALIDAD",
+    "APP04|ESTABLECIMIENTO DE SALUD",  "APP05|MERCADO",         "APP06|CENTRO LABORAL",
+    "APP07|COMEDOR POPULAR",           "APP08|CUNA INFANTIL",   "APP09|PARROQUIA",
+    "APP10|ESTABLECIMIENTO PENITENCIARIO"};
+constexpr std::string_view kUnlistedAppPlace = "APP99";
+
+// Catalog rows (diag|descrip|clase|) of activity-sheet codes and how often each is drawn.
+const std::vector<Weighted> kAppActivities = {
+    {"C0009|SESIÓN EDUCATIVA|7|", 8},      {"C0010|SESIÓN DEMOSTRATIVA|7|", 4},
+    {"U124|CAPACITACIÓN|7|", 2},           {"U1245|CAPACITACIÓN A AGENTES COMUNITARIOS|7|", 1},
+    {"U122|TALLER|7|", 2},                 {"U1224|TALLER CON FAMILIAS|7|", 1},
+    {"C0004|TALLER CON ADOLESCENTES|7|", 1},  {"U753|SENSIBILIZACIÓN|7|", 2},
+    {"U7531|ABOGACÍA|7|", 1},              {"U7532|COMUNICACIÓN Y EDUCACIÓN|7|", 1},
+    {"U7533|PARTICIPACIÓN COMUNITARIA|7|", 1}, {"C0001|REUNIÓN EN MUNICIPIOS|7|", 1},
+    {"C0002|REUNIÓN EN INSTITUCIONES EDUCATIVAS|7|", 1}, {"C0003|REUNIÓN EN LA COMUNIDAD|7|", 1},
+    {"U114|CAMPAÑA DE SALUD|7|", 2},       {"C7001|MONITOREO|7|", 1},
+    {"C7002|SUPERVISIÓN|7|", 1},           {"C7003|EVALUACIÓN|7|", 1},
+    {"C7004|ASISTENCIA TÉCNICA|7|", 1},    {"C0011|VISITA COMUNITARIA|7|", 2}};
+// The strategy or life stage of slot 2; an empty first value leaves the slot blank.
+const std::vector<Weighted> kAppTargets = {
+    {"U0009|ESN INMUNIZACIONES|7|", 2},  {"U0066|ESN SALUD MENTAL Y CULTURA DE PAZ|7|", 1},
+    {"U0008|ESN TUBERCULOSIS|7|", 1},    {"U0012|ESN ALIMENTACIÓN Y NUTRICIÓN SALUDABLE|7|", 2},
+    {"U0031|ESN SALUD SEXUAL Y REPRODUCTIVA - MATERNO PERINATAL|7|", 1},
+    {"U0033|ESN SALUD SEXUAL Y REPRODUCTIVA - PLANIFICACIÓN FAMILIAR|7|", 1},
+    {"U0099|ESN PREVENCIÓN Y CONTROL DE DAÑOS NO TRANSMISIBLES|7|", 1},
+    {"U0097|ESN METAXÉNICAS Y OTRAS TRANSMITIDAS POR VECTORES|7|", 1},
+    {"U0064|ESN ITS Y VIH/SIDA|7|", 1},  {"U0088|ESN ZOONOSIS|7|", 1},
+    {"U0004|ESN SALUD BUCAL|7|", 1},     {"U0040|ETAPA DE VIDA NIÑO|7|", 3},
+    {"U0034|ETAPA DE VIDA ADOLESCENTE|7|", 2}, {"U0041|ETAPA DE VIDA ADULTO|7|", 2},
+    {"U0042|ETAPA DE VIDA ADULTO MAYOR|7|", 1}, {"U0011|SALUD AMBIENTAL|7|", 1},
+    {"U0101|PROMOCIÓN DE LA SALUD|7|", 2},      {"U0002|ACTIVIDAD CON LA COMUNIDAD|7|", 1},
+    {"", 3}};
+// Further activities keyed after the first two slots, each slot with its own count; most
+// sheets have none.
+const std::vector<Pool<CodePair>::Entry> kAppTallies = {
+    {{"", ""}, 70},         {{"U2252", ""}, 3},      {{"U400", ""}, 3},       {{"U106", ""}, 2},
+    {{"U404", "U0012"}, 3}, {{"U4152", "U0011"}, 2}, {{"U100", "U0109"}, 3}, {{"U233", "U0092"}, 3}};
+const std::vector<std::string> kAppTallyRows = {
+    "U2252|ACTIVIDAD PREVENTIVO PROMOCIONAL U2252|7|", "U400|ACTIVIDAD PREVENTIVO PROMOCIONAL U400|7|",
+    "U106|ACTIVIDAD PREVENTIVO PROMOCIONAL U106|7|",   "U404|ACTIVIDAD PREVENTIVO PROMOCIONAL U404|7|",
+    "U4152|ACTIVIDAD PREVENTIVO PROMOCIONAL U4152|7|", "U100|ACTIVIDAD PREVENTIVO PROMOCIONAL U100|7|",
+    "U0109|ACTIVIDAD PREVENTIVO PROMOCIONAL U0109|7|", "U233|ACTIVIDAD PREVENTIVO PROMOCIONAL U233|7|",
+    "U0092|ESN METAXÉNICAS: DENGUE|7|"};
+// Community-activity (AMS) and animal-activity (AAA) sheets.
+const std::vector<Weighted> kCommunityCodes = {{"U0003|VIGILANCIA COMUNAL|7|", 3}, {"U0005|ASAMBLEA COMUNAL|7|", 1}};
+const std::vector<Weighted> kAnimalCodes = {{"U0200|VACUNACIÓN ANTIRRÁBICA CANINA|6|", 3},
+                                            {"U0201|OBSERVACIÓN DE ANIMAL MORDEDOR|6|", 1}};
+
+// tabvar: the slot types, then the places of the group-activity sheets.
+std::vector<std::string> tabvar_rows() {
+  std::vector<std::string> rows = {"D|DEFINITIVO", "P|PRESUNTIVO", "R|REPETIDO"};
+  rows.insert(rows.end(), kAppPlaceRows.begin(), kAppPlaceRows.end());
+  return rows;
+}
 
 // Everything the catalogs say of one establishment.
 struct EstablishmentDef {
@@ -289,15 +398,35 @@ std::string staff_code(size_t establishment, size_t k) {
 
 std::string_view first_value(std::string_view row) { return row.substr(0, row.find('|')); }
 
-Pool pool_of(const std::vector<Weighted>& rows) {
-  std::vector<Pool::Entry> entries;
+TextPool pool_of(const std::vector<Weighted>& rows) {
+  std::vector<TextPool::Entry> entries;
   for (const Weighted& w : rows) entries.push_back({first_value(w.row), w.weight});
-  return Pool(entries);
+  return TextPool(entries);
 }
 
+Pool<SlotCode> code_pool() {
+  std::vector<Pool<SlotCode>::Entry> entries;
+  for (const CodeRow& c : kCodes) {
+    const std::string_view row = c.row;
+    const std::string_view clase = row.substr(row.find('|', row.find('|') + 1) + 1, 1);
+    entries.push_back({{first_value(row), clase == "1", c.lab}, c.weight});
+  }
+  return Pool<SlotCode>(entries);
+}
+
+TextPool app_place_pool() {
+  std::vector<TextPool::Entry> entries;
+  for (const std::string& row : kAppPlaceRows) entries.push_back({first_value(row), 10});
+  entries.push_back({kUnlistedAppPlace, 3});
+  return TextPool(entries);
+}
+
+// The catalog rows of `rows`, without the entries that stand for an empty slot.
 std::vector<std::string> rows_of(const std::vector<Weighted>& rows) {
   std::vector<std::string> out;
-  for (const Weighted& w : rows) out.push_back(w.row);
+  for (const Weighted& w : rows) {
+    if (!first_value(w.row).empty()) out.push_back(w.row);
+  }
   return out;
 }
 
@@ -375,8 +504,12 @@ std::vector<std::string> ethnicity_2018_rows() {
 }
 
 std::vector<std::string> diagnosis_rows() {
-  std::vector<std::string> rows = rows_of(kCodes);
-  for (const std::string& row : rows_of(kActivityCodes)) rows.push_back(row);
+  std::vector<std::string> rows;
+  for (const CodeRow& c : kCodes) rows.push_back(c.row);
+  for (const auto* list : {&kAppActivities, &kAppTargets, &kCommunityCodes, &kAnimalCodes}) {
+    for (const std::string& row : rows_of(*list)) rows.push_back(row);
+  }
+  rows.insert(rows.end(), kAppTallyRows.begin(), kAppTallyRows.end());
   return rows;
 }
 
@@ -390,22 +523,30 @@ World make_world() {
   World w{kPlaces,
           {},
           pool_of(kCareUnits),
-          pool_of(kCodes),
-          pool_of(kActivityCodes),
-          Pool({{"", 700},
-                {"1", 80},
-                {"2", 50},
-                {"3", 30},
-                {"TA", 25},
-                {"DNT", 15},
-                {"N", 20},
-                {"RN", 10},
-                {"12", 10},
-                {"115", 10},
-                {"A", 10},
-                {"DU", 5}}),
+          code_pool(),
+          TextPool({{"", 700},
+                    {"1", 80},
+                    {"2", 50},
+                    {"3", 30},
+                    {"TA", 25},
+                    {"DNT", 15},
+                    {"N", 20},
+                    {"RN", 10},
+                    {"12", 10},
+                    {"115", 10},
+                    {"A", 10},
+                    {"DU", 5},
+                    {"TC", 4},
+                    {"RF", 8},
+                    {"CR", 4}}),
           pool_of(kFinancers),
-          pool_of(kEthnicities)};
+          pool_of(kEthnicities),
+          app_place_pool(),
+          pool_of(kAppActivities),
+          pool_of(kAppTargets),
+          Pool<CodePair>(kAppTallies),
+          pool_of(kCommunityCodes),
+          pool_of(kAnimalCodes)};
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
     Establishment e{reg::establishment_key(defs[i].number), &kPlaces[defs[i].place], {}};
@@ -416,15 +557,6 @@ World make_world() {
 }
 
 }  // namespace
-
-Pool::Pool(const std::vector<Entry>& entries)
-    : pick_([&] {
-        std::vector<uint32_t> weights;
-        for (const Entry& e : entries) weights.push_back(e.weight);
-        return weights;
-      }()) {
-  for (const Entry& e : entries) texts_.push_back(e.text);
-}
 
 const World& World::get() {
   static const World world = make_world();
@@ -443,7 +575,7 @@ void write_register_catalogs(const fs::path& dir) {
   write_catalog(dir, "tabetnia_2018", ethnicity_2018_rows());
   write_catalog(dir, "profesio", profession_rows());
   write_catalog(dir, "mstrpers", staff_rows());
-  write_catalog(dir, "tabvar", kTabvarRows);
+  write_catalog(dir, "tabvar", tabvar_rows());
   write_catalog(dir, "capitulo", kChapterRows);
   write_catalog(dir, "grupo", kGroupRows);
   write_catalog(dir, "categori", kCategoryRows);

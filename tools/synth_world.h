@@ -12,19 +12,49 @@
 
 namespace vok::synth {
 
-// A list of texts drawn by weight.
+// A list of values drawn by weight.
+template <class T>
 class Pool {
  public:
   struct Entry {
-    std::string_view text;  // static text
+    T value;  // views point into static data
     uint32_t weight;
   };
-  explicit Pool(const std::vector<Entry>& entries);
-  std::string_view draw(Random& random) const { return texts_[pick_.pick(random)]; }
+  explicit Pool(const std::vector<Entry>& entries) : pick_(weights_of(entries)) {
+    for (const Entry& e : entries) values_.push_back(e.value);
+  }
+  const T& draw(Random& random) const { return values_[pick_.pick(random)]; }
 
  private:
-  std::vector<std::string_view> texts_;
+  static std::vector<uint32_t> weights_of(const std::vector<Entry>& entries) {
+    std::vector<uint32_t> weights;
+    for (const Entry& e : entries) weights.push_back(e.weight);
+    return weights;
+  }
+  std::vector<T> values_;
   WeightedPick pick_;
+};
+using TextPool = Pool<std::string_view>;
+
+// What a slot holding a code carries in its lab value.
+enum class SlotLab : uint8_t {
+  Any,    // a value of the general pool, mostly blank
+  Visit,  // the visit number, mostly 1
+  Count,  // a count, 1 to 20, that some reports add up
+  Blank,
+};
+
+// A code of a patient's slot and how its slot is filled.
+struct SlotCode {
+  std::string_view code;
+  bool morbidity;  // a CIE-10 diagnosis, typed D, P or R; other codes are nearly always D
+  SlotLab lab;
+};
+
+// Codes keyed together on an activity sheet, in slot order; the second may be empty.
+struct CodePair {
+  std::string_view first;
+  std::string_view second;
 };
 
 // A district of residence or location (ubigeo parts).
@@ -44,12 +74,17 @@ struct Establishment {
 struct World {
   std::vector<Place> places;
   std::vector<Establishment> establishments;
-  Pool care_units;      // cod_servsa of a sheet
-  Pool codes;           // CIE-10, CPT and register codes of a patient's slots
-  Pool activity_codes;  // codes of an activity sheet's slots
-  Pool labs;            // lab values, mostly blank
-  Pool financers;       // fi as keyed, "1" to "11"
-  Pool ethnicities;     // et
+  TextPool care_units;      // cod_servsa of a sheet
+  Pool<SlotCode> codes;     // CIE-10, CPT and register codes of a patient's slots
+  TextPool labs;            // lab values, mostly blank
+  TextPool financers;       // fi as keyed, "1" to "11"
+  TextPool ethnicities;     // et
+  TextPool app_places;      // fichafam of a group-activity sheet: the places of tabvar, now and then another
+  TextPool app_activities;  // slot 1 of a group-activity sheet: the kind of activity
+  TextPool app_targets;     // slot 2: the strategy or life stage it was meant for; empty at times
+  Pool<CodePair> app_tallies;  // slots after those: further activities with their own counts
+  TextPool community_codes;    // slots of a community-activity sheet (AMS)
+  TextPool animal_codes;       // slot of an animal-activity sheet (AAA)
 
   static const World& get();
 };

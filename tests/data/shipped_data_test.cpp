@@ -234,6 +234,27 @@ TEST_F(ShippedDataTest, EachReportGroupHasSubFormsAndRules) {
   }
 }
 
+TEST_F(ShippedDataTest, DiseaseRowsAreNumberedOneToEightyEachOnceAndNamed) {
+  const dbf::Table transm = open("transm.dbf");
+  EXPECT_EQ(transm.format(), dbf::Format::DBase3);
+  EXPECT_EQ(transm.codepage(), dbf::Codepage::CP1252);
+  EXPECT_EQ(transm.field("codigo").length, 2u);
+  EXPECT_FALSE(fs::exists(datos() / "transm.idx"));  // the report reads it whole, without an index
+  std::map<std::string, int> times;
+  std::vector<std::string> problems;
+  for (const auto& row : read_rows(transm, {"codigo", "descrip"})) {
+    ++times[row[0]];
+    if (row[1].empty()) problems.push_back(row[0] + ": no description");
+  }
+  for (int n = 1; n <= 80; ++n) {
+    const std::string code = (n < 10 ? "0" : "") + std::to_string(n);
+    if (times[code] != 1) problems.push_back(code + ": " + std::to_string(times[code]) + " rows");
+    times.erase(code);
+  }
+  for (const auto& [code, count] : times) problems.push_back(code + ": no disease row number");
+  EXPECT_THAT(problems, IsEmpty());
+}
+
 // --- The formulas, read as text: the rule engine evaluates them; here only their words.
 
 struct Token {
