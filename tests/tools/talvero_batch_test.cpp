@@ -93,6 +93,21 @@ TEST_F(TalveroBatch, RunsAReportAtAChosenScopeIntoAWorkbook) {
   EXPECT_NE(after.out.find("Listo....\n"), std::string::npos) << after.out;
 }
 
+TEST_F(TalveroBatch, RunsThe2013EquivalenceAndSaysWhatItDid) {
+  using fixtures::rec;
+  fixtures::write_month(register_folder(), 2013, 1, {rec("", {"DZ240     "})}, {});
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  const fixtures::ProcessResult run = batch({setting, "run", "equivale2013"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("No existe el archivo VOKA0213.dbf\nNo existe el archivo VOKA0213.dbf\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("No existe el archivo VOKA1213.dbf\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(register_folder() / "voka0113_old.dbf"));
+  const fixtures::ProcessResult again = batch({setting, "run", "equivale2013"});
+  EXPECT_NE(again.out.find("El archivo VOKA0113.dbf ya fue convertido (existe VOKA0113_old.dbf)"), std::string::npos)
+      << again.out;
+}
+
 TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
   EXPECT_EQ(batch({"report"}).status, 2);
   EXPECT_EQ(batch({"import", "19", "3"}).status, 2);
