@@ -45,7 +45,7 @@ class AttendanceCounter {
         edad_(records.field("edad")),
         code_(rules.rows == RowKind::AgeGroup ? dbf::Field{} : records.field(rules.code)) {}
 
-  void count(EstablishmentCounts& into, const PassRecord& record, VisitNotes& notes) const {
+  void count(size_t, EstablishmentCounts& into, const PassRecord& record, VisitNotes& notes) const {
     const dbf::Row& row = record.row;
     const char condition = screen_.takes(row);
     if (condition == 0 || !selection_.validado(row, record.establishment)) return;

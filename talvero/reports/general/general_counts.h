@@ -128,7 +128,8 @@ inline constexpr std::array<std::string_view, 3> kActivitySheets = {"APP", "AMS"
 
 // Counts the records of ladata that the current pass takes (those of SetFilterX's period
 // and scope, in `selection`) into counts of `width` counters per row, on several threads,
-// with counter.count(into, record, notes) for each record: it reads the record once and
+// with counter.count(worker, into, record, notes) for each record (`worker` telling the
+// threads apart, 0 .. xbase::worker_count() - 1): it reads the record once and
 // may leave texts in `notes`, which are shown in record order after the progress texts
 // (`of` between the counts). With `all_scopes` it also hands over the records of the
 // period outside the scope (in_scope false: no texts for them), so that the result serves
@@ -149,7 +150,7 @@ EstablishmentCounts count_records(Session& session, const RecordSelection& selec
                   [&](size_t worker, const PassRecord& record, VisitNotes& notes) {
                     EstablishmentCounts& into = parts[worker].counts;
                     into.read_in_period(record.establishment);
-                    counter.count(into, record, notes);
+                    counter.count(worker, into, record, notes);
                   });
   EstablishmentCounts all = empty;
   for (const ThreadCounts& part : parts) all.add(part.counts);
