@@ -14,15 +14,12 @@
 #include "platform/files/resolve.h"
 #include "talvero/filters/period.h"
 #include "talvero/framework/arguments.h"
+#include "talvero/framework/ethnicity_catalog.h"
 
 namespace vok::talvero {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The last year whose records carry the ethnicity codes of tabetnia; later years use
-// etnias_2018, and the ethnic-group choice is offered no more.
-constexpr int kLastTabetniaYear = 2017;
 
 struct Found {
   std::string name;      // UTF-8, trailing blanks removed
@@ -81,9 +78,8 @@ constexpr Catalog kEtnias{"Etnias.dbf", "codgen", "pertetnia"};
 
 int start_year(const Settings& s) { return s._vmfechaini.year(); }
 
-Catalog ethnicity_catalog(const Settings& s) {
-  return {start_year(s) <= kLastTabetniaYear ? "TabEtnia.dbf" : "etnias_2018.dbf", "cod_etni", "desc_etni"};
-}
+// Its file name, kept for the Catalog that names it.
+std::string ethnicity_file(const Settings& s) { return std::string(period_ethnicity_catalog(s)) + ".dbf"; }
 
 std::string named(std::string_view prefix, const std::optional<Found>& found) {
   return found ? fmt::format("{}{}", prefix, found->name) : std::string(kNone);
@@ -160,6 +156,7 @@ void Filtros::p_Periodo() {
 void Filtros::p_Periodo1() {
   State& st = session_.state;
   const Settings& s = st.settings;
+  // From 2018 on the ethnic-group choice is offered no more.
   window_.Command25 = start_year(s) <= kLastTabetniaYear;
 
   const PeriodText period = period_text(s._vmfechaini, s._vmfechafin);
@@ -322,7 +319,8 @@ void Filtros::p_Etnia() {
 
 void Filtros::p_Etnia1() {
   Settings& s = session_.state.settings;
-  const auto found = look_up_or_reset(session_.state._pathdatos, ethnicity_catalog(s), s._vmetnia, kAllCode);
+  const std::string file = ethnicity_file(s);
+  const auto found = look_up_or_reset(session_.state._pathdatos, {file, "cod_etni", "desc_etni"}, s._vmetnia, kAllCode);
   show_etnia(named("", found), found.has_value());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/files/resolve.h"
+#include "talvero/framework/ethnicity_catalog.h"
 
 namespace vok::talvero {
 namespace {
@@ -53,7 +54,7 @@ std::string_view setting_value(const State& state, PickerSetting setting) {
 }
 
 std::string_view catalog_of(const PickerLayout& layout, const Settings& settings) {
-  if (!layout.catalog_from_2018.empty() && settings._vmfechaini.year() >= 2018) return layout.catalog_from_2018;
+  if (layout.period_ethnicity) return period_ethnicity_catalog(settings);
   return layout.catalog;
 }
 

@@ -54,8 +54,8 @@ struct PickerLayout {
   std::span<const PickerCondition> restriction;  // all must hold; empty: every row
   std::span<const std::string_view> returned;    // the return text's fields, in order
   bool search_ignores_case = false;
-  // When given, the catalog from the period-start year 2018 on.
-  std::string_view catalog_from_2018 = {};
+  // The catalog is the period's ethnicity catalog (ethnicity_catalog.h) in place of `catalog`.
+  bool period_ethnicity = false;
 };
 
 namespace picker_layouts {
@@ -156,7 +156,7 @@ inline constexpr PickerLayout kHfinanciador{
 inline constexpr PickerLayout kHgrupoetnico{
     "Seleccionar GRUPO ETNICO", "etnias", kEtniasColumns, kEtniasFields, {}, kEtniasFields};
 inline constexpr PickerLayout kHetnia{
-    "Seleccionar ETNIA", "tabetnia", kEtniaColumns, kEtniaFields, {}, kEtniaFields, true, "etnias_2018"};
+    "Seleccionar ETNIA", "tabetnia", kEtniaColumns, kEtniaFields, {}, kEtniaFields, true, true};
 inline constexpr PickerLayout kHcapitulo{
     "Seleccionar CAPÍTULO de Morbilidad", "capitulo", kCapituloColumns, kCapituloFields, {}, kCapituloFields};
 inline constexpr PickerLayout kHgrupom{"Seleccionar GRUPO de Morbilidad", "grupo", kGrupoColumns,

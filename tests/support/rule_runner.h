@@ -23,4 +23,12 @@ using RuleTotals = std::map<std::string, double>;
 // what the parse throws.
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context = {});
 
+// The targets of `totals` that are not 0.
+inline RuleTotals nonzero(const RuleTotals& totals) {
+  RuleTotals out;
+  for (const auto& [target, total] : totals)
+    if (total != 0) out.emplace(target, total);
+  return out;
+}
+
 }  // namespace vok::fixtures

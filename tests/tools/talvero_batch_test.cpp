@@ -108,6 +108,47 @@ TEST_F(TalveroBatch, RunsThe2013EquivalenceAndSaysWhatItDid) {
       << again.out;
 }
 
+// r_gene13 in every variant: each workbook opens in an independent reader (Debian's
+// python3-openpyxl), its sheets named by their number and unit, with the captions of rows 7
+// and 8; an unknown variant writes no workbook.
+TEST_F(TalveroBatch, RunsEveryVariantOfTheAttendanceByAgeGroupReport) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb.worksheets[0]\n"
+      "print('|'.join(wb.sheetnames))\n"
+      "for r in (7, 8): print('|'.join('' if c.value is None else str(c.value) for c in ws[r][:6]))\n";
+  const struct {
+    const char* variant;
+    const char* row8;
+  } cases[] = {
+      {"A", "UBIGEO|DISTRITO DE PROCEDENCIA|ATENDIDO|ATENCION|ATENDIDO|ATENCION"},
+      {"B", "Nro|PERTENECIA ETNICA|ATENDIDO|ATENCION|ATENDIDO|ATENCION"},
+      {"C", "CODIGO|UNIDADES PRESTADORAS DE SALUD|ATENDIDO|ATENCION|ATENDIDO|ATENCION"},
+      {"D", "CODIGO|ACTIVIDAD|ELABORADO|EJECUTADO|ELABORADO|EJECUTADO"},
+  };
+  for (const auto& c : cases) {
+    const fs::path book = tmp / fmt::format("gene13{}.xlsx", c.variant);
+    const fixtures::ProcessResult run = batch({"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_gene13",
+                                               c.variant, "--out", book.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+    ASSERT_EQ(read.status, 0) << read.out;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = read.out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(read.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 3u) << read.out;
+    EXPECT_TRUE(lines[0].starts_with("0 ")) << c.variant << ": " << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("||TOTAL||")) << c.variant << ": " << lines[1];
+    EXPECT_EQ(lines[2], c.row8) << c.variant;
+  }
+  const fs::path unknown = tmp / "gene13E.xlsx";
+  EXPECT_EQ(batch({"run", "r_gene13", "E", "--out", unknown.string()}).status, 0);
+  EXPECT_FALSE(fs::exists(unknown));
+}
+
 TEST_F(TalveroBatch, RejectsWhatItCannotRun) {
   EXPECT_EQ(batch({"report"}).status, 2);
   EXPECT_EQ(batch({"import", "19", "3"}).status, 2);

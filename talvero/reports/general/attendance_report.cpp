@@ -7,37 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
-#include "talvero/framework/age_group_set.h"
-#include "talvero/framework/level_driver.h"
+#include "platform/xbase/relation_lookup.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_filter.h"
-#include "talvero/framework/record_pass.h"
 #include "talvero/framework/record_selection.h"
-#include "talvero/framework/report_context.h"
-#include "talvero/framework/spreadsheet.h"
 #include "talvero/framework/work_table.h"
-#include "talvero/reports/general/attendance_count.h"
-#include "talvero/reports/general/attendance_rows.h"
+#include "talvero/reports/general/general_counts.h"
+#include "talvero/reports/general/general_report.h"
+#include "talvero/reports/general/general_rows.h"
 
 namespace vok::talvero {
 namespace {
 
-// The groups of the chosen set in ascending eta_cod.
-std::vector<AgeGroup> load_age_groups(Session& session) {
-  xbase::WorkAreas& areas = session.areas;
-  const int selected = areas.current_number();
-  opendbf(session, "etareo");
-  xbase::WorkArea& etareo = areas.current();
-  std::vector<AgeGroup> groups;
-  for (const AgeGroupRow& row : read_age_group_set(etareo, session.state.settings._vmgrupoetareo))
-    groups.push_back({fmt::format("{:02}", row.eta_cod), std::string(dbf::trim(row.eta_desc)), row.eta_ed_ini,
-                      row.eta_ed_fin});
-  areas.close(etareo.number());
-  areas.select(selected);
-  return groups;
-}
+// Counters of a row: attended male, female; attentions male, female.
+constexpr size_t kCounts = 4;
 
 // The variant of `variants` whose creporte is `creporte`; null for none.
 const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variants, std::string_view creporte) {
@@ -46,59 +32,101 @@ const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variant
   return nullptr;
 }
 
-class AttendanceReport final : public GeneralReport {
+// Counts one record of the pass, as the variant's rules say.
+class AttendanceCounter {
  public:
-  AttendanceReport(Session& session, std::string_view creporte, std::span<const AttendanceVariant> variants)
-      : session_(session), variant_(find_variant(variants, creporte)) {
-    context_.creporte = std::string(creporte);
+  AttendanceCounter(const dbf::Table& records, const RecordSelection& selection, const CountRules& rules,
+                    const std::vector<AgeGroup>& groups)
+      : selection_(selection),
+        rules_(rules),
+        groups_(groups),
+        screen_(records, rules.condition_field, rules.extramural),
+        sexo_(records.field("sexo")),
+        edad_(records.field("edad")),
+        code_(rules.rows == RowKind::AgeGroup ? dbf::Field{} : records.field(rules.code)) {}
+
+  void count(size_t, EstablishmentCounts& into, const PassRecord& record, VisitNotes& notes) const {
+    const dbf::Row& row = record.row;
+    const char condition = screen_.takes(row);
+    if (condition == 0 || !selection_.validado(row, record.establishment)) return;
+    uint32_t number = 0;
+    if (rules_.rows == RowKind::AgeGroup) {
+      const int64_t edad = row.integer(edad_);
+      number = group_of(groups_, edad);
+      if (number == kNoGroup) {
+        if (record.in_scope) notes.status(fmt::format("{:>10}", edad));
+        into.note_texts();
+        return;
+      }
+    } else {
+      number = into.number_of(row.data() + code_.offset);
+    }
+    int64_t* counts = into.reach(record.establishment, number, row.recno());
+    const bool male = row.raw(sexo_)[0] == 'M';
+    if (!rules_.extramural && (condition == 'N' || condition == 'R')) ++counts[male ? 0 : 1];
+    ++counts[male ? 2 : 3];
   }
 
-  void run();
+ private:
+  const RecordSelection& selection_;
+  const CountRules& rules_;
+  const std::vector<AgeGroup>& groups_;
+  const AttendanceScreen screen_;
+  const dbf::Field sexo_, edad_;
+  const dbf::Field code_;  // care units, financers: the row code
+};
+
+// The rows of a variant: the age groups, or the stored codes described by the catalog
+// row that ladata's relation finds for them.
+class AttendanceRowSource final : public RowSource {
+ public:
+  AttendanceRowSource(Session& session, const AttendanceVariant& v, const std::vector<AgeGroup>& groups)
+      : session_(session), v_(v), groups_(groups) {
+    if (!v.catalog.empty())
+      catalog_.emplace(session.areas.area(kLadataArea).table(), v.rules.code, session.areas.area(v.catalog));
+  }
+
+  std::string_view row_code(const EstablishmentCounts& counts, uint32_t number) const override {
+    return v_.rules.rows == RowKind::AgeGroup ? std::string_view(groups_[number].code)
+                                              : dbf::trim(counts.stored_code(number));
+  }
+  std::string description(const EstablishmentCounts& counts, uint32_t number) const override {
+    if (v_.rules.rows == RowKind::AgeGroup) return groups_[number].description;
+    const uint32_t found = catalog_->find_key(counts.stored_code(number));
+    if (found == xbase::RelationLookup::kNone) return {};
+    const dbf::Table& table = session_.areas.area(v_.catalog).table();
+    return dbf::to_utf8(dbf::trim(table.row(found).text(table.field(v_.description))), table.codepage());
+  }
+  void put(WorkTable::Row& row, std::span<const int64_t> counts) const override {
+    if (!v_.rules.extramural) {
+      row.counters[1] = counts[0];
+      row.counters[2] = counts[1];
+    }
+    const size_t attention_male = v_.rules.extramural ? 1 : 4;
+    row.counters[attention_male] = counts[2];
+    row.counters[attention_male + 1] = counts[3];
+  }
+
+ private:
+  Session& session_;
+  const AttendanceVariant& v_;
+  const std::vector<AgeGroup>& groups_;
+  std::optional<xbase::RelationLookup> catalog_;
+};
+
+class AttendanceReport final : public GeneralReportRun {
+ public:
+  AttendanceReport(Session& session, std::string_view creporte, std::span<const AttendanceVariant> variants)
+      : GeneralReportRun(session, creporte), variant_(find_variant(variants, creporte)) {}
+
   void p_ReportesX(int cpresenta) override;
   void ExcelHead_Adicionales() override;
 
  private:
-  // What decides the counts apart from the scope: the period, the filters of f_Validado
-  // and the age groups; the establishments are numbered by establec's rows.
-  struct CountKey {
-    std::vector<RecordTerm> terms;
-    std::vector<AgeGroup> groups;
-    uint32_t establishments = 0;
-    bool operator==(const CountKey&) const = default;
-  };
-  // A scan's counts for every establishment, kept for the passes after it.
-  struct SharedCounts {
-    CountKey key;
-    EstablishmentCounts counts;
-  };
-
   void pass(const AttendanceVariant& variant);
-  void count(const AttendanceVariant& variant, WorkTable& trabajo, const std::vector<AgeGroup>& groups);
 
-  Session& session_;
   const AttendanceVariant* variant_;  // null when the menu passed no variant of the report
-  ReportContext context_;
-  std::optional<SharedCounts> shared_;
 };
-
-void AttendanceReport::run() {
-  if (!opendbf(session_, "VOK")) return;
-  const AllTablesClosed closed(session_);
-
-  ui::UserInterface& ui = session_.ui;
-  ui.status("Abriendo aplicación Excel.");
-  ui.clear_status();
-  context_.ctitulo1.clear();
-  context_.ctitulo2.clear();
-  context_.ccriterio = f_DescCriterio(session_);
-  context_.chojan = 0;
-  ui.status("Preparando la tabla del reporte");
-  ProcesosPorNivel(session_, *this);
-  session_.areas.close(kLadataArea);
-  session_.areas.close_all();
-  ui.status("Listo....");
-  show_workbook(session_, context_.oexcel);
-}
 
 void AttendanceReport::p_ReportesX(int cpresenta) {
   if (variant_ == nullptr) return;
@@ -148,10 +176,18 @@ void AttendanceReport::pass(const AttendanceVariant& v) {
                                                        {fmt::format("col{:02}", first + 2), "FEMENINO", 10}});
     }
   }
-  const std::vector<AgeGroup> groups =
-      v.rules.rows == RowKind::AgeGroup ? load_age_groups(session_) : std::vector<AgeGroup>{};
-
-  count(v, trabajo, groups);
+  const std::vector<AgeGroup> groups = v.rules.rows == RowKind::AgeGroup
+                                           ? load_age_groups(session_, AgeGroupCaption::Description)
+                                           : std::vector<AgeGroup>{};
+  {
+    const RecordSelection selection(session_);
+    const AttendanceRowSource source(session_, v, groups);
+    const UnitRows rows(session_, context_.cpresenta, selection, source);
+    const AttendanceCounter counter(ladata.table(), selection, v.rules, groups);
+    const size_t code_width = v.rules.rows == RowKind::AgeGroup ? 0 : ladata.table().field(v.rules.code).length;
+    const std::string_view of = v.rules.extramural ? kProgressOfDot : kProgressOf;
+    rows.fill(trabajo, counts_.of_pass(session_, selection, counter, groups, kCounts, code_width, of));
+  }
 
   for (const std::string_view alias : {"mstrpers", "establec", "tabetnia"}) areas.close(alias);
   if (!v.catalog.empty()) areas.close(v.catalog);
@@ -163,31 +199,6 @@ void AttendanceReport::pass(const AttendanceVariant& v) {
     for (size_t total = 0; total + 2 < c.size(); total += 3) c[total] = c[total + 1] + c[total + 2];
   }
   SendExcel(session_, context_, trabajo, *this);
-}
-
-void AttendanceReport::count(const AttendanceVariant& v, WorkTable& trabajo, const std::vector<AgeGroup>& groups) {
-  const RecordSelection selection(session_);
-  const AttendanceRows rows(session_, v, context_.cpresenta, selection, groups);
-  const std::string_view of = v.rules.extramural ? ". de " : " de ";
-  const Settings& settings = session_.state.settings;
-  CountKey key{.terms = filter_terms(settings, SectorTerms::Chosen),
-               .groups = groups,
-               .establishments = selection.establishment_count()};
-  key.terms.push_back(period_term(settings));
-
-  // A scope of establishments takes its counts from the first such scan of the run, which
-  // counted the records of every establishment.
-  const bool by_establishment = selection.scope_by_establishment();
-  if (by_establishment && shared_ && shared_->key == key) {
-    PassProgress(session_.ui, of, session_.areas.area(kLadataArea).table().record_count())
-        .show_visits(rows.visits(shared_->counts));
-    rows.fill(trabajo, shared_->counts);
-    return;
-  }
-  EstablishmentCounts counts = count_records(session_, selection, v.rules, groups, of, by_establishment);
-  rows.fill(trabajo, counts);
-  // An age in no group was shown within this pass's visits; a later pass shows its own.
-  if (by_establishment && !counts.unplaced_age()) shared_.emplace(SharedCounts{std::move(key), std::move(counts)});
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/general/r_gene12.h"
+#include "talvero/reports/general/r_gene13.h"
 
 namespace vok::talvero {
 
 void add_general_report_commands(menu::CommandRegistry& commands, Session& session) {
   commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
   commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
+  commands.add("r_gene13", [&session](std::string_view variant) { r_gene13(session, variant); });
 }
 
 }  // namespace vok::talvero

@@ -1,0 +1,48 @@
+#include "talvero/reports/general/general_report.h"
+
+#include "talvero/framework/opener.h"
+#include "talvero/framework/record_filter.h"
+#include "talvero/framework/record_pass.h"
+#include "talvero/framework/spreadsheet.h"
+
+namespace vok::talvero {
+
+RunCounts::CountKey RunCounts::key_of(Session& session, const RecordSelection& selection,
+                                      const std::vector<AgeGroup>& groups) {
+  const Settings& settings = session.state.settings;
+  CountKey key{.terms = filter_terms(settings, SectorTerms::Chosen),
+               .groups = groups,
+               .establishments = selection.establishment_count()};
+  key.terms.push_back(period_term(settings));
+  return key;
+}
+
+void RunCounts::show_reused(Session& session, const RecordSelection& selection, std::string_view of) const {
+  PassProgress(session.ui, of, session.areas.area(kLadataArea).table().record_count())
+      .show_visits(scope_visits(selection, shared_->counts));
+}
+
+GeneralReportRun::GeneralReportRun(Session& session, std::string_view creporte) : session_(session) {
+  context_.creporte = std::string(creporte);
+}
+
+void GeneralReportRun::run() {
+  if (!opendbf(session_, "VOK")) return;
+  const AllTablesClosed closed(session_);
+
+  ui::UserInterface& ui = session_.ui;
+  ui.status("Abriendo aplicación Excel.");
+  ui.clear_status();
+  context_.ctitulo1.clear();
+  context_.ctitulo2.clear();
+  context_.ccriterio = f_DescCriterio(session_);
+  context_.chojan = 0;
+  ui.status("Preparando la tabla del reporte");
+  ProcesosPorNivel(session_, *this);
+  session_.areas.close(kLadataArea);
+  session_.areas.close_all();
+  ui.status("Listo....");
+  show_workbook(session_, context_.oexcel);
+}
+
+}  // namespace vok::talvero
