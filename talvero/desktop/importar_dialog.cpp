@@ -41,6 +41,36 @@ QString choose_with_file_dialog(QWidget* parent, const QString& start) {
 
 }  // namespace
 
+YearMonthFields year_and_month_fields() {
+  YearMonthFields f{new QLineEdit(QString::number(current_year())), new QComboBox, new QGridLayout};
+  f.txtAnno->setInputMask(QStringLiteral("9999"));
+  for (int month = 1; month <= 12; ++month) f.cboMes->addItem(ui::to_qstring(dcmonth(dbf::Date::from_ymd(2000, month, 1))));
+  f.cboMes->setCurrentIndex(current_month() - 1);
+  f.grid->addWidget(new QLabel(ui::to_qstring("Año:")), 0, 0);
+  f.grid->addWidget(f.txtAnno, 0, 1);
+  f.grid->addWidget(new QLabel(ui::to_qstring("Mes:")), 1, 0);
+  f.grid->addWidget(f.cboMes, 1, 1);
+  return f;
+}
+
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  for (QPushButton* button : buttons) row->addWidget(button);
+  return row;
+}
+
+std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
+  bool number = false;
+  const int year = txtAnno.text().trimmed().toInt(&number);
+  if (const std::optional<std::string_view> refusal = import_year_refusal(number ? year : 0, current_year())) {
+    session.ui.status_wait(*refusal, 10);
+    txtAnno.setFocus();
+    return std::nullopt;
+  }
+  return year;
+}
+
 ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent)
     : QDialog(parent),
       session_(session),
@@ -51,11 +81,9 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
                  Qt::WindowStaysOnTopHint);
   setModal(false);
 
-  txtAnno_ = new QLineEdit(QString::number(current_year()));
-  txtAnno_->setInputMask(QStringLiteral("9999"));
-  cboMes_ = new QComboBox;
-  for (int month = 1; month <= 12; ++month) cboMes_->addItem(ui::to_qstring(dcmonth(dbf::Date::from_ymd(2000, month, 1))));
-  cboMes_->setCurrentIndex(current_month() - 1);
+  const YearMonthFields year_month = year_and_month_fields();
+  txtAnno_ = year_month.txtAnno;
+  cboMes_ = year_month.cboMes;
   txtRuta_ = new QLineEdit(ui::to_qstring(session_.state.settings._vmpathvokdat));
   txtRuta_->setReadOnly(true);
   cmdRuta_ = new QPushButton(QStringLiteral("..."));
@@ -68,24 +96,16 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   lbl3_ = new QLabel(ui::to_qstring("Verifique la Cuenta de Avance..."));
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->hide();
 
-  auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(ui::to_qstring("Año:")), 0, 0);
-  fields->addWidget(txtAnno_, 0, 1);
-  fields->addWidget(new QLabel(ui::to_qstring("Mes:")), 1, 0);
-  fields->addWidget(cboMes_, 1, 1);
+  QGridLayout* fields = year_month.grid;
   fields->addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), 2, 0);
   auto* folder = new QHBoxLayout;
   folder->addWidget(txtRuta_, 1);
   folder->addWidget(cmdRuta_);
   fields->addLayout(folder, 2, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(cmdIniciar_);
-  buttons->addWidget(cmdCancelar_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) layout->addWidget(label);
-  layout->addLayout(buttons);
+  layout->addLayout(button_row({cmdIniciar_, cmdCancelar_}));
   setMinimumWidth(420);
 
   connect(cmdRuta_, &QPushButton::clicked, this, [this] { choose_folder(); });
@@ -116,14 +136,8 @@ void ImportarDialog::choose_folder() {
 }
 
 void ImportarDialog::start() {
-  bool number = false;
-  const int year = txtAnno_->text().trimmed().toInt(&number);
-  const std::optional<std::string_view> refusal = import_year_refusal(number ? year : 0, current_year());
-  if (refusal) {
-    session_.ui.status_wait(*refusal, 10);
-    txtAnno_->setFocus();
-    return;
-  }
+  const std::optional<int> year = accepted_import_year(session_, *txtAnno_);
+  if (!year) return;
 
   running_ = true;
   txtAnno_->setEnabled(false);
@@ -132,7 +146,7 @@ void ImportarDialog::start() {
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->show();
   QCoreApplication::processEvents();  // the labels show before the long work
 
-  const std::string lanno = fmt::format("{:04}", year);
+  const std::string lanno = fmt::format("{:04}", *year);
   const std::string lmes = fmt::format("{:02}", cboMes_->currentIndex() + 1);
   start_command_("importar", [&] {
     reindexvok(session_);

@@ -6,16 +6,36 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #include "talvero/state/session.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace vok::talvero {
+
+// The year and month controls of the import dialog, in the first two rows of `grid` under
+// their labels "Año:" and "Mes:": the year four digits, at the current year; the twelve
+// month names, the current month chosen.
+struct YearMonthFields {
+  QLineEdit* txtAnno;
+  QComboBox* cboMes;
+  QGridLayout* grid;
+};
+YearMonthFields year_and_month_fields();
+// The buttons of the import dialog's kind in a row, to the right.
+QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
+
+// The year typed in `txtAnno` when the import takes it; otherwise shows the refusal's
+// status text, puts the focus back on the year and gives nothing.
+std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno);
 
 class ImportarDialog final : public QDialog {
  public:

@@ -207,5 +207,44 @@ TEST_F(TalveroBatch, ASettingsFileThatCantBeWrittenIsAMessage) {
       << run.out;
 }
 
+// The per-identity-number load of a month, and the scratch query printing the rows it shows.
+TEST_F(TalveroBatch, LoadsAMonthByIdentityNumberAndListsTheRepeatedSlotsOf2013) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);  // rebuilds the staff catalog
+  const fs::path dni = program() / "2019" / "dni_2019.dbf";
+  for (int run = 0; run < 2; ++run) {
+    const fixtures::ProcessResult load = batch({"dni", "2019", "03"});
+    ASSERT_EQ(load.status, 0) << load.out;
+    EXPECT_NE(load.out.find("Procesando... DNI\n"), std::string::npos) << load.out;
+    EXPECT_EQ(rows_of(dni), 6u);  // the month's one valid record, once
+  }
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* line;
+  } refused[] = {
+      {{"dni", "2009", "03"}, 3, "El año no puede ser menor al año 2010\n"},
+      {{"dni", "2019", "04"}, 3, "No existe el archivo VOKA0419.dbf\n"},
+      {{"dni", "2019", "3"}, 2, ""},
+      {{"run", "miscelaneas2"}, 3, "El Año 2013, no ha sido importado ni procesado\n"},
+  };
+  for (const auto& c : refused) {
+    const fixtures::ProcessResult run = batch(c.words);
+    EXPECT_EQ(run.status, c.status) << fmt::format("{}", fmt::join(c.words, " ")) << "\n" << run.out;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+  }
+  EXPECT_FALSE(fs::exists(program() / "2009"));
+
+  fs::create_directories(program() / "2013");
+  fixtures::write_year_table(program() / "2013", "vok", 2013,
+                             {fixtures::rec("fecha=2013-05-02", {"DA001     ", "DA001     ", "DB001     ", "DC001     ",
+                                                                 "DD001     ", "DE001     "})});
+  const fixtures::ProcessResult listed = batch({"run", "miscelaneas2"});
+  ASSERT_EQ(listed.status, 0) << listed.out;
+  EXPECT_NE(listed.out.find("Registros de 2013 con diagnósticos repetidos\n000006208|001|1|1|12345678901|20130502|"),
+            std::string::npos)
+      << listed.out;
+}
+
 }  // namespace
 }  // namespace vok

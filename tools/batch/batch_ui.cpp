@@ -1,5 +1,11 @@
 #include "tools/batch/batch_ui.h"
 
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "platform/dbf/table.h"
+
+#include <vector>
+
 namespace vok::batch {
 
 // Messages separate their lines with carriage returns; printed, each is a line of its own.
@@ -27,8 +33,21 @@ ui::Answer BatchUi::message(std::string_view text, std::string_view title, ui::I
   }
 }
 
+// The window's title, then each row it shows: its values as stored, trimmed, joined by "|".
 void BatchUi::browse_table(const std::filesystem::path& table, std::string_view title) {
-  line(std::string(title) + ": " + table.string());
+  line(title);
+  const dbf::Table shown = dbf::Table::open(table, dbf::Access::ReadOnly);
+  std::vector<dbf::Field> fields;
+  for (size_t i = 0; i < shown.fields().size(); ++i) fields.push_back(shown.field(i));
+  std::string text;
+  shown.scan([&](const dbf::Row& row) {
+    text.clear();
+    for (const dbf::Field& f : fields) {
+      if (&f != &fields.front()) text += '|';
+      text += dbf::to_utf8(dbf::trim(row.raw(f)), shown.codepage());
+    }
+    line(text);
+  });
 }
 
 ui::Handoff BatchUi::open_workbook(const std::filesystem::path& workbook) {

@@ -17,6 +17,7 @@ class BatchUi final : public ui::UserInterface {
   void status_wait(std::string_view text, int) override { line(text); }
   void clear_status() override {}
   ui::Answer message(std::string_view text, std::string_view title, ui::Icon, ui::Buttons buttons) override;
+  // Prints the title and the table's rows, one a line.
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
   // Prints the workbook's path; the driver has no desktop to hand it to.
   ui::Handoff open_workbook(const std::filesystem::path& workbook) override;

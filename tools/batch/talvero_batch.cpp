@@ -13,6 +13,7 @@
 //   --out FILE.xlsx      writes the workbook there instead of handing it to a spreadsheet
 //   rebuild     the catalog rebuild
 //   import YYYY MM   the monthly import, its questions answered Yes
+//   dni YYYY MM      the per-identity-number load of a month ("Cargar Datos" of fdni)
 //   run MODULE [ARGUMENT]   a report or utility by its menu command ("run r_gene11 A")
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
@@ -38,6 +39,8 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/import/dni/miscelaneas2.h"
+#include "talvero/import/dni/r_dni.h"
 #include "talvero/import/equivalence/equivale2013.h"
 #include "talvero/reports/single_code/especifico.h"
 #include "talvero/reports/report_commands.h"
@@ -70,7 +73,7 @@ class NoDesktop final : public talvero::Frontend {
 int usage(const char* why) {
   std::fprintf(stderr,
                "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
-               " rebuild | import YYYY MM | run MODULE [ARGUMENT]\n",
+               " rebuild | import YYYY MM | dni YYYY MM | run MODULE [ARGUMENT]\n",
                why);
   return 2;
 }
@@ -140,16 +143,17 @@ int main(int argc, char** argv) {
   if (words.empty()) return usage("no command given");
   const std::string_view command = words[0];
   const std::vector<std::string_view> rest(words.begin() + 1, words.end());
-  if (command == "import" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
-                              !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
-    return usage("import takes the year as YYYY and the month as MM (01 to 12)");
+  const bool takes_month = command == "import" || command == "dni";
+  if (takes_month && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
+                      !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
+    return usage((std::string(command) + " takes the year as YYYY and the month as MM (01 to 12)").c_str());
   if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run takes a module and at most one argument");
-  if (command != "import" && command != "rebuild" && command != "run") return usage("unknown command");
+  if (!takes_month && command != "rebuild" && command != "run") return usage("unknown command");
 
   batch::BatchUi user(stdout);
   const int year = talvero::current_year();
-  // The import dialog's year check comes before anything is touched.
-  if (command == "import") {
+  // The import dialog's year check (fdni's too) comes before anything is touched.
+  if (takes_month) {
     if (const std::optional<std::string_view> refusal = talvero::import_year_refusal(std::stoi(std::string(rest[0])), year)) {
       user.status_wait(*refusal, 10);
       return kEndedEarly;
@@ -205,6 +209,7 @@ int main(int argc, char** argv) {
       talvero::especifico(session, talvero::especifico_code(code));
     });
     commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
+    commands.add("miscelaneas2", [&session] { talvero::miscelaneas2(session); });
     const std::string module(rest[0]);
     if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
@@ -223,6 +228,8 @@ int main(int argc, char** argv) {
     did_its_work = !session.ended_early;
   } else if (command == "rebuild") {
     ran = runner.run("reindexvok", [&] { did_its_work = talvero::reindexvok(session); });
+  } else if (command == "dni") {
+    ran = runner.run("r_dni", [&] { did_its_work = talvero::r_dni(session, rest[0], rest[1]); });
   } else {
     ran = runner.run("importar", [&] {
       talvero::reindexvok(session);

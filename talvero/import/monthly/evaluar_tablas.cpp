@@ -1,6 +1,5 @@
 #include "talvero/import/monthly/evaluar_tablas.h"
 
-#include <system_error>
 #include <vector>
 
 #include "platform/files/file_ops.h"
@@ -13,22 +12,6 @@
 
 namespace vok::talvero {
 namespace {
-
-// Removes a temporary table when the validation ends, however it ends.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Reads the month, counting, and writes its invalid records to `observed`. The records
 // are checked in parts at once; the invalid ones are then written in stored order.

@@ -27,6 +27,8 @@ int digits_value(std::string_view text, size_t width, const char* what) {
   return value;
 }
 
+}  // namespace
+
 ImportMonth import_month(const State& state, std::string_view lanno, std::string_view lmes) {
   ImportMonth m;
   m.lanno = lanno;
@@ -37,8 +39,6 @@ ImportMonth import_month(const State& state, std::string_view lanno, std::string
   m.year_folder = state._pathraiz / m.lanno;
   return m;
 }
-
-}  // namespace
 
 std::optional<std::string_view> import_year_refusal(int year, int current_year) {
   if (year < kFirstImportYear) return "El año no puede ser menor al año 2010";

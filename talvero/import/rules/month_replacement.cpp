@@ -57,12 +57,33 @@ DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha
 MonthReplacement::MonthReplacement(const fs::path& year_table, const fs::path& empty_template, int year, int month,
                                    dbf::Transaction& transaction) {
   std::error_code error;
-  if (!fs::exists(year_table, error)) {
-    const dbf::Table model = dbf::Table::open(empty_template, dbf::Access::ReadOnly);
-    const DatedInMonth has_fecha(model, year, month);  // throws for a template without it
-    writer_ = std::make_unique<xbase::TableWriter>(year_table, model.fields(), same_layout(model), &transaction);
+  if (fs::exists(year_table, error)) {
+    replace_existing(year_table, year, month, transaction);
     return;
   }
+  const dbf::Table model = dbf::Table::open(empty_template, dbf::Access::ReadOnly);
+  start_empty(year_table, model.fields(), same_layout(model), year, month, transaction);
+}
+
+MonthReplacement::MonthReplacement(const fs::path& year_table, const std::vector<dbf::FieldDef>& fields,
+                                   const dbf::CreateOptions& options, int year, int month,
+                                   dbf::Transaction& transaction) {
+  std::error_code error;
+  if (fs::exists(year_table, error))
+    replace_existing(year_table, year, month, transaction);
+  else
+    start_empty(year_table, fields, options, year, month, transaction);
+}
+
+void MonthReplacement::start_empty(const fs::path& year_table, const std::vector<dbf::FieldDef>& fields,
+                                   const dbf::CreateOptions& options, int year, int month,
+                                   dbf::Transaction& transaction) {
+  writer_ = std::make_unique<xbase::TableWriter>(year_table, fields, options, &transaction);
+  const DatedInMonth has_fecha(writer_->table(), year, month);  // throws for a layout without it
+}
+
+void MonthReplacement::replace_existing(const fs::path& year_table, int year, int month,
+                                        dbf::Transaction& transaction) {
   dbf::Table& old = old_.emplace(dbf::Table::open(year_table, dbf::Access::Exclusive));
   const DatedInMonth in_month(old, year, month);
   if (!holds_month(old, in_month) && ends_after_its_rows(old)) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/table.h"
 #include "platform/dbf/transaction.h"
@@ -58,6 +59,10 @@ class MonthReplacement {
   // REQUIRES: `transaction` outlives this object.
   MonthReplacement(const std::filesystem::path& year_table, const std::filesystem::path& empty_template, int year,
                    int month, dbf::Transaction& transaction);
+  // The same for a table that has no empty template: when `year_table` does not exist,
+  // the new table has `fields` in the layout `options` and starts empty.
+  MonthReplacement(const std::filesystem::path& year_table, const std::vector<dbf::FieldDef>& fields,
+                   const dbf::CreateOptions& options, int year, int month, dbf::Transaction& transaction);
   MonthReplacement(MonthReplacement&&) noexcept = default;
   MonthReplacement& operator=(MonthReplacement&&) noexcept = default;
   // The year table is held until then: keep the object until the transaction has committed.
@@ -84,6 +89,9 @@ class MonthReplacement {
   void finish();
 
  private:
+  void start_empty(const std::filesystem::path& year_table, const std::vector<dbf::FieldDef>& fields,
+                   const dbf::CreateOptions& options, int year, int month, dbf::Transaction& transaction);
+  void replace_existing(const std::filesystem::path& year_table, int year, int month, dbf::Transaction& transaction);
   void stage_batch();
 
   std::optional<dbf::Table> old_;  // held exclusively until the object goes

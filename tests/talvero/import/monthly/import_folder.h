@@ -4,6 +4,8 @@
 // user answers as the test says and reads the observed records while they are shown.
 
 #include <filesystem>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,18 @@ struct ImportFolder {
   fixtures::TempFolder dir;
   BrowsingUi ui;
   Session session;
+};
+
+// An import folder for a dialog's tests: the dialog's commands run at once, their names kept.
+struct DialogFolder : ImportFolder {
+  using Starter = std::function<void(std::string_view name, const std::function<void()>& work)>;
+  Starter starter() {
+    return [this](std::string_view name, const std::function<void()>& work) {
+      started.emplace_back(name);
+      work();
+    };
+  }
+  std::vector<std::string> started;
 };
 
 // The care pass as the import runs it, in a transaction committed at once; where the

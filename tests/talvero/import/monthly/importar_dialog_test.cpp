@@ -17,15 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct DialogFolder : testing::ImportFolder {
-  std::vector<std::string> started;
-  ImportarDialog::CommandStarter starter() {
-    return [this](std::string_view name, const std::function<void()>& work) {
-      started.emplace_back(name);
-      work();
-    };
-  }
-};
+using testing::DialogFolder;
 
 TEST(ImportarDialog, StartsAtTheCurrentYearAndTheSavedFolder) {
   DialogFolder f;
