@@ -17,6 +17,10 @@ std::optional<files::FolderLock> take_root(const std::filesystem::path& root) {
   return files::FolderLock::take(root, kRootLockFileName);
 }
 
+void lay_out_root(const std::filesystem::path& root) {
+  for (const std::string_view name : kRootFolders) files::make_folder(root / name);
+}
+
 void apply_environment() { std::setlocale(LC_NUMERIC, "C"); }
 
 }  // namespace vok::quilmaro

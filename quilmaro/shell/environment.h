@@ -30,6 +30,15 @@ std::string root_in_use_text(std::string_view root);
 // another quilmaro holds it. Throws files::FileError when the lock file can't be made.
 std::optional<files::FolderLock> take_root(const std::filesystem::path& root);
 
+// The folders of the root that the installation ships, by their names under the root.
+inline constexpr std::string_view kRootFolders[] = {
+    "Tablas Ubigeo_tiempo", "Tablas Establecimientos", "Tablas Diagnosticos_servicios", "Tablas Calidad",
+    "Tablas Calidad/Indicadores", "Temp", "Exportados", "Revision", "Informes", "imagenes"};
+
+// Makes the folders of kRootFolders that `root` (a host folder) lacks. Throws
+// files::FileError when one can't be made.
+void lay_out_root(const std::filesystem::path& root);
+
 // Sets what the whole run relies on: "." as the decimal point whatever the user's locale.
 // Hidden deleted rows and the text comparisons are how the table layers work already.
 void apply_environment();
