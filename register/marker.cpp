@@ -1,6 +1,7 @@
 #include "register/marker.h"
 
 #include <optional>
+#include <utility>
 
 #include "platform/files/byte_io.h"
 #include "platform/files/file_error.h"
@@ -30,6 +31,24 @@ void FAbrir(const std::filesystem::path& ldbf) {
 
 void FCerrar(const std::filesystem::path& ldbf) {
   switch_marker(ldbf, kMarkerOpenDbase, kMarkerClosedDbase, kMarkerOpenFoxPro, kMarkerClosedFoxPro);
+}
+
+OpenMarkerRestored::OpenMarkerRestored(std::filesystem::path ldbf) : ldbf_(std::move(ldbf)) {
+  try {
+    first_ = files::read_byte(ldbf_, 0);
+  } catch (const files::FileError&) {
+    // Unreadable: FAbrir then changes nothing either.
+  }
+  FAbrir(ldbf_);
+}
+
+OpenMarkerRestored::~OpenMarkerRestored() {
+  if (!first_) return;
+  try {
+    if (files::read_byte(ldbf_, 0) != first_) files::write_byte(ldbf_, 0, *first_);
+  } catch (const files::FileError&) {
+    // A one-byte write that failed changed nothing.
+  }
 }
 
 }  // namespace vok::reg

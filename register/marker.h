@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace vok::reg {
@@ -35,6 +36,21 @@ class OpenMarker {
 
  private:
   std::filesystem::path ldbf_;
+};
+
+// Switches one table to its openable first byte (FAbrir) for its lifetime and puts back the
+// byte the table had when it goes, also when an exception ends the work: the table is left
+// exactly as the register left it.
+class OpenMarkerRestored {
+ public:
+  explicit OpenMarkerRestored(std::filesystem::path ldbf);
+  OpenMarkerRestored(const OpenMarkerRestored&) = delete;
+  OpenMarkerRestored& operator=(const OpenMarkerRestored&) = delete;
+  ~OpenMarkerRestored();
+
+ private:
+  std::filesystem::path ldbf_;
+  std::optional<uint8_t> first_;  // the byte found; none when the file could not be read
 };
 
 }  // namespace vok::reg

@@ -1,0 +1,84 @@
+#include "quilmaro/shell/general.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <system_error>
+
+#include "platform/files/file_ops.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_letter(char a, char b) {
+  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+}
+
+// '*' any run of characters, '?' any one character; letters without regard to case.
+bool wildcard_match(std::string_view pattern, std::string_view text) {
+  size_t p = 0, t = 0, star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || same_letter(pattern[p], text[t]))) {
+      ++p, ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+fs::path canonical_folder(const fs::path& folder) {
+  std::error_code ec;
+  fs::path out = fs::weakly_canonical(folder, ec);
+  return ec ? folder.lexically_normal() : out;
+}
+
+}  // namespace
+
+fs::path host(const Session& session, std::string_view path) { return session.drives.locate(path); }
+
+void tell_missing_file(Session& session, std::string_view name) {
+  session.ui.message(fmt::format("No existe el archivo {} - Proceda a verificar. Gracias", name),
+                     "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
+}
+
+bool is_own_scratch_folder(const Session& session, std::string_view folder) {
+  const State& s = session.state;
+  const fs::path wanted = canonical_folder(host(session, folder));
+  for (const std::string* own : {&s.rutavoktemp, &s.rutatemporal})
+    if (!own->empty() && wanted == canonical_folder(host(session, *own))) return true;
+  if (s.rutacalidadmatriz.empty()) return false;
+  return wanted.parent_path() == canonical_folder(host(session, s.rutacalidadmatriz));
+}
+
+bool EliminarTemp(Session& session, std::string_view folder, std::string_view name_pattern,
+                  std::string_view extension_pattern) {
+  if (!is_own_scratch_folder(session, folder)) {
+    session.ui.message(
+        fmt::format("No se eliminan archivos de {}: no es una carpeta de trabajo del programa.", folder),
+        "Eliminación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
+    return false;
+  }
+  const fs::path dir = host(session, folder);
+  for (const std::string& name : files::list_folder(dir)) {
+    if (name.empty() || name.front() == '.') continue;  // hidden
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(dir / name, ec))) continue;
+    const size_t dot = name.rfind('.');
+    const std::string_view stem = std::string_view(name).substr(0, dot);
+    const std::string_view extension = dot == std::string::npos ? std::string_view() : std::string_view(name).substr(dot + 1);
+    if (wildcard_match(name_pattern, stem) && wildcard_match(extension_pattern, extension)) files::remove_file(dir / name);
+  }
+  return true;
+}
+
+}  // namespace vok::quilmaro

@@ -1,0 +1,29 @@
+#pragma once
+// The logic of the menu bar menu1: which bars are disabled, "Salir"'s question and the
+// refresh of the establishment tables. No Qt here.
+
+#include <string_view>
+
+#include "quilmaro/shell/state.h"
+
+namespace vok::quilmaro {
+
+inline constexpr std::string_view kSalirQuestion = "¿Desea salir de la aplicación?";
+inline constexpr std::string_view kRefreshDone = "Actualización Completada!!";
+
+// "Actualizar Tablas de Establecimientos" is disabled while a refresh stands unused.
+inline bool refresh_disabled(const State& state) { return state.bandindex; }
+// "Resultados, Evaluación y Corrección" stays disabled until its window exists.
+inline bool results_disabled(const State&) { return true; }
+
+// "Salir": true when the user answers Yes to kSalirQuestion (the program then ends).
+bool salir_confirmed(Session& session);
+
+// "Actualizar Tablas de Establecimientos": Final rebuilt, Final2 and backup copied from it,
+// the register's Tabdiag.dbf copied into Tablas Diagnosticos_servicios\, kRefreshDone told,
+// bandindex true, contPeriodo enabled (not the lists inside it) and ComboAnio given the
+// focus. ComboDisa is not reloaded. Throws MissingFile, before anything is written, when a
+// catalog, renaes.dbf or Tabdiag.dbf is missing.
+void refresh(Session& session);
+
+}  // namespace vok::quilmaro

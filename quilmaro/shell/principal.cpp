@@ -1,0 +1,156 @@
+#include "quilmaro/shell/principal.h"
+
+#include <fmt/format.h>
+
+#include "platform/dbf/table.h"
+#include "platform/files/file_ops.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+#include "register/marker.h"
+
+namespace vok::quilmaro {
+namespace {
+
+constexpr std::string_view kCamposEstandar =
+    "cod_2000,ano,mes,nom_lote,num_pag,num_reg,dia,fichafam,cod_dpto,cod_prov,cod_dist,edad,tip_edad,sexo,"
+    "establec,servicio,diagnost1,codigo1,labconf1,diagnost2,codigo2,labconf2,diagnost3,codigo3,labconf3,"
+    "diagnost4,codigo4,labconf4,diagnost5,codigo5,labconf5,diagnost6,codigo6,labconf6,esta_reg,mt,dni,fi,et,st,"
+    "cod_servsa,plaza,disa,cod_disa,cod_red,cod_mic,cat_estab,ambito";
+
+void enable_period_group(PrincipalControls& c) {
+  c.contPeriodo_enabled = c.ComboAnio_enabled = c.ComboMes_enabled = c.btnPeriodo_enabled = true;
+}
+
+// Copies the live table `live` to `copy` as plain dBASE III without the rows marked deleted.
+// The live table is switched open for the copy and given back its own first byte after.
+void copy_original(Session& session, const std::filesystem::path& live, const std::filesystem::path& copy) {
+  const reg::OpenMarkerRestored marker(live);
+  session.current_table = live.string();
+  const dbf::Table table = dbf::Table::open(live, dbf::Access::ReadOnly);
+  dbf::copy_to(table, copy);
+  session.current_table.clear();
+}
+
+// Step of "Confirmar" for one of the month's tables: false, told, when it is missing.
+bool copy_month_table(Session& session, const std::string& nombre, const std::string& ruta,
+                      const std::string& ruta_original) {
+  State& s = session.state;
+  const std::filesystem::path live = host(session, ruta);
+  if (!files::path_exists(live)) {
+    tell_missing_file(session, nombre);
+    s.principal.ComboAnio.clear();
+    s.principal.ComboMes = 0;
+    return false;
+  }
+  copy_original(session, live, host(session, ruta_original));
+  return true;
+}
+
+}  // namespace
+
+void set_folders_and_flags(State& s, const Places& places) {
+  s = State{};
+  s.rutamatriz = places.rutamatriz;
+  s.rutaubigeo = s.rutamatriz + "Tablas Ubigeo_tiempo\\";
+  s.rutaestablecimientos = s.rutamatriz + "Tablas Establecimientos\\";
+  s.rutadiagnosticos = s.rutamatriz + "Tablas Diagnosticos_servicios\\";
+  s.rutacalidadmatriz = s.rutamatriz + "Tablas Calidad\\";
+  s.rutacalidad = s.rutacalidadmatriz;
+  s.rutaindicadores = s.rutaindicadoresmatriz = s.rutacalidadmatriz + "Indicadores\\";
+  s.rutatemporal = s.rutamatriz + "Temp\\";
+  s.rutaexportados = s.rutamatriz + "Exportados\\";
+  s.rutarevision = s.rutamatriz + "Revision\\";
+  s.rutainformes = s.rutamatriz + "Informes\\";
+  s.rutabase = places.rutabase;
+  s.rutavoktemp = s.rutabase + "VOK_TEMP\\";
+  s.lruta = s.rutacarpetaanios = s.rutabase;
+  s.rutalanzador = "C:\\brenvale\\";
+  s.principal.txtRutaBase = s.lruta;
+}
+
+void load_combo_disa(Session& session) {
+  PrincipalControls& c = session.state.principal;
+  if (c.ComboDisa_loaded) return;
+  c.ComboDisa_items = disa_entries(session);
+  c.ComboDisa_loaded = true;
+}
+
+void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places& places,
+                      const std::function<void(std::string_view, const std::function<void()>&)>& run_step) {
+  State& s = session.state;
+  run_step("principal", [&] { desktop.build_menu(); });
+  set_folders_and_flags(s, places);
+  run_step("principal", [&] { files::make_folder(host(session, s.rutavoktemp)); });
+  s.campos_estandar = kCamposEstandar;
+  run_step("principal", [&] {
+    if (!files::path_exists(host(session, s.rutaestablecimientos + "Final.dbf"))) build_final(session);
+    // An evaluation and the results window read these; until a refresh they are Final's copies.
+    if (!files::path_exists(host(session, s.rutaestablecimientos + "Final2.dbf")) ||
+        !files::path_exists(host(session, s.rutaestablecimientos + "backup.dbf")))
+      copy_final(session);
+    load_combo_disa(session);
+  });
+  s.principal.contPeriodo_enabled = true;
+  s.principal.focus = "ComboAnio";
+  run_step("principal", [&] { EliminarTemp(session, s.rutavoktemp, "*", "*"); });
+}
+
+void ComboAnio_changed(State& state, std::string_view text) {
+  state.principal.ComboAnio = std::string(text);
+  state.valoranio = std::string(text);
+  state.principal.ComboMes = 0;
+}
+
+void ComboMes_changed(State& state, int position) {
+  state.principal.ComboMes = position;
+  state.valormes = position >= 1 && position <= 12 ? std::string(kMeses[position - 1]) : std::string();
+}
+
+void cmdRuta(Session& session, PrincipalDesktop& desktop) {
+  State& s = session.state;
+  if (std::optional<std::string> chosen = desktop.choose_folder(s.lruta)) {
+    s.lruta = s.rutacarpetaanios = s.principal.txtRutaBase = *chosen;
+  }
+  s.bandindex = false;
+  enable_period_group(s.principal);
+}
+
+void btnPeriodo(Session& session) {
+  State& s = session.state;
+  PrincipalControls& c = s.principal;
+  s.anio = c.ComboAnio;
+  s.indicemes = std::to_string(c.ComboMes);
+  const std::string month = fmt::format("{:02}", c.ComboMes);
+  const std::string year = s.anio.size() > 2 ? s.anio.substr(2, 2) : std::string();
+  s.nombrevok1 = "vok1" + month + year;
+  s.nombrevoka = "voka" + month + year;
+  s.rutaarchivovok1 = s.lruta + s.nombrevok1 + ".dbf";
+  s.rutaarchivovoka = s.lruta + s.nombrevoka + ".dbf";
+  s.rutaarchivovok1_original = s.lruta + s.nombrevok1 + "_original.dbf";
+  s.rutaarchivovoka_original = s.lruta + s.nombrevoka + "_original.dbf";
+  // A copy left by an earlier run is never put back over the live table: the fresh copy replaces it.
+
+  if (!files::path_exists(host(session, s.lruta))) {
+    files::make_folder(host(session, s.lruta));
+    session.ui.message(fmt::format("Ingrese las tablas VOK de {} donde correspondan.", s.anio),
+                       "Creación de carpeta VOK", ui::Icon::Exclamation, ui::Buttons::Ok);
+    return;
+  }
+  if (!copy_month_table(session, s.nombrevok1, s.rutaarchivovok1, s.rutaarchivovok1_original)) return;
+  if (!copy_month_table(session, s.nombrevoka, s.rutaarchivovoka, s.rutaarchivovoka_original)) return;
+  files::make_folder(host(session, s.rutaindicadores));
+
+  c.contPeriodo_enabled = c.ComboAnio_enabled = c.ComboMes_enabled = c.btnPeriodo_enabled = false;
+  c.contLocalizacion_enabled = true;
+  c.ComboDisa_shown = c.ComboDisa_enabled = c.btnLocalizacion_shown = c.btnLocalizacion_enabled = true;
+}
+
+void exit_sequence(Session& session, const std::function<void()>& start_launcher) {
+  State& s = session.state;
+  // The register's disa.dbf was never given a column, and a disa.bak there is not ours.
+  for (const char* name : {"cie10.dbf", "listado.dbf"}) files::remove_file(host(session, s.rutadiagnosticos + name));
+  if (s.form_lanzador == "F") start_launcher();
+  s.form_lanzador = "T";
+}
+
+}  // namespace vok::quilmaro

@@ -1,0 +1,72 @@
+#pragma once
+// The logic of the main window `principal`: its opening sequence, "...", the year and
+// month lists, "Confirmar" and its exit sequence, as functions over the session's state.
+// The window shows session.state.principal and calls these; no Qt here.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "quilmaro/shell/state.h"
+
+namespace vok::quilmaro {
+
+inline constexpr std::array<std::string_view, 4> kAnios = {"2017", "2018", "2019", "2020"};
+inline constexpr std::array<std::string_view, 12> kMeses = {"Enero",  "Febrero", "Marzo",     "Abril",
+                                                            "Mayo",   "Junio",   "Julio",     "Agosto",
+                                                            "Setiembre", "Octubre", "Noviembre", "Diciembre"};
+
+// What principal's logic asks of the desktop.
+class PrincipalDesktop {
+ public:
+  virtual ~PrincipalDesktop() = default;
+  // Builds the menu bar menu1 on the main window.
+  virtual void build_menu() = 0;
+  // The folder dialog, starting at `start` (Windows form); the chosen folder in Windows
+  // form ending with a backslash, or nullopt when the user cancelled.
+  virtual std::optional<std::string> choose_folder(std::string_view start) = 0;
+};
+
+// Where this run's root and the register's folder are (Windows form, ending with "\").
+struct Places {
+  std::string rutamatriz;
+  std::string rutabase;
+};
+
+// The folder variables, flags and controls as a fresh window has them.
+void set_folders_and_flags(State& state, const Places& places);
+
+// The opening sequence, run before the window shows: menu, folders and flags, the
+// register folder's VOK_TEMP made when missing, campos_estandar; on a first start (no Final.dbf) the catalogs are
+// switched and Final built; Final2.dbf and backup.dbf made from Final when missing;
+// ComboDisa loaded; the period group enabled; VOK_TEMP emptied. `run_step` runs each
+// step that may fail (under the error box, a missing file told by name); a failed step
+// does not stop the others.
+void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places& places,
+                      const std::function<void(std::string_view, const std::function<void()>&)>& run_step);
+
+// ComboDisa from Final once it exists; only the first load counts.
+void load_combo_disa(Session& session);
+
+// The year list changed to `text`: kept in valoranio, the month choice cleared.
+void ComboAnio_changed(State& state, std::string_view text);
+// The month list changed to position `position` (1 to 12; 0 none): its text kept in valormes.
+void ComboMes_changed(State& state, int position);
+
+// "...": the folder dialog; the chosen folder becomes lruta, rutacarpetaanios and
+// txtRutaBase; bandindex false; the period group enabled.
+void cmdRuta(Session& session, PrincipalDesktop& desktop);
+
+// "Confirmar": names the month's tables from the lists, makes the _original copies (each
+// written beside and renamed into place; the live tables keep every byte, their first byte
+// put back as soon as the copy is made), and opens the DISA group. A missing folder is
+// made and told; a missing table is told by name and the lists are cleared.
+void btnPeriodo(Session& session);
+
+// The exit sequence: cie10.dbf and listado.dbf of Tablas Diagnosticos_servicios\ deleted,
+// then `start_launcher` called when form_lanzador is "F", which becomes "T".
+void exit_sequence(Session& session, const std::function<void()>& start_launcher);
+
+}  // namespace vok::quilmaro

@@ -1,0 +1,140 @@
+// quilmaro-batch: runs quilmaro's commands without windows, for benchmarks and end-to-end
+// checks (not for users).
+//
+//   quilmaro-batch --root DIR --register DIR [--tables DIR] COMMAND ...
+//
+//   --root DIR      the program root C:\vok_\; a missing or empty one is laid out as a fresh
+//                   installation (renaes.dbf from the register's, or empty in its layout)
+//   --register DIR  the register's data folder
+//   --tables DIR    the folder of the month's tables, as "..." would choose it (default:
+//                   the register's folder)
+//   refresh         the menu's "Actualizar Tablas de Establecimientos"
+//
+// The opening sequence runs first, then the commands in the order given, then the exit
+// sequence, which prints the launcher's start instead of doing it. Every status text,
+// message and question goes to standard output, one per line; questions are answered Yes.
+// Exit status 0 when the commands ran to their end; 1 after an unexpected error (its box
+// printed) or a command ended on one of the program's messages; 2 on a usage error.
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dbf/table.h"
+#include "platform/files/drive_map.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/resolve.h"
+#include "quilmaro/shell/environment.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/menu1.h"
+#include "quilmaro/shell/program.h"
+#include "register/launcher.h"
+#include "register/tables.h"
+#include "tools/batch/batch_ui.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vok;
+
+// The folders reach the program as drives of their own, so that its paths keep their
+// Windows form: R: the root, G: the register, T: the month's tables.
+constexpr std::string_view kRoot = "R:\\", kRegister = "G:\\", kTables = "T:\\";
+
+int usage(const char* why) {
+  std::fprintf(stderr, "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] refresh ...\n",
+               why);
+  return 2;
+}
+
+// Runs the commands inside the event loop, as the user would pick them from the menu.
+class BatchDesktop final : public quilmaro::Frontend {
+ public:
+  BatchDesktop(std::function<void()> commands, std::optional<std::string> tables)
+      : commands_(std::move(commands)), tables_(std::move(tables)) {}
+  void build_menu() override {}
+  std::optional<std::string> choose_folder(std::string_view) override { return tables_; }
+  void hide_application_window() override {}
+  void open_principal() override {}
+  void set_shutdown_hook(std::function<void()>) override {}
+  void run_event_loop() override { commands_(); }
+  void end_event_loop() override {}
+
+ private:
+  std::function<void()> commands_;
+  std::optional<std::string> tables_;
+};
+
+// A fresh installation: the folder tree, and renaes.dbf from the register's or empty.
+void lay_out_fresh_root(const fs::path& root, const fs::path& register_folder) {
+  const bool fresh = !fs::exists(root) || fs::is_empty(root);
+  quilmaro::lay_out_root(root);
+  const fs::path renaes = root / "Tablas Establecimientos" / std::string(quilmaro::kRenaes);
+  if (!fresh || files::path_exists(renaes)) return;
+  const fs::path theirs = files::resolve(register_folder / std::string(quilmaro::kRenaes));
+  if (files::path_exists(theirs))
+    files::copy_file_atomically(theirs, renaes);
+  else
+    dbf::Table::create(renaes, reg::register_catalog_fields("renaes"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<fs::path> root, register_folder, tables;
+  std::vector<std::string> commands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    std::optional<fs::path>* option = arg == "--root" ? &root : arg == "--register" ? &register_folder
+                                    : arg == "--tables" ? &tables : nullptr;
+    if (option) {
+      if (++i == argc) return usage("an option lacks its folder");
+      *option = fs::absolute(argv[i]);
+    } else if (arg == "refresh") {
+      commands.emplace_back(arg);
+    } else {
+      return usage(("unknown command: " + std::string(arg)).c_str());
+    }
+  }
+  if (!root || !register_folder) return usage("--root and --register are required");
+
+  batch::BatchUi out(stdout);
+  std::optional<files::FolderLock> lock;
+  try {
+    lay_out_fresh_root(*root, *register_folder);
+    lock = quilmaro::take_root(*root);
+  } catch (const std::exception& e) {
+    std::printf("%s\n", e.what());
+    return 1;
+  }
+  if (!lock) {
+    std::printf("%s\n", quilmaro::root_in_use_text(root->string()).c_str());
+    return 1;
+  }
+
+  files::DriveMap drives;
+  drives.map(kRoot[0], *root);
+  drives.map(kRegister[0], *register_folder);
+  drives.map(kTables[0], tables ? *tables : *register_folder);
+  quilmaro::Session session(out, drives);
+  bool all_done = true;
+  quilmaro::Program* running = nullptr;
+  BatchDesktop desktop(
+      [&] {
+        if (tables) running->run_command("cmdRuta", [&] { quilmaro::cmdRuta(session, desktop); });
+        for (const std::string& command : commands) {
+          if (command == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
+          if (running->aborted()) return;
+        }
+      },
+      tables ? std::optional<std::string>(kTables) : std::nullopt);
+  quilmaro::Program program(session, desktop, [&] {
+    out.status("AbrirPrograma " + std::string(reg::kBrenvaleFolder) + std::string(reg::kBrenvaleProgram));
+  });
+  running = &program;
+  program.run({std::string(kRoot), std::string(kRegister)});
+  return program.aborted() || !all_done ? 1 : 0;
+}
