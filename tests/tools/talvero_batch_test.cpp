@@ -6,6 +6,7 @@
 
 #include "platform/dbf/table.h"
 #include "tests/support/register_builder.h"
+#include "tests/tools/batch_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "tools/synth.h"
@@ -33,12 +34,7 @@ class TalveroBatch : public ::testing::Test {
   fs::path register_folder() const { return tmp / "VOKDAT"; }
   fs::path program() const { return tmp / "talvero"; }
 
-  fixtures::ProcessResult batch(const std::vector<std::string>& words) {
-    std::vector<std::string> args = {VOK_TALVERO_BATCH, "--folder", program().string()};
-    args.insert(args.end(), words.begin(), words.end());
-    // Drive C is the temporary folder's: nothing of the machine's own is read.
-    return fixtures::run_program(args, {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp / "config").string()});
-  }
+  fixtures::ProcessResult batch(const std::vector<std::string>& words) { return fixtures::run_talvero_batch(tmp, words); }
 
   fixtures::TempFolder tmp;
 };
@@ -114,12 +110,6 @@ TEST_F(TalveroBatch, RunsThe2013EquivalenceAndSaysWhatItDid) {
 TEST_F(TalveroBatch, RunsEveryVariantOfTheAttendanceByAgeGroupReport) {
   const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
   ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);
-  const std::string script =
-      "import sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(sys.argv[1])\n"
-      "ws = wb.worksheets[0]\n"
-      "print('|'.join(wb.sheetnames))\n"
-      "for r in (7, 8): print('|'.join('' if c.value is None else str(c.value) for c in ws[r][:6]))\n";
   const struct {
     const char* variant;
     const char* row8;
@@ -134,12 +124,8 @@ TEST_F(TalveroBatch, RunsEveryVariantOfTheAttendanceByAgeGroupReport) {
     const fixtures::ProcessResult run = batch({"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_gene13",
                                                c.variant, "--out", book.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
-    ASSERT_EQ(read.status, 0) << read.out;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = read.out.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(read.out.substr(at, end - at));
-    ASSERT_EQ(lines.size(), 3u) << read.out;
+    const std::vector<std::string> lines = fixtures::first_sheet_captions(book, 6);
+    ASSERT_EQ(lines.size(), 3u) << c.variant;
     EXPECT_TRUE(lines[0].starts_with("0 ")) << c.variant << ": " << lines[0];
     EXPECT_TRUE(lines[1].starts_with("||TOTAL||")) << c.variant << ": " << lines[1];
     EXPECT_EQ(lines[2], c.row8) << c.variant;

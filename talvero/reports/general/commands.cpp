@@ -3,6 +3,7 @@
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/general/r_gene12.h"
 #include "talvero/reports/general/r_gene13.h"
+#include "talvero/reports/general/r_gene16.h"
 
 namespace vok::talvero {
 
@@ -10,6 +11,7 @@ void add_general_report_commands(menu::CommandRegistry& commands, Session& sessi
   commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
   commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
   commands.add("r_gene13", [&session](std::string_view variant) { r_gene13(session, variant); });
+  commands.add("r_gene16", [&session](std::string_view variant) { r_gene16(session, variant); });
 }
 
 }  // namespace vok::talvero

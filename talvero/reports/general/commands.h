@@ -1,5 +1,5 @@
 #pragma once
-// The menu commands of the general reports: "r_gene11", "r_gene12" and "r_gene13", each given the
+// The menu commands of the general reports: "r_gene11", "r_gene12", "r_gene13" and "r_gene16", each given the
 // variant its bar carries.
 
 #include "talvero/menu/command_registry.h"

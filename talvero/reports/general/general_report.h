@@ -5,6 +5,7 @@
 // under the same period, filters and age groups.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,17 @@ class GeneralReportRun : public GeneralReport {
   void run();
 
  protected:
+  // Sets the titles of `variant` (titulo1, titulo2) and the pass's level; false, and
+  // nothing set, when the report's letter named no variant: the pass writes no sheet.
+  template <class Variant>
+  bool begin_pass(const Variant* variant, int cpresenta) {
+    if (variant == nullptr) return false;
+    context_.ctitulo1 = std::string(variant->titulo1);
+    context_.ctitulo2 = std::string(variant->titulo2);
+    context_.cpresenta = cpresenta;
+    return true;
+  }
+
   Session& session_;
   ReportContext context_;
   RunCounts counts_;

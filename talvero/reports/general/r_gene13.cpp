@@ -10,10 +10,8 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
-#include "platform/files/resolve.h"
 #include "platform/xbase/relation_lookup.h"
 #include "rule_tables/r_gene13.h"
-#include "talvero/framework/ethnicity_catalog.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_filter.h"
@@ -24,6 +22,7 @@
 #include "talvero/reports/general/general_counts.h"
 #include "talvero/reports/general/general_report.h"
 #include "talvero/reports/general/general_rows.h"
+#include "talvero/reports/general/period_ethnicity.h"
 
 namespace vok::talvero {
 namespace {
@@ -111,19 +110,13 @@ class AttendedCounter {
     } else if (v.rows == Rows::CareUnit) {
       code_ = records.field("cod_servsa");
     } else {
-      // The ethnic group of each row of the period's catalog, the blank row last.
-      xbase::WorkArea& tabetnia = session.areas.area("tabetnia");
-      ethnicity_.emplace(records, relation_key(TermRow::Ethnicity), tabetnia);
-      const dbf::Table& catalog = tabetnia.table();
-      const dbf::Field codgen = catalog.field("codgen");
-      for (uint32_t r = 0; r < catalog.record_count(); ++r) codgen_.push_back(std::string(catalog.row(r).raw(codgen)));
-      codgen_.push_back(std::string(codgen.length, ' '));
+      ethnicity_.emplace(session);
     }
   }
 
   // The width of the stored row codes.
   size_t code_width() const {
-    return v_.rows == Rows::District ? 6 : v_.rows == Rows::CareUnit ? code_.length : codgen_.back().size();
+    return v_.rows == Rows::District ? 6 : v_.rows == Rows::CareUnit ? code_.length : ethnicity_->width();
   }
 
   void count(size_t, EstablishmentCounts& into, const PassRecord& record, VisitNotes& notes) const {
@@ -143,10 +136,7 @@ class AttendedCounter {
   // The record's row code as stored, code_width() bytes.
   std::string_view row_code(const dbf::Row& row) const {
     if (v_.rows == Rows::CareUnit) return row.raw(code_);
-    if (v_.rows == Rows::EthnicGroup) {
-      const uint32_t found = ethnicity_->find(row);
-      return codgen_[found == xbase::RelationLookup::kNone ? codgen_.size() - 1 : found];
-    }
+    if (v_.rows == Rows::EthnicGroup) return ethnicity_->of(row);
     // The three fields are not side by side in every year table.
     thread_local std::array<char, 6> district;
     char* out = district.data();
@@ -165,8 +155,7 @@ class AttendedCounter {
   const dbf::Field edad_;
   std::vector<dbf::Field> district_;             // "A": cod_dpto, cod_prov, cod_dist
   dbf::Field code_;                              // "C": cod_servsa
-  std::optional<xbase::RelationLookup> ethnicity_;  // "B": the record's row of the catalog
-  std::vector<std::string> codgen_;              // "B": by catalog row
+  std::optional<EthnicGroupOfRecord> ethnicity_;  // "B"
 };
 
 // The plan of the family-plan rules, compiled once per run.
@@ -284,7 +273,6 @@ class Gene13Report final : public GeneralReportRun {
 
  private:
   void open_catalogs(const Variant& v);
-  void open_period_ethnicity_catalog();
   void fill_columns(const Variant& v);
   void count(const Variant& v, WorkTable& trabajo);
 
@@ -304,10 +292,7 @@ std::string_view own_catalog(const Variant& v) {
 }
 
 void Gene13Report::p_ReportesX(int cpresenta) {
-  if (variant_ == nullptr) return;
-  context_.ctitulo1 = std::string(variant_->titulo1);
-  context_.ctitulo2 = std::string(variant_->titulo2);
-  context_.cpresenta = cpresenta;
+  if (!begin_pass(variant_, cpresenta)) return;
 
   const Variant& v = *variant_;
   xbase::WorkAreas& areas = session_.areas;
@@ -331,7 +316,7 @@ void Gene13Report::open_catalogs(const Variant& v) {
   if (!own_catalog(v).empty()) opendbf(session_, own_catalog(v));
   opendbf(session_, "mstrpers");
   if (v.rows == Rows::EthnicGroup) {
-    open_period_ethnicity_catalog();
+    open_period_ethnicity_catalog(session_);
   } else {
     opendbf(session_, "tabetnia");
   }
@@ -342,20 +327,6 @@ void Gene13Report::open_catalogs(const Variant& v) {
   if (v.rows == Rows::CareUnit) ladata.relate(areas.area("tablaups"), "cod_servsa");
   if (v.rows == Rows::EthnicGroup) areas.area("tabetnia").relate(areas.area("etnias"), "codgen");
   areas.select(kLadataArea);
-}
-
-// Under the alias tabetnia, so that f_Validado's ethnic-group term reads it too. The
-// catalog of 2018 is opened read-only and ordered on cod_etni in memory: no index file is
-// written beside it.
-void Gene13Report::open_period_ethnicity_catalog() {
-  const std::string_view catalog = period_ethnicity_catalog(session_.state.settings);
-  if (catalog == "tabetnia") {
-    opendbf(session_, "tabetnia");
-    return;
-  }
-  constexpr int kArea = 99;
-  const std::filesystem::path file = files::resolve(session_.state._pathdatos / (std::string(catalog) + ".dbf"));
-  session_.areas.open(kArea, file, "tabetnia", dbf::Access::ReadOnly, xbase::OrderSource::build("cod_etni"));
 }
 
 void Gene13Report::fill_columns(const Variant& v) {

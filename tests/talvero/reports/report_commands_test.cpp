@@ -20,24 +20,34 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   ProgramFolder folder;
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
-  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_form", "r_bucal_fto", "r_prof_40b"})
+  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
 }
 
-// The entries of r_gene13 "A" to "C" can be chosen; no entry of any popup passes "D".
-TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamilyPlans) {
+// The entries that start `module` and can be chosen, as "popup argument", in order.
+std::vector<std::string> choosable_entries(std::string_view module) {
   ProgramFolder folder;
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   std::vector<std::string> choosable;
   for (const menu::Popup& popup : menu::vok_menu().popups)
     for (const menu::Bar& bar : popup.bars)
-      if (bar.command.name == "r_gene13" && menu::can_choose(bar, commands))
+      if (bar.command.name == module && menu::can_choose(bar, commands))
         choosable.push_back(std::string(popup.name) + " " + std::string(bar.command.argument));
   std::sort(choosable.begin(), choosable.end());
-  EXPECT_EQ(choosable, (std::vector<std::string>{"atenciones A", "atenciones B", "servicios C"}));
+  return choosable;
+}
+
+// The entries of r_gene13 "A" to "C" can be chosen; no entry of any popup passes "D".
+TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamilyPlans) {
+  EXPECT_EQ(choosable_entries("r_gene13"), (std::vector<std::string>{"atenciones A", "atenciones B", "servicios C"}));
+}
+
+// The three entries of r_gene16 can be chosen.
+TEST(ReportCommands, TheServiceAttendanceEntriesAreEnabled) {
+  EXPECT_EQ(choosable_entries("r_gene16"), (std::vector<std::string>{"servicios A", "servicios B", "servicios C"}));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// What the driver tests share: talvero-batch run on a program folder of the test's own
+// temporary folder, and the captions of a written workbook as an independent reader
+// (Debian's python3-openpyxl) finds them.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
+
+namespace vok::fixtures {
+
+// Runs talvero-batch on the program folder `tmp`/talvero with `words`. Drive C is the
+// temporary folder's: nothing of the machine's own is read.
+inline ProcessResult run_talvero_batch(const TempFolder& tmp, const std::vector<std::string>& words) {
+  std::vector<std::string> args = {VOK_TALVERO_BATCH, "--folder", (tmp / "talvero").string()};
+  args.insert(args.end(), words.begin(), words.end());
+  return run_program(args, {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp / "config").string()});
+}
+
+// The workbook's sheet names joined by "|", then the values of rows 7 and 8 of its first
+// sheet from column A, `columns` of them, joined by "|" (an empty cell as ""). Empty when
+// the reader could not open the workbook.
+inline std::vector<std::string> first_sheet_captions(const std::filesystem::path& book, int columns) {
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb.worksheets[0]\n"
+      "print('|'.join(wb.sheetnames))\n"
+      "for r in (7, 8): print('|'.join('' if c.value is None else str(c.value) for c in ws[r][:int(sys.argv[2])]))\n";
+  const ProcessResult read = run_program({"/usr/bin/python3", "-c", script, book.string(), std::to_string(columns)});
+  std::vector<std::string> lines;
+  if (read.status != 0) return lines;
+  for (size_t at = 0, end; (end = read.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(read.out.substr(at, end - at));
+  return lines;
+}
+
+}  // namespace vok::fixtures
