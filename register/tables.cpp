@@ -96,6 +96,15 @@ std::map<std::string, std::vector<FieldDef>> make_catalogs() {
       {"profesio", {C("cod_prof", 2), C("desc_prof", 40)}},
       {"mstrpers", {C("codpsal", 11), C("nombre", 40), C("cod_prof", 2)}},
       {"tabvar", {C("tabvalue", 10), C("tabdesc", 40)}},
+      // The code catalogs the source-month audit reads: diseases, their names, procedures.
+      // Ages are a unit ("D", "M", "A") and a number; est "A" marks an active code.
+      {"codienf",
+       {C("codigo", 6), C("cod_cat", 3), C("cod_enf", 3), C("lab", 3), C("clase", 1), C("sexo", 1), C("min_tipo", 1),
+        N("min_edad", 3), C("max_tipo", 1), N("max_edad", 3), C("est", 1)}},
+      {"cie", {C("cod_cat", 3), C("cod_enf", 3), C("desc_enf", 150)}},
+      {"cpt",
+       {C("codigo", 6), C("cod_cpt", 6), C("desc_cpt", 150), C("sexo", 1), C("min_tipo", 1), N("min_edad", 3),
+        C("max_tipo", 1), N("max_edad", 3), C("clase", 1), C("est", 1)}},
   };
 }
 

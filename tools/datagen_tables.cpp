@@ -26,6 +26,8 @@ std::vector<ShippedTable> make_tables() {
       // Read whole, row by row, so it has no index file.
       {"transm.txt", "transm.dbf", {C("codigo", 2), C("descrip", 100)}, "", ""},
       {"equivale2013.txt", "equivale2013.dbf", {C("codigo_a", 6), C("codigo_n", 6)}, "", ""},
+      // Read whole, in stored order, by the source-month audit.
+      {"reglas.txt", "reglas.dbf", {C("tipo", 1), C("regla", 254), C("error", 90)}, "", ""},
   };
 }
 

@@ -19,7 +19,7 @@ struct ShippedTable {
 };
 
 // ByPass (rules, bypass.idx on codigo), etareo (age groups, etareo.idx on eta_cod), reporte,
-// grup_000 (grup_000.idx on repo_cod+grup_id), item_000, transm and equivale2013, in that order.
+// grup_000 (grup_000.idx on repo_cod+grup_id), item_000, transm, equivale2013 and reglas, in that order.
 const std::vector<ShippedTable>& shipped_tables();
 
 }  // namespace vok::datagen

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "register/encoders.h"
+#include "tests/support/line_format.h"
 #include "tests/support/register_builder.h"
 
 namespace vok::synth {
@@ -513,6 +514,34 @@ std::vector<std::string> diagnosis_rows() {
   return rows;
 }
 
+// The register's code catalogs, from the codes records draw: diseases (codienf and their
+// names in cie) and the other codes as procedures (cpt), all active but one. Pregnancy
+// codes are for women and child checks for children, so that an audit finds records at odds.
+struct CodeCatalogs {
+  std::vector<std::string> codienf, cie, cpt;
+};
+
+CodeCatalogs code_catalog_rows() {
+  CodeCatalogs out;
+  int number = 0;
+  for (const CodeRow& c : kCodes) {
+    const std::vector<std::string> parts = fixtures::split_row(c.row);
+    const std::string_view code = parts[0], name = parts[1], clase = parts[2], category = parts[3];
+    const std::string sexo = code.starts_with("O") || code == "Z349" ? "F" : "";
+    const std::string ages = code == "Z001" || code == "99381" ? "D|0|A|11" : "D|0|A|120";
+    const std::string est = code == "B053" ? "I" : "A";
+    const std::string codigo = fmt::format("{:06}", ++number);
+    if (clase == "1" && !category.empty()) {
+      out.codienf.push_back(fmt::format("{}|{}|{}||{}|{}|{}|{}", codigo, category, code.substr(category.size()), clase,
+                                        sexo, ages, est));
+      out.cie.push_back(fmt::format("{}|{}|{}", category, code.substr(category.size()), name));
+    } else {
+      out.cpt.push_back(fmt::format("{}|{}|{}|{}|{}|{}|{}", codigo, code, name, sexo, ages, clase, est));
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> profession_rows() {
   std::vector<std::string> rows;
   for (const Profession& p : kProfessions) rows.push_back(fmt::format("{}|{}", p.code, p.name));
@@ -580,6 +609,10 @@ void write_register_catalogs(const fs::path& dir) {
   write_catalog(dir, "grupo", kGroupRows);
   write_catalog(dir, "categori", kCategoryRows);
   write_catalog(dir, "tabdiag", diagnosis_rows());
+  const CodeCatalogs codes = code_catalog_rows();
+  write_catalog(dir, "codienf", codes.codienf);
+  write_catalog(dir, "cie", codes.cie);
+  write_catalog(dir, "cpt", codes.cpt);
 }
 
 }  // namespace vok::synth

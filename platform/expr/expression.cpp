@@ -1,6 +1,7 @@
 #include "platform/expr/expression.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace vok::expr {
@@ -66,6 +67,7 @@ class Expression::Evaluator {
         return !needle.empty() && text(n.b).find(needle) != std::string_view::npos;
       }
       case Kind::Compare: return compare(n);
+      case Kind::Call: return empty(n.a);
       case Kind::CompareVariableNumber: return compare_numbers(n.compare, values_[nodes_[n.a].index].number, nodes_[n.b].number);
       case Kind::CompareVariableText: {
         const std::string_view a = values_[nodes_[n.a].index].text;
@@ -82,12 +84,48 @@ class Expression::Evaluator {
     switch (n.kind) {
       case Kind::Text: return {text_ + n.index, n.length};
       case Kind::Variable: return values_[n.index].text;
+      case Kind::Call: return call_text(n);
       case Kind::Group:
         if constexpr (std::is_same_v<Groups, GroupValues>)
           if (!groups_.values.empty()) return groups_.values[n.index].text;
         return text(n.a);  // never reached for logical groups
       default: return {};
     }
+  }
+
+  // A count of characters from a number argument: whole, and within 0 and `most`.
+  size_t count(uint32_t i, size_t most) const {
+    const double v = std::floor(number(i));
+    return v <= 0 ? 0 : (v >= static_cast<double>(most) ? most : static_cast<size_t>(v));
+  }
+
+  std::string_view call_text(const Node& n) const {
+    const std::string_view t = text(n.a);
+    switch (n.function) {
+      case Function::Left: return t.substr(0, count(n.b, t.size()));
+      case Function::Substr: {
+        const size_t start = std::max<size_t>(count(n.b, t.size() + 1), 1) - 1;
+        const std::string_view rest = t.substr(std::min(start, t.size()));
+        return n.length > 2 ? rest.substr(0, count(n.index, rest.size())) : rest;
+      }
+      case Function::Alltrim: {
+        const std::string_view right = t.substr(0, trimmed_size(t));
+        size_t first = 0;
+        while (first < right.size() && (right[first] == ' ' || right[first] == '\0')) ++first;
+        return right.substr(first);
+      }
+      case Function::Empty: break;
+    }
+    return {};
+  }
+
+  bool empty(uint32_t i) const {
+    switch (nodes_[i].type) {
+      case Type::Text: return trimmed_size(text(i)) == 0;
+      case Type::Number: return number(i) == 0;
+      case Type::Logical: break;
+    }
+    return !logical(i);
   }
 
   // The text of an operand of a comparison, without its trailing blanks.

@@ -10,6 +10,12 @@
 //   containment   a $ b: the text a occurs in the text b (an empty a occurs nowhere)
 //   logic         .NOT. (also NOT and !), .AND., .OR.; keywords in any case
 //   parentheses   group only
+//   functions     only over a schema that offers them (Schema::offer_text_functions);
+//                 names in any case; each reads its arguments and nothing else:
+//                   LEFT(text, n)            the first n characters (all when fewer)
+//                   SUBSTR(text, start[, n]) from character `start` (from 1) on, n of them
+//                   ALLTRIM(text)            without leading and trailing blanks
+//                   EMPTY(value)             a text of blanks only, the number 0, .F.
 //
 // Binding, from the tightest: a comparison or containment (one per operand pair), .NOT.,
 // .AND., .OR. Texts compare exactly, trailing blanks ignored ("AB " = "AB", "AB" <> "ABC");
@@ -94,8 +100,10 @@ class Expression {
   // CompareVariableNumber and CompareVariableText are a Compare of a variable (a) with a
   // literal (b), the usual form of a condition, read without walking the operands.
   enum class Kind : uint8_t {
-    Text, Number, Logical, Variable, Compare, Contains, And, Or, Not, Group, CompareVariableNumber, CompareVariableText
+    Text, Number, Logical, Variable, Compare, Contains, And, Or, Not, Group, CompareVariableNumber, CompareVariableText,
+    Call
   };
+  enum class Function : uint8_t { Left, Substr, Alltrim, Empty };
   enum class Compare : uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 
   struct Node {
@@ -103,9 +111,12 @@ class Expression {
     Type type = Type::Logical;          // the node's value
     Compare compare = Compare::Equal;   // Compare
     Type operand_type = Type::Logical;  // Compare: the type of both operands
-    uint32_t a = 0, b = 0;              // operands: Compare, Contains, And, Or; Not and Group use a
-    uint32_t index = 0;                 // Variable: schema index; Group: group index; Text: offset in text_
-    uint32_t length = 0;                // Text: bytes
+    uint32_t a = 0, b = 0;              // operands: Compare, Contains, And, Or; Not and Group use a;
+                                        // Call: its first two arguments
+    uint32_t index = 0;                 // Variable: schema index; Group: group index; Text: offset in
+                                        // text_; Call: its third argument
+    uint32_t length = 0;                // Text: bytes; Call: the number of arguments
+    Function function = Function::Left; // Call
     double number = 0;                  // Number
     bool logical = false;               // Logical
     uint32_t trimmed = 0;               // Text: bytes without the trailing blanks

@@ -43,6 +43,7 @@ class Lexer {
       case '(': return simple(TokenKind::Open, 1);
       case ')': return simple(TokenKind::Close, 1);
       case '$': return simple(TokenKind::Contains, 1);
+      case ',': return simple(TokenKind::Comma, 1);
       case '#': return simple(TokenKind::NotEqual, 1);
       case '=': return simple(TokenKind::Equal, at(pos_ + 1) == '=' ? 2 : 1);
       case '!': return at(pos_ + 1) == '=' ? simple(TokenKind::NotEqual, 2) : simple(TokenKind::Not, 1);
@@ -101,12 +102,28 @@ class Lexer {
     return {TokenKind::Number, start, start, p, value};
   }
 
+  // A name, or an alias and a name joined by "." ("vok1.plaza"); a "." that opens a
+  // keyword (".AND.") ends the name instead.
   Token name() {
     const size_t start = pos_;
     while (is_name_char(at(pos_))) ++pos_;
     const std::string_view word = text_.substr(start, pos_ - start);
     if (same_name(word, "NOT")) return {TokenKind::Not, start, start, pos_, 0};
+    if (at(pos_) == '.' && is_name_start(at(pos_ + 1)) && !opens_keyword(pos_)) {
+      ++pos_;
+      while (is_name_char(at(pos_))) ++pos_;
+    }
     return {TokenKind::Name, start, start, pos_, 0};
+  }
+
+  bool opens_keyword(size_t dot) const {
+    size_t end = dot + 1;
+    while (is_name_char(at(end))) ++end;
+    if (at(end) != '.') return false;
+    const std::string_view word = text_.substr(dot + 1, end - dot - 1);
+    for (const std::string_view k : {"T", "F", "AND", "OR", "NOT"})
+      if (same_name(word, k)) return true;
+    return false;
   }
 
   std::string_view text_;

@@ -26,6 +26,7 @@ enum class TokenKind {
   Greater,
   GreaterEqual,
   Contains,  // $
+  Comma,     // , between the arguments of a function
 };
 
 struct Token {

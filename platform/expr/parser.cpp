@@ -160,10 +160,66 @@ class Parser {
         n.type = Type::Logical;
         n.logical = t.kind == TokenKind::True;
         return add(n);
-      case TokenKind::Name: return variable(t);
+      case TokenKind::Name: return peek().kind == TokenKind::Open && schema_.offers_text_functions() ? call(t) : variable(t);
       case TokenKind::Open: return group(t);
       default: throw ParseError(t.position, "expected a value, found " + describe(t));
     }
+  }
+
+  struct FunctionSpec {
+    std::string_view name;
+    Expression::Function function;
+    Type result;
+    std::vector<Type> arguments;  // the last may be left out where `optional_last`
+    bool optional_last = false;
+    bool any_argument = false;  // EMPTY: one argument of any type
+  };
+
+  static const FunctionSpec* function_spec(std::string_view name) {
+    using F = Expression::Function;
+    static const FunctionSpec kFunctions[] = {
+        {"LEFT", F::Left, Type::Text, {Type::Text, Type::Number}},
+        {"SUBSTR", F::Substr, Type::Text, {Type::Text, Type::Number, Type::Number}, true},
+        {"ALLTRIM", F::Alltrim, Type::Text, {Type::Text}},
+        {"EMPTY", F::Empty, Type::Logical, {Type::Logical}, false, true},
+    };
+    for (const FunctionSpec& f : kFunctions)
+      if (same_name(f.name, name)) return &f;
+    return nullptr;
+  }
+
+  uint32_t call(const Token& t) {
+    const std::string name(text_.substr(t.begin, t.end - t.begin));
+    const FunctionSpec* spec = function_spec(name);
+    if (!spec) throw ParseError(t.position, "no function '" + name + "' here");
+    take();  // (
+    std::vector<uint32_t> args;
+    if (peek().kind != TokenKind::Close) {
+      for (;;) {
+        const size_t at = peek().position;
+        args.push_back(parse_or());
+        const size_t k = args.size() - 1;
+        if (k >= spec->arguments.size()) throw ParseError(at, name + " takes at most " + std::to_string(spec->arguments.size()) + " arguments");
+        if (!spec->any_argument && node(args[k]).type != spec->arguments[k])
+          throw ParseError(at, name + " needs a " + std::string(type_name(spec->arguments[k])) + " here, not a " +
+                                   std::string(type_name(node(args[k]).type)));
+        if (peek().kind != TokenKind::Comma) break;
+        take();
+      }
+    }
+    const Token& close = take();
+    if (close.kind != TokenKind::Close) throw ParseError(close.position, "expected ')' after the arguments of " + name);
+    const size_t fewest = spec->arguments.size() - (spec->optional_last ? 1 : 0);
+    if (args.size() < fewest) throw ParseError(t.position, name + " needs " + std::to_string(fewest) + " arguments");
+    Node n;
+    n.kind = Kind::Call;
+    n.type = spec->result;
+    n.function = spec->function;
+    n.length = static_cast<uint32_t>(args.size());
+    n.a = args.size() > 0 ? args[0] : 0;
+    n.b = args.size() > 1 ? args[1] : 0;
+    n.index = args.size() > 2 ? args[2] : 0;
+    return add(n);
   }
 
   uint32_t variable(const Token& t) {

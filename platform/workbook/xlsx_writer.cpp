@@ -18,183 +18,16 @@
 #include <vector>
 
 #include "platform/workbook/utf8_text.h"
+#include "platform/workbook/xlsx_library.h"
 
 namespace vok::workbook {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr size_t kMaxTextUnits = 32767;  // characters in one cell
-
-[[noreturn]] void fail(const fs::path& path, const std::string& what) {
-  throw std::runtime_error(path.string() + ": " + what);
-}
-
-std::string errno_text(int err) { return std::strerror(err); }
-
-// The file written beside the target, removed unless it was renamed over the target.
-class FileBeside {
- public:
-  explicit FileBeside(const fs::path& dest) : dest_(dest), temp_(dest) {
-    static std::atomic<unsigned> counter{0};
-    temp_ += ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) fail(dest_, "can't create a file beside it: " + errno_text(errno));
-    ::close(fd);
-  }
-  FileBeside(const FileBeside&) = delete;
-  FileBeside& operator=(const FileBeside&) = delete;
-  ~FileBeside() {
-    if (!committed_) ::unlink(temp_.c_str());
-  }
-
-  const fs::path& path() const { return temp_; }
-
-  // Flushes the finished file and renames it over the target; the folder entry is flushed too.
-  void commit() {
-    const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(dest_, "can't reopen the file written beside it: " + errno_text(errno));
-    const int synced = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    if (synced != 0) fail(dest_, "flushing failed: " + errno_text(err));
-    if (::rename(temp_.c_str(), dest_.c_str()) != 0) fail(dest_, "can't replace the file: " + errno_text(errno));
-    committed_ = true;
-    const fs::path folder = dest_.parent_path();
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
-  }
-
- private:
-  fs::path dest_;
-  fs::path temp_;
-  bool committed_ = false;
-};
-
-// The library's workbook. Rows are streamed to its temporary files one after the other
-// (its constant-memory mode), so a large sheet does not sit in memory twice.
-class LibraryBook {
- public:
-  explicit LibraryBook(const fs::path& file) {
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    book_ = workbook_new_opt(file.c_str(), &options);
-  }
-  LibraryBook(const LibraryBook&) = delete;
-  LibraryBook& operator=(const LibraryBook&) = delete;
-  // Closing is the library's one way to release everything; the file is then discarded.
-  ~LibraryBook() {
-    if (book_) workbook_close(book_);
-  }
-
-  lxw_workbook* get() const { return book_; }
-  lxw_error close() {
-    lxw_workbook* book = book_;
-    book_ = nullptr;
-    return workbook_close(book);
-  }
-
- private:
-  lxw_workbook* book_ = nullptr;
-};
-
-lxw_color_t library_color(Color color) {
-  return color.rgb() == 0 ? static_cast<lxw_color_t>(LXW_COLOR_BLACK) : color.rgb();  // the library reads 0 as "not set"
-}
-
-uint8_t library_border(BorderStyle style) {
-  switch (style) {
-    case BorderStyle::none: return LXW_BORDER_NONE;
-    case BorderStyle::thin: return LXW_BORDER_THIN;
-    case BorderStyle::medium: return LXW_BORDER_MEDIUM;
-    case BorderStyle::thick: return LXW_BORDER_THICK;
-    case BorderStyle::dotted: return LXW_BORDER_DOTTED;
-    case BorderStyle::dashed: return LXW_BORDER_DASHED;
-    case BorderStyle::double_line: return LXW_BORDER_DOUBLE;
-    case BorderStyle::hair: return LXW_BORDER_HAIR;
-  }
-  return LXW_BORDER_NONE;
-}
-
-uint8_t library_alignment(HorizontalAlign align) {
-  switch (align) {
-    case HorizontalAlign::general: return LXW_ALIGN_NONE;
-    case HorizontalAlign::left: return LXW_ALIGN_LEFT;
-    case HorizontalAlign::center: return LXW_ALIGN_CENTER;
-    case HorizontalAlign::right: return LXW_ALIGN_RIGHT;
-    case HorizontalAlign::fill: return LXW_ALIGN_FILL;
-    case HorizontalAlign::justify: return LXW_ALIGN_JUSTIFY;
-    case HorizontalAlign::center_across: return LXW_ALIGN_CENTER_ACROSS;
-  }
-  return LXW_ALIGN_NONE;
-}
-
-uint8_t library_alignment(VerticalAlign align) {
-  switch (align) {
-    case VerticalAlign::bottom: return LXW_ALIGN_NONE;  // the default
-    case VerticalAlign::top: return LXW_ALIGN_VERTICAL_TOP;
-    case VerticalAlign::center: return LXW_ALIGN_VERTICAL_CENTER;
-    case VerticalAlign::justify: return LXW_ALIGN_VERTICAL_JUSTIFY;
-  }
-  return LXW_ALIGN_NONE;
-}
-
-void set_border(lxw_format* format, const Border& border, void (*set_style)(lxw_format*, uint8_t),
-                void (*set_color)(lxw_format*, lxw_color_t)) {
-  if (border.style == BorderStyle::none) return;
-  set_style(format, library_border(border.style));
-  if (!border.color.automatic()) set_color(format, library_color(border.color));
-}
-
-void describe(lxw_format* format, const Style& s) {
-  if (!s.font_name.empty()) format_set_font_name(format, s.font_name.c_str());
-  if (s.font_size > 0) format_set_font_size(format, s.font_size);
-  if (s.bold) format_set_bold(format);
-  if (s.italic) format_set_italic(format);
-  if (!s.font_color.automatic()) format_set_font_color(format, library_color(s.font_color));
-  if (s.horizontal != HorizontalAlign::general) format_set_align(format, library_alignment(s.horizontal));
-  if (s.vertical != VerticalAlign::bottom) format_set_align(format, library_alignment(s.vertical));
-  if (s.indent > 0) format_set_indent(format, s.indent);
-  if (s.wrap) format_set_text_wrap(format);
-  if (!s.number_format.empty()) format_set_num_format(format, s.number_format.c_str());
-  set_border(format, s.left, format_set_left, format_set_left_color);
-  set_border(format, s.right, format_set_right, format_set_right_color);
-  set_border(format, s.top, format_set_top, format_set_top_color);
-  set_border(format, s.bottom, format_set_bottom, format_set_bottom_color);
-  if (!s.fill.automatic()) {
-    format_set_pattern(format, LXW_PATTERN_SOLID);
-    format_set_bg_color(format, library_color(s.fill));
-  }
-}
-
-// One library format per style of the workbook, made when a cell first needs it.
-class Formats {
- public:
-  Formats(const fs::path& path, lxw_workbook* book, const StyleTable& styles)
-      : path_(path), book_(book), styles_(styles), formats_(styles.size(), nullptr) {}
-
-  // The format of `id`; none for the default style, which a cell has without one.
-  lxw_format* of(StyleId id) { return id == kDefaultStyle ? nullptr : made(id); }
-  // A format also for the default style: a blank cell without one is not written at all.
-  lxw_format* made(StyleId id) {
-    lxw_format*& format = formats_.at(id);
-    if (!format) {
-      format = workbook_add_format(book_);
-      if (!format) fail(path_, "out of memory for cell formats");
-      describe(format, styles_.style(id));
-    }
-    return format;
-  }
-
- private:
-  const fs::path& path_;
-  lxw_workbook* book_;
-  const StyleTable& styles_;
-  std::vector<lxw_format*> formats_;  // by style id
-};
+using detail::fail;
+using detail::Formats;
+using detail::FileBeside;
+using detail::LibraryBook;
 
 // Writes one sheet row by row, as the library's streaming mode requires.
 class SheetWriter {
@@ -302,25 +135,11 @@ class SheetWriter {
     }
   }
 
-  // The text as the file must hold it. The file reads "_xHHHH_" as an escaped character,
-  // so an underscore that starts such a sequence is itself escaped, as "_x005F_".
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
-    if (text.size() > kMaxTextUnits && utf16_length(text) > kMaxTextUnits)
-      fail_at(r, c, fmt::format("a text of {} characters is longer than a cell holds ({})", utf16_length(text), kMaxTextUnits));
-    text_.clear();
-    for (size_t start = 0;;) {
-      const size_t at = text.find("_x", start);
-      if (at == std::string_view::npos) {
-        text_.append(text.substr(start));
-        return text_.c_str();
-      }
-      const bool escape_like = at + 7 <= text.size() && text[at + 6] == '_' &&
-                               std::all_of(text.begin() + at + 2, text.begin() + at + 6,
-                                           [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; });
-      text_.append(text.substr(start, at - start));
-      text_.append(escape_like ? "_x005F_x" : "_x");
-      start = at + 2;
-    }
+    if (detail::too_long_for_a_cell(text))
+      fail_at(r, c, fmt::format("a text of {} characters is longer than a cell holds ({})", utf16_length(text),
+                                detail::kMaxTextUnits));
+    return detail::library_text(text, text_);
   }
 
   double finite(double number, uint32_t r, uint32_t c) const {

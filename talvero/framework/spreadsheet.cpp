@@ -25,18 +25,20 @@ void say_no_spreadsheet(Session& session, const std::filesystem::path& workbook)
                      ui::Buttons::Ok);
 }
 
-void hand_over_workbook(Session& session, const std::filesystem::path& workbook) {
-  switch (session.ui.open_workbook(workbook)) {
+ui::Handoff hand_over_workbook(Session& session, const std::filesystem::path& workbook) {
+  const ui::Handoff handoff = session.ui.open_workbook(workbook);
+  switch (handoff) {
     case ui::Handoff::Opened:
-      return;
+      break;
     case ui::Handoff::NoApplication:
       say_no_spreadsheet(session, workbook);
-      return;
+      break;
     case ui::Handoff::Failed:
       session.ui.message(with_path(session, kWorkbookNotOpened, workbook), kSpreadsheetTitle,
                          ui::Icon::Exclamation, ui::Buttons::Ok);
-      return;
+      break;
   }
+  return handoff;
 }
 
 void show_workbook(Session& session, const workbook::Workbook& book) {

@@ -23,7 +23,8 @@ void say_no_spreadsheet(Session& session, const std::filesystem::path& workbook)
 // Hands the written `workbook` to the spreadsheet application. When the desktop has no
 // application for it, the missing-spreadsheet box; when the desktop could not open it,
 // an exclamation box, kSpreadsheetTitle, kWorkbookNotOpened and the path on a second line.
-void hand_over_workbook(Session& session, const std::filesystem::path& workbook);
+// Returns what became of it.
+ui::Handoff hand_over_workbook(Session& session, const std::filesystem::path& workbook);
 
 // Writes `book` to session.workbook_out when it is set; otherwise to the next free
 // "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed

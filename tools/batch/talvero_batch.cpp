@@ -15,6 +15,7 @@
 //   import YYYY MM   the monthly import, its questions answered Yes
 //   dni YYYY MM      the per-identity-number load of a month ("Cargar Datos" of fdni)
 //   run MODULE [ARGUMENT]   a report or utility by its menu command ("run r_gene11 A")
+//   audit YYYY MM    the source-month audit ("Iniciar" of ccalidad; MM 00 for no month)
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
 // command did its work; 3 when it ended early on one of the program's own messages (a
@@ -41,6 +42,7 @@
 #include "talvero/menu/filter_commands.h"
 #include "talvero/import/dni/miscelaneas2.h"
 #include "talvero/import/dni/r_dni.h"
+#include "talvero/import/audit/reglascc.h"
 #include "talvero/import/equivalence/equivale2013.h"
 #include "talvero/reports/single_code/especifico.h"
 #include "talvero/reports/report_commands.h"
@@ -73,7 +75,7 @@ class NoDesktop final : public talvero::Frontend {
 int usage(const char* why) {
   std::fprintf(stderr,
                "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
-               " rebuild | import YYYY MM | dni YYYY MM | run MODULE [ARGUMENT]\n",
+               " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]\n",
                why);
   return 2;
 }
@@ -148,7 +150,10 @@ int main(int argc, char** argv) {
                       !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
     return usage((std::string(command) + " takes the year as YYYY and the month as MM (01 to 12)").c_str());
   if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run takes a module and at most one argument");
-  if (!takes_month && command != "rebuild" && command != "run") return usage("unknown command");
+  if (command == "audit" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
+                             !is_digits(rest[1]) || rest[1] > "12"))
+    return usage("audit takes the year as YYYY and the month as MM (00 to 12)");
+  if (!takes_month && command != "rebuild" && command != "run" && command != "audit") return usage("unknown command");
 
   batch::BatchUi user(stdout);
   const int year = talvero::current_year();
@@ -226,6 +231,12 @@ int main(int argc, char** argv) {
     session.ended_early = false;
     ran = runner.run(module, [&] { commands.run(module, argument); });
     did_its_work = !session.ended_early;
+  } else if (command == "audit") {
+    session.workbook_out = out;
+    ran = runner.run("ccalidad", [&] {
+      did_its_work = talvero::ccalidad_iniciar(session, std::stoi(std::string(rest[0])), std::stoi(std::string(rest[1])), year) &&
+                     !session.ended_early;
+    });
   } else if (command == "rebuild") {
     ran = runner.run("reindexvok", [&] { did_its_work = talvero::reindexvok(session); });
   } else if (command == "dni") {
