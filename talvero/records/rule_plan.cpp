@@ -65,8 +65,8 @@ struct Needs {
 };
 
 std::string atom_key(const RulePredicate& p, bool per_slot) {
-  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|", static_cast<int>(p.kind), p.type, p.text, p.letters,
-                                static_cast<int>(p.compare), p.number, p.from, p.to, per_slot);
+  std::string key = fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|", static_cast<int>(p.kind), p.type, p.text, p.letters,
+                                static_cast<int>(p.compare), p.number, p.from, p.to, per_slot, p.slot);
   for (const std::string& c : p.codes) key += c + "|";
   return key;
 }
@@ -216,6 +216,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
         case Kind::Item:
+        case Kind::SlotCode:
           needs = Needs{.codes = atom.code_keys};
           break;
         case Kind::LabOf:
@@ -391,6 +392,12 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       break;
     case Kind::Financer: holds = one_of(r.cod_fina(), p.codes); break;
     case Kind::Unit: holds = one_of(r.cod_servsa(), p.codes); break;
+    case Kind::SlotCode:
+      for (const uint64_t c : atom.code_keys) holds = holds || code_[p.slot] == c;
+      break;
+    case Kind::Sheet:
+      for (const std::string& prefix : p.codes) holds = holds || r.fichafam().starts_with(prefix);
+      break;
     case Kind::PeriodStart: holds = compares(context_.period_start, p.compare, p.number); break;
     case Kind::PeriodEnd: holds = compares(context_.period_end, p.compare, p.number); break;
     case Kind::Sex: holds = r.sexo() == p.letters[0]; break;

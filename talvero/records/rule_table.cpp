@@ -203,6 +203,7 @@ class RuleParser {
       {"untyped", Kind::Untyped, Operand::Text}, {"labs", Kind::Labs, Operand::Text},
       {"age", Kind::Age, Operand::Band},         {"month", Kind::Month, Operand::Band},
       {"financer", Kind::Financer, Operand::Texts}, {"unit", Kind::Unit, Operand::Texts},
+      {"sheet", Kind::Sheet, Operand::Texts},
   };
 
   RulePredicate predicate() {
@@ -221,15 +222,14 @@ class RuleParser {
     } else if (line_.accept(Token::Type::Word, "code")) {
       p.kind = Kind::Code;
       p.type = type_letter();
-      if (line_.accept(Token::Type::Word, "in")) {
-        line_.expect_symbol("(");
-        do {
-          line_.accept(Token::Type::Symbol, ",");
-          p.codes.push_back(code_text());
-        } while (!line_.accept(Token::Type::Symbol, ")"));
-      } else {
-        p.codes.push_back(code_text());
-      }
+      codes(p);
+    } else if (line_.accept(Token::Type::Word, "slot")) {
+      p.kind = Kind::SlotCode;
+      const int64_t slot = whole(line_, line_.expect(Token::Type::Number, "a slot number"));
+      if (slot < 1 || slot > 6) line_.fail(fmt::format("there is no slot {}", slot));
+      p.slot = static_cast<size_t>(slot);
+      if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"slot K\" goes with \"code\"");
+      codes(p);
     } else if (line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;
       p.type = type_letter();
@@ -281,6 +281,19 @@ class RuleParser {
       line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
     }
     return p;
+  }
+
+  // One code in quotes, or "in" and codes in parentheses.
+  void codes(RulePredicate& p) {
+    if (!line_.accept(Token::Type::Word, "in")) {
+      p.codes.push_back(code_text());
+      return;
+    }
+    line_.expect_symbol("(");
+    do {
+      line_.accept(Token::Type::Symbol, ",");
+      p.codes.push_back(code_text());
+    } while (!line_.accept(Token::Type::Symbol, ")"));
   }
 
   void texts(RulePredicate& p) {

@@ -12,6 +12,7 @@
 //   code "C"               a slot's code is C (blank-padded to 6), whatever its type
 //   code D "C"             a slot of type D holds code C (D, P or R)
 //   code [D] in ("C" ...)  a slot [of type D] holds one of the codes
+//   slot K code "C"        slot K (1 to 6) holds code C, whatever its type; also "in (...)"
 //   item D "C" "LAB"       a slot is exactly that item
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
@@ -23,6 +24,7 @@
 //   ethnicity "05" ...     cod_etni (trailing blanks aside) is one of the texts
 //   financer "02" ...      cod_fina is one of the texts
 //   unit "301612" ...      the care unit cod_servsa is one of the texts
+//   sheet "APP" ...        fichafam begins with one of the texts (an activity sheet)
 //   period start OP YYYY-MM, period end OP YYYY-MM   the report's period, by its month
 //   sex F, sex M
 //   establec N R C         the condition at the establishment is one of the letters
@@ -72,6 +74,8 @@ struct RulePredicate {
     Ethnicity,  // cod_etni among `codes` (texts), or as a number from <= n <= to when `band`
     Financer,   // cod_fina among `codes` (texts)
     Unit,       // cod_servsa among `codes` (texts)
+    SlotCode,   // slot `slot` holds one of `codes`, whatever its type
+    Sheet,      // fichafam begins with one of `codes` (texts)
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
@@ -84,6 +88,7 @@ struct RulePredicate {
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
   double number = 0;               // LabOf
   int64_t from = 0, to = 0;        // Age
+  size_t slot = 0;                 // SlotCode: 1 to 6
 };
 
 // A condition in postfix order: predicates and the operators over them.

@@ -1,8 +1,10 @@
 #include "talvero/reports/general/commands.h"
 
+#include "talvero/reports/general/r_app.h"
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/general/r_gene12.h"
 #include "talvero/reports/general/r_gene13.h"
+#include "talvero/reports/general/r_gene15.h"
 #include "talvero/reports/general/r_gene16.h"
 
 namespace vok::talvero {
@@ -11,7 +13,9 @@ void add_general_report_commands(menu::CommandRegistry& commands, Session& sessi
   commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
   commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
   commands.add("r_gene13", [&session](std::string_view variant) { r_gene13(session, variant); });
+  commands.add("r_gene15", [&session](std::string_view variant) { r_gene15(session, variant); });
   commands.add("r_gene16", [&session](std::string_view variant) { r_gene16(session, variant); });
+  commands.add("r_app", [&session](std::string_view variant) { r_app(session, variant); });
 }
 
 }  // namespace vok::talvero

@@ -22,6 +22,17 @@ void RunCounts::show_reused(Session& session, const RecordSelection& selection, 
       .show_visits(scope_visits(selection, shared_->counts));
 }
 
+void open_pass_catalogs(Session& session) {
+  xbase::WorkAreas& areas = session.areas;
+  SetFilterX(session);
+  opendbf(session, "tabetnia");
+  opendbf(session, "mstrpers");
+  xbase::WorkArea& records = areas.area(kLadataArea);
+  records.relate(areas.area("mstrpers"), relation_key(TermRow::Staff));
+  records.relate(areas.area("tabetnia"), relation_key(TermRow::Ethnicity));
+  areas.select(kLadataArea);
+}
+
 GeneralReportRun::GeneralReportRun(Session& session, std::string_view creporte) : session_(session) {
   context_.creporte = std::string(creporte);
 }

@@ -68,6 +68,10 @@ class RunCounts {
   std::optional<EstablishmentCounts> last_;
 };
 
+// The start of a pass that f_Validado tests records in: SetFilterX, then tabetnia and
+// mstrpers opened and related from ladata, which is left selected.
+void open_pass_catalogs(Session& session);
+
 // A general report's run: its context and the main part around the level driver.
 class GeneralReportRun : public GeneralReport {
  public:

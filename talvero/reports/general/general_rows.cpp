@@ -76,6 +76,7 @@ void UnitRows::fill(WorkTable& trabajo, const EstablishmentCounts& counts, size_
     WorkTable::Row& row = units_.append_row(trabajo, detail_key, detail.unit);
     row.texts[0] = std::string(source_.row_code(counts, detail.code));
     row.texts[1] = source_.description(counts, detail.code);
+    source_.put_texts(row, counts, detail.code);
     source_.put(row, detail.counts);
   }
 }

@@ -16,6 +16,7 @@ using fixtures::run_rules;
 TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
   // Slots: "DA970  12A", "PZ2061 G  ", "RU7531    ".
   const std::vector<fixtures::Line> record = {rec("fecha=2019-03-05 edad=125 sexo=M establec=N servicio=C cod_etni=05 "
+                                                  "fichafam=APP0012 "
                                                   "cod_fina=02 cod_servsa=301612",
                                                   {"DA970  12A", "PZ2061 G  ", "RU7531    "})};
   const struct {
@@ -36,6 +37,8 @@ TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
       {"month 3-3", 1},          {"month > 3", 0},               {"ethnicity 1-10", 1},
       {"ethnicity \"80\" \"05\"", 1}, {"ethnicity 80-83", 0},  {"financer \"02\"", 1},
       {"unit \"301612\" \"303203\"", 1}, {"unit \"3016\"", 0},
+      {"slot 2 code \"Z2061\"", 1}, {"slot 1 code \"Z2061\"", 0}, {"slot 3 code in (\"U753\" \"U7531\")", 1},
+      {"slot 3 code \"U753\"", 0},  {"sheet \"AMS\" \"APP\"", 1},  {"sheet \"APP0013\"", 0},
       {"period end >= 2014-01", 1}, {"period start < 2019-08", 0},
       {"code \"A970\" and not labs \"G  \"", 0}, {"code \"X\" or sex M", 1},
       {"(code \"X\" or \"DA970\") and age < 126", 1},

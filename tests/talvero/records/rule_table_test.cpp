@@ -50,6 +50,8 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"%targets 2\ncol001: true\ncol001: sex F", "t.rules:1: the table says 2 targets and names 1"},
       {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
+      {"col001: slot 7 code \"A\"", "t.rules:1: there is no slot 7"},
+      {"col001: slot 1 \"A\"", "t.rules:1: \"slot K\" goes with \"code\""},
   };
   for (const auto& c : cases) {
     try {
