@@ -144,6 +144,10 @@ class RuleParser {
     if (line_.accept(Token::Type::Word, "per")) {
       if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
+    } else if (line_.accept(Token::Type::Word, "first")) {
+      if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"first\" goes with \"slot\"");
+      rule_.per_slot = true;
+      rule_.first_slot_only = true;
     }
     line_.expect_symbol(":");
     condition();
@@ -203,6 +207,7 @@ class RuleParser {
       {"untyped", Kind::Untyped, Operand::Text}, {"labs", Kind::Labs, Operand::Text},
       {"age", Kind::Age, Operand::Band},         {"month", Kind::Month, Operand::Band},
       {"financer", Kind::Financer, Operand::Texts}, {"unit", Kind::Unit, Operand::Texts},
+      {"sheet", Kind::Sheet, Operand::Text},
   };
 
   RulePredicate predicate() {
@@ -221,15 +226,12 @@ class RuleParser {
     } else if (line_.accept(Token::Type::Word, "code")) {
       p.kind = Kind::Code;
       p.type = type_letter();
-      if (line_.accept(Token::Type::Word, "in")) {
-        line_.expect_symbol("(");
-        do {
-          line_.accept(Token::Type::Symbol, ",");
-          p.codes.push_back(code_text());
-        } while (!line_.accept(Token::Type::Symbol, ")"));
-      } else {
-        p.codes.push_back(code_text());
-      }
+      codes(p);
+    } else if (line_.accept(Token::Type::Word, "next")) {
+      if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"next\" goes with \"code\" in a condition");
+      if (!rule_.per_slot) line_.fail("\"next code\" speaks of the slot after the one tested: the rule must be \"per slot\"");
+      p.kind = Kind::NextCode;
+      codes(p);
     } else if (line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;
       p.type = type_letter();
@@ -281,6 +283,19 @@ class RuleParser {
       line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
     }
     return p;
+  }
+
+  // "C" or in ("C" ...).
+  void codes(RulePredicate& p) {
+    if (line_.accept(Token::Type::Word, "in")) {
+      line_.expect_symbol("(");
+      do {
+        line_.accept(Token::Type::Symbol, ",");
+        p.codes.push_back(code_text());
+      } while (!line_.accept(Token::Type::Symbol, ")"));
+    } else {
+      p.codes.push_back(code_text());
+    }
   }
 
   void texts(RulePredicate& p) {

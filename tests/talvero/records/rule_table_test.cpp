@@ -50,6 +50,8 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"%targets 2\ncol001: true\ncol001: sex F", "t.rules:1: the table says 2 targets and names 1"},
       {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
+      {"col001: code \"A\" and next code \"B\"", "t.rules:1: \"next code\" speaks of the slot after"},
+      {"col001 first: true", "t.rules:1: \"first\" goes with \"slot\""},
   };
   for (const auto& c : cases) {
     try {
