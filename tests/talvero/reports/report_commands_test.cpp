@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talvero/menu/bar_view.h"
@@ -20,24 +21,34 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   ProgramFolder folder;
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
-  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_form", "r_bucal_fto", "r_prof_40b"})
+  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_form", "r_bucal_fto", "r_prof_40b", "r_prof"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
 }
 
-// The entries of r_gene13 "A" to "C" can be chosen; no entry of any popup passes "D".
-TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamilyPlans) {
+// The menu entries of `module` that can be chosen, as "popup argument", sorted.
+std::vector<std::string> choosable_entries(std::string_view module) {
   ProgramFolder folder;
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   std::vector<std::string> choosable;
   for (const menu::Popup& popup : menu::vok_menu().popups)
     for (const menu::Bar& bar : popup.bars)
-      if (bar.command.name == "r_gene13" && menu::can_choose(bar, commands))
+      if (bar.command.name == module && menu::can_choose(bar, commands))
         choosable.push_back(std::string(popup.name) + " " + std::string(bar.command.argument));
   std::sort(choosable.begin(), choosable.end());
-  EXPECT_EQ(choosable, (std::vector<std::string>{"atenciones A", "atenciones B", "servicios C"}));
+  return choosable;
+}
+
+// The entries of r_gene13 "A" to "C" can be chosen; no entry of any popup passes "D".
+TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamilyPlans) {
+  EXPECT_EQ(choosable_entries("r_gene13"), (std::vector<std::string>{"atenciones A", "atenciones B", "servicios C"}));
+}
+
+// The staff productivity entry can be chosen, with its argument.
+TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
+  EXPECT_EQ(choosable_entries("r_prof"), std::vector<std::string>{"profesiona 10901"});
 }
 
 }  // namespace
