@@ -77,6 +77,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
   for (const CountingRule& source : table.rules) {
     CompiledRule rule;
     rule.per_slot = source.per_slot;
+    rule.first_slot_only = source.first_slot_only;
     rule.action = source.action;
     rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
@@ -113,7 +114,7 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 }
 
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
-  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item);
+  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -215,6 +216,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::Untyped:
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
+        case Kind::NextCode:
         case Kind::Item:
         case Kind::SlotCode:
           needs = Needs{.codes = atom.code_keys};
@@ -235,7 +237,8 @@ void RulePlan::index_rule(uint32_t number) {
     const std::optional<Needs> in_slot = condition_needs(rule.condition, [&](uint32_t predicate) {
       const Atom& atom = atoms_[rule.atoms[predicate]];
       std::optional<Needs> needs;
-      if (atom.per_slot) needs = Needs{.codes = atom.code_keys};
+      // The slot tested holds the codes of its own predicates, not those of the next slot.
+      if (atom.per_slot && atom.predicate.kind != Kind::NextCode) needs = Needs{.codes = atom.code_keys};
       return needs;
     });
     if (in_slot) rule.slot_codes = in_slot->codes;
@@ -356,6 +359,10 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
         if (p.type != ' ' && type_[k] != p.type) continue;
         for (const uint64_t c : atom.code_keys) holds = holds || code_[k] == c;
       }
+      break;
+    case Kind::NextCode:
+      if (slot >= 1 && slot < reg::kSlots)
+        for (const uint64_t c : atom.code_keys) holds = holds || code_[slot + 1] == c;
       break;
     case Kind::Item:
       // The code compared as a number; then the type and the lab value.
@@ -523,7 +530,9 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
       if (!rule.slot_codes.empty() &&
           std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
         continue;
-      if (condition_holds(rule, k)) act(rule, k, hits);
+      if (!condition_holds(rule, k)) continue;
+      act(rule, k, hits);
+      if (rule.first_slot_only) break;
     }
   }
 }

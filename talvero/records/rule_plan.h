@@ -74,6 +74,7 @@ class RulePlan {
     std::vector<Test> tests;
     int32_t first = kHolds;
     bool per_slot = false;
+    bool first_slot_only = false;      // per_slot, acting for the first slot that passes
     RuleAction action;
     uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton

@@ -144,6 +144,10 @@ class RuleParser {
     if (line_.accept(Token::Type::Word, "per")) {
       if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
+    } else if (line_.accept(Token::Type::Word, "first")) {
+      if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"first\" goes with \"slot\"");
+      rule_.per_slot = true;
+      rule_.first_slot_only = true;
     }
     line_.expect_symbol(":");
     condition();
@@ -229,6 +233,11 @@ class RuleParser {
       if (slot < 1 || slot > 6) line_.fail(fmt::format("there is no slot {}", slot));
       p.slot = static_cast<size_t>(slot);
       if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"slot K\" goes with \"code\"");
+      codes(p);
+    } else if (line_.accept(Token::Type::Word, "next")) {
+      if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"next\" goes with \"code\" in a condition");
+      if (!rule_.per_slot) line_.fail("\"next code\" speaks of the slot after the one tested: the rule must be \"per slot\"");
+      p.kind = Kind::NextCode;
       codes(p);
     } else if (line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;

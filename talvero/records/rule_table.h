@@ -1,7 +1,7 @@
 #pragma once
 // A report's counting rules as text, one rule a line, and the table they parse into.
 //
-//   TARGETS [per slot] : CONDITION [=> ACTION]
+//   TARGETS [per slot | first slot] : CONDITION [=> ACTION]
 //
 // TARGETS: the counters or cells the rule adds to, names joined by "," (col001, co057, B105).
 // CONDITION: predicates joined by "and", "or" and "not", with parentheses; "and" binds
@@ -14,6 +14,8 @@
 //   code [D] in ("C" ...)  a slot [of type D] holds one of the codes
 //   slot K code "C"        slot K (1 to 6) holds code C, whatever its type; also "in (...)"
 //   item D "C" "LAB"       a slot is exactly that item
+//   next code "C", next code in ("C" ...)   per slot: the slot after it holds one of the
+//                          codes, whatever its type (slot 6 has none after it)
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
 //   lab at "TEXT" OP N     the lab value of the slot where TEXT first occurs in the ";"
@@ -26,12 +28,14 @@
 //   unit "301612" ...      the care unit cod_servsa is one of the texts
 //   sheet "APP" ...        fichafam begins with one of the texts (an activity sheet)
 //   period start OP YYYY-MM, period end OP YYYY-MM   the report's period, by its month
+//   sheet "APP"            fichafam begins with the text (an activity sheet)
 //   sex F, sex M
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
 //   true
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
-// slot alone, and the action is done once for each slot that passes.
+// slot alone, and the action is done once for each slot that passes. "first slot": the
+// same, but only for the first slot (in the order 1 to 6) that passes.
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
@@ -63,6 +67,7 @@ struct RulePredicate {
     Untyped,    // text in the string without type letters
     Labs,       // text in the lab-value string
     Code,       // a slot holds one of `codes` (of type `type` unless it is blank)
+    NextCode,   // per slot: the slot after it holds one of `codes`, any type
     Item,       // a slot equals type + code + lab
     LabOf,      // the lab number of the first slot holding `codes[0]` compared with `number`
     LabAt,      // the lab number of the slot where `text` first occurs compared with `number`
@@ -82,7 +87,7 @@ struct RulePredicate {
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs: the text; Item: the lab value
   char type = ' ';                 // Code, Item: the type letter, blank for any
-  std::vector<std::string> codes;  // Code, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
+  std::vector<std::string> codes;  // Code, NextCode, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
   bool band = false;               // Ethnicity: from-to instead of texts
   std::string letters;             // Sex, Establec, Servicio
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
@@ -107,6 +112,7 @@ struct CountingRule {
   int line = 0;  // in the table's text, for messages
   std::vector<std::string> targets;
   bool per_slot = false;
+  bool first_slot_only = false;  // "first slot": per_slot, acting for the first slot that passes
   std::vector<RulePredicate> predicates;
   std::vector<RuleStep> condition;  // postfix
   RuleAction action;

@@ -30,6 +30,11 @@ void add_to(std::vector<int64_t>& into, std::span<const int64_t> counts) {
 
 }  // namespace
 
+void RowSource::put_texts(WorkTable::Row& row, const EstablishmentCounts& counts, uint32_t number) const {
+  row.texts[0] = std::string(row_code(counts, number));
+  row.texts[1] = description(counts, number);
+}
+
 UnitRows::UnitRows(Session& session, int cpresenta, const RecordSelection& selection, const RowSource& source)
     : selection_(selection), source_(source), units_(selection, session.areas.area("establec").table(), cpresenta) {}
 
@@ -74,8 +79,6 @@ void UnitRows::fill(WorkTable& trabajo, const EstablishmentCounts& counts, size_
   }
   for (const auto& [detail_key, detail] : details) {
     WorkTable::Row& row = units_.append_row(trabajo, detail_key, detail.unit);
-    row.texts[0] = std::string(source_.row_code(counts, detail.code));
-    row.texts[1] = source_.description(counts, detail.code);
     source_.put_texts(row, counts, detail.code);
     source_.put(row, detail.counts);
   }

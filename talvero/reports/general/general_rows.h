@@ -28,8 +28,9 @@ class RowSource {
   virtual std::string description(const EstablishmentCounts& counts, uint32_t number) const = 0;
   // Puts a row's counts into trabajo's counters.
   virtual void put(WorkTable::Row& row, std::span<const int64_t> counts) const = 0;
-  // Fills a detail row's text fields after codigo and descrip, where the report has more.
-  virtual void put_texts(WorkTable::Row& /*row*/, const EstablishmentCounts& /*counts*/, uint32_t /*number*/) const {}
+  // Fills the text fields of the detail row of row code number `number`: by default
+  // codigo with row_code() and descrip with description().
+  virtual void put_texts(WorkTable::Row& row, const EstablishmentCounts& counts, uint32_t number) const;
 };
 
 class UnitRows {

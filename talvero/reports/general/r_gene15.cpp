@@ -101,6 +101,7 @@ class CategoryRows final : public RowSource {
     std::copy(counts.begin(), counts.end(), row.counters.begin());
   }
   void put_texts(WorkTable::Row& row, const EstablishmentCounts& counts, uint32_t number) const override {
+    RowSource::put_texts(row, counts, number);
     const std::string_view code = counts.stored_code(number);
     const std::string_view estab = code.substr(1);
     row.texts[0] = std::string(dbf::trim_right(code.substr(0, 1)));

@@ -78,6 +78,24 @@ TEST(RulePlan, ActionsAddOnceARecordOrOncePerSlotAndSetToZeroInRecordOrder) {
   EXPECT_EQ(decimal.at("col002"), 4.5);
 }
 
+TEST(RulePlan, FirstSlotRulesActOnceAndNextCodeReadsTheSlotAfter) {
+  const std::vector<fixtures::Line> records = {
+      rec("fichafam=APP01", {"DU525  3  ", "DU100  1  ", "PU0109 12 ", "DU525  4  ", "", "DU100     "}),
+      rec("fichafam=AAPP1", {"DU100  1  ", "DU0109 5  "}),
+      rec("", {"", "", "", "", "", "DU100  2  "}),
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "first first slot: code \"U525\" => + lab\n"                            // slot 1 only
+      "pair first slot: code \"U100\" and next code \"U0109\" => + next lab\n"  // any type after it
+      "app first slot: sheet \"APP\" and code \"U100\" and next code in (\"U0109\") => + lab\n"
+      "last per slot: code \"U100\" and not next code \"X\"\n",                  // slot 6 has no next
+      records);
+  EXPECT_EQ(totals.at("first"), 3);
+  EXPECT_EQ(totals.at("pair"), 12 + 5);
+  EXPECT_EQ(totals.at("app"), 1);
+  EXPECT_EQ(totals.at("last"), 4);
+}
+
 // The index by codes and texts must never keep a record from a rule that holds for it.
 TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   const std::vector<fixtures::Line> records = {rec("edad=30", {"DA970  1  "}), rec("edad=5", {"PB01   2  "}),

@@ -52,6 +52,8 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
       {"col001: slot 7 code \"A\"", "t.rules:1: there is no slot 7"},
       {"col001: slot 1 \"A\"", "t.rules:1: \"slot K\" goes with \"code\""},
+      {"col001: code \"A\" and next code \"B\"", "t.rules:1: \"next code\" speaks of the slot after"},
+      {"col001 first: true", "t.rules:1: \"first\" goes with \"slot\""},
   };
   for (const auto& c : cases) {
     try {

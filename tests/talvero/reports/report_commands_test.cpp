@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "talvero/menu/bar_view.h"
@@ -20,7 +21,8 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   ProgramFolder folder;
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
-  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b"})
+  for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
+                             "r_prof"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
@@ -48,6 +50,11 @@ TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamil
 // The three entries of r_gene16 can be chosen.
 TEST(ReportCommands, TheServiceAttendanceEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_gene16"), (std::vector<std::string>{"servicios A", "servicios B", "servicios C"}));
+}
+
+// The staff productivity entry can be chosen, with its argument.
+TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
+  EXPECT_EQ(choosable_entries("r_prof"), std::vector<std::string>{"profesiona 10901"});
 }
 
 }  // namespace
