@@ -230,6 +230,12 @@ class RuleParser {
       } else {
         p.codes.push_back(code_text());
       }
+    } else if (line_.accept(Token::Type::Word, "prefix")) {
+      p.kind = Kind::Prefix;
+      p.type = type_letter();
+      p.text = text("the code's leading characters in quotes");
+      if (p.text.empty() || p.text.size() > 6 || p.text.find(' ') != std::string::npos)
+        line_.fail(fmt::format("\"{}\" is no code's leading characters", p.text));
     } else if (line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;
       p.type = type_letter();

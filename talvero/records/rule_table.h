@@ -13,6 +13,7 @@
 //   code D "C"             a slot of type D holds code C (D, P or R)
 //   code [D] in ("C" ...)  a slot [of type D] holds one of the codes
 //   item D "C" "LAB"       a slot is exactly that item
+//   prefix [D] "A58X"      a slot's [type D] code, leading blanks removed, begins with the text
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
 //   lab at "TEXT" OP N     the lab value of the slot where TEXT first occurs in the ";"
@@ -62,6 +63,7 @@ struct RulePredicate {
     Labs,       // text in the lab-value string
     Code,       // a slot holds one of `codes` (of type `type` unless it is blank)
     Item,       // a slot equals type + code + lab
+    Prefix,     // a slot's code (of type `type` unless it is blank), trimmed, begins with `text`
     LabOf,      // the lab number of the first slot holding `codes[0]` compared with `number`
     LabAt,      // the lab number of the slot where `text` first occurs compared with `number`
     Age,        // from <= age <= to
@@ -76,8 +78,8 @@ struct RulePredicate {
     PeriodEnd,    // the period's end, likewise
     True,
   } kind = Kind::True;
-  std::string text;                // Typed, Untyped, Labs: the text; Item: the lab value
-  char type = ' ';                 // Code, Item: the type letter, blank for any
+  std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
+  char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
   std::vector<std::string> codes;  // Code, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
   bool band = false;               // Ethnicity: from-to instead of texts
   std::string letters;             // Sex, Establec, Servicio
