@@ -3,6 +3,9 @@
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/general/r_gene12.h"
 #include "talvero/reports/general/r_gene13.h"
+#include "talvero/reports/general/r_morb.h"
+#include "talvero/reports/general/r_clas.h"
+#include "talvero/reports/general/r_tran.h"
 
 namespace vok::talvero {
 
@@ -10,6 +13,9 @@ void add_general_report_commands(menu::CommandRegistry& commands, Session& sessi
   commands.add("r_gene11", [&session](std::string_view variant) { r_gene11(session, variant); });
   commands.add("r_gene12", [&session](std::string_view variant) { r_gene12(session, variant); });
   commands.add("r_gene13", [&session](std::string_view variant) { r_gene13(session, variant); });
+  commands.add("r_morb", [&session](std::string_view creporte) { r_morb(session, creporte); });
+  commands.add("r_clas", [&session](std::string_view cclase) { r_clas(session, cclase); });
+  commands.add("r_tran", [&session](std::string_view) { r_tran(session); });
 }
 
 }  // namespace vok::talvero
