@@ -8,6 +8,7 @@
 
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
+#include "talvero/records/code_rules.h"
 
 namespace vok::talvero {
 namespace {
@@ -114,7 +115,8 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 }
 
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
-  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode);
+  const bool slot_atom =
+      per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -363,6 +365,12 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::NextCode:
       if (slot >= 1 && slot < reg::kSlots)
         for (const uint64_t c : atom.code_keys) holds = holds || code_[slot + 1] == c;
+      break;
+    case Kind::Prefix:
+      for (size_t k = first; k <= last && !holds; ++k) {
+        if (!filled_[k] || (p.type != ' ' && type_[k] != p.type)) continue;
+        holds = code_starts_with(r.item(k).substr(1, reg::kCodeLength), p.text);
+      }
       break;
     case Kind::Item:
       // The code compared as a number; then the type and the lab value.

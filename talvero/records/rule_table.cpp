@@ -239,6 +239,12 @@ class RuleParser {
       if (!rule_.per_slot) line_.fail("\"next code\" speaks of the slot after the one tested: the rule must be \"per slot\"");
       p.kind = Kind::NextCode;
       codes(p);
+    } else if (line_.accept(Token::Type::Word, "prefix")) {
+      p.kind = Kind::Prefix;
+      p.type = type_letter();
+      p.text = text("the code's leading characters in quotes");
+      if (p.text.empty() || p.text.size() > 6 || p.text.find(' ') != std::string::npos)
+        line_.fail(fmt::format("\"{}\" is no code's leading characters", p.text));
     } else if (line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;
       p.type = type_letter();

@@ -16,6 +16,7 @@
 //   item D "C" "LAB"       a slot is exactly that item
 //   next code "C", next code in ("C" ...)   per slot: the slot after it holds one of the
 //                          codes, whatever its type (slot 6 has none after it)
+//   prefix [D] "A58X"      a slot's [type D] code, leading blanks removed, begins with the text
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
 //   lab at "TEXT" OP N     the lab value of the slot where TEXT first occurs in the ";"
@@ -69,6 +70,7 @@ struct RulePredicate {
     Code,       // a slot holds one of `codes` (of type `type` unless it is blank)
     NextCode,   // per slot: the slot after it holds one of `codes`, any type
     Item,       // a slot equals type + code + lab
+    Prefix,     // a slot's code (of type `type` unless it is blank), trimmed, begins with `text`
     LabOf,      // the lab number of the first slot holding `codes[0]` compared with `number`
     LabAt,      // the lab number of the slot where `text` first occurs compared with `number`
     Age,        // from <= age <= to
@@ -85,8 +87,8 @@ struct RulePredicate {
     PeriodEnd,    // the period's end, likewise
     True,
   } kind = Kind::True;
-  std::string text;                // Typed, Untyped, Labs: the text; Item: the lab value
-  char type = ' ';                 // Code, Item: the type letter, blank for any
+  std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
+  char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
   std::vector<std::string> codes;  // Code, NextCode, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
   bool band = false;               // Ethnicity: from-to instead of texts
   std::string letters;             // Sex, Establec, Servicio

@@ -1,11 +1,14 @@
 #include "talvero/reports/general/commands.h"
 
 #include "talvero/reports/general/r_app.h"
+#include "talvero/reports/general/r_clas.h"
 #include "talvero/reports/general/r_gene11.h"
 #include "talvero/reports/general/r_gene12.h"
 #include "talvero/reports/general/r_gene13.h"
 #include "talvero/reports/general/r_gene15.h"
 #include "talvero/reports/general/r_gene16.h"
+#include "talvero/reports/general/r_morb.h"
+#include "talvero/reports/general/r_tran.h"
 
 namespace vok::talvero {
 
@@ -16,6 +19,9 @@ void add_general_report_commands(menu::CommandRegistry& commands, Session& sessi
   commands.add("r_gene15", [&session](std::string_view variant) { r_gene15(session, variant); });
   commands.add("r_gene16", [&session](std::string_view variant) { r_gene16(session, variant); });
   commands.add("r_app", [&session](std::string_view variant) { r_app(session, variant); });
+  commands.add("r_morb", [&session](std::string_view creporte) { r_morb(session, creporte); });
+  commands.add("r_clas", [&session](std::string_view cclase) { r_clas(session, cclase); });
+  commands.add("r_tran", [&session](std::string_view) { r_tran(session); });
 }
 
 }  // namespace vok::talvero

@@ -33,12 +33,13 @@ void open_pass_catalogs(Session& session) {
   areas.select(kLadataArea);
 }
 
-GeneralReportRun::GeneralReportRun(Session& session, std::string_view creporte) : session_(session) {
+GeneralReportRun::GeneralReportRun(Session& session, std::string_view creporte, std::string_view year_table)
+    : session_(session), year_table_(year_table) {
   context_.creporte = std::string(creporte);
 }
 
 void GeneralReportRun::run() {
-  if (!opendbf(session_, "VOK")) return;
+  if (!opendbf(session_, year_table_)) return;
   const AllTablesClosed closed(session_);
 
   ui::UserInterface& ui = session_.ui;

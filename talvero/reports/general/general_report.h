@@ -75,7 +75,8 @@ void open_pass_catalogs(Session& session);
 // A general report's run: its context and the main part around the level driver.
 class GeneralReportRun : public GeneralReport {
  public:
-  GeneralReportRun(Session& session, std::string_view creporte);
+  // `year_table`: the year table the report counts, by its opener name ("VOK", "COD").
+  GeneralReportRun(Session& session, std::string_view creporte, std::string_view year_table = "VOK");
 
   // The main part: opens the year table (a year never imported ends it with opendbf's
   // text), sets the criteria line, runs ProcesosPorNivel, closes every table and shows the
@@ -97,6 +98,9 @@ class GeneralReportRun : public GeneralReport {
   Session& session_;
   ReportContext context_;
   RunCounts counts_;
+
+ private:
+  std::string_view year_table_;
 };
 
 }  // namespace vok::talvero

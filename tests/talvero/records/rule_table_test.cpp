@@ -2,6 +2,10 @@
 
 #include "talvero/records/rule_table.h"
 
+#include <optional>
+
+#include "talvero/records/code_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +67,29 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(CodeRules, TheFirstRuleHoldingForTheTrimmedCodeGivesItsTarget) {
+  const CodeRules rules(RuleTable::parse("t", "a: prefix \"B05\" and not prefix \"B059\"\nb: prefix \"B059\"\n"
+                                              "c: code \"A58\" or prefix \"Z21X1\"\n"));
+  const struct {
+    const char* code;
+    std::optional<uint32_t> target;
+  } cases[] = {{"B052", 0}, {" B059 ", 1}, {"B0591", 1}, {"A58", 2}, {"A58X", std::nullopt}, {"Z21X", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(rules.first_target(c.code), c.target) << c.code;
+}
+
+TEST(CodeRules, RejectsRulesThatSpeakOfMoreThanTheCode) {
+  for (const char* text : {"a: prefix \"B05\" and sex F\n", "a per slot: prefix \"B05\"\n", "a, b: prefix \"B05\"\n",
+                           "a: prefix D \"B05\"\n"})
+    EXPECT_THROW(CodeRules(RuleTable::parse("t", text)), RuleTableError) << text;
+  EXPECT_THROW(RuleTable::parse("t", "a: prefix \"\"\n"), RuleTableError);
 }
 
 }  // namespace
