@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/tools/batch_run.h"
+
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "tools/synth.h"
@@ -28,21 +30,6 @@ class ActivityReportsBatch : public ::testing::Test {
   }
 
   // The first sheet's name and its rows 7 and 8 up to column `columns`, "|"-joined.
-  std::vector<std::string> read(const fs::path& book, int columns) {
-    const std::string script = fmt::format(
-        "import sys, openpyxl\n"
-        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-        "ws = wb.worksheets[0]\n"
-        "print(wb.sheetnames[0])\n"
-        "for r in (7, 8): print('|'.join('' if c.value is None else str(c.value) for c in ws[r][:{}]))\n",
-        columns);
-    const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
-    EXPECT_EQ(read.status, 0) << read.out;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = read.out.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(read.out.substr(at, end - at));
-    return lines;
-  }
 
   fixtures::TempFolder tmp;
 };
@@ -71,7 +58,7 @@ TEST_F(ActivityReportsBatch, WritesEveryVariantWithItsCaptions) {
     const fixtures::ProcessResult run = batch({"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", c.module,
                                                c.variant, "--out", book.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::vector<std::string> lines = read(book, c.columns);
+    const std::vector<std::string> lines = fixtures::first_sheet_captions(book, c.columns);
     ASSERT_EQ(lines.size(), 3u) << c.module << " " << c.variant;
     EXPECT_TRUE(lines[0].starts_with("0 ")) << c.module << " " << c.variant << ": " << lines[0];
     EXPECT_EQ(lines[1], c.row7) << c.module << " " << c.variant;

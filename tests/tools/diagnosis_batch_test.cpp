@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "tests/tools/batch_run.h"
+
 #include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 #include "tools/synth.h"
@@ -22,20 +24,6 @@ class DiagnosisBatch : public ::testing::Test {
     return fixtures::run_program(args, {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp / "config").string()});
   }
   // The workbook's sheet names, then its rows 7 and 8 (columns A to F), joined by "|".
-  std::vector<std::string> read(const fs::path& book) {
-    const std::string script =
-        "import sys, openpyxl\n"
-        "book = openpyxl.load_workbook(sys.argv[1])\n"
-        "print('|'.join(book.sheetnames))\n"
-        "rows = book.worksheets[0].iter_rows(min_row=7, max_row=8, max_col=6, values_only=True)\n"
-        "for row in rows: print('|'.join('' if v is None else str(v) for v in row))\n";
-    const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
-    EXPECT_EQ(read.status, 0) << read.out;
-    std::vector<std::string> lines;
-    for (size_t at = 0, end; (end = read.out.find('\n', at)) != std::string::npos; at = end + 1)
-      lines.push_back(read.out.substr(at, end - at));
-    return lines;
-  }
 
   fixtures::TempFolder tmp;
 };
@@ -61,7 +49,7 @@ TEST_F(DiagnosisBatch, RunsTheMorbidityClassAndDiseaseReports) {
     const fixtures::ProcessResult run = batch({"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", c.module,
                                                c.argument, "--out", book.string()});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::vector<std::string> lines = read(book);
+    const std::vector<std::string> lines = fixtures::first_sheet_captions(book, 6);
     ASSERT_EQ(lines.size(), 3u) << c.module << " " << c.argument;
     EXPECT_TRUE(lines[0].starts_with("0 ")) << c.module << " " << c.argument << ": " << lines[0];
     EXPECT_EQ(lines[1], "|||||") << c.module << " " << c.argument;  // no group captions

@@ -22,6 +22,15 @@ void RunCounts::show_reused(Session& session, const RecordSelection& selection, 
       .show_visits(scope_visits(selection, shared_->counts));
 }
 
+void attended_service_activity_captions(workbook::Sheet& sheet, uint32_t last_activity_column) {
+  sheet.set_text(7, 4, "TOTAL");
+  sheet.merge({7, 4, 7, 5});
+  sheet.set_text(7, 6, "ACUDEN AL SERVICIO");
+  sheet.merge({7, 6, 7, 8});
+  sheet.set_text(7, 9, "ACTIVIDADES");
+  sheet.merge({7, 9, 7, last_activity_column});
+}
+
 void open_pass_catalogs(Session& session) {
   xbase::WorkAreas& areas = session.areas;
   SetFilterX(session);

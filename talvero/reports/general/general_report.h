@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/workbook/sheet.h"
 #include "talvero/framework/level_driver.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/framework/record_terms.h"
@@ -71,6 +72,11 @@ class RunCounts {
 // The start of a pass that f_Validado tests records in: SetFilterX, then tabetnia and
 // mstrpers opened and related from ladata, which is left selected.
 void open_pass_catalogs(Session& session);
+
+// Row 7 of a sheet that counts attended people, attendances at the service and activities:
+// "TOTAL" over D7:E7, "ACUDEN AL SERVICIO" over F7:H7, "ACTIVIDADES" from I7 to column
+// `last_activity_column` (1 for A).
+void attended_service_activity_captions(workbook::Sheet& sheet, uint32_t last_activity_column);
 
 // A general report's run: its context and the main part around the level driver.
 class GeneralReportRun : public GeneralReport {

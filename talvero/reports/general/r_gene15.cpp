@@ -128,15 +128,7 @@ class Gene15Report final : public GeneralReportRun {
     p_ReportesA();
   }
 
-  void ExcelHead_Adicionales() override {
-    workbook::Sheet& sheet = *context_.xlsheet;
-    sheet.set_text(7, 4, "TOTAL");
-    sheet.merge({7, 4, 7, 5});
-    sheet.set_text(7, 6, "ACUDEN AL SERVICIO");
-    sheet.merge({7, 6, 7, 8});
-    sheet.set_text(7, 9, "ACTIVIDADES");
-    sheet.merge({7, 9, 7, 11});
-  }
+  void ExcelHead_Adicionales() override { attended_service_activity_captions(*context_.xlsheet, 11); }
 
  private:
   void p_ReportesA() {

@@ -220,15 +220,7 @@ void StaffProductivityReport::open_catalogs() {
   areas.select(kLadataArea);
 }
 
-void StaffProductivityReport::ExcelHead_Adicionales() {
-  workbook::Sheet& sheet = *context_.xlsheet;
-  sheet.set_text(7, 4, "TOTAL");
-  sheet.merge({7, 4, 7, 5});
-  sheet.set_text(7, 6, "ACUDEN AL SERVICIO");
-  sheet.merge({7, 6, 7, 8});
-  sheet.set_text(7, 9, "ACTIVIDADES");
-  sheet.merge({7, 9, 7, 13});
-}
+void StaffProductivityReport::ExcelHead_Adicionales() { attended_service_activity_captions(*context_.xlsheet, 13); }
 
 }  // namespace
 
