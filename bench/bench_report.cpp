@@ -1,14 +1,16 @@
-// bench_report: the attendance report r_gene11 "A" end to end through talvero-batch, from
-// the year care table to the written .xlsx, against one plain sequential read of that table.
+// bench_report: the general reports end to end through talvero-batch, from the year table
+// to the written .xlsx, each against one plain sequential read of the table it scans.
 //
-//   bench_report [FOLDER] [RECORDS]      defaults: /tmp/vok_bench_report, 10000000
+//   bench_report [FOLDER] [RECORDS] [MODULE ...]   defaults: /tmp/vok_bench_report, 10000000, all
 //
-// Lays out a program folder with the catalogs of a synthetic register and a year care table
-// of RECORDS records (written once, kept between runs), and a second year of RECORDS / 10
-// records. Times a warm plain read() of the large table, then the report at national scope
-// and at the scope of one DISA (one sheet per unit), and prints each as a ratio to the read
-// (target: at most 3) with the report's peak memory, next to its peak over the small year
-// (the peak must not grow with the records).
+// Lays out a program folder with the catalogs of a synthetic register, a year care table of
+// RECORDS records and the diagnosis table the import makes of it (written once, kept
+// between runs), and a second year of RECORDS / 10 records. Times a warm plain read() of
+// each large table, then each report (r_gene11 A, r_gene13 A, r_gene16 B, r_gene15 A and
+// r_prof 10901 over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
+// diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
+// prints each as a ratio to its table's read (target: at most 3) with the report's peak
+// memory, next to its peak over the small year (the peak must not grow with the records).
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +31,8 @@
 #include "bench/bench_support.h"
 #include "bench/shared_year.h"
 #include "platform/dbf/table.h"
+#include "register/tables.h"
+#include "talvero/import/monthly/genera_cod.h"
 #include "tools/synth.h"
 
 namespace {
@@ -82,6 +87,55 @@ Run best_of(const std::vector<std::string>& args, const std::function<void()>& b
   return best;
 }
 
+// Writes the diagnosis table of the year care table `care` at `path`, as the import makes
+// it, unless it is there and newer.
+void keep_diagnosis_table(const fs::path& care, const fs::path& path) {
+  std::error_code ec;
+  if (fs::exists(path) && fs::last_write_time(path, ec) >= fs::last_write_time(care, ec)) return;
+  fmt::print("writing {} from {}\n", path.filename().string(), care.filename().string());
+  const dbf::Table vok = dbf::Table::open(care, dbf::Access::ReadOnly);
+  const fs::path temp = path.string() + ".new";
+  {
+    dbf::Table cod = dbf::Table::create(temp, reg::cod_year_fields());
+    const talvero::DiagnosisRows diagnoses(vok, cod);
+    dbf::RecordBuffer row = cod.blank_record();
+    std::string rows;
+    vok.scan([&](const dbf::Row& record) {
+      diagnoses.add(record, row, rows);
+      if (rows.size() >= (size_t{8} << 20)) {
+        cod.append_rows(rows);
+        rows.clear();
+      }
+    });
+    cod.append_rows(rows);
+    cod.flush();
+  }
+  fs::rename(temp, path);
+}
+
+struct Report {
+  const char* module;
+  const char* argument;
+  bool diagnoses;  // scans the diagnosis table, not the care table
+};
+
+constexpr Report kReports[] = {
+    {"r_gene11", "A", false}, {"r_gene13", "A", false},    {"r_gene16", "B", false},
+    {"r_gene15", "A", false}, {"r_prof", "10901", false},  {"r_morb", "10301", true},
+    {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
+};
+
+double warm_read(const fs::path& table) {
+  plain_read(table);  // the page cache holds the table, as it does for every run below
+  double best = 1e300;
+  for (int i = 0; i < kRounds; ++i) {
+    const auto start = Clock::now();
+    plain_read(table);
+    best = std::min(best, seconds_since(start));
+  }
+  return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,37 +147,45 @@ int main(int argc, char** argv) {
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
     bench::keep_year_table(large, 2019, records);
     bench::keep_year_table(small, 2018, records / 10);
+    const fs::path large_cod = program / "2019" / "cod_2019.dbf", small_cod = program / "2018" / "cod_2018.dbf";
+    keep_diagnosis_table(large, large_cod);
+    keep_diagnosis_table(small, small_cod);
+    std::vector<std::string> only;
+    for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
 
-    plain_read(large);  // the page cache holds the table, as it does for every run below
-    double read_time = 1e300;
-    for (int i = 0; i < kRounds; ++i) {
-      const auto start = Clock::now();
-      plain_read(large);
-      read_time = std::min(read_time, seconds_since(start));
-    }
-    fmt::print("plain read of {} ({} records): {:.3f} s\n", large.filename().string(), records, read_time);
+    const double care_read = warm_read(large);
+    fmt::print("plain read of {} ({} records): {:.3f} s\n", large.filename().string(), records, care_read);
+    const double cod_read = warm_read(large_cod);
+    fmt::print("plain read of {} ({} rows): {:.3f} s\n", large_cod.filename().string(),
+               dbf::Table::open(large_cod, dbf::Access::ReadOnly).record_count(), cod_read);
 
-    const auto report = [&](int year, std::vector<std::string> scope) {
+    const auto report = [&](const Report& r, int year, std::vector<std::string> scope) {
       // Each run starts from a fresh installation's settings: talvero-batch saves the scope
       // and filters of a run, which would otherwise carry over to the next.
       const auto fresh_settings = [&] { fs::remove(program / "talvero.mem"); };
       std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
                                        fmt::format("_vmfechafin=31-12-{}", year)};
       args.insert(args.end(), scope.begin(), scope.end());
-      args.insert(args.end(), {"--out", (base / "attendance.xlsx").string(), "run", "r_gene11", "A"});
+      args.insert(args.end(), {"--out", (base / "report.xlsx").string(), "run", r.module});
+      if (*r.argument != '\0') args.emplace_back(r.argument);
       return best_of(args, fresh_settings);
     };
     const struct {
       const char* name;
       std::vector<std::string> scope;
     } scopes[] = {{"national scope", {}}, {"DISA 01 (a sheet per unit)", {"--scope", "2", "01"}}};
-    for (const auto& s : scopes) {
-      const Run big = report(2019, s.scope);
-      const Run little = report(2018, s.scope);
-      fmt::print("r_gene11 A, {}: {:.3f} s, ratio to the read {:.2f} (target: at most 3); peak memory {} MiB "
-                 "({} MiB over {} records)\n",
-                 s.name, big.seconds, big.seconds / read_time, big.peak_kib / 1024, little.peak_kib / 1024,
-                 records / 10);
+    for (const Report& r : kReports) {
+      if (!only.empty() && std::find(only.begin(), only.end(), r.module) == only.end()) continue;
+      for (const auto& s : scopes) {
+        const Run big = report(r, 2019, s.scope);
+        const Run little = report(r, 2018, s.scope);
+        const double read_time = r.diagnoses ? cod_read : care_read;
+        fmt::print("{} {}, {}: {:.3f} s, ratio to the read of {} {:.2f} (target: at most 3); peak memory {} MiB "
+                   "({} MiB over the year a tenth as large)\n",
+                   r.module, r.argument, s.name, big.seconds, r.diagnoses ? "cod" : "vok", big.seconds / read_time,
+                   big.peak_kib / 1024, little.peak_kib / 1024);
+        std::fflush(stdout);
+      }
     }
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_report: {}\n", e.what());

@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release and runs one:
 #   bench/run.sh [scan] [TABLE] [RECORDS]     the year-table scan against a plain read
 #   bench/run.sh import [FOLDER] [RECORDS]    the monthly import against copying the month
-#   bench/run.sh report [FOLDER] [RECORDS]    r_gene11 "A" through talvero-batch against a plain read
+#   bench/run.sh report [FOLDER] [RECORDS] [MODULE ...]  the general reports through talvero-batch against a plain read
 #   bench/run.sh rules [FOLDER] [RECORDS]     a counting pass of 2,000 rules against a plain read
 # VOK_BENCH_BUILD chooses the build folder (default build-release/).
 set -euo pipefail
