@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +14,6 @@
 
 #include <ctime>
 
-#include "platform/files/file_error.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/filters/period.h"
@@ -35,22 +32,36 @@ int current_month() {
   return local.tm_mon + 1;
 }
 
-QString choose_with_file_dialog(QWidget* parent, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, QString(), start);
-}
-
 }  // namespace
 
-YearMonthFields year_and_month_fields() {
+YearMonthFields year_and_month_fields(std::string_view year_label) {
   YearMonthFields f{new QLineEdit(QString::number(current_year())), new QComboBox, new QGridLayout};
   f.txtAnno->setInputMask(QStringLiteral("9999"));
   for (int month = 1; month <= 12; ++month) f.cboMes->addItem(ui::to_qstring(dcmonth(dbf::Date::from_ymd(2000, month, 1))));
   f.cboMes->setCurrentIndex(current_month() - 1);
-  f.grid->addWidget(new QLabel(ui::to_qstring("Año:")), 0, 0);
+  f.grid->addWidget(new QLabel(ui::to_qstring(year_label)), 0, 0);
   f.grid->addWidget(f.txtAnno, 0, 1);
   f.grid->addWidget(new QLabel(ui::to_qstring("Mes:")), 1, 0);
   f.grid->addWidget(f.cboMes, 1, 1);
   return f;
+}
+
+RegisterFolderField register_folder_field(const Settings& settings, QGridLayout& grid, int row) {
+  RegisterFolderField f{new QLineEdit(ui::to_qstring(settings._vmpathvokdat)), new QPushButton(QStringLiteral("..."))};
+  f.txtRuta->setReadOnly(true);
+  grid.addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), row, 0);
+  auto* folder = new QHBoxLayout;
+  folder->addWidget(f.txtRuta, 1);
+  folder->addWidget(f.cmdRuta);
+  grid.addLayout(folder, row, 1);
+  return f;
+}
+
+void set_import_window(QDialog& dialog, std::string_view caption) {
+  dialog.setWindowTitle(ui::to_qstring(caption));
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowStaysOnTopHint);
+  dialog.setModal(false);
 }
 
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
@@ -60,10 +71,15 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
-std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
+int typed_year(const QLineEdit& txtAnno) {
   bool number = false;
   const int year = txtAnno.text().trimmed().toInt(&number);
-  if (const std::optional<std::string_view> refusal = import_year_refusal(number ? year : 0, current_year())) {
+  return number ? year : 0;
+}
+
+std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
+  const int year = typed_year(txtAnno);
+  if (const std::optional<std::string_view> refusal = import_year_refusal(year, current_year())) {
     session.ui.status_wait(*refusal, 10);
     txtAnno.setFocus();
     return std::nullopt;
@@ -75,18 +91,15 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
     : QDialog(parent),
       session_(session),
       start_command_(std::move(start_command)),
-      choose_folder_(choose_with_file_dialog) {
-  setWindowTitle(ui::to_qstring("Procesar DATOS del VOK"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                 Qt::WindowStaysOnTopHint);
-  setModal(false);
+      choose_folder_(choose_folder_with_file_dialog) {
+  set_import_window(*this, "Procesar DATOS del VOK");
 
   const YearMonthFields year_month = year_and_month_fields();
   txtAnno_ = year_month.txtAnno;
   cboMes_ = year_month.cboMes;
-  txtRuta_ = new QLineEdit(ui::to_qstring(session_.state.settings._vmpathvokdat));
-  txtRuta_->setReadOnly(true);
-  cmdRuta_ = new QPushButton(QStringLiteral("..."));
+  const RegisterFolderField folder = register_folder_field(session_.state.settings, *year_month.grid, 2);
+  txtRuta_ = folder.txtRuta;
+  cmdRuta_ = folder.cmdRuta;
   cmdIniciar_ = new QPushButton(QStringLiteral("Iniciar"));
   cmdCancelar_ = new QPushButton(QStringLiteral("Cancelar"));
   lbl1_ = new QLabel(ui::to_qstring(" - - - PROCESANDO - - -"));
@@ -96,14 +109,8 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   lbl3_ = new QLabel(ui::to_qstring("Verifique la Cuenta de Avance..."));
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->hide();
 
-  QGridLayout* fields = year_month.grid;
-  fields->addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), 2, 0);
-  auto* folder = new QHBoxLayout;
-  folder->addWidget(txtRuta_, 1);
-  folder->addWidget(cmdRuta_);
-  fields->addLayout(folder, 2, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
+  layout->addLayout(year_month.grid);
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) layout->addWidget(label);
   layout->addLayout(button_row({cmdIniciar_, cmdCancelar_}));
   setMinimumWidth(420);
@@ -122,17 +129,7 @@ void ImportarDialog::reject() {
 }
 
 void ImportarDialog::choose_folder() {
-  QString start;
-  try {
-    start = ui::path_to_qstring(session_.drives.to_host(session_.state.settings._vmpathvokdat));
-  } catch (const files::FileError&) {
-    // A drive that is not mapped: the folder dialog starts where it likes.
-  }
-  const QString chosen = choose_folder_(this, start);
-  if (chosen.isEmpty()) return;
-  session_.state.settings._vmpathvokdat =
-      register_folder_setting(session_.drives, std::filesystem::path(QFile::encodeName(chosen).toStdString()));
-  txtRuta_->setText(ui::to_qstring(session_.state.settings._vmpathvokdat));
+  choose_register_folder(session_.state.settings, session_.drives, this, choose_folder_, *txtRuta_);
 }
 
 void ImportarDialog::start() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/state/session.h"
 
 class QComboBox;
@@ -22,17 +23,29 @@ class QPushButton;
 namespace vok::talvero {
 
 // The year and month controls of the import dialog, in the first two rows of `grid` under
-// their labels "Año:" and "Mes:": the year four digits, at the current year; the twelve
-// month names, the current month chosen.
+// their labels `year_label` and "Mes:": the year four digits, at the current year; the
+// twelve month names, the current month chosen.
 struct YearMonthFields {
   QLineEdit* txtAnno;
   QComboBox* cboMes;
   QGridLayout* grid;
 };
-YearMonthFields year_and_month_fields();
+YearMonthFields year_and_month_fields(std::string_view year_label = "Año:");
+// The register's data folder in row `row` of `grid` under the label "Ruta de BD VOK:": a
+// read-only box at _vmpathvokdat and the button "..." beside it.
+struct RegisterFolderField {
+  QLineEdit* txtRuta;
+  QPushButton* cmdRuta;
+};
+RegisterFolderField register_folder_field(const Settings& settings, QGridLayout& grid, int row);
+// The window of the import dialog's kind: captioned `caption`, always on top, without
+// maximise and minimise buttons, not modal.
+void set_import_window(QDialog& dialog, std::string_view caption);
 // The buttons of the import dialog's kind in a row, to the right.
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
 
+// The year typed in `txtAnno`; 0 when it is no number.
+int typed_year(const QLineEdit& txtAnno);
 // The year typed in `txtAnno` when the import takes it; otherwise shows the refusal's
 // status text, puts the focus back on the year and gives nothing.
 std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno);
@@ -41,8 +54,7 @@ class ImportarDialog final : public QDialog {
  public:
   // Runs a command's work where unexpected errors are handled (a CommandRunner's run).
   using CommandStarter = std::function<void(std::string_view name, const std::function<void()>& work)>;
-  // The folder dialog: given the folder to start at, the folder chosen, or empty when cancelled.
-  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  using FolderChooser = talvero::FolderChooser;
 
   // Caption "Procesar DATOS del VOK", centred on its parent (or the screen), always on
   // top, without maximise and minimise buttons, not modal. The year starts at the current
