@@ -46,24 +46,6 @@ YearMonthFields year_and_month_fields(std::string_view year_label) {
   return f;
 }
 
-RegisterFolderField register_folder_field(const Settings& settings, QGridLayout& grid, int row) {
-  RegisterFolderField f{new QLineEdit(ui::to_qstring(settings._vmpathvokdat)), new QPushButton(QStringLiteral("..."))};
-  f.txtRuta->setReadOnly(true);
-  grid.addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), row, 0);
-  auto* folder = new QHBoxLayout;
-  folder->addWidget(f.txtRuta, 1);
-  folder->addWidget(f.cmdRuta);
-  grid.addLayout(folder, row, 1);
-  return f;
-}
-
-void set_import_window(QDialog& dialog, std::string_view caption) {
-  dialog.setWindowTitle(ui::to_qstring(caption));
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                        Qt::WindowStaysOnTopHint);
-  dialog.setModal(false);
-}
-
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
   auto* row = new QHBoxLayout;
   row->addStretch(1);
@@ -87,19 +69,41 @@ std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
   return year;
 }
 
-ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent)
+RegisterMonthDialog::RegisterMonthDialog(Session& session, CommandStarter start_command, std::string_view caption,
+                                         std::string_view year_label, QWidget* parent)
     : QDialog(parent),
       session_(session),
       start_command_(std::move(start_command)),
       choose_folder_(choose_folder_with_file_dialog) {
-  set_import_window(*this, "Procesar DATOS del VOK");
+  setWindowTitle(ui::to_qstring(caption));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::WindowStaysOnTopHint);
+  setModal(false);
 
-  const YearMonthFields year_month = year_and_month_fields();
+  const YearMonthFields year_month = year_and_month_fields(year_label);
   txtAnno_ = year_month.txtAnno;
   cboMes_ = year_month.cboMes;
-  const RegisterFolderField folder = register_folder_field(session_.state.settings, *year_month.grid, 2);
-  txtRuta_ = folder.txtRuta;
-  cmdRuta_ = folder.cmdRuta;
+  fields_ = year_month.grid;
+  txtRuta_ = new QLineEdit(ui::to_qstring(session_.state.settings._vmpathvokdat));
+  txtRuta_->setReadOnly(true);
+  cmdRuta_ = new QPushButton(QStringLiteral("..."));
+  fields_->addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), 2, 0);
+  auto* folder = new QHBoxLayout;
+  folder->addWidget(txtRuta_, 1);
+  folder->addWidget(cmdRuta_);
+  fields_->addLayout(folder, 2, 1);
+  setMinimumWidth(420);
+
+  connect(cmdRuta_, &QPushButton::clicked, this,
+          [this] { choose_register_folder(session_.state.settings, session_.drives, this, choose_folder_, *txtRuta_); });
+}
+
+void RegisterMonthDialog::reject() {
+  if (!running_) QDialog::reject();
+}
+
+ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent)
+    : RegisterMonthDialog(session, std::move(start_command), "Procesar DATOS del VOK", "Año:", parent) {
   cmdIniciar_ = new QPushButton(QStringLiteral("Iniciar"));
   cmdCancelar_ = new QPushButton(QStringLiteral("Cancelar"));
   lbl1_ = new QLabel(ui::to_qstring(" - - - PROCESANDO - - -"));
@@ -110,12 +114,10 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->hide();
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(year_month.grid);
+  layout->addLayout(fields());
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) layout->addWidget(label);
   layout->addLayout(button_row({cmdIniciar_, cmdCancelar_}));
-  setMinimumWidth(420);
 
-  connect(cmdRuta_, &QPushButton::clicked, this, [this] { choose_folder(); });
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { start(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -124,27 +126,19 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   move(area.center() - rect().center());
 }
 
-void ImportarDialog::reject() {
-  if (!running_) QDialog::reject();
-}
-
-void ImportarDialog::choose_folder() {
-  choose_register_folder(session_.state.settings, session_.drives, this, choose_folder_, *txtRuta_);
-}
-
 void ImportarDialog::start() {
-  const std::optional<int> year = accepted_import_year(session_, *txtAnno_);
+  const std::optional<int> year = accepted_import_year(session_, *txtAnno());
   if (!year) return;
 
   running_ = true;
-  txtAnno_->setEnabled(false);
-  cboMes_->setEnabled(false);
-  for (QPushButton* button : {cmdRuta_, cmdIniciar_, cmdCancelar_}) button->hide();
+  txtAnno()->setEnabled(false);
+  cboMes()->setEnabled(false);
+  for (QPushButton* button : {cmdRuta(), cmdIniciar_, cmdCancelar_}) button->hide();
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->show();
   QCoreApplication::processEvents();  // the labels show before the long work
 
   const std::string lanno = fmt::format("{:04}", *year);
-  const std::string lmes = fmt::format("{:02}", cboMes_->currentIndex() + 1);
+  const std::string lmes = fmt::format("{:02}", cboMes()->currentIndex() + 1);
   start_command_("importar", [&] {
     reindexvok(session_);
     Gen_Form(session_, lanno, lmes);
