@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
   commands.add("Finaliza", [&program] { program.Finaliza(); });
   commands.add("reindexa", [&frontend] { frontend.open_catalog_rebuild(); });
   commands.add("importar", [&frontend] { frontend.open_import(); });
+  commands.add("ccalidad", [&frontend] { frontend.open_ccalidad(); });
   commands.add("especifico", [&frontend] { frontend.open_especifico(); });
   commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
   commands.add("acerca", [&frontend] { frontend.show_acerca(); });

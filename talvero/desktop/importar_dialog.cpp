@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +14,6 @@
 
 #include <ctime>
 
-#include "platform/files/file_error.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/filters/period.h"
@@ -35,18 +32,14 @@ int current_month() {
   return local.tm_mon + 1;
 }
 
-QString choose_with_file_dialog(QWidget* parent, const QString& start) {
-  return QFileDialog::getExistingDirectory(parent, QString(), start);
-}
-
 }  // namespace
 
-YearMonthFields year_and_month_fields() {
+YearMonthFields year_and_month_fields(std::string_view year_label) {
   YearMonthFields f{new QLineEdit(QString::number(current_year())), new QComboBox, new QGridLayout};
   f.txtAnno->setInputMask(QStringLiteral("9999"));
   for (int month = 1; month <= 12; ++month) f.cboMes->addItem(ui::to_qstring(dcmonth(dbf::Date::from_ymd(2000, month, 1))));
   f.cboMes->setCurrentIndex(current_month() - 1);
-  f.grid->addWidget(new QLabel(ui::to_qstring("Año:")), 0, 0);
+  f.grid->addWidget(new QLabel(ui::to_qstring(year_label)), 0, 0);
   f.grid->addWidget(f.txtAnno, 0, 1);
   f.grid->addWidget(new QLabel(ui::to_qstring("Mes:")), 1, 0);
   f.grid->addWidget(f.cboMes, 1, 1);
@@ -60,10 +53,15 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
-std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
+int typed_year(const QLineEdit& txtAnno) {
   bool number = false;
   const int year = txtAnno.text().trimmed().toInt(&number);
-  if (const std::optional<std::string_view> refusal = import_year_refusal(number ? year : 0, current_year())) {
+  return number ? year : 0;
+}
+
+std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
+  const int year = typed_year(txtAnno);
+  if (const std::optional<std::string_view> refusal = import_year_refusal(year, current_year())) {
     session.ui.status_wait(*refusal, 10);
     txtAnno.setFocus();
     return std::nullopt;
@@ -71,22 +69,41 @@ std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno) {
   return year;
 }
 
-ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent)
+RegisterMonthDialog::RegisterMonthDialog(Session& session, CommandStarter start_command, std::string_view caption,
+                                         std::string_view year_label, QWidget* parent)
     : QDialog(parent),
       session_(session),
       start_command_(std::move(start_command)),
-      choose_folder_(choose_with_file_dialog) {
-  setWindowTitle(ui::to_qstring("Procesar DATOS del VOK"));
+      choose_folder_(choose_folder_with_file_dialog) {
+  setWindowTitle(ui::to_qstring(caption));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowStaysOnTopHint);
   setModal(false);
 
-  const YearMonthFields year_month = year_and_month_fields();
+  const YearMonthFields year_month = year_and_month_fields(year_label);
   txtAnno_ = year_month.txtAnno;
   cboMes_ = year_month.cboMes;
+  fields_ = year_month.grid;
   txtRuta_ = new QLineEdit(ui::to_qstring(session_.state.settings._vmpathvokdat));
   txtRuta_->setReadOnly(true);
   cmdRuta_ = new QPushButton(QStringLiteral("..."));
+  fields_->addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), 2, 0);
+  auto* folder = new QHBoxLayout;
+  folder->addWidget(txtRuta_, 1);
+  folder->addWidget(cmdRuta_);
+  fields_->addLayout(folder, 2, 1);
+  setMinimumWidth(420);
+
+  connect(cmdRuta_, &QPushButton::clicked, this,
+          [this] { choose_register_folder(session_.state.settings, session_.drives, this, choose_folder_, *txtRuta_); });
+}
+
+void RegisterMonthDialog::reject() {
+  if (!running_) QDialog::reject();
+}
+
+ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent)
+    : RegisterMonthDialog(session, std::move(start_command), "Procesar DATOS del VOK", "Año:", parent) {
   cmdIniciar_ = new QPushButton(QStringLiteral("Iniciar"));
   cmdCancelar_ = new QPushButton(QStringLiteral("Cancelar"));
   lbl1_ = new QLabel(ui::to_qstring(" - - - PROCESANDO - - -"));
@@ -96,19 +113,11 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   lbl3_ = new QLabel(ui::to_qstring("Verifique la Cuenta de Avance..."));
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->hide();
 
-  QGridLayout* fields = year_month.grid;
-  fields->addWidget(new QLabel(ui::to_qstring("Ruta de BD VOK:")), 2, 0);
-  auto* folder = new QHBoxLayout;
-  folder->addWidget(txtRuta_, 1);
-  folder->addWidget(cmdRuta_);
-  fields->addLayout(folder, 2, 1);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields);
+  layout->addLayout(fields());
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) layout->addWidget(label);
   layout->addLayout(button_row({cmdIniciar_, cmdCancelar_}));
-  setMinimumWidth(420);
 
-  connect(cmdRuta_, &QPushButton::clicked, this, [this] { choose_folder(); });
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { start(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, [this] { reject(); });
 
@@ -117,37 +126,19 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   move(area.center() - rect().center());
 }
 
-void ImportarDialog::reject() {
-  if (!running_) QDialog::reject();
-}
-
-void ImportarDialog::choose_folder() {
-  QString start;
-  try {
-    start = ui::path_to_qstring(session_.drives.to_host(session_.state.settings._vmpathvokdat));
-  } catch (const files::FileError&) {
-    // A drive that is not mapped: the folder dialog starts where it likes.
-  }
-  const QString chosen = choose_folder_(this, start);
-  if (chosen.isEmpty()) return;
-  session_.state.settings._vmpathvokdat =
-      register_folder_setting(session_.drives, std::filesystem::path(QFile::encodeName(chosen).toStdString()));
-  txtRuta_->setText(ui::to_qstring(session_.state.settings._vmpathvokdat));
-}
-
 void ImportarDialog::start() {
-  const std::optional<int> year = accepted_import_year(session_, *txtAnno_);
+  const std::optional<int> year = accepted_import_year(session_, *txtAnno());
   if (!year) return;
 
   running_ = true;
-  txtAnno_->setEnabled(false);
-  cboMes_->setEnabled(false);
-  for (QPushButton* button : {cmdRuta_, cmdIniciar_, cmdCancelar_}) button->hide();
+  txtAnno()->setEnabled(false);
+  cboMes()->setEnabled(false);
+  for (QPushButton* button : {cmdRuta(), cmdIniciar_, cmdCancelar_}) button->hide();
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->show();
   QCoreApplication::processEvents();  // the labels show before the long work
 
   const std::string lanno = fmt::format("{:04}", *year);
-  const std::string lmes = fmt::format("{:02}", cboMes_->currentIndex() + 1);
+  const std::string lmes = fmt::format("{:02}", cboMes()->currentIndex() + 1);
   start_command_("importar", [&] {
     reindexvok(session_);
     Gen_Form(session_, lanno, lmes);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/state/session.h"
 
 class QComboBox;
@@ -29,21 +30,60 @@ struct YearMonthFields {
   QComboBox* cboMes;
   QGridLayout* grid;
 };
-YearMonthFields year_and_month_fields();
+YearMonthFields year_and_month_fields(std::string_view year_label = "Año:");
 // The buttons of the import dialog's kind in a row, to the right.
 QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons);
 
+// The year typed in `txtAnno`; 0 when it is no number.
+int typed_year(const QLineEdit& txtAnno);
 // The year typed in `txtAnno` when the import takes it; otherwise shows the refusal's
 // status text, puts the focus back on the year and gives nothing.
 std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno);
 
-class ImportarDialog final : public QDialog {
+// A dialog of the import's kind over one month of the register: captioned `caption`,
+// always on top, without maximise and minimise buttons, not modal; the year (under
+// `year_label`) at the current year, the month at the current month, and under "Ruta de
+// BD VOK:" the read-only folder at _vmpathvokdat with "..." (choose_register_folder).
+class RegisterMonthDialog : public QDialog {
  public:
   // Runs a command's work where unexpected errors are handled (a CommandRunner's run).
   using CommandStarter = std::function<void(std::string_view name, const std::function<void()>& work)>;
-  // The folder dialog: given the folder to start at, the folder chosen, or empty when cancelled.
-  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  using FolderChooser = talvero::FolderChooser;
 
+  // Replaces the folder dialog (QFileDialog::getExistingDirectory).
+  void set_folder_chooser(FolderChooser chooser) { choose_folder_ = std::move(chooser); }
+
+  // The controls, for the program's own tests.
+  QLineEdit* txtAnno() const { return txtAnno_; }
+  QComboBox* cboMes() const { return cboMes_; }
+  QLineEdit* txtRuta() const { return txtRuta_; }
+  QPushButton* cmdRuta() const { return cmdRuta_; }
+
+  // Escape and the leaving button close the dialog, except while its work runs.
+  void reject() override;
+
+ protected:
+  // REQUIRES: `session` outlives the dialog.
+  RegisterMonthDialog(Session& session, CommandStarter start_command, std::string_view caption,
+                      std::string_view year_label, QWidget* parent);
+  // The grid of the year, month and folder rows, for the dialog's layout.
+  QGridLayout* fields() const { return fields_; }
+
+  Session& session_;
+  CommandStarter start_command_;
+  bool running_ = false;
+
+ private:
+  FolderChooser choose_folder_;
+  QLineEdit* txtAnno_;
+  QComboBox* cboMes_;
+  QLineEdit* txtRuta_;
+  QPushButton* cmdRuta_;
+  QGridLayout* fields_;
+};
+
+class ImportarDialog final : public RegisterMonthDialog {
+ public:
   // Caption "Procesar DATOS del VOK", centred on its parent (or the screen), always on
   // top, without maximise and minimise buttons, not modal. The year starts at the current
   // year, the month at the current month, the folder at _vmpathvokdat.
@@ -56,32 +96,13 @@ class ImportarDialog final : public QDialog {
   // REQUIRES: `session` outlives the dialog.
   ImportarDialog(Session& session, CommandStarter start_command, QWidget* parent = nullptr);
 
-  // Replaces the folder dialog (QFileDialog::getExistingDirectory).
-  void set_folder_chooser(FolderChooser chooser) { choose_folder_ = std::move(chooser); }
-
   // The controls, for the program's own tests.
-  QLineEdit* txtAnno() const { return txtAnno_; }
-  QComboBox* cboMes() const { return cboMes_; }
-  QLineEdit* txtRuta() const { return txtRuta_; }
-  QPushButton* cmdRuta() const { return cmdRuta_; }
   QPushButton* cmdIniciar() const { return cmdIniciar_; }
   QPushButton* cmdCancelar() const { return cmdCancelar_; }
 
-  // Escape and "Cancelar" close the dialog, except while the import runs.
-  void reject() override;
-
  private:
-  void choose_folder();
   void start();
 
-  Session& session_;
-  CommandStarter start_command_;
-  FolderChooser choose_folder_;
-  bool running_ = false;
-  QLineEdit* txtAnno_;
-  QComboBox* cboMes_;
-  QLineEdit* txtRuta_;
-  QPushButton* cmdRuta_;
   QPushButton* cmdIniciar_;
   QPushButton* cmdCancelar_;
   QLabel* lbl1_;

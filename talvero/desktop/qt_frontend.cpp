@@ -8,6 +8,7 @@
 
 #include "platform/ui/qt_text.h"
 #include "platform/ui/splash_box.h"
+#include "talvero/desktop/ccalidad_dialog.h"
 #include "talvero/desktop/importar_dialog.h"
 #include "talvero/desktop/single_code_dialog.h"
 #include "talvero/desktop/main_window.h"
@@ -106,19 +107,19 @@ void QtFrontend::open_catalog_rebuild() {
   dialog->show();
 }
 
-void QtFrontend::open_import() {
+template <typename Dialog>
+void QtFrontend::show_command_dialog() {
   const auto start = [this](std::string_view name, const std::function<void()>& work) { run_command_(name, work); };
-  auto* dialog = new ImportarDialog(session_, start, &window_);
+  auto* dialog = new Dialog(session_, start, &window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
 }
 
-void QtFrontend::open_especifico() {
-  const auto start = [this](std::string_view name, const std::function<void()>& work) { run_command_(name, work); };
-  auto* dialog = new EspecificoDialog(session_, start, &window_);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-}
+void QtFrontend::open_import() { show_command_dialog<ImportarDialog>(); }
+
+void QtFrontend::open_ccalidad() { show_command_dialog<CcalidadDialog>(); }
+
+void QtFrontend::open_especifico() { show_command_dialog<EspecificoDialog>(); }
 
 void QtFrontend::run_event_loop() { QApplication::exec(); }
 

@@ -49,6 +49,9 @@ class QtFrontend final : public Frontend {
   // Shows the dialog importar (not modal) and returns; its "Iniciar" runs the catalog
   // rebuild and the import under the error box, as module "importar".
   void open_import();
+  // Shows the dialog ccalidad (not modal) and returns; its "Iniciar" runs the source-month
+  // audit under the error box, as module "ccalidad".
+  void open_ccalidad();
   // Shows the dialog especifico (not modal) and returns; its "Presentar" runs the
   // single-code report under the error box, as module "especifico".
   void open_especifico();
@@ -70,6 +73,11 @@ class QtFrontend final : public Frontend {
   MenuBar* menu_bar() const { return menu_bar_.get(); }
 
  private:
+  // Shows a not-modal dialog of the kind (Session&, CommandStarter, parent) whose buttons
+  // run their work through run_command_; it is deleted when it closes.
+  template <typename Dialog>
+  void show_command_dialog();
+
   ui::ApplicationWindow& window_;
   Session& session_;
   CommandRunner own_runner_;

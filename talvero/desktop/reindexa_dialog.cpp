@@ -18,11 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString choose_with_file_dialog(QWidget* parent, const QString& start) {
+}  // namespace
+
+QString choose_folder_with_file_dialog(QWidget* parent, const QString& start) {
   return QFileDialog::getExistingDirectory(parent, QString(), start);
 }
 
-}  // namespace
+void choose_register_folder(Settings& settings, const files::DriveMap& drives, QWidget* parent,
+                            const FolderChooser& choose, QLineEdit& txtRuta) {
+  QString start;
+  try {
+    start = ui::path_to_qstring(drives.to_host(settings._vmpathvokdat));
+  } catch (const files::FileError&) {
+    // A drive that is not mapped: the folder dialog starts where it likes.
+  }
+  const QString chosen = choose(parent, start);
+  if (chosen.isEmpty()) return;
+  settings._vmpathvokdat = register_folder_setting(drives, fs::path(QFile::encodeName(chosen).toStdString()));
+  txtRuta.setText(ui::to_qstring(settings._vmpathvokdat));
+}
 
 std::string register_folder_setting(const files::DriveMap& drives, const fs::path& chosen) {
   if (std::optional<std::string> windows = drives.to_windows(chosen)) {
@@ -41,7 +55,7 @@ ReindexaDialog::ReindexaDialog(Settings& settings, const files::DriveMap& drives
       settings_(settings),
       drives_(drives),
       iniciar_(std::move(iniciar)),
-      choose_folder_(choose_with_file_dialog),
+      choose_folder_(choose_folder_with_file_dialog),
       txtRuta_(new QLineEdit(ui::to_qstring(settings._vmpathvokdat))),
       cmdRuta_(new QPushButton(QStringLiteral("..."))),
       cmdIniciar_(new QPushButton(QStringLiteral("Iniciar"))),
@@ -78,18 +92,7 @@ ReindexaDialog::ReindexaDialog(Settings& settings, const files::DriveMap& drives
   move(area.center() - rect().center());
 }
 
-void ReindexaDialog::cmdRuta_click() {
-  QString start;
-  try {
-    start = ui::path_to_qstring(drives_.to_host(settings_._vmpathvokdat));
-  } catch (const files::FileError&) {
-    // A drive that is not mapped: the folder dialog starts where it likes.
-  }
-  const QString chosen = choose_folder_(this, start);
-  if (chosen.isEmpty()) return;
-  settings_._vmpathvokdat = register_folder_setting(drives_, fs::path(QFile::encodeName(chosen).toStdString()));
-  txtRuta_->setText(ui::to_qstring(settings_._vmpathvokdat));
-}
+void ReindexaDialog::cmdRuta_click() { choose_register_folder(settings_, drives_, this, choose_folder_, *txtRuta_); }
 
 void ReindexaDialog::cmdIniciar_click() {
   cmdRuta_->hide();

@@ -21,6 +21,16 @@ namespace vok::talvero {
 // drive), else the host path itself ending with "/", which the drive map takes as it is.
 std::string register_folder_setting(const files::DriveMap& drives, const std::filesystem::path& chosen);
 
+// The folder dialog: given the folder to start at, the folder chosen, or empty when cancelled.
+using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+// The platform's folder dialog (QFileDialog::getExistingDirectory).
+QString choose_folder_with_file_dialog(QWidget* parent, const QString& start);
+// "..." of the dialogs that show the register's data folder in `txtRuta`: `choose` starts
+// at the mapped folder of _vmpathvokdat; a chosen folder replaces txtRuta and _vmpathvokdat
+// (register_folder_setting); cancelling changes nothing.
+void choose_register_folder(Settings& settings, const files::DriveMap& drives, QWidget* parent,
+                            const FolderChooser& choose, QLineEdit& txtRuta);
+
 // Caption "Reindexar Tablas del VOK", centred on its parent (or the screen), always on top,
 // without maximise and minimise buttons, not modal.
 //   txtRuta      "Ruta de BD VOK:", read-only, starts at _vmpathvokdat
@@ -31,8 +41,7 @@ std::string register_folder_setting(const files::DriveMap& drives, const std::fi
 //   cmdCancelar  "Salir", also Escape: closes the dialog
 class ReindexaDialog : public QDialog {
  public:
-  // The folder dialog: given the folder to start at, the folder chosen, or empty when cancelled.
-  using FolderChooser = std::function<QString(QWidget* parent, const QString& start)>;
+  using FolderChooser = talvero::FolderChooser;
 
   // `settings` and `drives` must outlive the dialog. `iniciar` runs the rebuild (and
   // handles its errors); the dialog closes when it returns.

@@ -217,11 +217,13 @@ void write_report(Session& session, Observations& out, std::string_view lanno, s
 
 }  // namespace
 
-bool ccalidad_iniciar(Session& session, int year, int month, int current_year) {
+bool ccalidad_iniciar(Session& session, int year, int month, int current_year,
+                      const std::function<void()>& accepted) {
   if (const std::optional<std::string_view> refusal = import_year_refusal(year, current_year)) {
     session.ui.status_wait(*refusal, 10);
     return false;
   }
+  if (accepted) accepted();
   reglascc(session, fmt::format("{:04}", year), fmt::format("{:02}", month));
   return true;
 }

@@ -7,6 +7,7 @@
 // way out.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "platform/workbook/sheet.h"
@@ -19,9 +20,11 @@ namespace vok::talvero {
 inline constexpr std::string_view kNoObservations = "No se encontró observaciones en la información VOK";
 
 // "Iniciar" of the dialog ccalidad: refuses a year below 2010 or above `current_year`
-// with the import's texts (false, nothing runs), else runs reglascc with the year and the
-// month (1 to 12, 0 when none is chosen) as two digits.
-bool ccalidad_iniciar(Session& session, int year, int month, int current_year);
+// with the import's texts (false, nothing runs), else calls `accepted` (when given; the
+// dialog shows that it is working) and runs reglascc with the year and the month (1 to 12,
+// 0 when none is chosen) as two digits.
+bool ccalidad_iniciar(Session& session, int year, int month, int current_year,
+                      const std::function<void()>& accepted = {});
 
 // The audit of the month `lmes` ("00" to "12") of the year `lanno` (four digits). A
 // missing voka<mm><yy>.dbf or vok1<mm><yy>.dbf of the register's data folder shows "No

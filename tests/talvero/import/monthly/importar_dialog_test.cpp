@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "talvero/shell/inicializa.h"
+#include "tests/talvero/import/monthly/folder_button_check.h"
 #include "tests/talvero/import/monthly/import_folder.h"
 
 namespace vok::talvero {
@@ -70,19 +71,8 @@ TEST(ImportarDialog, RunsTheRebuildAndTheImportOfTheChosenMonthThenCloses) {
 
 TEST(ImportarDialog, TheFolderButtonSetsTheRegisterFolder) {
   DialogFolder f;
-  f.session.drives.map('C', f.root());
-  const std::string saved = f.session.state.settings._vmpathvokdat;
-  QString answer;
   ImportarDialog dialog(f.session, f.starter());
-  dialog.set_folder_chooser([&](QWidget*, const QString&) { return answer; });
-
-  dialog.cmdRuta()->click();  // cancelled
-  EXPECT_EQ(f.session.state.settings._vmpathvokdat, saved);
-
-  answer = QString::fromStdString((f.root() / "VOK" / "VOKDAT").string());
-  dialog.cmdRuta()->click();
-  EXPECT_EQ(f.session.state.settings._vmpathvokdat, "C:\\VOK\\VOKDAT\\");
-  EXPECT_EQ(dialog.txtRuta()->text(), QString("C:\\VOK\\VOKDAT\\"));
+  testing::check_folder_button_sets_register_folder(f, dialog);
 }
 
 }  // namespace
