@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/rule_runner.h"
@@ -126,6 +127,30 @@ TEST_F(Gene17Test, EveryGroupOfTheSetGetsItsColumn) {
   EXPECT_EQ(twelve.cells[0].at("N8"), "s:'H12'");
   EXPECT_EQ(twelve.cells[0].at("N10"), "n:1");
   EXPECT_EQ(twelve.cells[0].at("B10"), "n:1");
+}
+
+// Activity sheets count like any record; the visits' progress text has ". de " where the
+// referrals' has " de ".
+TEST_F(Gene17Test, ActivitySheetsCountAndEachVariantHasItsProgressText) {
+  const std::vector<fixtures::Line> records = {
+      visit(5, {"DA970     "}),
+      rec("cod_estab=000000001 fecha=2019-03-02 edad=5 fichafam=APP0001", {"D99344 1  ", "DA970  RF "})};
+  const struct {
+    const char* variant;
+    const char* of;
+    const char* counted;
+  } cases[] = {{"A", ". de ", "s:'PRIMERA VISITA'"}, {"B", " de ", "s:'TOTAL GENERAL ...'"}};
+  for (const auto& c : cases) {
+    folder.ui.statuses.clear();
+    const std::filesystem::path year = fixtures::write_year_table(folder.year_folder(2019), "vok", 2019, records);
+    repeat_rows(year, 2001, [](size_t i) { return i == 2000 ? 1 : 0; });
+    r_gene17(folder.session, c.variant);
+    const Listing book(read_back(out()));
+    EXPECT_EQ(row(book, 10), (std::vector<std::string>{c.counted, "n:1", "n:1", "n:0"})) << c.variant;
+    const std::string progress = fmt::format("- Contabilizando registros:     2000{}    2001 registros.", c.of);
+    EXPECT_NE(std::find(folder.ui.statuses.begin(), folder.ui.statuses.end(), progress), folder.ui.statuses.end())
+        << c.variant;
+  }
 }
 
 TEST_F(Gene17Test, AnUnknownVariantWritesNoSheet) {
