@@ -126,6 +126,10 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
+  if (p.kind == Kind::LastLab) {
+    atom.code_keys.clear();
+    for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
+  }
   atoms_.push_back(std::move(atom));
   return it->second;
 }
@@ -223,6 +227,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::SlotCode:
           needs = Needs{.codes = atom.code_keys};
           break;
+        case Kind::LastCode: needs = Needs{.codes = {atom.code_keys[0]}}; break;
         case Kind::LabOf:
           // A record without the code reads 0: the code is needed unless 0 passes.
           if (!compares(0, p.compare, p.number)) needs = Needs{.codes = {atom.code_keys[0]}};
@@ -409,6 +414,25 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Unit: holds = one_of(r.cod_servsa(), p.codes); break;
     case Kind::SlotCode:
       for (const uint64_t c : atom.code_keys) holds = holds || code_[p.slot] == c;
+      break;
+    case Kind::LastCode:
+      for (size_t k = reg::kSlots; k >= 1; --k) {
+        if (p.type != ' ' && type_[k] != p.type) continue;
+        if (std::find(atom.code_keys.begin() + 1, atom.code_keys.end(), code_[k]) == atom.code_keys.end()) continue;
+        holds = code_[k] == atom.code_keys[0];
+        break;
+      }
+      break;
+    case Kind::LastLab:
+      for (size_t k = reg::kSlots; k >= 1; --k) {
+        const char* lab = r.lab(k).data();
+        bool among = false;
+        for (size_t at = reg::kLabLength; at < atom.padded_text.size() && !among; at += reg::kLabLength)
+          among = same_lab(lab, atom.padded_text.data() + at);
+        if (!among) continue;
+        holds = same_lab(lab, atom.padded_text.data());
+        break;
+      }
       break;
     case Kind::Sheet:
       for (const std::string& prefix : p.codes) holds = holds || r.fichafam().starts_with(prefix);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <limits>
@@ -239,6 +240,8 @@ class RuleParser {
       if (!rule_.per_slot) line_.fail("\"next code\" speaks of the slot after the one tested: the rule must be \"per slot\"");
       p.kind = Kind::NextCode;
       codes(p);
+    } else if (line_.accept(Token::Type::Word, "last")) {
+      last(p);
     } else if (line_.accept(Token::Type::Word, "prefix")) {
       p.kind = Kind::Prefix;
       p.type = type_letter();
@@ -296,6 +299,39 @@ class RuleParser {
       line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
     }
     return p;
+  }
+
+  // "code [D] in (...) is "C"" or "lab in (...) is "L"": the sought value first in p.codes,
+  // then the values among which the last slot is taken.
+  void last(RulePredicate& p) {
+    const bool lab = line_.accept(Token::Type::Word, "lab");
+    if (!lab && !line_.accept(Token::Type::Word, "code")) line_.fail("\"last\" goes with \"code\" or \"lab\"");
+    p.kind = lab ? Kind::LastLab : Kind::LastCode;
+    if (!lab) p.type = type_letter();
+    if (!line_.at(Token::Type::Word, "in")) line_.fail("\"last\" takes the values in parentheses after \"in\"");
+    RulePredicate among;
+    if (lab) {
+      line_.take();
+      line_.expect_symbol("(");
+      do {
+        line_.accept(Token::Type::Symbol, ",");
+        among.codes.push_back(lab_text());
+      } while (!line_.accept(Token::Type::Symbol, ")"));
+    } else {
+      codes(among);
+    }
+    if (!line_.accept(Token::Type::Word, "is")) line_.fail("\"last ... in (...)\" goes on with \"is\" and the value sought");
+    const std::string sought = lab ? lab_text() : code_text();
+    if (std::find(among.codes.begin(), among.codes.end(), sought) == among.codes.end())
+      line_.fail(fmt::format("\"{}\" is not among the values in parentheses", sought));
+    p.codes.push_back(sought);
+    p.codes.insert(p.codes.end(), among.codes.begin(), among.codes.end());
+  }
+
+  std::string lab_text() {
+    std::string lab = text("a lab value in quotes");
+    if (lab.empty() || lab.size() > 3) line_.fail(fmt::format("\"{}\" is no lab value of 1 to 3 characters", lab));
+    return lab;
   }
 
   // One code in quotes, or "in" and codes in parentheses.

@@ -17,6 +17,10 @@
 //   next code "C", next code in ("C" ...)   per slot: the slot after it holds one of the
 //                          codes, whatever its type (slot 6 has none after it)
 //   prefix [D] "A58X"      a slot's [type D] code, leading blanks removed, begins with the text
+//   last code [D] in ("C" ...) is "C"   of the slots [of type D] that hold one of the
+//                          codes, the last (in slot order) holds the code after "is"
+//   last lab in ("L" ...) is "L"        of the slots whose lab value is one of the texts
+//                          (blank-padded to 3), the last holds the text after "is"
 //   lab of "C" OP N        the lab value of the first slot whose code is C, read as a number,
 //                          compared with N (OP: = <> < <= > >=); no such slot reads 0
 //   lab at "TEXT" OP N     the lab value of the slot where TEXT first occurs in the ";"
@@ -82,6 +86,8 @@ struct RulePredicate {
     Financer,   // cod_fina among `codes` (texts)
     Unit,       // cod_servsa among `codes` (texts)
     SlotCode,   // slot `slot` holds one of `codes`, whatever its type
+    LastCode,   // the last slot (of type `type` unless blank) holding one of codes[1..] holds codes[0]
+    LastLab,    // the last slot whose lab value is one of codes[1..] holds codes[0]
     Sheet,      // fichafam begins with one of `codes` (texts)
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
@@ -89,7 +95,7 @@ struct RulePredicate {
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
-  std::vector<std::string> codes;  // Code, NextCode, Item, LabOf: codes; Ethnicity, Financer, Unit: texts
+  std::vector<std::string> codes;  // Code, NextCode, Item, LabOf, LastCode: codes; Ethnicity, Financer, Unit, LastLab: texts
   bool band = false;               // Ethnicity: from-to instead of texts
   std::string letters;             // Sex, Establec, Servicio
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;

@@ -7,6 +7,7 @@
 #include "talvero/reports/general/r_gene13.h"
 #include "talvero/reports/general/r_gene15.h"
 #include "talvero/reports/general/r_gene16.h"
+#include "talvero/reports/general/r_gene17.h"
 #include "talvero/reports/general/r_morb.h"
 #include "talvero/reports/general/r_tran.h"
 
@@ -18,6 +19,7 @@ void add_general_report_commands(menu::CommandRegistry& commands, Session& sessi
   commands.add("r_gene13", [&session](std::string_view variant) { r_gene13(session, variant); });
   commands.add("r_gene15", [&session](std::string_view variant) { r_gene15(session, variant); });
   commands.add("r_gene16", [&session](std::string_view variant) { r_gene16(session, variant); });
+  commands.add("r_gene17", [&session](std::string_view variant) { r_gene17(session, variant); });
   commands.add("r_app", [&session](std::string_view variant) { r_app(session, variant); });
   commands.add("r_morb", [&session](std::string_view creporte) { r_morb(session, creporte); });
   commands.add("r_clas", [&session](std::string_view cclase) { r_clas(session, cclase); });

@@ -42,6 +42,11 @@ void open_pass_catalogs(Session& session) {
   areas.select(kLadataArea);
 }
 
+void close_pass_catalogs(Session& session) {
+  for (const std::string_view alias : {"mstrpers", "establec", "tabetnia"}) session.areas.close(alias);
+  session.areas.select(kLadataArea);
+}
+
 GeneralReportRun::GeneralReportRun(Session& session, std::string_view creporte, std::string_view year_table)
     : session_(session), year_table_(year_table) {
   context_.creporte = std::string(creporte);

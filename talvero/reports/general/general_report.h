@@ -73,6 +73,9 @@ class RunCounts {
 // mstrpers opened and related from ladata, which is left selected.
 void open_pass_catalogs(Session& session);
 
+// The end of such a pass: mstrpers, establec and tabetnia closed, ladata selected.
+void close_pass_catalogs(Session& session);
+
 // Row 7 of a sheet that counts attended people, attendances at the service and activities:
 // "TOTAL" over D7:E7, "ACUDEN AL SERVICIO" over F7:H7, "ACTIVIDADES" from I7 to column
 // `last_activity_column` (1 for A).

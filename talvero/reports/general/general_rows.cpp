@@ -86,7 +86,8 @@ void UnitRows::fill(WorkTable& trabajo, const EstablishmentCounts& counts, size_
   }
 }
 
-void UnitRows::fill_ranked(WorkTable& trabajo, const EstablishmentCounts& counts, RowTriplets triplets) const {
+void UnitRows::fill_ranked(WorkTable& trabajo, const EstablishmentCounts& counts, RowTriplets triplets,
+                           RankedTotals totals) const {
   constexpr size_t kCodeWidth = 6;
   const Gathered gathered = gather(counts, kCodeWidth);
   const size_t block = triplets == RowTriplets::BySex ? counts.width() / 3 : counts.width();
@@ -106,27 +107,27 @@ void UnitRows::fill_ranked(WorkTable& trabajo, const EstablishmentCounts& counts
 
   // Keys: the unit's prefix and the row's place in the unit, so that trabajo lists them so.
   uint32_t place = 0;
-  for (uint32_t unit = 0; unit < gathered.totals.size(); ++unit) {
+  for (uint32_t unit = 0; unit < gathered.totals.size() && totals == RankedTotals::Listed; ++unit) {
     if (!gathered.totals[unit].reached) continue;
-    append_rows(trabajo, units_.prefix(unit) + fmt::format("{:08}", place++), unit, {},
-                std::string(kTotalDescription), gathered.totals[unit].counts, triplets);
+    append_rows(
+        trabajo, units_.prefix(unit) + fmt::format("{:08}", place++), unit,
+        [](WorkTable::Row& row) { row.texts[1] = std::string(kTotalDescription); }, gathered.totals[unit].counts,
+        triplets);
   }
   for (const auto& [key, detail] : order)
-    append_rows(trabajo, units_.prefix(detail->unit) + fmt::format("{:08}", place++), detail->unit,
-                source_.row_code(counts, detail->code), source_.description(counts, detail->code), detail->counts,
-                triplets);
+    append_rows(
+        trabajo, units_.prefix(detail->unit) + fmt::format("{:08}", place++), detail->unit,
+        [&](WorkTable::Row& row) { source_.put_texts(row, counts, detail->code); }, detail->counts, triplets);
 }
 
-void UnitRows::append_rows(WorkTable& trabajo, const std::string& key, uint32_t unit, std::string_view codigo,
-                           const std::string& descrip, std::span<const int64_t> counts, RowTriplets triplets) const {
+template <class Texts>
+void UnitRows::append_rows(WorkTable& trabajo, const std::string& key, uint32_t unit, const Texts& texts,
+                           std::span<const int64_t> counts, RowTriplets triplets) const {
   const size_t rows = triplets == RowTriplets::BySex ? 3 : 1;
   const size_t block = counts.size() / rows;
   for (size_t r = 0; r < rows; ++r) {
     WorkTable::Row& row = units_.append_row(trabajo, rows == 1 ? key : key + static_cast<char>('1' + r), unit);
-    if (r == 0) {
-      row.texts[0] = std::string(codigo);
-      row.texts[1] = descrip;
-    }
+    if (r == 0) texts(row);
     if (rows == 3) row.texts[2] = std::string(1, kSexLetters[r]);
     source_.put(row, counts.subspan(r * block, block));
   }

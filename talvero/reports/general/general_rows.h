@@ -47,6 +47,9 @@ enum class RowTriplets {
           // row's block put on it; the text field after descrip holds "T", "M" or "F"
 };
 
+// Whether fill_ranked() lists each unit's total rows.
+enum class RankedTotals { Listed, Omitted };
+
 // Puts `counts` into the counters from col02 on and their sum into col01.
 void put_with_total(WorkTable::Row& row, std::span<const int64_t> counts);
 
@@ -62,10 +65,12 @@ class UnitRows {
   // characters keys as its first `code_width`.
   void fill(WorkTable& trabajo, const EstablishmentCounts& counts, size_t code_width = 6) const;
 
-  // Appends the rows of `counts` to trabajo unit by unit, each unit's total rows first,
-  // its detail rows by descending total (the sum of the T block's counters). REQUIRES:
-  // with BySex, counts.width() is a multiple of 3.
-  void fill_ranked(WorkTable& trabajo, const EstablishmentCounts& counts, RowTriplets triplets) const;
+  // Appends the rows of `counts` to trabajo unit by unit, each unit's total rows first
+  // (unless Omitted), its detail rows by descending total (the sum of the T block's
+  // counters), their texts put by put_texts(). REQUIRES: with BySex, counts.width() is a
+  // multiple of 3.
+  void fill_ranked(WorkTable& trabajo, const EstablishmentCounts& counts, RowTriplets triplets,
+                   RankedTotals totals = RankedTotals::Listed) const;
 
  private:
   // A detail row: stored codes that trim alike share one, described as the first record's.
@@ -86,9 +91,11 @@ class UnitRows {
     std::vector<Total> totals;  // by unit
   };
   Gathered gather(const EstablishmentCounts& counts, size_t code_width) const;
-  // Appends the rows of one row code (or of a unit's total) under keys that begin `key`.
-  void append_rows(WorkTable& trabajo, const std::string& key, uint32_t unit, std::string_view codigo,
-                   const std::string& descrip, std::span<const int64_t> counts, RowTriplets triplets) const;
+  // Appends the rows of one row code (or of a unit's total) under keys that begin `key`;
+  // `texts` fills the text fields of the first.
+  template <class Texts>
+  void append_rows(WorkTable& trabajo, const std::string& key, uint32_t unit, const Texts& texts,
+                   std::span<const int64_t> counts, RowTriplets triplets) const;
 
   const RecordSelection& selection_;
   const RowSource& source_;

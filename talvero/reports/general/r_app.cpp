@@ -298,9 +298,8 @@ class AppReport final : public GeneralReportRun {
       rows.fill(trabajo, counts_.of_pass(session_, selection, counter, {}, v.counters, counter.code_width(), kProgressOf),
                 std::max<size_t>(counter.code_width(), 2));
     }
-    for (const std::string_view alias : {"mstrpers", "establec", "tabetnia"}) areas.close(alias);
     if (v.row_rules == nullptr) areas.close("tabvar");
-    areas.select(kLadataArea);
+    close_pass_catalogs(session_);
     SendExcel(session_, context_, trabajo, *this);
   }
 

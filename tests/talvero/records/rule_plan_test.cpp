@@ -96,6 +96,27 @@ TEST(RulePlan, FirstSlotRulesActOnceAndNextCodeReadsTheSlotAfter) {
   EXPECT_EQ(totals.at("last"), 4);
 }
 
+// "last": of the slots holding one of the values, the last decides; types and lab values of
+// the other slots play no part.
+TEST(RulePlan, LastSlotOfSeveralValuesHoldsTheOneSought) {
+  const std::vector<fixtures::Line> record = {rec("", {"DU328  TC ", "RU329    ", "DU329  CR ", "PU328  RF ", "DA970  1  "})};
+  const struct {
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"last code in (\"U328\" \"U329\") is \"U328\"", 1},    // slot 4, of any type
+      {"last code D in (\"U328\" \"U329\") is \"U329\"", 1},  // slot 3
+      {"last code D in (\"U328\" \"U329\") is \"U328\"", 0},
+      {"last code R in (\"U328\") is \"U328\"", 0},         // no such slot
+      {"last lab in (\"TC\" \"RF\" \"CR\") is \"RF\"", 1},
+      {"last lab in (\"TC\" \"CR\") is \"CR\"", 1},
+      {"last lab in (\"TC\" \"CR\") is \"TC\"", 0},
+      {"last lab in (\"1\") is \"1\"", 1},                  // "1" compares as "1  "
+      {"not last lab in (\"AE\") is \"AE\"", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
+}
+
 // The index by codes and texts must never keep a record from a rule that holds for it.
 TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   const std::vector<fixtures::Line> records = {rec("edad=30", {"DA970  1  "}), rec("edad=5", {"PB01   2  "}),

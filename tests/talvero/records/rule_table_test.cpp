@@ -58,6 +58,9 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"col001: slot 1 \"A\"", "t.rules:1: \"slot K\" goes with \"code\""},
       {"col001: code \"A\" and next code \"B\"", "t.rules:1: \"next code\" speaks of the slot after"},
       {"col001 first: true", "t.rules:1: \"first\" goes with \"slot\""},
+      {"col001: last code in (\"U328\") is \"U329\"", "t.rules:1: \"U329\" is not among the values"},
+      {"col001: last lab in (\"TCXX\") is \"TCXX\"", "t.rules:1: \"TCXX\" is no lab value"},
+      {"col001: last code D \"U328\"", "t.rules:1: \"last\" takes the values in parentheses"},
   };
   for (const auto& c : cases) {
     try {
