@@ -85,12 +85,7 @@ void DiagnosisReport::p_ReportesX(int cpresenta) {
   context_.cpresenta = cpresenta;
 
   xbase::WorkAreas& areas = session_.areas;
-  SetFilterX(session_);
-  opendbf(session_, "tabetnia");
-  opendbf(session_, "mstrpers");
-  xbase::WorkArea& ladata = areas.area(kLadataArea);
-  ladata.relate(areas.area("mstrpers"), relation_key(TermRow::Staff));
-  ladata.relate(areas.area("tabetnia"), relation_key(TermRow::Ethnicity));
+  open_pass_catalogs(session_);
   open_catalogs();
   areas.select(kLadataArea);
   groups_ = load_age_groups(session_, AgeGroupCaption::Abbreviation);
