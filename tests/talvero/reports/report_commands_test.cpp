@@ -52,6 +52,28 @@ TEST(ReportCommands, TheServiceAttendanceEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_gene16"), (std::vector<std::string>{"servicios A", "servicios B", "servicios C"}));
 }
 
+// The morbidity, code-class, disease and category entries can be chosen with the arguments
+// their bars carry; no entry passes the classes 2, 3, 5 or 6, and none starts r_app or r_gene17.
+TEST(ReportCommands, TheMorbidityClassDiseaseAndCategoryEntriesAreEnabled) {
+  const struct {
+    const char* module;
+    std::vector<std::string> arguments;  // the choosable entries' arguments, sorted
+  } cases[] = {
+      {"r_morb", {"10301", "10302", "10303", "10304"}},
+      {"r_clas", {"4", "7"}},
+      {"r_tran", {""}},
+      {"r_gene15", {"A"}},
+      {"r_app", {}},
+      {"r_gene17", {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments;
+    for (const std::string& entry : choosable_entries(c.module)) arguments.push_back(entry.substr(entry.rfind(' ') + 1));
+    std::sort(arguments.begin(), arguments.end());
+    EXPECT_EQ(arguments, c.arguments) << c.module;
+  }
+}
+
 // The staff productivity entry can be chosen, with its argument.
 TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
   EXPECT_EQ(choosable_entries("r_prof"), std::vector<std::string>{"profesiona 10901"});
