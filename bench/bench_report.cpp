@@ -144,8 +144,7 @@ int main(int argc, char** argv) {
     const auto [reg, program] = bench::shared_year(base);
     if (!fs::exists(program / "Datos" / "establec.dbf"))
       batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
-    // A folder kept from an earlier build gets the shipped files added since, as an update would.
-    fs::copy(VOK_READY_PROGRAM_FOLDER, program, fs::copy_options::recursive | fs::copy_options::skip_existing);
+    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
     bench::keep_year_table(large, 2019, records);
     bench::keep_year_table(small, 2018, records / 10);

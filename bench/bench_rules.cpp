@@ -104,10 +104,7 @@ int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
   try {
     const auto [reg, program] = bench::shared_year(base);
-    if (!fs::exists(program / "Datos" / "ByPass.dbf")) {
-      fs::create_directories(program);
-      fs::copy(VOK_READY_PROGRAM_FOLDER, program, fs::copy_options::recursive | fs::copy_options::skip_existing);
-    }
+    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     QuietUi quiet;
     talvero::Session session(quiet, files::DriveMap());
     talvero::State& state = session.state;

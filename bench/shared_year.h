@@ -34,6 +34,14 @@ inline void keep_year_table(const std::filesystem::path& path, int year, uint64_
   synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9});
 }
 
+// Lays out `program` as a fresh installation, and gives a folder kept from an earlier build
+// the shipped files added since, as an update would; files already there stay.
+inline void add_shipped_files(const std::filesystem::path& program, const std::filesystem::path& ready) {
+  std::filesystem::create_directories(program);
+  std::filesystem::copy(ready, program,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+}
+
 // The register under `base` (written when missing) and the program folder beside it, whose
 // year tables a benchmark keeps with keep_year_table() once the folder is laid out.
 inline SharedYear shared_year(const std::filesystem::path& base) {

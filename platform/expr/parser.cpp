@@ -166,7 +166,7 @@ class Parser {
     }
   }
 
-  struct FunctionSpec {
+  struct FunctionSignature {
     std::string_view name;
     Expression::Function function;
     Type result;
@@ -175,23 +175,23 @@ class Parser {
     bool any_argument = false;  // EMPTY: one argument of any type
   };
 
-  static const FunctionSpec* function_spec(std::string_view name) {
+  static const FunctionSignature* function_signature(std::string_view name) {
     using F = Expression::Function;
-    static const FunctionSpec kFunctions[] = {
+    static const FunctionSignature kFunctions[] = {
         {"LEFT", F::Left, Type::Text, {Type::Text, Type::Number}},
         {"SUBSTR", F::Substr, Type::Text, {Type::Text, Type::Number, Type::Number}, true},
         {"ALLTRIM", F::Alltrim, Type::Text, {Type::Text}},
         {"EMPTY", F::Empty, Type::Logical, {Type::Logical}, false, true},
     };
-    for (const FunctionSpec& f : kFunctions)
+    for (const FunctionSignature& f : kFunctions)
       if (same_name(f.name, name)) return &f;
     return nullptr;
   }
 
   uint32_t call(const Token& t) {
     const std::string name(text_.substr(t.begin, t.end - t.begin));
-    const FunctionSpec* spec = function_spec(name);
-    if (!spec) throw ParseError(t.position, "no function '" + name + "' here");
+    const FunctionSignature* signature = function_signature(name);
+    if (!signature) throw ParseError(t.position, "no function '" + name + "' here");
     take();  // (
     std::vector<uint32_t> args;
     if (peek().kind != TokenKind::Close) {
@@ -199,9 +199,10 @@ class Parser {
         const size_t at = peek().position;
         args.push_back(parse_or());
         const size_t k = args.size() - 1;
-        if (k >= spec->arguments.size()) throw ParseError(at, name + " takes at most " + std::to_string(spec->arguments.size()) + " arguments");
-        if (!spec->any_argument && node(args[k]).type != spec->arguments[k])
-          throw ParseError(at, name + " needs a " + std::string(type_name(spec->arguments[k])) + " here, not a " +
+        if (k >= signature->arguments.size())
+          throw ParseError(at, name + " takes at most " + std::to_string(signature->arguments.size()) + " arguments");
+        if (!signature->any_argument && node(args[k]).type != signature->arguments[k])
+          throw ParseError(at, name + " needs a " + std::string(type_name(signature->arguments[k])) + " here, not a " +
                                    std::string(type_name(node(args[k]).type)));
         if (peek().kind != TokenKind::Comma) break;
         take();
@@ -209,12 +210,12 @@ class Parser {
     }
     const Token& close = take();
     if (close.kind != TokenKind::Close) throw ParseError(close.position, "expected ')' after the arguments of " + name);
-    const size_t fewest = spec->arguments.size() - (spec->optional_last ? 1 : 0);
+    const size_t fewest = signature->arguments.size() - (signature->optional_last ? 1 : 0);
     if (args.size() < fewest) throw ParseError(t.position, name + " needs " + std::to_string(fewest) + " arguments");
     Node n;
     n.kind = Kind::Call;
-    n.type = spec->result;
-    n.function = spec->function;
+    n.type = signature->result;
+    n.function = signature->function;
     n.length = static_cast<uint32_t>(args.size());
     n.a = args.size() > 0 ? args[0] : 0;
     n.b = args.size() > 1 ? args[1] : 0;

@@ -20,11 +20,29 @@ bool is_activity_class(std::string_view clase) {
   return clase.size() == 1 && std::string_view("2346789").find(clase[0]) != std::string_view::npos;
 }
 
-// The ages of a catalog row, from its min_tipo, min_edad, max_tipo and max_edad.
-void read_ages(const dbf::Table& t, const dbf::Row& row, CodeEntry& e) {
-  e.edadmin = catalog_age(dbf::trim(row.raw(t.field("min_tipo"))), number_of(row.raw(t.field("min_edad"))));
-  e.edadmax = catalog_age(dbf::trim(row.raw(t.field("max_tipo"))), number_of(row.raw(t.field("max_edad"))));
-}
+// The fields that codienf and cpt share, resolved once per table.
+struct EntryFields {
+  explicit EntryFields(const dbf::Table& t)
+      : codigo(t.field("codigo")),
+        clase(t.field("clase")),
+        sexo(t.field("sexo")),
+        min_tipo(t.field("min_tipo")),
+        min_edad(t.field("min_edad")),
+        max_tipo(t.field("max_tipo")),
+        max_edad(t.field("max_edad")) {}
+
+  // The entry's subcodigo, clase, sexo and ages from a catalog row; est "A".
+  void read(const dbf::Row& row, CodeEntry& e) const {
+    e.subcodigo = std::string(row.raw(codigo));
+    e.clase = trimmed(row.raw(clase));
+    e.sexo = trimmed(row.raw(sexo));
+    e.est = "A";
+    e.edadmin = catalog_age(dbf::trim(row.raw(min_tipo)), number_of(row.raw(min_edad)));
+    e.edadmax = catalog_age(dbf::trim(row.raw(max_tipo)), number_of(row.raw(max_edad)));
+  }
+
+  dbf::Field codigo, clase, sexo, min_tipo, min_edad, max_tipo, max_edad;
+};
 
 // A catalog name, decoded, in capitals.
 std::string upper(std::string_view s, dbf::Codepage cp) { return text::upper_latin(dbf::to_utf8(dbf::trim(s), cp)); }
@@ -54,33 +72,28 @@ CodeList::CodeList(const dbf::Table& codienf, const dbf::Table& cie, const dbf::
   cie.scan([&](const dbf::Row& row) {
     names.emplace(std::pair(trimmed(row.raw(cie_enf)), trimmed(row.raw(cie_cat))), std::string(row.raw(cie_desc)));
   });
-  const dbf::Field est = codienf.field("est"), cat = codienf.field("cod_cat"), enf = codienf.field("cod_enf");
+  const dbf::Field est = codienf.field("est"), cat = codienf.field("cod_cat"), enf = codienf.field("cod_enf"),
+                   lab = codienf.field("lab");
+  const EntryFields disease(codienf);
   codienf.scan([&](const dbf::Row& row) {
     if (dbf::trim(row.raw(est)) != "A") return;
     const auto name = names.find(std::pair(trimmed(row.raw(enf)), trimmed(row.raw(cat))));
     if (name == names.end()) return;  // the join keeps diseases that cie names
     CodeEntry e;
-    e.lab = trimmed(row.raw(codienf.field("lab")));
-    e.subcodigo = std::string(row.raw(codienf.field("codigo")));
+    disease.read(row, e);
+    e.lab = trimmed(row.raw(lab));
     e.cod_diag = trimmed(row.raw(cat)) + trimmed(row.raw(enf));
     e.desc_enf = upper(name->second, cie.codepage());
-    e.clase = trimmed(row.raw(codienf.field("clase")));
-    e.sexo = trimmed(row.raw(codienf.field("sexo")));
-    e.est = "A";
-    read_ages(codienf, row, e);
     entries_.push_back(std::move(e));
   });
-  const dbf::Field cpt_est = cpt.field("est");
+  const dbf::Field cpt_est = cpt.field("est"), cod_cpt = cpt.field("cod_cpt"), desc_cpt = cpt.field("desc_cpt");
+  const EntryFields procedure(cpt);
   cpt.scan([&](const dbf::Row& row) {
     if (dbf::trim(row.raw(cpt_est)) != "A") return;
     CodeEntry e;
-    e.subcodigo = std::string(row.raw(cpt.field("codigo")));
-    e.cod_diag = trimmed(row.raw(cpt.field("cod_cpt")));
-    e.desc_enf = upper(row.raw(cpt.field("desc_cpt")), cpt.codepage());
-    e.clase = trimmed(row.raw(cpt.field("clase")));
-    e.sexo = trimmed(row.raw(cpt.field("sexo")));
-    e.est = "A";
-    read_ages(cpt, row, e);
+    procedure.read(row, e);
+    e.cod_diag = trimmed(row.raw(cod_cpt));
+    e.desc_enf = upper(row.raw(desc_cpt), cpt.codepage());
     entries_.push_back(std::move(e));
   });
   build_indexes();
