@@ -1,6 +1,7 @@
 #include "register/care_record.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/dbf/compare.h"
@@ -13,7 +14,10 @@ namespace {
 // monthly tables hold the slots at these widths: one copy of a fixed size.
 template <size_t width>
 char* put(char* out, std::string_view value) {
-  if (value.size() == width) [[likely]] return std::copy_n(value.data(), width, out);
+  if (value.size() == width) [[likely]] {
+    std::memcpy(out, value.data(), width);  // of a constant size: no call
+    return out + width;
+  }
   const size_t n = std::min(value.size(), width);
   out = std::copy_n(value.data(), n, out);
   return std::fill_n(out, width - n, ' ');

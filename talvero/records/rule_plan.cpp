@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
@@ -27,6 +29,31 @@ uint64_t code_key(std::string_view code6) {
   uint64_t key = 0;
   std::memcpy(&key, code6.data(), std::min<size_t>(code6.size(), 6));
   return key;
+}
+
+// The code of a slot at `code` as code_key() makes it, read in one load: the ";" string goes
+// on for more than 8 bytes past every slot's code, and a load of 6 bytes after a copy of
+// them would stall on the copy.
+uint64_t slot_code_key(const char* code) {
+  static_assert(std::endian::native == std::endian::little);
+  uint64_t key = 0;
+  std::memcpy(&key, code, sizeof key);
+  return key & 0xFFFF'FFFF'FFFFu;
+}
+
+// text.starts_with(prefix) for the few bytes of a sheet prefix, without a call to memcmp.
+bool starts_with_short(std::string_view text, std::string_view prefix) {
+  if (prefix.size() > text.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (text[i] != prefix[i]) return false;
+  return true;
+}
+
+// letters.find(c) != npos for the few letters of a condition, without a call to memchr.
+bool holds_letter(std::string_view letters, char c) {
+  for (const char l : letters)
+    if (l == c) return true;
+  return false;
 }
 
 // True when the `field` is one of `texts` (trailing blanks aside).
@@ -106,6 +133,26 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     if (d.with_lab) std::copy_n(atom.padded_text.data() + 1 + reg::kCodeLength, reg::kLabLength, d.lab);
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
   }
+  build_code_places();
+}
+
+void RulePlan::build_code_places() {
+  if (by_code_.empty()) return;
+  size_t places = 2;
+  code_shift_ = 63;
+  while (places < 2 * by_code_.size()) {
+    places *= 2;
+    --code_shift_;
+  }
+  code_places_.assign(places, kNoCode);
+  code_entries_.assign(places, {});
+  for (auto& [code, entry] : by_code_) {
+    size_t at = (code * 0x9E37'79B9'7F4A'7C15u) >> code_shift_;
+    while (code_places_[at] != kNoCode) at = (at + 1) & (places - 1);
+    code_places_[at] = code;
+    code_entries_[at] = std::move(entry);
+  }
+  by_code_.clear();
 }
 
 std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
@@ -321,8 +368,9 @@ void RulePlan::build_automaton() {
       queue.push_back(child);
     }
   }
-  // Transitions to first indexes, so that a step is one addition and one load.
-  for (uint32_t& next : next_state_) next *= static_cast<uint32_t>(classes_);
+  // Transitions to first indexes, so that a step is one addition and one load; a state in
+  // which texts end is marked in the index itself.
+  for (uint32_t& next : next_state_) next = next * static_cast<uint32_t>(classes_) | (ends[next].empty() ? 0 : kOutputs);
   output_begin_.assign(go.size() + 1, 0);
   for (size_t s = 0; s < go.size(); ++s) {
     output_begin_[s] = static_cast<uint32_t>(outputs_.size());
@@ -331,10 +379,19 @@ void RulePlan::build_automaton() {
   output_begin_[go.size()] = static_cast<uint32_t>(outputs_.size());
 }
 
-RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context)
-    : plan_(plan), context_(context), atom_stamp_(plan.atoms_.size(), 0), atom_value_(plan.atoms_.size(), 0),
-      literal_stamp_(plan.literals_.size(), 0), literal_at_(plan.literals_.size(), 0),
-      candidates_(plan.rules_.size()), rule_stamp_(plan.rules_.size(), 0) {}
+RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) : plan_(plan), context_(context) {
+  constexpr size_t kPadding = 32;  // 128 bytes, two cache lines
+  const size_t atoms = plan.atoms_.size(), literals = plan.literals_.size(), rules = plan.rules_.size();
+  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + kPadding, 0);
+  uint32_t* at = state_.data() + kPadding;
+  const auto take = [&](size_t n) { return std::exchange(at, at + n); };
+  atom_stamp_ = take(atoms);
+  atom_value_ = take(atoms);
+  literal_stamp_ = take(literals);
+  literal_at_ = take(literals);
+  candidates_ = take(rules);
+  rule_stamp_ = take(rules);
+}
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
   if (literal_stamp_[literal] != stamp_) return 0;
@@ -435,13 +492,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       }
       break;
     case Kind::Sheet:
-      for (const std::string& prefix : p.codes) holds = holds || r.fichafam().starts_with(prefix);
+      for (const std::string& prefix : p.codes) holds = holds || starts_with_short(r.fichafam(), prefix);
       break;
     case Kind::PeriodStart: holds = compares(context_.period_start, p.compare, p.number); break;
     case Kind::PeriodEnd: holds = compares(context_.period_end, p.compare, p.number); break;
     case Kind::Sex: holds = r.sexo() == p.letters[0]; break;
-    case Kind::Establec: holds = p.letters.find(r.establec()) != std::string::npos; break;
-    case Kind::Servicio: holds = p.letters.find(r.servicio()) != std::string::npos; break;
+    case Kind::Establec: holds = holds_letter(p.letters, r.establec()); break;
+    case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
   }
   if (!atom.per_slot) {
@@ -493,7 +550,11 @@ void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
 }
 
 void RuleEvaluator::found(uint32_t literal, uint32_t position) {
-  if (literal_stamp_[literal] == stamp_) return;
+  // The items are read side by side: a later item may find a text before an earlier one.
+  if (literal_stamp_[literal] == stamp_) {
+    literal_at_[literal] = std::min(literal_at_[literal], position);
+    return;
+  }
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
   add_candidates(plan_.by_literal_[literal]);
@@ -505,19 +566,19 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {
     const std::string_view item = record.item(k);
-    code_[k] = code_key(item.substr(1, reg::kCodeLength));
+    code_[k] = slot_code_key(item.data() + 1);
     type_[k] = item[0];
     filled_[k] = !dbf::is_blank(item);
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);
-  if (!plan_.by_code_.empty()) {
+  if (!plan_.code_places_.empty()) {
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (code_[k] == kBlankCode) continue;
-      const auto it = plan_.by_code_.find(code_[k]);
-      if (it == plan_.by_code_.end()) continue;
-      add_candidates(it->second.rules);
-      for (const RulePlan::SlotDecided& d : it->second.decided) {
+      const RulePlan::ByCode* entry = plan_.by_code(code_[k]);
+      if (entry == nullptr) continue;
+      add_candidates(entry->rules);
+      for (const RulePlan::SlotDecided& d : entry->decided) {
         if (atom_stamp_[d.atom] != stamp_) {
           atom_stamp_[d.atom] = stamp_;
           atom_value_[d.atom] = 0;
@@ -529,14 +590,23 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     }
   }
   if (plan_.literals_.size() > plan_.across_items_.size()) {
-    for (size_t k = 1; k <= reg::kSlots; ++k) {
-      const std::string_view item = record.item(k);
-      if (!plan_.blank_text_ && !filled_[k]) continue;
-      uint32_t at = 0;  // the state's first index
-      for (size_t i = 0; i < item.size(); ++i) {
-        at = plan_.next_state_[at + plan_.byte_class_[static_cast<unsigned char>(item[i])]];
-        const uint32_t state = at >> plan_.class_shift_;
-        const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1) + i);
+    // The six items run through the automaton side by side, so that their steps, each
+    // waiting on the one before, overlap. A blank item holds no text that is not all blank,
+    // so running it too finds nothing more than skipping it would.
+    std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
+    const char* coded = record.coded().data();
+    for (size_t i = 0; i < reg::kItemLength; ++i) {
+      bool any_output = false;
+      for (size_t k = 0; k < reg::kSlots; ++k) {
+        const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
+        at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
+        any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
+      }
+      if (!any_output) [[likely]] continue;
+      for (size_t k = 0; k < reg::kSlots; ++k) {
+        if ((at[k] & RulePlan::kOutputs) == 0) continue;
+        const uint32_t state = (at[k] & ~RulePlan::kOutputs) >> plan_.class_shift_;
+        const auto position = static_cast<uint32_t>(k * (reg::kItemLength + 1) + i);
         for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
           found(plan_.outputs_[o], position);
       }
@@ -549,7 +619,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) add_candidates(rules);
   if (candidate_count_ == 0) return;
-  std::sort(candidates_.begin(), candidates_.begin() + static_cast<std::ptrdiff_t>(candidate_count_));
+  std::sort(candidates_, candidates_ + candidate_count_);
   for (size_t c = 0; c < candidate_count_; ++c) {
     const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];

@@ -112,7 +112,22 @@ class RulePlan {
     std::vector<uint32_t> rules;
     std::vector<SlotDecided> decided;
   };
-  std::unordered_map<uint64_t, ByCode> by_code_;
+  std::unordered_map<uint64_t, ByCode> by_code_;  // while the plan is compiled
+  // by_code_ then moves to a table of open addressing, for the lookups of every slot of
+  // every record: a power of two of places, each a code (kNoCode when free) and its entry.
+  static constexpr uint64_t kNoCode = ~uint64_t{0};  // a code has two bytes of zeros on top
+  std::vector<uint64_t> code_places_;
+  std::vector<ByCode> code_entries_;
+  unsigned code_shift_ = 64;
+  void build_code_places();
+  const ByCode* by_code(uint64_t code) const {
+    if (code_places_.empty()) return nullptr;
+    const size_t mask = code_places_.size() - 1;
+    for (size_t at = (code * 0x9E37'79B9'7F4A'7C15u) >> code_shift_;; at = (at + 1) & mask) {
+      if (code_places_[at] == code) return &code_entries_[at];
+      if (code_places_[at] == kNoCode) return nullptr;
+    }
+  }
   std::vector<std::vector<uint32_t>> by_literal_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
@@ -126,8 +141,10 @@ class RulePlan {
   std::array<uint8_t, 256> byte_class_{};
   size_t classes_ = 1;        // a power of two, so that a state's number is a shift away
   unsigned class_shift_ = 0;  // log2(classes_)
-  // The automaton's transitions: the next state's first index (state * classes_) by the
-  // state's first index + the byte's class, and the texts that end in each state.
+  // The automaton's transitions: the next state's first index (state * classes_, with
+  // kOutputs set when texts end in it) by the state's first index + the byte's class, and
+  // the texts that end in each state.
+  static constexpr uint32_t kOutputs = 0x8000'0000u;
   std::vector<uint32_t> next_state_;
   std::vector<uint32_t> output_begin_;  // per state, into outputs_
   std::vector<uint32_t> outputs_;
@@ -159,15 +176,19 @@ class RuleEvaluator {
   std::array<char, reg::kSlots + 1> type_{};
   std::array<bool, reg::kSlots + 1> filled_{};
   uint32_t stamp_ = 0;
-  std::vector<uint32_t> atom_stamp_;   // the record the atom's value is of
-  std::vector<uint8_t> atom_value_;
-  std::vector<uint32_t> literal_stamp_;  // the record the text was found in
-  std::vector<uint32_t> literal_at_;     // where in the ";" string it first ends
+  // The per-record state below lies in one block of `state_`, padded at both ends: the
+  // evaluators of a pass are made on one thread, and small blocks of their own would share
+  // cache lines with another thread's, each write to them stalling the other.
+  std::vector<uint32_t> state_;
+  uint32_t* atom_stamp_ = nullptr;     // the record the atom's value is of
+  uint32_t* atom_value_ = nullptr;
+  uint32_t* literal_stamp_ = nullptr;  // the record the text was found in
+  uint32_t* literal_at_ = nullptr;     // where in the ";" string it first ends
   // The rules the record meets, each once (rule_stamp_), in `candidates_[0, candidate_count_)`:
   // as many places as the plan has rules.
-  std::vector<uint32_t> candidates_;
+  uint32_t* candidates_ = nullptr;
   size_t candidate_count_ = 0;
-  std::vector<uint32_t> rule_stamp_;
+  uint32_t* rule_stamp_ = nullptr;
 };
 
 }  // namespace vok::talvero
