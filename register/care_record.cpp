@@ -23,6 +23,20 @@ char* put(char* out, std::string_view value) {
   return std::fill_n(out, width - n, ' ');
 }
 
+// One slot's item (type, code, lab value) at `out`; returns its end.
+char* put_item(char* out, const dbf::Row& row, const Slot& slot, bool exact) {
+  if (exact) [[likely]] {
+    const char* data = row.data();
+    out[0] = data[slot.diagnost.offset];
+    std::memcpy(out + 1, data + slot.codigo.offset, kCodeLength);
+    std::memcpy(out + 1 + kCodeLength, data + slot.labconf.offset, kLabLength);
+    return out + kItemLength;
+  }
+  out = put<1>(out, row.raw(slot.diagnost));
+  out = put<kCodeLength>(out, row.raw(slot.codigo));
+  return put<kLabLength>(out, row.raw(slot.labconf));
+}
+
 }  // namespace
 
 SlotFields::SlotFields(const dbf::Table& table) {
@@ -30,6 +44,9 @@ SlotFields::SlotFields(const dbf::Table& table) {
     const std::string n = std::to_string(k + 1);
     slots_[k] = {table.field("diagnost" + n), table.field("codigo" + n), table.field("labconf" + n)};
   }
+  exact_ = std::all_of(slots_.begin(), slots_.end(), [](const Slot& s) {
+    return s.diagnost.length == 1 && s.codigo.length == kCodeLength && s.labconf.length == kLabLength;
+  });
 }
 
 bool slot_empty(const dbf::Row& row, const Slot& slot) {
@@ -41,9 +58,7 @@ void CodedItems::load(const dbf::Row& row, const SlotFields& slots) {
   char* t = typed_.data();
   for (size_t k = 0; k < kSlots; ++k) {
     if (k > 0) *t++ = ';';
-    t = put<1>(t, row.raw(slots[k].diagnost));
-    t = put<kCodeLength>(t, row.raw(slots[k].codigo));
-    t = put<kLabLength>(t, row.raw(slots[k].labconf));
+    t = put_item(t, row, slots[k], slots.exact());
   }
   comma_made_ = untyped_made_ = labs_made_ = false;
 }
@@ -86,9 +101,7 @@ std::string_view CodedItems::labs() const {
 
 char* CodedItems::write_comma_form(const dbf::Row& row, const SlotFields& slots, char* out) {
   for (const Slot& slot : slots) {
-    out = put<1>(out, row.raw(slot.diagnost));
-    out = put<kCodeLength>(out, row.raw(slot.codigo));
-    out = put<kLabLength>(out, row.raw(slot.labconf));
+    out = put_item(out, row, slot, slots.exact());
     *out++ = ',';
   }
   return out;

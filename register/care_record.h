@@ -43,8 +43,13 @@ class SlotFields {
   auto begin() const { return slots_.begin(); }
   auto end() const { return slots_.end(); }
 
+  // True when every slot field is as wide as its part of an item (1, 6 and 3), as in the
+  // register's own tables: a slot is then copied without fitting.
+  bool exact() const { return exact_; }
+
  private:
   std::array<Slot, kSlots> slots_;
+  bool exact_ = false;
 };
 
 // True when the slot's type, code and lab value are all blank.

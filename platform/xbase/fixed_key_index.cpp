@@ -1,5 +1,6 @@
 #include "platform/xbase/fixed_key_index.h"
 
+#include <bit>
 #include <cstring>
 
 namespace vok::xbase {
@@ -20,10 +21,14 @@ uint64_t load4(const char* p) {
   return v;
 }
 
+// Every bit of both words reaches the low bits that pick the slot: codes of the register
+// differ in their last bytes only, and a hash that kept those out of its low bits would put
+// every code of a catalog on one run of slots.
 uint64_t mix(uint64_t a, uint64_t b) {
-  uint64_t h = (a ^ 0x9E3779B97F4A7C15ull) * 0xFF51AFD7ED558CCDull;
-  h = (h ^ (h >> 32) ^ b) * 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 29);
+  uint64_t h = a ^ std::rotl(b * 0x9E3779B97F4A7C15ull, 32);
+  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 33);
 }
 
 uint64_t hash_bytes(const char* p, size_t n) {

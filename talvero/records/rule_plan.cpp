@@ -8,6 +8,10 @@
 #include <deque>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
 #include "talvero/records/code_rules.h"
@@ -124,11 +128,12 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
   // A record-level predicate on codes holds exactly when a slot holding one of its codes
   // matches it, so it is decided as the record's codes are read.
   for (uint32_t a = 0; a < atoms_.size(); ++a) {
-    const Atom& atom = atoms_[a];
+    Atom& atom = atoms_[a];
     const RulePredicate& p = atom.predicate;
     if (atom.per_slot || (p.kind != Kind::Code && p.kind != Kind::Item)) continue;
     // The record's blank codes are not read so; a predicate on a blank code is worked out.
     if (std::find(atom.code_keys.begin(), atom.code_keys.end(), code_key("      ")) != atom.code_keys.end()) continue;
+    atom.decided_by_slots = true;
     SlotDecided d{a, p.type, p.kind == Kind::Item, {' ', ' ', ' '}};
     if (d.with_lab) std::copy_n(atom.padded_text.data() + 1 + reg::kCodeLength, reg::kLabLength, d.lab);
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
@@ -320,8 +325,15 @@ void RulePlan::build_automaton() {
       across_items_.push_back(l);
       continue;
     }
-    blank_text_ = blank_text_ || dbf::is_blank(literals_[l]);
   }
+#if defined(__SSE2__)
+  if (literals_.size() - across_items_.size() <= kFewTexts) {
+    for (uint32_t l = 0; l < literals_.size(); ++l)
+      if (literals_[l].find(';') == std::string::npos)
+        few_texts_.push_back({l, literals_[l].empty() ? '\0' : literals_[l][0], literals_[l].size() > 1 ? literals_[l][1] : '\0'});
+    return;
+  }
+#endif
   for (const std::string& text : literals_)
     for (const char c : text)
       if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
@@ -408,6 +420,11 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   const RulePlan::Atom& atom = plan_.atoms_[number];
   if (!atom.per_slot || slot == 0) {
     if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
+    if (atom.decided_by_slots) {  // no slot holds one of its codes
+      atom_stamp_[number] = stamp_;
+      atom_value_[number] = 0;
+      return false;
+    }
   }
   const RecordItems& r = *record_;
   const RulePredicate& p = atom.predicate;
@@ -560,6 +577,69 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   add_candidates(plan_.by_literal_[literal]);
 }
 
+void RuleEvaluator::run_automaton() {
+  // The six items run through the automaton side by side, so that their steps, each
+  // waiting on the one before, overlap. A blank item holds no text that is not all blank,
+  // so running it too finds nothing more than skipping it would.
+  std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
+  const char* coded = record_->coded().data();
+  for (size_t i = 0; i < reg::kItemLength; ++i) {
+    bool any_output = false;
+    for (size_t k = 0; k < reg::kSlots; ++k) {
+      const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
+      at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
+      any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
+    }
+    if (!any_output) [[likely]] continue;
+    for (size_t k = 0; k < reg::kSlots; ++k) {
+      if ((at[k] & RulePlan::kOutputs) == 0) continue;
+      const uint32_t state = (at[k] & ~RulePlan::kOutputs) >> plan_.class_shift_;
+      const auto position = static_cast<uint32_t>(k * (reg::kItemLength + 1) + i);
+      for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
+        found(plan_.outputs_[o], position);
+    }
+  }
+}
+
+#if defined(__SSE2__)
+void RuleEvaluator::find_few_texts() {
+  const std::string_view coded = record_->coded();
+  alignas(16) char text[80] = {};  // the ";" string (65 bytes), and room to read 16 at a time
+  std::memcpy(text, coded.data(), std::min(coded.size(), sizeof text - 1));
+  __m128i at[4], after[4];  // the bytes at each place, and the bytes after them
+  for (size_t c = 0; c < 4; ++c) {
+    at[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(text + 16 * c));
+    after[c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * c + 1));
+  }
+  for (const RulePlan::FewText& t : plan_.few_texts_) {
+    const std::string& literal = plan_.literals_[t.literal];
+    if (literal.empty()) {  // found at once, as the automaton finds it
+      found(t.literal, 0);
+      continue;
+    }
+    const __m128i first = _mm_set1_epi8(t.first), second = _mm_set1_epi8(t.second);
+    uint64_t places = 0;  // where the text may start, among the first 64
+    for (size_t c = 0; c < 4; ++c) {
+      __m128i match = _mm_cmpeq_epi8(at[c], first);
+      if (literal.size() > 1) match = _mm_and_si128(match, _mm_cmpeq_epi8(after[c], second));
+      places |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(match))) << (16 * c);
+    }
+    // The places rise, so the first that holds the whole text is where it first occurs.
+    for (; places != 0; places &= places - 1) {
+      const auto place = static_cast<size_t>(std::countr_zero(places));
+      if (place + literal.size() > coded.size()) break;
+      if (std::memcmp(text + place, literal.data(), literal.size()) != 0) continue;
+      found(t.literal, static_cast<uint32_t>(place + literal.size() - 1));
+      break;
+    }
+    // Past the first 64 places only a text of one byte fits.
+    if (literal.size() == 1 && coded.size() > 64 && text[64] == t.first) found(t.literal, 64);
+  }
+}
+#else
+void RuleEvaluator::find_few_texts() {}
+#endif
+
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
   ++stamp_;
@@ -589,28 +669,10 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
       }
     }
   }
-  if (plan_.literals_.size() > plan_.across_items_.size()) {
-    // The six items run through the automaton side by side, so that their steps, each
-    // waiting on the one before, overlap. A blank item holds no text that is not all blank,
-    // so running it too finds nothing more than skipping it would.
-    std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
-    const char* coded = record.coded().data();
-    for (size_t i = 0; i < reg::kItemLength; ++i) {
-      bool any_output = false;
-      for (size_t k = 0; k < reg::kSlots; ++k) {
-        const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
-        at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
-        any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
-      }
-      if (!any_output) [[likely]] continue;
-      for (size_t k = 0; k < reg::kSlots; ++k) {
-        if ((at[k] & RulePlan::kOutputs) == 0) continue;
-        const uint32_t state = (at[k] & ~RulePlan::kOutputs) >> plan_.class_shift_;
-        const auto position = static_cast<uint32_t>(k * (reg::kItemLength + 1) + i);
-        for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
-          found(plan_.outputs_[o], position);
-      }
-    }
+  if (!plan_.few_texts_.empty()) {
+    find_few_texts();
+  } else if (plan_.literals_.size() > plan_.across_items_.size()) {
+    run_automaton();
   }
   for (const uint32_t literal : plan_.across_items_) {
     const size_t at = record.coded().find(plan_.literals_[literal]);

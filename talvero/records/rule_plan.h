@@ -58,6 +58,8 @@ class RulePlan {
     std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
+    // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
+    bool decided_by_slots = false;
   };
   // One test of a condition as the plan runs it: the atom tested, and where to go on when
   // it holds and when it does not (another test, or kHolds / kFails).
@@ -137,7 +139,14 @@ class RulePlan {
   // too when a text is all blanks); a text with ";" is sought in the whole string.
   std::vector<std::string> literals_;
   std::vector<uint32_t> across_items_;  // literals with ";"
-  bool blank_text_ = false;             // a text without ";" is all blanks
+  // When the texts without ";" are few, each is sought on its own by its first two bytes,
+  // sixteen places of the string at a time, in place of the automaton.
+  struct FewText {
+    uint32_t literal;
+    char first, second;  // `second` unused for a text of one byte
+  };
+  static constexpr size_t kFewTexts = 8;
+  std::vector<FewText> few_texts_;
   std::array<uint8_t, 256> byte_class_{};
   size_t classes_ = 1;        // a power of two, so that a state's number is a shift away
   unsigned class_shift_ = 0;  // log2(classes_)
@@ -162,6 +171,8 @@ class RuleEvaluator {
  private:
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
   void found(uint32_t literal, uint32_t position);
+  void find_few_texts();
+  void run_automaton();
   void add_candidates(const std::vector<uint32_t>& rules);
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);

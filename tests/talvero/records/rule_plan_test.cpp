@@ -139,5 +139,34 @@ TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   EXPECT_EQ(t.at("g"), 1);
 }
 
+// A few texts are sought one by one, many through one automaton: both find the same texts,
+// each where it first occurs (the slot whose lab value "lab at" reads).
+TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"DU752  3  ", "PU752  1.5", "DC0001 7  ", "", "DX1    4  ", "DAE    9  "}),
+      rec("", {"", "", "", "", "", "DZ2061 AE "}),
+      rec("", {"DAE    2  ", "RU7531 AE "}),
+      rec("", {"D99344 5  "}),
+  };
+  const std::string rules =
+      "a: \"U752  \"\n"
+      "b: lab at \"U752\" > 0 => + lab at \"U752\"\n"
+      "c: \"AE \" => + lab at \"AE \"\n"
+      "d: \"E\" and \"99344 \"\n"
+      "e: \"A\"\n"
+      "f: \"E \" => + lab at \"E \"\n";
+  std::string many = rules;
+  for (int i = 0; i < 9; ++i) many += "z: \"Q" + std::to_string(i) + "\"\n";  // more texts than are sought one by one
+  fixtures::RuleTotals few = run_rules(rules, records), all = run_rules(many, records);
+  all.erase("z");
+  EXPECT_EQ(few, all);
+  EXPECT_EQ(few.at("a"), 1);
+  EXPECT_EQ(few.at("b"), 3);  // slot 1's lab value, not slot 2's
+  EXPECT_EQ(few.at("c"), 9 + 0 + 2);
+  EXPECT_EQ(few.at("d"), 0);
+  EXPECT_EQ(few.at("e"), 3);
+  EXPECT_EQ(few.at("f"), 9 + 0 + 2);
+}
+
 }  // namespace
 }  // namespace vok::talvero
