@@ -61,6 +61,18 @@ ApplicationWindow::~ApplicationWindow() = default;
 
 void ApplicationWindow::set_close_hook(CloseHook hook) { close_hook_ = std::move(hook); }
 
+void ApplicationWindow::set_close_action(std::function<void()> action) {
+  if (!action) {
+    set_close_hook({});
+    return;
+  }
+  set_close_hook([action = std::move(action)] {
+    const std::function<void()> copy = action;  // the action may replace the hook while it runs
+    copy();
+    return true;
+  });
+}
+
 void ApplicationWindow::set_main_widget(QWidget* widget) {
   delete main_widget_;
   main_widget_ = widget;

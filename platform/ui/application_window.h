@@ -42,6 +42,9 @@ class ApplicationWindow : public QMainWindow {
   // that runs exit steps should remove itself first so that they run once.
   void set_close_hook(CloseHook hook);
 
+  // A hook that runs `action` and lets the close go on; an empty `action` removes the hook.
+  void set_close_action(std::function<void()> action);
+
   // Puts `widget` into the client area, filling it; the window takes ownership and deletes
   // a widget set before. A null `widget` leaves the client area empty.
   void set_main_widget(QWidget* widget);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/dbf/table.h"
 #include "platform/files/file_ops.h"
 #include "quilmaro/shell/establishment_tables.h"
@@ -93,6 +95,16 @@ void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places&
   s.principal.contPeriodo_enabled = true;
   s.principal.focus = "ComboAnio";
   run_step("principal", [&] { EliminarTemp(session, s.rutavoktemp, "*", "*"); });
+}
+
+void ComboDisa_cleared(State& state) { state.principal.ComboDisa.clear(); }
+
+void ComboDisa_chosen(State& state, std::string_view cod_disa) {
+  PrincipalControls& c = state.principal;
+  const bool listed = std::any_of(c.ComboDisa_items.begin(), c.ComboDisa_items.end(),
+                                  [&](const DisaEntry& entry) { return entry.cod_disa == cod_disa; });
+  c.ComboDisa = listed ? std::string(cod_disa) : std::string();
+  state.valordisa = c.ComboDisa;
 }
 
 void ComboAnio_changed(State& state, std::string_view text) {

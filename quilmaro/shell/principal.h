@@ -50,6 +50,13 @@ void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places&
 // ComboDisa from Final once it exists; only the first load counts.
 void load_combo_disa(Session& session);
 
+// ComboDisa's choice cleared: the container contLocalizacion received the focus.
+void ComboDisa_cleared(State& state);
+// The entry of code `cod_disa` chosen in ComboDisa: the list shown again as it was loaded
+// (a refresh of Final does not reach it) and the code kept in valordisa. A code the list
+// lacks clears the choice.
+void ComboDisa_chosen(State& state, std::string_view cod_disa);
+
 // The year list changed to `text`: kept in valoranio, the month choice cleared.
 void ComboAnio_changed(State& state, std::string_view text);
 // The month list changed to position `position` (1 to 12; 0 none): its text kept in valormes.

@@ -89,15 +89,7 @@ void QtFrontend::show_application_window(const ApplicationWindowLook& look) {
 }
 
 void QtFrontend::set_shutdown_hook(std::function<void()> hook) {
-  if (!hook) {
-    window_.set_close_hook({});
-    return;
-  }
-  window_.set_close_hook([hook = std::move(hook)] {
-    const std::function<void()> copy = hook;  // the hook may replace itself while it runs
-    copy();
-    return true;
-  });
+  window_.set_close_action(std::move(hook));
 }
 
 void QtFrontend::open_catalog_rebuild() {

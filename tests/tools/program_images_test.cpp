@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -37,12 +38,10 @@ struct Picture {
   std::vector<QSize> sizes;  // one per image the file holds, in order
 };
 
-TEST(ProgramImages, ReadyProgramFolderHoldsThePicturesInTheirSizes) {
-  for (const Picture& picture : {Picture{"vok.png", "png", {{800, 560}}},
-                                 Picture{"acerca de.png", "png", {{400, 250}}},
-                                 Picture{"VOK.ICO", "ico", {{32, 32}, {16, 16}}}}) {
+void expect_pictures(const fs::path& folder, std::initializer_list<Picture> pictures) {
+  for (const Picture& picture : pictures) {
     SCOPED_TRACE(picture.file);
-    QImageReader reader(qt_path(kReadyFolder / picture.file));
+    QImageReader reader(qt_path(folder / picture.file));
     ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
     EXPECT_EQ(reader.format().toStdString(), picture.format);
     ASSERT_EQ(reader.imageCount(), static_cast<int>(picture.sizes.size()));
@@ -55,6 +54,21 @@ TEST(ProgramImages, ReadyProgramFolderHoldsThePicturesInTheirSizes) {
       EXPECT_EQ(image.size(), picture.sizes[static_cast<size_t>(i)]);
     }
   }
+}
+
+TEST(ProgramImages, ReadyProgramFolderHoldsThePicturesInTheirSizes) {
+  expect_pictures(kReadyFolder, {Picture{"vok.png", "png", {{800, 560}}},
+                                 Picture{"acerca de.png", "png", {{400, 250}}},
+                                 Picture{"VOK.ICO", "ico", {{32, 32}, {16, 16}}}});
+}
+
+TEST(ProgramImages, QuilmarosReadyRootHoldsItsPicturesInTheirSizes) {
+  expect_pictures(fs::path(VOK_READY_QUILMARO_ROOT) / "imagenes",
+                  {Picture{"pantalla inicial.png", "png", {{520, 246}}},
+                   Picture{"acerca de.png", "png", {{400, 250}}},
+                   Picture{"pantalla cobertura.png", "png", {{800, 560}}},
+                   Picture{"pantalla errores generales.png", "png", {{800, 560}}},
+                   Picture{"imagen_ok 32.ico", "ico", {{32, 32}, {16, 16}}}});
 }
 
 TEST(ProgramImages, BackgroundStaysNearTheWindowColour) {

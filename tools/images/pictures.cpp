@@ -21,6 +21,8 @@ const QColor kDusk(140, 173, 228);
 const QColor kRing(96, 134, 196);
 const QColor kNavy(44, 82, 150);
 const QColor kNavyLight(72, 114, 186);
+const QColor kLeaf(46, 140, 72);
+const QColor kLeafLight(86, 178, 104);
 
 // A cleared image: QImage leaves new pixels undefined, and the output must not depend on them.
 QImage blank(QSize size) {
@@ -54,6 +56,17 @@ void draw_waves(QPainter& painter, const QRectF& area) {
 void draw_cross(QPainter& painter, QPointF centre, double length, double thickness, const QColor& colour) {
   painter.fillRect(QRectF(centre.x() - thickness / 2, centre.y() - length / 2, thickness, length), colour);
   painter.fillRect(QRectF(centre.x() - length / 2, centre.y() - thickness / 2, length, thickness), colour);
+}
+
+// An icon's ground: a rounded square, `light` at the top shading to `dark` at the bottom.
+void draw_tile(QPainter& painter, int side, const QColor& light, const QColor& dark) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient gradient(0, 0, 0, side);
+  gradient.setColorAt(0.0, light);
+  gradient.setColorAt(1.0, dark);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+  painter.drawRoundedRect(QRectF(0, 0, side, side), 0.2 * side, 0.2 * side);
 }
 
 // The field both pictures stand on: the window's blue, lighter above and deeper below, with
@@ -141,19 +154,28 @@ AboutLines about_lines(std::string_view caption) {
 QImage draw_icon(int side) {
   QImage image = blank(QSize(side, side));
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient gradient(0, 0, 0, side);
-  gradient.setColorAt(0.0, kNavyLight);
-  gradient.setColorAt(1.0, kNavy);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(gradient);
-  painter.drawRoundedRect(QRectF(0, 0, side, side), 0.2 * side, 0.2 * side);
+  draw_tile(painter, side, kNavyLight, kNavy);
 
   // Bars of whole pixels, with as many pixels on either side: the icon stays sharp at 16.
   const int thickness = parity_of(side, std::max(2, side / 4));
   const int length = parity_of(side, 5 * side / 8);
   painter.setRenderHint(QPainter::Antialiasing, false);
   draw_cross(painter, QPointF(side / 2.0, side / 2.0), length, thickness, Qt::white);
+  painter.end();
+  return image;
+}
+
+QImage draw_ok_icon(int side) {
+  QImage image = blank(QSize(side, side));
+  QPainter painter(&image);
+  draw_tile(painter, side, kLeafLight, kLeaf);
+
+  QPainterPath tick(QPointF(0.24 * side, 0.52 * side));
+  tick.lineTo(QPointF(0.42 * side, 0.70 * side));
+  tick.lineTo(QPointF(0.76 * side, 0.30 * side));
+  painter.setPen(QPen(Qt::white, std::max(2.0, side / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(tick);
   painter.end();
   return image;
 }

@@ -34,4 +34,8 @@ AboutLines about_lines(std::string_view caption);
 // REQUIRES: side >= 8.
 QImage draw_icon(int side);
 
+// quilmaro's window icon at `side` x `side` pixels: a white tick on a green rounded square.
+// REQUIRES: side >= 8.
+QImage draw_ok_icon(int side);
+
 }  // namespace vok::images

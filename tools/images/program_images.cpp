@@ -1,25 +1,17 @@
 #include "tools/images/program_images.h"
 
-#include <QSaveFile>
-
 #include <stdexcept>
 
 #include "talvero/shell/caption.h"
 #include "tools/images/ico_file.h"
 #include "tools/images/pictures.h"
+#include "tools/images/png_file.h"
 
 namespace vok::images {
 namespace {
 
 constexpr QSize kBackgroundSize(800, 560);  // the main window's client area
 constexpr QSize kAboutSize(400, 250);
-
-void write_png(const QString& file, const QImage& image) {
-  QSaveFile out(file);
-  if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "PNG") || !out.commit()) {
-    throw std::runtime_error((file + ": can't write the picture (" + out.errorString() + ")").toStdString());
-  }
-}
 
 }  // namespace
 

@@ -119,5 +119,19 @@ TEST_F(PrincipalTest, ACancelledFolderDialogKeepsTheFolderAndOpensThePeriodGroup
   EXPECT_TRUE(session.state.principal.ComboAnio_enabled);
 }
 
+TEST_F(PrincipalTest, ChoosingADisaKeepsItsCodeAndFocusOnTheGroupClearsTheChoice) {
+  const std::vector<DisaEntry> loaded = session.state.principal.ComboDisa_items;
+  ASSERT_EQ(loaded.size(), 2u);
+  fs::remove(establecimientos() / "Final.dbf");  // what the list shows was read at start
+  ComboDisa_chosen(session.state, "34");
+  EXPECT_EQ(session.state.principal.ComboDisa, "34");
+  EXPECT_EQ(session.state.valordisa, "34");
+  EXPECT_EQ(session.state.principal.ComboDisa_items, loaded);
+  ComboDisa_cleared(session.state);
+  EXPECT_EQ(session.state.principal.ComboDisa, "");
+  ComboDisa_chosen(session.state, "99");
+  EXPECT_EQ(session.state.valordisa, "");
+}
+
 }  // namespace
 }  // namespace vok::quilmaro::testing
