@@ -10,8 +10,8 @@
 namespace vok::quilmaro {
 
 // The query form of the activity-sheet test: the family number, trimmed, begins with
-// "AAA", "APP" or "AMS04", or is blank, "A", "AM", "AMS" or "AMS0" (the shorter texts
-// that a query's compare as far as the shorter text reaches lets through).
+// "AAA", "APP" or "AMS04", or is blank, "A", "AM", "AMS" or "AMS0": a query compares only
+// as far as the shorter text reaches, so those short numbers pass as prefixes.
 bool query_activity_sheet(std::string_view fichafam);
 
 // Writes DNI.dbf (plain dBASE III) in the month's result folder rutacalidad from the

@@ -279,6 +279,11 @@ TEST_F(DniValidacionTest, ValidacionListsThePageShiftsWhoseLinesDifferFromTheDec
   EXPECT_EQ(field_names(validacion),
             (std::vector<std::string>{"COD_2000", "ANO", "MES", "NOM_LOTE", "NUM_PAG", "MT", "TOTAL_VOK1", "REG_VOKA",
                                       "COD_DISA", "COD_RED", "COD_MIC", "DISA"}));
+  {
+    const dbf::Table table = dbf::Table::open(validacion, dbf::Access::ReadOnly);
+    EXPECT_EQ(table.fields()[7], FieldDef::numeric("REG_VOKA", 10));
+    EXPECT_EQ(table.fields()[11], FieldDef::numeric("DISA", 2));
+  }
   EXPECT_EQ(xbase::testing::dump(validacion), (std::vector<std::string>{
                                      "000006208|2019|9|001|1|M|10|9|34|01|01|34",
                                      "000006208|2019|9|001|3|T|10|6|34|01|01|34",
