@@ -1,0 +1,431 @@
+#include "quilmaro/checks/dni_validacion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/compare.h"
+#include "platform/dbf/table.h"
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/table_writer.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kLogicaStatus =
+    "Revisando la estructura lógica del VOK....Por favor, dejar que termine el proceso.";
+
+void show_progress(Session& session, std::string_view percent) {
+  session.ui.status(std::string(kLogicaStatus) + " (" + std::string(percent) + ")");
+}
+
+std::string dbf_name(const std::string& table) { return table + ".dbf"; }
+
+// Opens a table the step only reads, named for the error box while it is worked on.
+dbf::Table open_read_only(Session& session, const std::string& folder, const std::string& name) {
+  require_file(session, folder, name);
+  session.current_table = host(session, folder + name).string();
+  return dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+}
+
+// A new column with the definition `table` gives the field, without a null flag: the
+// plain dBASE III result tables have none.
+dbf::FieldDef def_of(const dbf::Table& table, const dbf::Field& field, bool nullable = false) {
+  dbf::FieldDef def = table.fields()[field.index];
+  def.nullable = nullable;
+  return def;
+}
+
+bool valid_dni(std::string_view dni) {
+  const std::string_view number = dni.size() > 4 ? dni.substr(4, 8) : std::string_view();
+  if (dbf::is_blank(number) || number == "00000000" || number == "99999999" || number == "11111111") return false;
+  if (number < "00001000" || number > "99999998") return false;
+  const size_t start = dni.find_first_not_of(' ');
+  return start != std::string_view::npos && dni.substr(start).starts_with("PER1");
+}
+
+// ---- DNI ----
+
+// A selected record as the order and the comparison read it; views into the mapped table.
+struct Selected {
+  uint32_t recno;
+  std::string_view dni;
+  int64_t dia, edad, mes;
+  std::string_view tip_edad;
+  char unit() const { return tip_edad.empty() ? ' ' : tip_edad[0]; }
+};
+
+bool in_order(const Selected& a, const Selected& b) {
+  if (a.dni != b.dni) return a.dni < b.dni;
+  if (a.dia != b.dia) return a.dia < b.dia;
+  if (a.edad != b.edad) return a.edad < b.edad;
+  return a.tip_edad < b.tip_edad;
+}
+
+int64_t gap(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
+
+bool days_beside_one_month(const Selected& days, const Selected& months) {
+  return days.unit() == 'D' && months.unit() == 'M' && months.edad == 1 && days.edad + gap(days.dia, months.dia) >= 30;
+}
+
+bool eleven_months_beside_one_year(const Selected& months, const Selected& years) {
+  return months.unit() == 'M' && months.edad == 11 && years.unit() == 'A' && years.edad == 1;
+}
+
+// The pair (r1, p) of one dni, f the first record of their group. In one unit a pair is
+// only incoherent beside a first record of another unit; across units only the neighbours
+// of a month's edge (days and 1 month, 11 months and 1 year) are coherent.
+bool incoherent(const Selected& r1, const Selected& p, const Selected& f) {
+  if (r1.unit() == p.unit()) {
+    const char unit = r1.unit();
+    if (unit != 'A' && unit != 'M' && unit != 'D') return false;
+    const int64_t allowed = unit == 'D' ? gap(r1.dia, p.dia) : 1;
+    return r1.mes == p.mes && gap(r1.edad, p.edad) > allowed && f.mes == r1.mes && gap(f.edad, p.edad) > 1 &&
+           f.unit() != r1.unit();
+  }
+  return !(days_beside_one_month(r1, p) || days_beside_one_month(p, r1) || eleven_months_beside_one_year(r1, p) ||
+           eleven_months_beside_one_year(p, r1));
+}
+
+// The person records with a valid identity number, in the comparison's order.
+std::vector<Selected> select_persons(const dbf::Table& working) {
+  const dbf::Field fichafam = working.field("fichafam"), dni = working.field("dni"), dia = working.field("dia"),
+                   edad = working.field("edad"), tip_edad = working.field("tip_edad"), mes = working.field("mes");
+  std::vector<Selected> out;
+  working.scan([&](const dbf::Row& row) {
+    if (query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) return;
+    out.push_back({row.recno(), row.text(dni), row.integer(dia), row.integer(edad), row.integer(mes),
+                   row.text(tip_edad)});
+  });
+  std::stable_sort(out.begin(), out.end(), in_order);
+  return out;
+}
+
+// Each record against the next two records of its dni; 1 for every record of an incoherent pair.
+std::vector<uint8_t> mark_incoherent(const std::vector<Selected>& selected) {
+  std::vector<uint8_t> marks(selected.size(), 0);
+  size_t first = 0;  // the group's first record
+  for (size_t a = 0; a + 1 < selected.size(); ++a) {
+    const Selected& r1 = selected[a];
+    for (const size_t b : {a + 1, a + 2}) {
+      if (b < selected.size() && selected[b].dni == r1.dni && incoherent(r1, selected[b], selected[first]))
+        marks[a] = marks[b] = 1;
+    }
+    if (selected[a + 1].dni != r1.dni) first = a + 1;
+  }
+  return marks;
+}
+
+// The standard fields of the working table, copied into the leading columns of a result table.
+class StandardColumns {
+ public:
+  StandardColumns(const dbf::Table& working, const std::string& campos_estandar) : working_(working) {
+    size_t start = 0;
+    while (start <= campos_estandar.size()) {
+      const size_t comma = std::min(campos_estandar.find(',', start), campos_estandar.size());
+      const std::string_view name = dbf::trim(std::string_view(campos_estandar).substr(start, comma - start));
+      if (!name.empty()) fields_.push_back(working.field(name));
+      start = comma + 1;
+    }
+  }
+
+  // The result table's fields: the standard ones, then `extra`.
+  std::vector<dbf::FieldDef> defs(const std::vector<dbf::FieldDef>& extra) const {
+    std::vector<dbf::FieldDef> out;
+    for (const dbf::Field& f : fields_) out.push_back(def_of(working_, f));
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+  }
+
+  std::vector<xbase::ColumnCopy> copies(const dbf::Table& dest) const {
+    std::vector<xbase::ColumnCopy> out;
+    for (size_t i = 0; i < fields_.size(); ++i) out.emplace_back(working_, fields_[i], dest, dest.field(i));
+    return out;
+  }
+
+  size_t size() const { return fields_.size(); }
+
+ private:
+  const dbf::Table& working_;
+  std::vector<dbf::Field> fields_;
+};
+
+// The selection with sw, or only its marked rows with sw, num and modulo.
+void write_selection(Session& session, const fs::path& dest, const StandardColumns& standard,
+                     const dbf::Table& working, const std::vector<Selected>& selected,
+                     const std::vector<uint8_t>& marks, bool marked_only) {
+  std::vector<dbf::FieldDef> extra = {dbf::FieldDef::numeric("sw", 1)};
+  if (marked_only) extra.insert(extra.end(), {dbf::FieldDef::numeric("num", 8), dbf::FieldDef::numeric("modulo", 1)});
+  xbase::TableWriter writer(dest, standard.defs(extra), {dbf::Format::DBase3, working.codepage()});
+  const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
+  const dbf::Field sw = writer.table().field(standard.size());
+  const dbf::Field num_field = writer.table().field(standard.size() + (marked_only ? 1 : 0));
+  const dbf::Field modulo = writer.table().field(standard.size() + (marked_only ? 2 : 0));
+  int64_t num = 0;
+  std::string_view numbered_dni;  // the dni of the current number's first row
+  for (size_t i = 0; i < selected.size(); ++i) {
+    if (marked_only && !marks[i]) continue;
+    const dbf::Row row = working.row(selected[i].recno);
+    dbf::RecordBuffer& record = writer.blank_row();
+    for (const xbase::ColumnCopy& c : columns) c.copy(row, record);
+    record.set_integer(sw, marks[i]);
+    if (marked_only) {
+      if (num == 0 || selected[i].dni != numbered_dni) ++num, numbered_dni = selected[i].dni;
+      record.set_integer(num_field, num);
+      record.set_integer(modulo, num % 2);
+    }
+    writer.append(record);
+  }
+  session.current_table = writer.new_path().string();
+  writer.commit();
+}
+
+// ---- Validacion ----
+
+// The page key of the month's tables as fixed bytes: cod_2000 and nom_lote blank-padded
+// to the register's widths, then ano, mes and num_pag by value.
+class PageKey {
+ public:
+  static constexpr size_t kCode = 9, kBatch = 3, kWidth = kCode + kBatch + 3 * sizeof(int32_t);
+
+  explicit PageKey(const dbf::Table& table)
+      : cod_2000_(table.field("cod_2000")),
+        nom_lote_(table.field("nom_lote")),
+        numbers_{table.field("ano"), table.field("mes"), table.field("num_pag")} {}
+
+  // Fills key[0, kWidth) from `row`.
+  void fill(const dbf::Row& row, char* key) const {
+    put_text(row.text(cod_2000_), key, kCode);
+    put_text(row.text(nom_lote_), key + kCode, kBatch);
+    for (size_t i = 0; i < 3; ++i) {
+      const int32_t value = static_cast<int32_t>(row.integer(numbers_[i]));
+      std::memcpy(key + kCode + kBatch + i * sizeof(int32_t), &value, sizeof value);
+    }
+  }
+
+  static void put_text(std::string_view text, char* out, size_t width) {
+    std::memset(out, ' ', width);
+    std::memcpy(out, text.data(), std::min(width, text.size()));
+  }
+
+ private:
+  dbf::Field cod_2000_, nom_lote_;
+  dbf::Field numbers_[3];
+};
+
+// The record lines counted per page and shift: a page's shifts, with their counts, are
+// shifts_of(page). Pages are the numbers a FixedKeyIndex of page keys gives.
+class ShiftCounts {
+ public:
+  ShiftCounts(const dbf::Table& voka, const xbase::FixedKeyIndex& pages)
+      : mt_(voka.field("mt")), groups_(sizeof(uint32_t) + mt_.length) {
+    const PageKey key_of(voka);
+    char key[PageKey::kWidth];
+    std::string group(groups_.width(), ' ');
+    voka.scan([&](const dbf::Row& row) {
+      key_of.fill(row, key);
+      const uint32_t page = pages.find(key);
+      if (page == xbase::FixedKeyIndex::kNone) return;  // a line without its page is not listed
+      std::memcpy(group.data(), &page, sizeof page);
+      std::memcpy(group.data() + sizeof page, row.raw(mt_).data(), mt_.length);
+      const uint32_t g = groups_.add(group.data());
+      if (g == counts_.size()) counts_.push_back(0);
+      ++counts_[g];
+    });
+    // Each page's groups together, by shift.
+    first_.assign(pages.size() + 1, 0);
+    for (uint32_t g = 0; g < groups_.size(); ++g) ++first_[page_of(g) + 1];
+    for (size_t p = 0; p < pages.size(); ++p) first_[p + 1] += first_[p];
+    order_.resize(groups_.size());
+    std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+    for (uint32_t g = 0; g < groups_.size(); ++g) order_[next[page_of(g)]++] = g;
+    for (size_t p = 0; p < pages.size(); ++p)
+      std::sort(order_.begin() + first_[p], order_.begin() + first_[p + 1],
+                [&](uint32_t a, uint32_t b) { return shift(a) < shift(b); });
+  }
+
+  // The groups of `page`, by shift.
+  std::span<const uint32_t> shifts_of(uint32_t page) const {
+    return {order_.data() + first_[page], first_[page + 1] - first_[page]};
+  }
+  uint32_t count(uint32_t group) const { return counts_[group]; }
+
+ private:
+  uint32_t page_of(uint32_t group) const {
+    uint32_t page;
+    std::memcpy(&page, groups_.key(group).data(), sizeof page);
+    return page;
+  }
+  std::string_view shift(uint32_t group) const { return groups_.key(group).substr(sizeof(uint32_t)); }
+
+  dbf::Field mt_;
+  xbase::FixedKeyIndex groups_;   // page number + mt
+  std::vector<uint32_t> counts_;  // per group
+  std::vector<uint32_t> first_;   // per page: where its groups begin in order_
+  std::vector<uint32_t> order_;   // the groups, page by page
+};
+
+// backup's rows by cod_estab: the first row of a code and the next row of the same code.
+class EstablishmentRows {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  explicit EstablishmentRows(const dbf::Table& backup) : codes_(PageKey::kCode) {
+    const dbf::Field cod_estab = backup.field("cod_estab");
+    char key[PageKey::kCode];
+    next_.assign(backup.record_count(), kNone);
+    std::vector<uint32_t> last;
+    backup.scan([&](const dbf::Row& row) {
+      PageKey::put_text(row.text(cod_estab), key, PageKey::kCode);
+      const uint32_t code = codes_.add(key);
+      if (code == first_.size()) {
+        first_.push_back(row.recno());
+        last.push_back(row.recno());
+      } else {
+        next_[last[code]] = row.recno();
+        last[code] = row.recno();
+      }
+    });
+  }
+
+  uint32_t first(std::string_view cod_2000) const {
+    char key[PageKey::kCode];
+    PageKey::put_text(cod_2000, key, PageKey::kCode);
+    const uint32_t code = codes_.find(key);
+    return code == xbase::FixedKeyIndex::kNone ? kNone : first_[code];
+  }
+  uint32_t next(uint32_t recno) const { return next_[recno]; }
+
+ private:
+  xbase::FixedKeyIndex codes_;
+  std::vector<uint32_t> first_;  // per code
+  std::vector<uint32_t> next_;   // per row
+};
+
+// Validacion's columns and how each row of it is filled.
+class ValidacionRows {
+ public:
+  ValidacionRows(const fs::path& dest, const dbf::Table& vok1, const dbf::Table& backup, int64_t disa)
+      : backup_(backup), writer_(dest, defs(vok1, backup), {dbf::Format::FoxPro, vok1.codepage()}),
+        disa_(disa) {
+    const dbf::Table& out = writer_.table();
+    size_t to = 0;
+    for (const char* name : kPageFields) page_.emplace_back(vok1, vok1.field(name), out, out.field(to++));
+    reg_voka_ = out.field(to++);
+    for (const char* name : kBackupFields) backup_columns_.emplace_back(backup, backup.field(name), out, out.field(to++));
+    disa_field_ = out.field(to);
+  }
+
+  // One row per backup row of the page's establishment, or one with nulls when there is none.
+  void add(const dbf::Row& page, uint32_t lines, const EstablishmentRows& establishments, const dbf::Field& cod_2000) {
+    uint32_t estab = establishments.first(page.text(cod_2000));
+    do {
+      dbf::RecordBuffer& record = writer_.blank_row();
+      for (const xbase::ColumnCopy& c : page_) c.copy(page, record);
+      record.set_integer(reg_voka_, lines);
+      for (const xbase::ColumnCopy& c : backup_columns_) {
+        if (estab == EstablishmentRows::kNone)
+          c.set_empty(record);
+        else
+          c.copy(backup_.row(estab), record);
+      }
+      record.set_integer(disa_field_, disa_);
+      writer_.append(record);
+      if (estab != EstablishmentRows::kNone) estab = establishments.next(estab);
+    } while (estab != EstablishmentRows::kNone);
+  }
+
+  void commit(Session& session) {
+    session.current_table = writer_.new_path().string();
+    writer_.commit();
+  }
+
+ private:
+  // The page's fields, tot_reg last: it goes to total_vok1.
+  static constexpr const char* kPageFields[] = {"cod_2000", "ano", "mes", "nom_lote", "num_pag", "mt", "tot_reg"};
+  static constexpr const char* kBackupFields[] = {"cod_disa", "cod_red", "cod_mic"};
+
+  static std::vector<dbf::FieldDef> defs(const dbf::Table& vok1, const dbf::Table& backup) {
+    std::vector<dbf::FieldDef> out;
+    for (const char* name : kPageFields) out.push_back(def_of(vok1, vok1.field(name)));
+    out.back().name = "total_vok1";
+    out.push_back(dbf::FieldDef::numeric("reg_voka", 10));
+    for (const char* name : kBackupFields) out.push_back(def_of(backup, backup.field(name), true));
+    out.push_back(dbf::FieldDef::numeric("disa", 2));
+    return out;
+  }
+
+  const dbf::Table& backup_;
+  xbase::TableWriter writer_;
+  int64_t disa_;
+  std::vector<xbase::ColumnCopy> page_, backup_columns_;
+  dbf::Field reg_voka_, disa_field_;
+};
+
+}  // namespace
+
+bool query_activity_sheet(std::string_view fichafam) {
+  const std::string_view t = dbf::trim(fichafam);
+  return t.empty() || t.starts_with("AAA") || t.starts_with("APP") || t.starts_with("AMS04") || t == "A" ||
+         t == "AM" || t == "AMS" || t == "AMS0";
+}
+
+void write_dni(Session& session) {
+  const State& s = session.state;
+  const dbf::Table working = open_read_only(session, s.rutacalidad, dbf_name(s.nombrevoka));
+  const StandardColumns standard(working, s.campos_estandar);
+  const std::vector<Selected> selected = select_persons(working);
+  const std::vector<uint8_t> marks = mark_incoherent(selected);
+  write_selection(session, host(session, s.rutacalidad + "DNI.dbf"), standard, working, selected, marks, true);
+  const fs::path edad1 = host(session, s.rutacalidad + "DNI_Edad1.dbf");
+  // The selection is left beside an empty DNI only: nothing reads it otherwise.
+  if (std::find(marks.begin(), marks.end(), 1) == marks.end())
+    write_selection(session, edad1, standard, working, selected, marks, false);
+  else
+    dbf::erase_table(edad1);
+  session.current_table.clear();
+  show_progress(session, "95%");
+}
+
+void write_validacion(Session& session) {
+  const State& s = session.state;
+  session.ui.status("Realizando validacion VOK1 vs VOKA...");
+  const dbf::Table voka = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevoka));
+  const dbf::Table vok1 = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevok1));
+  const dbf::Table backup = open_read_only(session, s.rutaestablecimientos, "backup.dbf");
+
+  const PageKey page_key(vok1);
+  xbase::FixedKeyIndex pages(PageKey::kWidth);
+  std::vector<uint32_t> page_rows, page_numbers;  // the live page rows and their page keys' numbers
+  char key[PageKey::kWidth];
+  vok1.scan([&](const dbf::Row& row) {
+    page_key.fill(row, key);
+    page_rows.push_back(row.recno());
+    page_numbers.push_back(pages.add(key));
+  });
+  const ShiftCounts counts(voka, pages);
+  const EstablishmentRows establishments(backup);
+
+  ValidacionRows out(host(session, s.rutacalidad + "Validacion.dbf"), vok1, backup,
+                     dbf::parse_integer(dbf::trim(s.valordisa)));
+  const dbf::Field tot_reg = vok1.field("tot_reg"), cod_2000 = vok1.field("cod_2000");
+  for (size_t i = 0; i < page_rows.size(); ++i) {
+    const dbf::Row page = vok1.row(page_rows[i]);
+    for (const uint32_t group : counts.shifts_of(page_numbers[i])) {
+      if (counts.count(group) != page.integer(tot_reg)) out.add(page, counts.count(group), establishments, cod_2000);
+    }
+  }
+  out.commit(session);
+  session.current_table.clear();
+  show_progress(session, "97%");
+  show_progress(session, "100%");
+}
+
+}  // namespace vok::quilmaro
