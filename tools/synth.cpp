@@ -423,13 +423,17 @@ struct VokaFields {
 // Handles of the monthly page table.
 struct Vok1Fields {
   PageKeyFields key;
-  Field plaza, cod_servsa, tot_reg, mt;
+  Field plaza, cod_servsa, tot_reg, mt, st, esta_pag, codif, flagenvio;
   explicit Vok1Fields(const dbf::Table& t)
       : key(t),
         plaza(t.field("plaza")),
         cod_servsa(t.field("cod_servsa")),
         tot_reg(t.field("tot_reg")),
-        mt(t.field("mt")) {}
+        mt(t.field("mt")),
+        st(t.field("st")),
+        esta_pag(t.field("esta_pag")),
+        codif(t.field("codif")),
+        flagenvio(t.field("flagenvio")) {}
 
   void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
     key.fill(r, v, year, month, lote);
@@ -437,6 +441,8 @@ struct Vok1Fields {
     r.set_text(cod_servsa, v.care_unit);
     r.set_integer(tot_reg, v.page_size);
     r.set_text(mt, one(v.shift));
+    // A page keyed, coded and sent, as the register leaves a month it hands on.
+    for (const Field& f : {st, esta_pag, codif, flagenvio}) r.set_text(f, "1");
   }
 };
 

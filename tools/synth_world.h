@@ -91,7 +91,7 @@ struct World {
 
 // Writes every register catalog (disa, red, microred, renaes, establec, tablaups, dpto,
 // prov, dist, tabdist, financia, tabetnia, tabetnia_2018, profesio, mstrpers, tabvar,
-// capitulo, grupo, categori, tabdiag, codienf, cie, cpt) of the world into `dir`.
+// capitulo, grupo, categori, tabdiag, situacio, codienf, cie, cpt) of the world into `dir`.
 void write_register_catalogs(const std::filesystem::path& dir);
 
 }  // namespace vok::synth
