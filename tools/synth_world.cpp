@@ -587,7 +587,7 @@ World make_world() {
           pool_of(kAnimalCodes)};
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
-    Establishment e{reg::establishment_key(defs[i].number), &kPlaces[defs[i].place], {}};
+    Establishment e{reg::establishment_key(defs[i].number), defs[i].disa, &kPlaces[defs[i].place], {}};
     for (size_t k = 0; k < defs[i].staff; ++k) e.staff.push_back(staff_code(i, k));
     w.establishments.push_back(std::move(e));
   }

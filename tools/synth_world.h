@@ -67,6 +67,7 @@ struct Place {
 
 struct Establishment {
   std::string key;                 // cod_2000: the registry number in nine digits
+  std::string disa;                // cod_disa of its DISA
   const Place* place;              // where it stands (static data); most patients live there
   std::vector<std::string> staff;  // plaza codes of the staff who fill its sheets
 };
