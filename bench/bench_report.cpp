@@ -12,11 +12,7 @@
 // prints each as a ratio to its table's read (target: at most 3) with the report's peak
 // memory, next to its peak over the small year (the peak must not grow with the records).
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -45,35 +41,18 @@ using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
 
-struct Run {
-  double seconds = 0;
-  long peak_kib = 0;
-};
+using vok::bench::Run;
 
 // Runs talvero-batch with `args`, its output discarded; the wall time and the child's peak
 // resident memory.
 Run batch(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {VOK_TALVERO_BATCH};
   argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> c_argv;
-  for (std::string& a : argv) c_argv.push_back(a.data());
-  c_argv.push_back(nullptr);
-  const auto start = Clock::now();
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("can't start talvero-batch");
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    ::execv(c_argv[0], c_argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  Run run{seconds_since(start), usage.ru_maxrss};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  try {
+    return vok::bench::run_timed(argv);
+  } catch (const std::runtime_error&) {
     throw std::runtime_error(fmt::format("talvero-batch {} failed", fmt::join(args, " ")));
-  return run;
+  }
 }
 
 Run best_of(const std::vector<std::string>& args, const std::function<void()>& before_each) {

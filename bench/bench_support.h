@@ -3,6 +3,8 @@
 // ratios to.
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +33,35 @@ inline uint64_t plain_read(const std::filesystem::path& path) {
   for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;) total += static_cast<uint64_t>(n);
   ::close(fd);
   return total;
+}
+
+// One run of a program: its wall time and its peak resident memory.
+struct Run {
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs `argv` (argv[0] the program's path) with its standard output discarded. Throws
+// std::runtime_error when it can't start or doesn't exit 0.
+inline Run run_timed(std::vector<std::string> argv) {
+  std::vector<char*> c_argv;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("can't start " + argv[0]);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::execv(c_argv[0], c_argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  const Run run{seconds_since(start), usage.ru_maxrss};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(argv[0] + " failed");
+  return run;
 }
 
 // A benchmark's command line: [FOLDER] [RECORDS], with these defaults.

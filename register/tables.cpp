@@ -96,6 +96,8 @@ std::map<std::string, std::vector<FieldDef>> make_catalogs() {
       {"profesio", {C("cod_prof", 2), C("desc_prof", 40)}},
       {"mstrpers", {C("codpsal", 11), C("nombre", 40), C("cod_prof", 2)}},
       {"tabvar", {C("tabvalue", 10), C("tabdesc", 40)}},
+      // Lab values of the slots; est "I" marks one no longer in use.
+      {"situacio", {C("valores", 3), C("est", 1)}},
       // The code catalogs the source-month audit reads: diseases, their names, procedures.
       // Ages are a unit ("D", "M", "A") and a number; est "A" marks an active code.
       {"codienf",

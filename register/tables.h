@@ -23,7 +23,7 @@ const std::vector<dbf::FieldDef>& for_year_fields();
 // The register's catalogs as the catalog rebuild reads them (and quilmaro's checks).
 // Names: "capitulo", "grupo", "categori", "tabdiag", "disa", "red", "microred", "renaes",
 // "establec", "tablaups", "dpto", "prov", "dist", "tabdist", "financia", "tabetnia",
-// "tabetnia_2018", "profesio", "mstrpers", "tabvar", and the code catalogs "codienf",
+// "tabetnia_2018", "profesio", "mstrpers", "tabvar", "situacio", and the code catalogs "codienf",
 // "cie" and "cpt" that only the source-month audit reads. Throws std::out_of_range otherwise.
 const std::vector<dbf::FieldDef>& register_catalog_fields(const std::string& name);
 const std::vector<std::string>& register_catalog_names();

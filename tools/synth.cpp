@@ -92,7 +92,20 @@ const std::array<std::string, 100>& small_numbers() {
 class VisitSource {
  public:
   VisitSource(uint64_t seed, bool with_invalid)
-      : random_(seed), with_invalid_(with_invalid), world_(World::get()), pages_(world_.establishments.size(), 0) {}
+      : random_(seed), with_invalid_(with_invalid), world_(World::get()), pages_(world_.establishments.size(), 0) {
+    for (size_t e = 0; e < world_.establishments.size(); ++e) chosen_.push_back(e);
+  }
+
+  // Monthly records only of the establishments of DISA `disa` (none: all); pages of
+  // `page_lines` lines (0: drawn).
+  void restrict(const std::string& disa, int page_lines) {
+    page_lines_ = page_lines;
+    if (disa.empty()) return;
+    chosen_.clear();
+    for (size_t e = 0; e < world_.establishments.size(); ++e)
+      if (world_.establishments[e].disa == disa) chosen_.push_back(e);
+    if (chosen_.empty()) throw std::invalid_argument("no establishment of DISA " + disa);
+  }
 
   // Starts a month: page numbers begin again.
   void start_month(int year, int month) {
@@ -115,7 +128,7 @@ class VisitSource {
  private:
   void draw_page(uint64_t left) {
     Visit& v = visit_;
-    const size_t e = random_.below(static_cast<uint32_t>(world_.establishments.size()));
+    const size_t e = chosen_[random_.below(static_cast<uint32_t>(chosen_.size()))];
     v.establishment = &world_.establishments[e];
     const int n = pages_[e]++;
     v.lote = 1 + n / 500;
@@ -125,7 +138,8 @@ class VisitSource {
     v.plaza = v.establishment->staff[random_.below(static_cast<uint32_t>(v.establishment->staff.size()))];
     v.care_unit = world_.care_units.draw(random_);
     v.shift = random_.chance(600) ? 'M' : 'T';
-    v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(random_.between(8, 25))));
+    const int lines = page_lines_ > 0 ? page_lines_ : random_.between(8, 25);
+    v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(lines)));
   }
 
   void draw_person() {
@@ -292,6 +306,8 @@ class VisitSource {
   bool with_invalid_;
   const World& world_;
   std::vector<int> pages_;  // pages drawn this month, per establishment
+  std::vector<size_t> chosen_;  // the establishments pages are drawn among
+  int page_lines_ = 0;
   int days_ = 31;
   bool new_page_ = false;
   Visit visit_;
@@ -423,13 +439,17 @@ struct VokaFields {
 // Handles of the monthly page table.
 struct Vok1Fields {
   PageKeyFields key;
-  Field plaza, cod_servsa, tot_reg, mt;
+  Field plaza, cod_servsa, tot_reg, mt, st, esta_pag, codif, flagenvio;
   explicit Vok1Fields(const dbf::Table& t)
       : key(t),
         plaza(t.field("plaza")),
         cod_servsa(t.field("cod_servsa")),
         tot_reg(t.field("tot_reg")),
-        mt(t.field("mt")) {}
+        mt(t.field("mt")),
+        st(t.field("st")),
+        esta_pag(t.field("esta_pag")),
+        codif(t.field("codif")),
+        flagenvio(t.field("flagenvio")) {}
 
   void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
     key.fill(r, v, year, month, lote);
@@ -437,6 +457,8 @@ struct Vok1Fields {
     r.set_text(cod_servsa, v.care_unit);
     r.set_integer(tot_reg, v.page_size);
     r.set_text(mt, one(v.shift));
+    // A page keyed, coded and sent, as the register leaves a month it hands on.
+    for (const Field& f : {st, esta_pag, codif, flagenvio}) r.set_text(f, "1");
   }
 };
 
@@ -509,6 +531,7 @@ void write_register(const fs::path& dir, const RegisterOptions& options) {
   fs::create_directories(dir);
   write_register_catalogs(dir);
   VisitSource source(options.seed, true);
+  source.restrict(options.disa, options.page_lines);
   const dbf::CreateOptions create = fixtures::month_table_options(fixtures::MonthLayout::DBase);
   for (int month = options.first_month; month <= options.last_month; ++month) {
     dbf::Table voka = dbf::Table::create(dir / reg::voka_file_name(month, options.year), reg::voka_fields(), create);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace vok::synth {
 
@@ -29,6 +30,8 @@ struct RegisterOptions {
   int last_month = 12;
   uint64_t records = 0;  // in all, spread evenly over the months
   uint64_t seed = 1;
+  std::string disa;    // the monthly records only of this DISA's establishments ("01"); empty: all
+  int page_lines = 0;  // every monthly page of this many lines (the month's last maybe fewer); 0: 8 to 25
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

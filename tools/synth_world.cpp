@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cctype>
 
 #include "register/encoders.h"
 #include "tests/support/line_format.h"
@@ -504,13 +505,35 @@ std::vector<std::string> ethnicity_2018_rows() {
   return rows;
 }
 
+// The lab values of slots, mostly blank.
+const std::vector<TextPool::Entry> kLabValues = {{"", 700}, {"1", 80},  {"2", 50},  {"3", 30}, {"TA", 25},
+                                                 {"DNT", 15}, {"N", 20}, {"RN", 10}, {"12", 10}, {"115", 10},
+                                                 {"A", 10},  {"DU", 5},  {"TC", 4},  {"RF", 8}, {"CR", 4}};
+
+// Every lab value records carry that is not a number, the blank one included, active; one
+// more that no record uses, inactive.
+std::vector<std::string> situacio_rows() {
+  std::vector<std::string> rows;
+  for (const TextPool::Entry& e : kLabValues) {
+    if (e.value.empty() || !std::isdigit(static_cast<unsigned char>(e.value[0]))) rows.push_back(fmt::format("{}|A", e.value));
+  }
+  rows.push_back("LX|I");
+  return rows;
+}
+
+// A tabdiag row of four values with the code's state (all active) and its lab count: one
+// for the codes whose slots carry a visit number or a count.
+std::string with_state(std::string_view row, SlotLab lab) {
+  return fmt::format("{}|A|{}", row, lab == SlotLab::Visit || lab == SlotLab::Count ? "1" : "");
+}
+
 std::vector<std::string> diagnosis_rows() {
   std::vector<std::string> rows;
-  for (const CodeRow& c : kCodes) rows.push_back(c.row);
+  for (const CodeRow& c : kCodes) rows.push_back(with_state(c.row, c.lab));
   for (const auto* list : {&kAppActivities, &kAppTargets, &kCommunityCodes, &kAnimalCodes}) {
-    for (const std::string& row : rows_of(*list)) rows.push_back(row);
+    for (const std::string& row : rows_of(*list)) rows.push_back(with_state(row, SlotLab::Count));
   }
-  rows.insert(rows.end(), kAppTallyRows.begin(), kAppTallyRows.end());
+  for (const std::string& row : kAppTallyRows) rows.push_back(with_state(row, SlotLab::Count));
   return rows;
 }
 
@@ -553,21 +576,7 @@ World make_world() {
           {},
           pool_of(kCareUnits),
           code_pool(),
-          TextPool({{"", 700},
-                    {"1", 80},
-                    {"2", 50},
-                    {"3", 30},
-                    {"TA", 25},
-                    {"DNT", 15},
-                    {"N", 20},
-                    {"RN", 10},
-                    {"12", 10},
-                    {"115", 10},
-                    {"A", 10},
-                    {"DU", 5},
-                    {"TC", 4},
-                    {"RF", 8},
-                    {"CR", 4}}),
+          TextPool(kLabValues),
           pool_of(kFinancers),
           pool_of(kEthnicities),
           app_place_pool(),
@@ -578,7 +587,7 @@ World make_world() {
           pool_of(kAnimalCodes)};
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
-    Establishment e{reg::establishment_key(defs[i].number), &kPlaces[defs[i].place], {}};
+    Establishment e{reg::establishment_key(defs[i].number), defs[i].disa, &kPlaces[defs[i].place], {}};
     for (size_t k = 0; k < defs[i].staff; ++k) e.staff.push_back(staff_code(i, k));
     w.establishments.push_back(std::move(e));
   }
@@ -609,6 +618,7 @@ void write_register_catalogs(const fs::path& dir) {
   write_catalog(dir, "grupo", kGroupRows);
   write_catalog(dir, "categori", kCategoryRows);
   write_catalog(dir, "tabdiag", diagnosis_rows());
+  write_catalog(dir, "situacio", situacio_rows());
   const CodeCatalogs codes = code_catalog_rows();
   write_catalog(dir, "codienf", codes.codienf);
   write_catalog(dir, "cie", codes.cie);

@@ -67,6 +67,7 @@ struct Place {
 
 struct Establishment {
   std::string key;                 // cod_2000: the registry number in nine digits
+  std::string disa;                // cod_disa of its DISA
   const Place* place;              // where it stands (static data); most patients live there
   std::vector<std::string> staff;  // plaza codes of the staff who fill its sheets
 };
@@ -91,7 +92,7 @@ struct World {
 
 // Writes every register catalog (disa, red, microred, renaes, establec, tablaups, dpto,
 // prov, dist, tabdist, financia, tabetnia, tabetnia_2018, profesio, mstrpers, tabvar,
-// capitulo, grupo, categori, tabdiag, codienf, cie, cpt) of the world into `dir`.
+// capitulo, grupo, categori, tabdiag, situacio, codienf, cie, cpt) of the world into `dir`.
 void write_register_catalogs(const std::filesystem::path& dir);
 
 }  // namespace vok::synth

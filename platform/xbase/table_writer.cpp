@@ -102,8 +102,9 @@ void ColumnCopy::set_empty(dbf::RecordBuffer& out) const {
     out.set_null(to_, std::nullopt, true);  // blanks the field, zeroes a binary one
 }
 
-uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest) {
-  TableWriter writer(dest, source.fields(), {.format = source.format(), .codepage = source.codepage()});
+uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest,
+                   std::optional<dbf::Format> format) {
+  TableWriter writer(dest, source.fields(), {.format = format.value_or(source.format()), .codepage = source.codepage()});
   const dbf::Table& out_table = writer.table();
   std::vector<ColumnCopy> columns;
   for (size_t i = 0; i < source.fields().size(); ++i)

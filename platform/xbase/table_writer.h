@@ -76,7 +76,8 @@ class ColumnCopy {
 };
 
 // Writes the rows `rows` of `source`, in that order, as a new table at `dest` with the
-// same fields, format and code page. Returns the rows written.
-uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest);
+// same fields and code page, in `format` (by default the source's). Returns the rows written.
+uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest,
+                   std::optional<dbf::Format> format = std::nullopt);
 
 }  // namespace vok::xbase

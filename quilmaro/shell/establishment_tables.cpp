@@ -144,6 +144,11 @@ void copy_final(Session& session) {
   files::copy_file_atomically(final_path(session, "Final2.dbf"), final_path(session, "backup.dbf"));
 }
 
+void copy_final_when_missing(Session& session) {
+  if (!files::path_exists(final_path(session, "Final2.dbf")) || !files::path_exists(final_path(session, "backup.dbf")))
+    copy_final(session);
+}
+
 void copy_tabdiag(Session& session) {
   require_file(session, session.state.rutabase, "Tabdiag.dbf");
   files::copy_file_atomically(host(session, session.state.rutabase + "Tabdiag.dbf"),

@@ -30,6 +30,10 @@ void build_final(Session& session);
 // whole. Throws MissingFile when Final.dbf is missing.
 void copy_final(Session& session);
 
+// copy_final() when Final2.dbf or backup.dbf is missing: an evaluation and the results
+// window read them, and until a refresh they are Final's copies.
+void copy_final_when_missing(Session& session);
+
 // tabdiag.dbf of rutadiagnosticos written as a byte-for-byte copy of the register's
 // Tabdiag.dbf. Throws MissingFile when the register has none.
 void copy_tabdiag(Session& session);

@@ -25,6 +25,10 @@ struct MissingFile {
   std::string name;
 };
 
+// Thrown by a command one of whose steps failed and was already told to the user (the
+// error box answered Ignore, or a file named missing): the command ends there, not done.
+struct CommandAbandoned {};
+
 // True when `folder` is one that the program empties: the register folder's VOK_TEMP,
 // the root's Temp, or a folder directly inside the root's Tablas Calidad (its scratch
 // folder temp and the months' result folders). Symbolic links are followed first.

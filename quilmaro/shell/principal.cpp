@@ -6,6 +6,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/files/file_ops.h"
+#include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
 #include "register/marker.h"
@@ -68,6 +69,7 @@ void set_folders_and_flags(State& s, const Places& places) {
   s.lruta = s.rutacarpetaanios = s.rutabase;
   s.rutalanzador = "C:\\brenvale\\";
   s.principal.txtRutaBase = s.lruta;
+  s.principal.Caption = std::string(kCaption);
 }
 
 void load_combo_disa(Session& session) {
@@ -86,10 +88,7 @@ void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places&
   s.campos_estandar = kCamposEstandar;
   run_step("principal", [&] {
     if (!files::path_exists(host(session, s.rutaestablecimientos + "Final.dbf"))) build_final(session);
-    // An evaluation and the results window read these; until a refresh they are Final's copies.
-    if (!files::path_exists(host(session, s.rutaestablecimientos + "Final2.dbf")) ||
-        !files::path_exists(host(session, s.rutaestablecimientos + "backup.dbf")))
-      copy_final(session);
+    copy_final_when_missing(session);
     load_combo_disa(session);
   });
   s.principal.contPeriodo_enabled = true;

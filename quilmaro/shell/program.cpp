@@ -12,7 +12,13 @@ Program::Program(Session& session, Frontend& frontend, std::function<void()> sta
     : session_(session),
       frontend_(frontend),
       start_launcher_(std::move(start_launcher)),
-      runner_(session.ui, *this, std::string(kErrorReportTo)) {}
+      runner_(session.ui, *this, std::string(kErrorReportTo)) {
+  session_.run_step = [this](std::string_view name, const std::function<void()>& work) {
+    return run_command(name, work);
+  };
+}
+
+Program::~Program() { session_.run_step = {}; }
 
 bool Program::run_command(std::string_view name, const std::function<void()>& work) {
   if (runner_.aborted()) return false;
@@ -24,6 +30,8 @@ bool Program::run_command(std::string_view name, const std::function<void()>& wo
     } catch (const MissingFile& missing) {
       session_.current_table.clear();
       tell_missing_file(session_, missing.name);
+    } catch (const CommandAbandoned&) {
+      session_.current_table.clear();
     }
   });
   return done;

@@ -29,8 +29,10 @@ class Frontend : public PrincipalDesktop {
 
 class Program final : private ui::CommandHost {
  public:
-  // Every argument must outlive the Program. `start_launcher` starts brenvale.
+  // Every argument must outlive the Program. `start_launcher` starts brenvale. While the
+  // Program lives, the session's run_step runs steps as run_command() does.
   Program(Session& session, Frontend& frontend, std::function<void()> start_launcher);
+  ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -39,7 +41,7 @@ class Program final : private ui::CommandHost {
   void run(const Places& places);
 
   // Runs a command's work under the error box; a missing file ends it with a message
-  // naming the file. True when the work ran to its end.
+  // naming the file, a CommandAbandoned silently. True when the work ran to its end.
   bool run_command(std::string_view name, const std::function<void()>& work);
 
   // Menu "Salir": asks, and on Yes ends the event loop.

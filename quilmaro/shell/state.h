@@ -6,8 +6,10 @@
 // Folder values are Windows-form texts ending with a backslash ("C:\vok_\"); they reach
 // the host through the session's DriveMap.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct PrincipalControls {
   std::vector<DisaEntry> ComboDisa_items;
   bool ComboDisa_loaded = false;  // loaded once Final exists, and never again
   std::string ComboDisa;          // the chosen code; empty when none
+  std::string Caption;            // the window's caption
   std::string focus;              // the control that has the focus, by name
 };
 
@@ -58,6 +61,8 @@ struct State {
   std::string form_lanzador = "F";
   // The 48 standard fields, joined by commas.
   std::string campos_estandar;
+  // The folder made the default one (the process's working directory never changes).
+  std::string default_folder;
 
   PrincipalControls principal;
 };
@@ -72,6 +77,10 @@ struct Session {
   files::DriveMap drives;
   ui::UserInterface& ui;
   std::string current_table;  // the table being worked on, for the error box; empty when none
+  // Runs one step of a command under the program's error box, as the Program does its
+  // commands; true when the step ran to its end. Unset, the step just runs and what it
+  // throws goes to the caller.
+  std::function<bool(std::string_view name, const std::function<void()>& work)> run_step;
 };
 
 }  // namespace vok::quilmaro

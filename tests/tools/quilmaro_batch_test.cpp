@@ -18,10 +18,10 @@ class QuilmaroBatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(dir / "reg");
-    fixtures::write_catalog(dir / "reg", "disa", {"34|LIMA CIUDAD"});
-    fixtures::write_catalog(dir / "reg", "red", {"34|01|RED LIMA"});
-    fixtures::write_catalog(dir / "reg", "microred", {"34|01|01|MR LIMA"});
-    fixtures::write_catalog(dir / "reg", "establec", {"000006208|PS LIMA|34|01|01"});
+    fixtures::write_catalog(dir / "reg", "disa", {"34|LIMA CIUDAD", "07|CALLAO"});
+    fixtures::write_catalog(dir / "reg", "red", {"34|01|RED LIMA", "07|01|RED CALLAO"});
+    fixtures::write_catalog(dir / "reg", "microred", {"34|01|01|MR LIMA", "07|01|01|MR CALLAO"});
+    fixtures::write_catalog(dir / "reg", "establec", {"000006208|PS LIMA|34|01|01", "000000101|PS CALLAO|07|01|01"});
     fixtures::write_catalog(dir / "reg", "renaes", {"6208|PS LIMA|34|||||||||2|1|I-1"});
     fixtures::write_catalog(dir / "reg", "tabdiag", {"A000  |COLERA|1|A00|A|0"});
   }
@@ -52,9 +52,48 @@ TEST_F(QuilmaroBatchTest, AMissingCatalogIsNamedAndFailsTheRun) {
   EXPECT_NE(r.out.find("No existe el archivo Tabdiag.dbf - Proceda a verificar. Gracias"), std::string::npos) << r.out;
 }
 
+TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItWas) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1"), fixtures::rec("fichafam=HC2")},
+                        {fixtures::page("num_pag=1")});
+  const std::string voka = file_bytes::read(dir / "reg/voka0919.dbf");
+  const std::string vok1 = file_bytes::read(dir / "reg/vok10919.dbf");
+  const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "Actualización Completada!!\n"
+            "Aviso.\nNo se encuentran todas las tablas necesarias. Se procede a realizar la evaluación.\n"
+            "Revisión completada\nEl proceso de revisión de la información ha concluido con éxito.\n"
+            "AbrirPrograma C:\\brenvale\\brenvale.exe\n");
+  EXPECT_EQ(file_bytes::read(dir / "reg/voka0919.dbf"), voka);
+  EXPECT_EQ(file_bytes::read(dir / "reg/vok10919.dbf"), vok1);
+  EXPECT_TRUE(fs::is_directory(dir / "root/Tablas Calidad/Setiembre2019"));
+  EXPECT_TRUE(fs::is_directory(dir / "root/Exportados/Setiembre2019"));
+}
+
+TEST_F(QuilmaroBatchTest, ARefusedDisaOrAMissingMonthFailsTheRun) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")});
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  for (const Case& c : {Case{{"evaluate", "2019", "09", "07"}, "Su localización no corresponde"},
+                        Case{{"evaluate", "2019", "10", "34"}, "No existe el archivo vok11019"}}) {
+    const fixtures::ProcessResult r = batch(c.words);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+  const fixtures::ProcessResult none = batch({"evaluate", "2019", "09", "-"});
+  EXPECT_EQ(none.status, 0) << none.out;
+  EXPECT_EQ(none.out, "AbrirPrograma C:\\brenvale\\brenvale.exe\n");
+}
+
 TEST_F(QuilmaroBatchTest, UsageErrors) {
-  for (const std::vector<std::string>& words : {std::vector<std::string>{"nada"}, std::vector<std::string>{"--tables"}})
-    EXPECT_EQ(batch(words).status, 2);
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"nada"}, std::vector<std::string>{"--tables"},
+        std::vector<std::string>{"evaluate", "2016", "09", "34"}, std::vector<std::string>{"evaluate", "2019", "13", "34"},
+        std::vector<std::string>{"evaluate", "2019", "09"}, std::vector<std::string>{"evaluate", "2019", "09", "99"}})
+    EXPECT_EQ(batch(words).status, 2) << words.front() << " " << words.back();
   EXPECT_EQ(fixtures::run_program({VOK_QUILMARO_BATCH, "refresh"}).status, 2);
 }
 

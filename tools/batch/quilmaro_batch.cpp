@@ -9,6 +9,9 @@
 //   --tables DIR    the folder of the month's tables, as "..." would choose it (default:
 //                   the register's folder)
 //   refresh         the menu's "Actualizar Tablas de Establecimientos"
+//   evaluate YYYY MM DISA  (MM of two digits, "09")
+//                   "Confirmar" for the year and month as the lists show them, then "OK"
+//                   with the DISA of code DISA chosen as the combo would ("-": none chosen)
 //
 // The opening sequence runs first, then the commands in the order given, then the exit
 // sequence, which prints the launcher's start instead of doing it. Every status text,
@@ -16,6 +19,8 @@
 // Exit status 0 when the commands ran to their end; 1 after an unexpected error (its box
 // printed) or a command ended on one of the program's messages; 2 on a usage error.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -28,8 +33,11 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/resolve.h"
 #include "quilmaro/shell/environment.h"
+#include "quilmaro/checks/stages.h"
 #include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/localizacion.h"
 #include "quilmaro/shell/menu1.h"
+#include "quilmaro/shell/principal.h"
 #include "quilmaro/shell/program.h"
 #include "register/launcher.h"
 #include "register/tables.h"
@@ -44,10 +52,30 @@ using namespace vok;
 // Windows form: R: the root, G: the register, T: the month's tables.
 constexpr std::string_view kRoot = "R:\\", kRegister = "G:\\", kTables = "T:\\";
 
-int usage(const char* why) {
-  std::fprintf(stderr, "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] refresh ...\n",
-               why);
+int usage(const std::string& why) {
+  std::fprintf(stderr,
+               "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
+               "{refresh | evaluate YYYY MM DISA} ...\n",
+               why.c_str());
   return 2;
+}
+
+struct Command {
+  std::string name;  // "refresh" or "evaluate"
+  std::string anio;  // evaluate: the year as the list shows it
+  int mes = 0;       // evaluate: the month's position in its list
+  std::string disa;  // evaluate: the DISA's code; empty for none chosen
+};
+
+// The year and month of `evaluate` as the lists offer them; nullopt when they don't.
+std::optional<Command> evaluate_command(std::string_view anio, std::string_view mes, std::string_view disa) {
+  if (std::find(quilmaro::kAnios.begin(), quilmaro::kAnios.end(), anio) == quilmaro::kAnios.end()) return std::nullopt;
+  if (mes.size() != 2 || !std::isdigit(static_cast<unsigned char>(mes[0])) ||
+      !std::isdigit(static_cast<unsigned char>(mes[1])))
+    return std::nullopt;
+  const int position = (mes[0] - '0') * 10 + (mes[1] - '0');
+  if (position < 1 || position > 12 || disa.empty()) return std::nullopt;
+  return Command{"evaluate", std::string(anio), position, disa == "-" ? std::string() : std::string(disa)};
 }
 
 // Runs the commands inside the event loop, as the user would pick them from the menu.
@@ -85,7 +113,7 @@ void lay_out_fresh_root(const fs::path& root, const fs::path& register_folder) {
 
 int main(int argc, char** argv) {
   std::optional<fs::path> root, register_folder, tables;
-  std::vector<std::string> commands;
+  std::vector<Command> commands;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     std::optional<fs::path>* option = arg == "--root" ? &root : arg == "--register" ? &register_folder
@@ -94,9 +122,16 @@ int main(int argc, char** argv) {
       if (++i == argc) return usage("an option lacks its folder");
       *option = fs::absolute(argv[i]);
     } else if (arg == "refresh") {
-      commands.emplace_back(arg);
+      commands.push_back({"refresh"});
+    } else if (arg == "evaluate") {
+      if (argc - i <= 3) return usage("evaluate needs YYYY MM DISA");
+      const std::optional<Command> command = evaluate_command(argv[i + 1], argv[i + 2], argv[i + 3]);
+      if (!command) return usage("evaluate: a year or month the lists don't offer: " + std::string(argv[i + 1]) + " " +
+                                 std::string(argv[i + 2]));
+      commands.push_back(*command);
+      i += 3;
     } else {
-      return usage(("unknown command: " + std::string(arg)).c_str());
+      return usage("unknown command: " + std::string(arg));
     }
   }
   if (!root || !register_folder) return usage("--root and --register are required");
@@ -121,13 +156,36 @@ int main(int argc, char** argv) {
   drives.map(kTables[0], tables ? *tables : *register_folder);
   quilmaro::Session session(out, drives);
   bool all_done = true;
+  std::optional<std::string> unknown_disa;
   quilmaro::Program* running = nullptr;
+  // "Confirmar", then "OK" when the period was confirmed. True when the DISA was accepted,
+  // or none was chosen.
+  const auto evaluate = [&](const Command& command) {
+    const quilmaro::PrincipalControls& c = session.state.principal;
+    const bool confirmed = running->run_command("btnPeriodo", [&] {
+      quilmaro::ComboAnio_changed(session.state, command.anio);
+      quilmaro::ComboMes_changed(session.state, command.mes);
+      quilmaro::btnPeriodo(session);
+    });
+    if (!confirmed || !c.btnLocalizacion_enabled) return false;
+    if (!command.disa.empty() && std::none_of(c.ComboDisa_items.begin(), c.ComboDisa_items.end(),
+                                              [&](const quilmaro::DisaEntry& e) { return e.cod_disa == command.disa; })) {
+      unknown_disa = command.disa;
+      return false;
+    }
+    quilmaro::ComboDisa_changed(session.state, command.disa);
+    const bool done = running->run_command("btnLocalizacion", [&] {
+      quilmaro::btnLocalizacion(session, quilmaro::pipeline_stages());
+    });
+    return done && (command.disa.empty() || !c.btnLocalizacion_enabled);
+  };
   BatchDesktop desktop(
       [&] {
         if (tables) running->run_command("cmdRuta", [&] { quilmaro::cmdRuta(session, desktop); });
-        for (const std::string& command : commands) {
-          if (command == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
-          if (running->aborted()) return;
+        for (const Command& command : commands) {
+          if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
+          if (command.name == "evaluate") all_done &= evaluate(command);
+          if (running->aborted() || unknown_disa) return;
         }
       },
       tables ? std::optional<std::string>(kTables) : std::nullopt);
@@ -136,5 +194,6 @@ int main(int argc, char** argv) {
   });
   running = &program;
   program.run({std::string(kRoot), std::string(kRegister)});
+  if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
   return program.aborted() || !all_done ? 1 : 0;
 }

@@ -1,0 +1,94 @@
+// bench_quilmaro: "OK" over one month through quilmaro-batch, against one plain copy of the
+// month's two table files.
+//
+//   bench_quilmaro [FOLDER] [RECORDS]   defaults: /tmp/vok_bench_quilmaro, 1000000
+//
+// Writes a synthetic September 2019 of RECORDS records on pages of 25 lines (40,000 pages
+// for a million) of DISA 01 into FOLDER/reg (once, kept between runs). Times a plain copy of
+// voka0919.dbf and vok10919.dbf, then `evaluate 2019 09 -` (the period confirmed, "OK"
+// without a DISA: everything but the locality check and the stages) and `evaluate 2019 09 01`
+// on a fresh root each, and prints the difference, the evaluation, as a ratio to the copy
+// (target: at most 5).
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "register/tables.h"
+#include "tools/synth.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vok::bench::Clock;
+using vok::bench::seconds_since;
+using namespace vok;
+
+constexpr int kRounds = 3;  // timings are the best of this many
+constexpr uint64_t kPageLines = 25;
+
+double best_of(const std::function<double()>& run) {
+  double best = 1e300;
+  for (int i = 0; i < kRounds; ++i) best = std::min(best, run());
+  return best;
+}
+
+// The month, written unless a stamp says it holds `records` records already.
+void keep_month(const fs::path& reg, uint64_t records) {
+  const fs::path stamp = reg / "bench.stamp";
+  const std::string want = fmt::format("{} records, {} lines a page, DISA 01\n", records, kPageLines);
+  if (fs::exists(stamp) && fs::file_size(stamp) == want.size()) {
+    std::FILE* f = std::fopen(stamp.c_str(), "rb");
+    std::string have(want.size(), '\0');
+    const size_t n = std::fread(have.data(), 1, have.size(), f);
+    std::fclose(f);
+    if (n == want.size() && have == want) return;
+  }
+  fmt::print("writing {} records into {}\n", records, reg.string());
+  fs::remove_all(reg);
+  synth::write_register(reg, {.year = 2019, .first_month = 9, .last_month = 9, .records = records, .seed = 1,
+                              .disa = "01", .page_lines = static_cast<int>(kPageLines)});
+  std::FILE* f = std::fopen(stamp.c_str(), "wb");
+  std::fwrite(want.data(), 1, want.size(), f);
+  std::fclose(f);
+}
+
+double copy_month(const fs::path& reg, const fs::path& to) {
+  fs::remove_all(to);
+  fs::create_directories(to);
+  const auto start = Clock::now();
+  for (const std::string& name : {reg::voka_file_name(9, 2019), reg::vok1_file_name(9, 2019)})
+    fs::copy_file(reg / name, to / name);
+  return seconds_since(start);
+}
+
+double evaluate(const fs::path& folder, const char* disa) {
+  fs::remove_all(folder / "root");
+  return vok::bench::run_timed({VOK_QUILMARO_BATCH, "--root", (folder / "root").string(), "--register",
+                                (folder / "reg").string(), "evaluate", "2019", "09", disa})
+      .seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const vok::bench::BenchArguments args = vok::bench::bench_arguments(argc, argv, "/tmp/vok_bench_quilmaro", 1000000);
+  keep_month(args.folder / "reg", args.records);
+  const double copy = best_of([&] { return copy_month(args.folder / "reg", args.folder / "copy"); });
+  fs::remove_all(args.folder / "copy");
+  const double frame = best_of([&] { return evaluate(args.folder, "-"); });
+  const double whole = best_of([&] { return evaluate(args.folder, "01"); });
+  const double evaluation = std::max(0.0, whole - frame);
+  fmt::print("plain copy of the month      {:8.3f} s\n", copy);
+  fmt::print("confirm and OK without DISA  {:8.3f} s\n", frame);
+  fmt::print("confirm and OK with DISA 01  {:8.3f} s\n", whole);
+  fmt::print("evaluation                   {:8.3f} s  {:5.2f}x the copy (target: at most 5x)\n", evaluation,
+             evaluation / copy);
+  return 0;
+}

@@ -1,0 +1,211 @@
+#include "quilmaro/shell/localizacion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "platform/dbf/compare.h"
+#include "platform/dbf/table.h"
+#include "platform/files/file_ops.h"
+#include "platform/xbase/table_writer.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+#include "register/marker.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+// Empties `folder` (a folder of the program's own), or stops the command when it is refused.
+void empty_folder(Session& session, const std::string& folder) {
+  if (!EliminarTemp(session, folder, "*", "*")) throw CommandAbandoned{};
+}
+
+// cie10.dbf of rutadiagnosticos anew: diag (as codigo) and descrip of the register's
+// tabdiag.dbf, the rows marked deleted left out.
+void rebuild_cie10(Session& session) {
+  const State& s = session.state;
+  require_file(session, s.rutabase, "tabdiag.dbf");
+  session.current_table = host(session, s.rutabase + "tabdiag.dbf").string();
+  const dbf::Table tabdiag = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  const dbf::Field diag = tabdiag.field("diag"), descrip = tabdiag.field("descrip");
+  dbf::FieldDef codigo = tabdiag.fields()[diag.index];
+  codigo.name = "codigo";
+  xbase::TableWriter writer(host(session, s.rutadiagnosticos + "cie10.dbf"),
+                            {codigo, tabdiag.fields()[descrip.index]},
+                            dbf::CreateOptions{dbf::Format::FoxPro, tabdiag.codepage()});
+  const xbase::ColumnCopy to_codigo(tabdiag, diag, writer.table(), writer.table().field(size_t{0}));
+  const xbase::ColumnCopy to_descrip(tabdiag, descrip, writer.table(), writer.table().field(size_t{1}));
+  tabdiag.scan([&](const dbf::Row& row) {
+    dbf::RecordBuffer& record = writer.blank_row();
+    to_codigo.copy(row, record);
+    to_descrip.copy(row, record);
+    writer.append(record);
+  });
+  writer.commit();
+  session.current_table.clear();
+}
+
+void prepare_scratch_folders(Session& session) {
+  const State& s = session.state;
+  const std::string rutacalidadtemp = s.rutacalidadmatriz + "temp\\";
+  if (!files::path_exists(host(session, rutacalidadtemp))) {
+    files::make_folder(host(session, rutacalidadtemp));
+    return;
+  }
+  empty_folder(session, rutacalidadtemp);
+  empty_folder(session, s.rutatemporal);
+}
+
+// The distinct cod_2000 of the month's live records. The table is read with its openable
+// first byte and given back the byte it had.
+std::set<std::string, std::less<>> month_establishments(Session& session) {
+  const State& s = session.state;
+  const fs::path voka = host(session, s.rutaarchivovoka);
+  if (!files::path_exists(voka)) throw MissingFile{s.nombrevoka};
+  const reg::OpenMarkerRestored marker(voka);
+  session.current_table = voka.string();
+  const dbf::Table records = dbf::Table::open(voka, dbf::Access::ReadOnly);
+  const dbf::Field cod_2000 = records.field("cod_2000");
+  std::set<std::string, std::less<>> codes;
+  std::string_view last;  // a sheet's records follow one another: most rows repeat the last code
+  records.scan([&](const dbf::Row& row) {
+    const std::string_view code = row.text(cod_2000);
+    if (code == last) return;
+    last = *codes.emplace(code).first;
+  });
+  session.current_table.clear();
+  return codes;
+}
+
+// True when an establishment of the register's Establec.dbf belongs to valordisa and has a
+// record in the month; codes are compared as far as the shorter text reaches.
+bool disa_has_records(Session& session) {
+  const State& s = session.state;
+  const std::set<std::string, std::less<>> codes = month_establishments(session);
+  require_file(session, s.rutabase, "Establec.dbf");
+  session.current_table = host(session, s.rutabase + "Establec.dbf").string();
+  const dbf::Table establec = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  const dbf::Field cod_disa = establec.field("cod_disa"), cod_estab = establec.field("cod_estab");
+  bool found = false;
+  establec.scan([&](const dbf::Row& row) {
+    if (found || !dbf::equal_to_shorter(row.text(cod_disa), s.valordisa)) return;
+    found = std::any_of(codes.begin(), codes.end(),
+                        [&](const std::string& code) { return dbf::equal_to_shorter(row.text(cod_estab), code); });
+  });
+  session.current_table.clear();
+  return found;
+}
+
+void accept_disa(State& s) {
+  PrincipalControls& c = s.principal;
+  c.contLocalizacion_enabled = c.ComboDisa_enabled = c.btnLocalizacion_enabled = false;
+  s.niveladmin = 1;
+  s.banderadisa = true;
+  s.banderatekar = false;
+  s.flagcobertura = false;
+}
+
+// Exactly kSkipFileCount files, and every table of a complete evaluation among them: a
+// count alone would skip a folder that lacks a table, and re-evaluating is always safe.
+bool result_folder_complete(const Session& session) {
+  const fs::path folder = host(session, session.state.rutacalidad);
+  std::set<std::string> files;
+  for (const std::string& name : files::list_folder(folder)) {
+    std::error_code ec;
+    if (fs::is_regular_file(folder / name, ec)) files.insert(lower(name));
+  }
+  if (files.size() != kSkipFileCount) return false;
+  if (!files.count(lower(session.state.nombrevoka + ".dbf"))) return false;
+  return std::all_of(kResultTables.begin(), kResultTables.end(),
+                     [&](std::string_view table) { return files.count(lower(table) + ".dbf") > 0; });
+}
+
+void run_stages(Session& session, const std::vector<PipelineStage>& stages) {
+  for (const PipelineStage& stage : stages) {
+    const auto work = [&] { stage.run(session); };
+    if (!session.run_step) {
+      work();
+    } else if (!session.run_step(stage.name, work)) {
+      throw CommandAbandoned{};
+    }
+  }
+}
+
+void evaluate(Session& session, const std::vector<PipelineStage>& stages) {
+  State& s = session.state;
+  const std::string caption = s.principal.Caption;
+  s.principal.Caption = caption + std::string(kProcesando);
+  empty_folder(session, s.rutacalidad);
+  // Stage 1 reads backup.dbf and the results window Final2.dbf.
+  copy_final_when_missing(session);
+  try {
+    run_stages(session, stages);
+  } catch (...) {
+    s.principal.Caption = caption;
+    throw;
+  }
+  session.ui.message(kRevisionConcluida, "Revisión completada", ui::Icon::Information, ui::Buttons::Ok);
+  s.principal.Caption = caption;
+  write_generales(session);
+  empty_folder(session, s.rutavoktemp);
+}
+
+}  // namespace
+
+void ComboDisa_changed(State& state, std::string_view cod_disa) {
+  state.principal.ComboDisa = std::string(cod_disa);
+  state.valordisa = std::string(cod_disa);
+}
+
+void write_generales(Session& session) {
+  const State& s = session.state;
+  const fs::path working = host(session, s.rutacalidad + s.nombrevoka + ".dbf");
+  if (!files::path_exists(working)) return;
+  session.current_table = working.string();
+  const dbf::Table table = dbf::Table::open(working, dbf::Access::ReadOnly);
+  const dbf::Field sw = table.field("sw");
+  std::vector<uint32_t> failing;
+  table.scan([&](const dbf::Row& row) {
+    if (row.integer(sw) == 1) failing.push_back(row.recno());
+  });
+  xbase::copy_rows(table, failing, host(session, s.rutacalidad + "Generales.dbf"), dbf::Format::FoxPro);
+  session.current_table.clear();
+}
+
+void btnLocalizacion(Session& session, const std::vector<PipelineStage>& stages) {
+  State& s = session.state;
+  rebuild_cie10(session);
+  prepare_scratch_folders(session);
+  s.rutacalidad = s.rutacalidadmatriz + s.valormes + s.anio + "\\";
+  files::make_folder(host(session, s.rutacalidad));
+  s.rutaexportados = s.rutamatriz + "Exportados\\" + s.valormes + s.anio + "\\";
+  files::make_folder(host(session, s.rutaexportados));
+
+  if (s.principal.ComboDisa.empty()) return;
+  if (!disa_has_records(session)) {
+    session.ui.message(kLocalizacionIncorrecta, "Datos de Localización incorrectos", ui::Icon::Exclamation,
+                       ui::Buttons::Ok);
+    s.principal.ComboDisa.clear();
+    return;
+  }
+  accept_disa(s);
+
+  if (result_folder_complete(session)) {
+    session.ui.message(kPasamosAReportes, "Aviso.", ui::Icon::Information, ui::Buttons::Ok);
+  } else {
+    session.ui.message(kSeRealizaEvaluacion, "Aviso.", ui::Icon::Information, ui::Buttons::Ok);
+    evaluate(session, stages);
+  }
+  s.default_folder = s.rutamatriz;
+}
+
+}  // namespace vok::quilmaro
