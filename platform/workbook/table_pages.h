@@ -4,9 +4,10 @@
 // so that a table of millions of rows never sits in memory as cells.
 //
 // A table of n records (deleted ones counted, though they appear in no sheet) takes
-// page_count(n) pages of r = kRowsPerPage records: n / r rounded half up, plus one. Page i
-// holds records (i - 1) * r to i * r - 1, so a last page may hold the field names alone. The workbook has at least `minimum_sheets` sheets; those past the last page are
-// empty.
+// page_count(n) pages of r records (kRowsPerPage unless told otherwise): n / r rounded half
+// up, plus one. Page i holds records (i - 1) * r to i * r - 1, so a last page may hold the
+// field names alone. The workbook has at least `minimum_sheets` sheets; those past the
+// last page are empty.
 
 #include <cstdint>
 #include <filesystem>
