@@ -24,6 +24,7 @@ class PagesWriter {
  public:
   PagesWriter(const fs::path& path, lxw_workbook* book, const dbf::Table& table, const TablePagesLook& look)
       : path_(path), book_(book), table_(table), look_(look), fields_(table.fields().size()) {
+    if (look.rows_per_page == 0) throw std::invalid_argument("a page of no records");
     for (size_t i = 0; i < fields_.size(); ++i) fields_[i] = table.field(i);
     date_format_ = workbook_add_format(book_);
     if (!date_format_) fail(path_, "out of memory for cell formats");
@@ -37,13 +38,13 @@ class PagesWriter {
 
   void write() {
     const uint64_t records = table_.record_count();
-    const uint32_t pages = page_count(records);
+    const uint32_t pages = page_count(records, look_.rows_per_page);
     for (uint32_t i = 1; i <= std::max(pages, look_.minimum_sheets); ++i) {
       lxw_worksheet* sheet = add_sheet(i);
       if (i > pages) continue;
       const bool first = i == 1 && model_ != nullptr;
       const uint32_t names_row = first ? look_.names_row : 1;
-      const PageSpan span = page_span(i, records);
+      const PageSpan span = page_span(i, records, look_.rows_per_page);
       if (names_row + (span.end - span.first) + (first ? 1 : 0) > kMaxRows)
         throw std::invalid_argument(fmt::format("row {} leaves no room for {} records", names_row, span.end - span.first));
       if (first) write_model_top(sheet);
@@ -186,13 +187,14 @@ class PagesWriter {
 
 }  // namespace
 
-uint32_t page_count(uint64_t records) {
-  return static_cast<uint32_t>((records + kRowsPerPage / 2) / kRowsPerPage) + 1;
+uint32_t page_count(uint64_t records, uint32_t rows_per_page) {
+  // records / rows rounded half up, in whole numbers for an odd page size too
+  return static_cast<uint32_t>((2 * records + rows_per_page) / (2 * uint64_t{rows_per_page})) + 1;
 }
 
-PageSpan page_span(uint32_t page, uint64_t records) {
-  const uint64_t first = std::min<uint64_t>(uint64_t{page - 1} * kRowsPerPage, records);
-  return {first, std::min<uint64_t>(first + kRowsPerPage, records)};
+PageSpan page_span(uint32_t page, uint64_t records, uint32_t rows_per_page) {
+  const uint64_t first = std::min<uint64_t>(uint64_t{page - 1} * rows_per_page, records);
+  return {first, std::min<uint64_t>(first + rows_per_page, records)};
 }
 
 void write_table_pages(const std::filesystem::path& path, const dbf::Table& table, const TablePagesLook& look) {

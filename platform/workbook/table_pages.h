@@ -4,10 +4,10 @@
 // so that a table of millions of rows never sits in memory as cells.
 //
 // A table of n records (deleted ones counted, though they appear in no sheet) takes
-// page_count(n) pages: n / kRowsPerPage rounded half up, plus one. Page i holds records
-// (i - 1) * kRowsPerPage to i * kRowsPerPage - 1, so a last page may hold the field names
-// alone. The workbook has at least `minimum_sheets` sheets; those past the last page are
-// empty.
+// page_count(n) pages of r records (kRowsPerPage unless told otherwise): n / r rounded half
+// up, plus one. Page i holds records (i - 1) * r to i * r - 1, so a last page may hold the
+// field names alone. The workbook has at least `minimum_sheets` sheets; those past the
+// last page are empty.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,21 +21,22 @@ namespace vok::workbook {
 
 inline constexpr uint32_t kRowsPerPage = 1'000'000;
 
-// The pages of a table of `records` records.
-uint32_t page_count(uint64_t records);
+// The pages of a table of `records` records, `rows_per_page` (at least 1) a page.
+uint32_t page_count(uint64_t records, uint32_t rows_per_page = kRowsPerPage);
 
 // The records of page `page` (from 1) of a table of `records` records: [first, end).
 struct PageSpan {
   uint64_t first = 0;
   uint64_t end = 0;
 };
-PageSpan page_span(uint32_t page, uint64_t records);
+PageSpan page_span(uint32_t page, uint64_t records, uint32_t rows_per_page = kRowsPerPage);
 
 // How the sheets look.
 struct TablePagesLook {
   // The name of sheet `i` (from 1): "Hoja_<i>" unless told otherwise.
   std::function<std::string(uint32_t)> sheet_name = [](uint32_t i) { return "Hoja_" + std::to_string(i); };
   uint32_t minimum_sheets = 3;
+  uint32_t rows_per_page = kRowsPerPage;  // at least 1
 
   // The first sheet's look, drawn on sheet 1 of a small model workbook. Its rows 1 to names_row - 1 are
   // written as they stand; the field names go into row names_row with that row's styles;

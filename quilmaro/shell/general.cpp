@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <optional>
 #include <system_error>
 
+#include "platform/dbf/table.h"
 #include "platform/files/file_ops.h"
 
 namespace vok::quilmaro {
@@ -40,6 +42,24 @@ fs::path canonical_folder(const fs::path& folder) {
   std::error_code ec;
   fs::path out = fs::weakly_canonical(folder, ec);
   return ec ? folder.lexically_normal() : out;
+}
+
+// `folder` + `name`, with the backslash between them that a folder value may lack.
+std::string in_folder(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+  return out + std::string(name);
+}
+
+// The store file and the name its copy takes, by level.
+struct StoredTemplate {
+  std::string_view store, report;
+};
+
+std::optional<StoredTemplate> stored_template(int level) {
+  if (level == 99) return StoredTemplate{"skd00ni99yes.mdm", "Reporte_TEKAR.xltx"};
+  if (level >= 1 && level <= 4) return StoredTemplate{"skd00ni44yes.mdm", "Evaluacion_calidad_VOK.xltx"};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -79,6 +99,26 @@ bool EliminarTemp(Session& session, std::string_view folder, std::string_view na
     if (wildcard_match(name_pattern, stem) && wildcard_match(extension_pattern, extension)) files::remove_file(dir / name);
   }
   return true;
+}
+
+void Exportar_Excel(Session& session, std::string_view source_folder, std::string_view name,
+                    std::string_view target_folder, uint32_t rows_per_sheet) {
+  session.current_table = host(session, in_folder(source_folder, std::string(name) + ".dbf")).string();
+  const dbf::Table table = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  workbook::TablePagesLook look;
+  look.rows_per_page = rows_per_sheet;
+  workbook::write_table_pages(host(session, in_folder(target_folder, "tabla_" + std::string(name) + ".xlsx")), table,
+                              look);
+  session.current_table.clear();
+}
+
+void Decod(Session& session, std::string_view indicator_folder, int level, std::string_view store_folder) {
+  const std::optional<StoredTemplate> stored = stored_template(level);
+  if (!stored) return;
+  const fs::path store = host(session, in_folder(store_folder, stored->store));
+  if (!files::path_exists(store)) throw MissingFile{std::string(stored->store)};
+  const std::string two_up = in_folder(indicator_folder, "..\\..\\");
+  files::copy_file_atomically(store, host(session, two_up + std::string(stored->report)));
 }
 
 }  // namespace vok::quilmaro

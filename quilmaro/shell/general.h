@@ -1,12 +1,15 @@
 #pragma once
 // The procedures every module of quilmaro calls: the host form of a folder value, the
-// message for a file the program needs and can't find, and `EliminarTemp`. The marker
-// switches FAbrir and FCerrar and AbrirPrograma are the register's (register/).
+// message for a file the program needs and can't find, `EliminarTemp`, `Exportar_Excel`
+// and `Decod`. The marker switches FAbrir and FCerrar and AbrirPrograma are the
+// register's (register/).
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/workbook/table_pages.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -41,5 +44,23 @@ bool is_own_scratch_folder(const Session& session, std::string_view folder);
 // is refused with a message, and nothing is deleted. Returns false when refused.
 bool EliminarTemp(Session& session, std::string_view folder, std::string_view name_pattern,
                   std::string_view extension_pattern);
+
+// Writes the table `source_folder` + `name` + ".dbf" as the workbook `target_folder` +
+// "tabla_" + `name` + ".xlsx" (folders in Windows form, ending with a backslash), sheet by
+// sheet from the table: `rows_per_sheet` records a sheet, deleted ones counted though
+// none is shown; sheets "Hoja_1", "Hoja_2", … and at least three; every sheet that takes
+// records has the field names in its first row (workbook::write_table_pages). An earlier
+// workbook of that name is replaced only by a complete one. Throws when the table can't
+// be read or the workbook can't be written.
+void Exportar_Excel(Session& session, std::string_view source_folder, std::string_view name,
+                    std::string_view target_folder, uint32_t rows_per_sheet = workbook::kRowsPerPage);
+
+// Copies a stored report template into the folder two levels above `indicator_folder`
+// (never above its drive): for level 99 `store_folder` + "skd00ni99yes.mdm" as
+// "Reporte_TEKAR.xltx", for levels 1 to 4 "skd00ni44yes.mdm" as
+// "Evaluacion_calidad_VOK.xltx"; any other level copies nothing. The copy replaces an
+// earlier file of that name only once it is complete. Throws MissingFile, leaving that
+// earlier file in place, when the store file is missing.
+void Decod(Session& session, std::string_view indicator_folder, int level, std::string_view store_folder);
 
 }  // namespace vok::quilmaro

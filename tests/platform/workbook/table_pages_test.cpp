@@ -17,13 +17,14 @@ TEST(TablePages, PagesOfACountRoundHalfUpPlusOne) {
     uint64_t records;
     uint32_t pages;
     uint64_t last_page_rows;
-  } cases[] = {{0, 1, 0},           {499'999, 1, 499'999},   {500'000, 2, 0},
-               {1'000'000, 2, 0},   {1'499'999, 2, 499'999}, {1'500'000, 3, 0},
-               {2'600'000, 4, 0}};
+    uint32_t rows_per_page = kRowsPerPage;
+  } cases[] = {{0, 1, 0},         {499'999, 1, 499'999},   {500'000, 2, 0}, {1'000'000, 2, 0},
+               {1'499'999, 2, 499'999}, {1'500'000, 3, 0}, {2'600'000, 4, 0}, {3, 3, 0, 2},
+               {4, 2, 1, 3},      {5, 3, 0, 3},            {2, 3, 0, 1}};
   for (const auto& c : cases) {
-    EXPECT_EQ(page_count(c.records), c.pages) << c.records;
-    const PageSpan last = page_span(c.pages, c.records);
-    EXPECT_EQ(last.end - last.first, c.last_page_rows) << c.records;
+    EXPECT_EQ(page_count(c.records, c.rows_per_page), c.pages) << c.records << " by " << c.rows_per_page;
+    const PageSpan last = page_span(c.pages, c.records, c.rows_per_page);
+    EXPECT_EQ(last.end - last.first, c.last_page_rows) << c.records << " by " << c.rows_per_page;
     EXPECT_EQ(last.end, c.records) << c.records;  // no record is left out
   }
   EXPECT_EQ(page_span(1, 1'499'999).end, 1'000'000u);
