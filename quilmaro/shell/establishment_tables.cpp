@@ -50,6 +50,8 @@ fs::path final_path(const Session& session, std::string_view name) {
 
 }  // namespace
 
+int64_t disa_number(std::string_view cod_disa) { return dbf::parse_integer(dbf::trim(cod_disa)); }
+
 void require_file(const Session& session, const std::string& folder, std::string_view name) {
   if (!files::path_exists(host(session, folder + std::string(name)))) throw MissingFile{std::string(name)};
 }
@@ -89,7 +91,7 @@ void build_final(Session& session) {
                           cod_mic = column(microred, "cod_mic", 5), desc_micro = column(microred, "desc_micro", 6),
                           cod_estab = column(establec, "cod_estab", 7), cat_estab = column(renaes, "cat_estab", 8),
                           desc_estab = column(establec, "desc_estab", 9), ambito = column(renaes, "ambito", 10);
-  const dbf::Field disa_number = out.field(size_t{0});
+  const dbf::Field disa_field = out.field(size_t{0});
 
   // The registry row of an establishment is found by its number: "000006208" is 6208.
   std::map<int64_t, uint32_t> registry;
@@ -111,7 +113,7 @@ void build_final(Session& session) {
         for (const Codes& d : disas) {
           if (!same(d.cod_disa, r.cod_disa)) continue;
           const dbf::Row disa_row = disa.row(d.recno), red_row = red.row(r.recno), micro_row = microred.row(m.recno);
-          record.set_integer(disa_number, dbf::parse_integer(dbf::trim(d.cod_disa)));
+          record.set_integer(disa_field, disa_number(d.cod_disa));
           cod_disa.copy(disa_row, record);
           desc_disa.copy(disa_row, record);
           cod_red.copy(red_row, record);

@@ -5,6 +5,8 @@
 // The DISA number that Final carries is worked out here from cod_disa: the register's
 // disa.dbf is read, switched to its openable first byte, and never given a column.
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "quilmaro/shell/state.h"
@@ -41,6 +43,10 @@ void copy_tabdiag(Session& session);
 // The distinct (desc_disa, cod_disa) of Final, by cod_disa. Throws MissingFile when
 // Final.dbf is missing.
 std::vector<DisaEntry> disa_entries(const Session& session);
+
+// The numeric DISA of a DISA code ("07" is 7), as Final, the establishment copy of the
+// checks and the chosen DISA `valordisa` carry it.
+int64_t disa_number(std::string_view cod_disa);
 
 // Throws MissingFile naming `name` when the file `folder` + `name` does not exist.
 void require_file(const Session& session, const std::string& folder, std::string_view name);

@@ -59,7 +59,16 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
   const std::string vok1 = file_bytes::read(dir / "reg/vok10919.dbf");
   const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34"});
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out,
+  // The stages' status texts come between the messages; the messages keep their order.
+  EXPECT_NE(r.out.find("Revisando la integralidad del VOK....Por favor, dejar que termine el proceso. (100%)\n"),
+            std::string::npos);
+  std::string messages;
+  for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+    end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at + 1);
+    if (!line.starts_with("Revisando ")) messages += line;
+  }
+  EXPECT_EQ(messages,
             "Actualización Completada!!\n"
             "Aviso.\nNo se encuentran todas las tablas necesarias. Se procede a realizar la evaluación.\n"
             "Revisión completada\nEl proceso de revisión de la información ha concluido con éxito.\n"

@@ -1,0 +1,268 @@
+#include "quilmaro/checks/integralidad.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/dbf/table.h"
+#include "platform/xbase/table_writer.h"
+#include "quilmaro/checks/duplicados.h"
+#include "quilmaro/checks/month_join.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page fields the joined views carry after the record's.
+constexpr std::string_view kPageColumns[] = {"codif", "cod_servsa", "plaza"};
+// The establishment fields vok_inic carries after vok_inner's, and their names there.
+constexpr std::string_view kEstablishmentColumns[] = {"desc_estab", "cod_disa", "cod_red",  "cod_mic",
+                                                      "tipoestab",  "cod_dpto", "cod_prov", "cod_dist"};
+constexpr std::string_view kEstablishmentNames[] = {"desc_estab", "cod_disa", "cod_red",   "cod_mic",
+                                                    "tipoestab",  "dpto_eess", "prov_eess", "dist_eess"};
+
+void show_progress(Session& session, int percent) {
+  session.ui.status(fmt::format("{} ({}%)", kIntegralidadStatus, percent));
+}
+
+dbf::CreateOptions foxpro_like(const dbf::Table& source) {
+  return {.format = dbf::Format::FoxPro, .codepage = source.codepage()};
+}
+
+// The record's fields, then the page's; with `nullable_records` or `nullable_pages` the
+// side an outer join may leave without a value gets null flags.
+std::vector<dbf::FieldDef> joined_defs(const MonthJoin& month, bool nullable_records, bool nullable_pages) {
+  std::vector<dbf::FieldDef> defs = month.records().fields();
+  for (dbf::FieldDef& d : defs) d.nullable = nullable_records;
+  for (dbf::FieldDef d : defs_of(month.pages(), kPageColumns)) {
+    d.nullable = nullable_pages;
+    defs.push_back(d);
+  }
+  return defs;
+}
+
+// How a joined row is filled: the record's fields first, then the page's.
+struct JoinedCopy {
+  JoinedCopy(const MonthJoin& month, const dbf::Table& out) {
+    const size_t n = month.records().fields().size();
+    for (size_t i = 0; i < n; ++i) record.add(month.records().field(i), out.field(i));
+    for (size_t j = 0; j < std::size(kPageColumns); ++j) page.add(month.pages().field(kPageColumns[j]), out.field(n + j));
+  }
+  RowCopy record, page;
+};
+
+// A joined view being written: its writer, how its rows are filled, and their blocks.
+struct JoinedTable {
+  JoinedTable(Session& session, const MonthJoin& month, const std::vector<dbf::FieldDef>& defs, const fs::path& dest)
+      : writer((session.current_table = dest.string(), dest), defs, foxpro_like(month.records())),
+        copy(month, writer.table()),
+        rows(writer) {}
+  const dbf::Table& out() const { return writer.table(); }
+  void commit() {
+    rows.flush();
+    writer.commit();
+  }
+  xbase::TableWriter writer;
+  const JoinedCopy copy;
+  BlockAppender rows;
+};
+
+// A blank record of `out` whose fields [first, first + count) are null.
+std::string with_nulls(const dbf::Table& out, size_t first, size_t count) {
+  dbf::RecordBuffer model = out.blank_record();
+  for (size_t i = first; i < first + count; ++i) model.set_null(out.field(i), out.null_flags_field());
+  return model.bytes();
+}
+
+// Calls f(page row, record row) for every record and page with the same page key: pages in
+// file order, each page's records in file order.
+template <class F>
+void for_each_inner_pair(const MonthJoin& month, F&& f) {
+  for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
+    const uint32_t key = month.page_key(p);
+    if (key == MonthJoin::kDeleted) continue;
+    for (const uint32_t r : month.records_of(key)) f(p, r);
+  }
+}
+
+fs::path table_path(const Session& session, const std::string& folder, std::string_view name) {
+  return host(session, folder + std::string(name) + ".dbf");
+}
+
+void write_vok_inner(Session& session, const MonthJoin& month, int64_t disa, const fs::path& dest) {
+  std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
+  defs.push_back(dbf::FieldDef::numeric("disa", 2));
+  JoinedTable t(session, month, defs, dest);
+  dbf::RecordBuffer model = t.out().blank_record();
+  model.set_integer(t.out().field(defs.size() - 1), disa);
+  for_each_inner_pair(month, [&](uint32_t p, uint32_t r) {
+    char* row = t.rows.next(model.bytes());
+    t.copy.record.apply(month.records().row(r).data(), row);
+    t.copy.page.apply(month.pages().row(p).data(), row);
+  });
+  t.commit();
+}
+
+// Every record once per page of its key, in the records' file order; a record without a
+// page once, its page fields null.
+void write_vok_right(Session& session, const MonthJoin& month, const fs::path& dest) {
+  JoinedTable t(session, month, joined_defs(month, false, true), dest);
+  const std::string model = t.out().blank_record().bytes();
+  const std::string without_page = with_nulls(t.out(), month.records().fields().size(), std::size(kPageColumns));
+  for (uint32_t r = 0; r < month.records().record_count(); ++r) {
+    const uint32_t key = month.record_key(r);
+    if (key == MonthJoin::kDeleted) continue;
+    const char* record = month.records().row(r).data();
+    if (key == MonthJoin::kNoPage) {
+      t.copy.record.apply(record, t.rows.next(without_page));
+      continue;
+    }
+    for (const uint32_t p : month.pages_of(key)) {
+      char* row = t.rows.next(model);
+      t.copy.record.apply(record, row);
+      t.copy.page.apply(month.pages().row(p).data(), row);
+    }
+  }
+  t.commit();
+}
+
+// Every page once per record of its key, in the pages' file order; a page without records
+// once, its record fields null.
+void write_vok_left(Session& session, const MonthJoin& month, const fs::path& dest) {
+  JoinedTable t(session, month, joined_defs(month, true, false), dest);
+  const std::string model = t.out().blank_record().bytes();
+  const std::string without_records = with_nulls(t.out(), 0, month.records().fields().size());
+  for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
+    const uint32_t key = month.page_key(p);
+    if (key == MonthJoin::kDeleted) continue;
+    const char* page = month.pages().row(p).data();
+    const auto records = month.records_of(key);
+    if (records.empty()) t.copy.page.apply(page, t.rows.next(without_records));
+    for (const uint32_t r : records) {
+      char* row = t.rows.next(model);
+      t.copy.record.apply(month.records().row(r).data(), row);
+      t.copy.page.apply(page, row);
+    }
+  }
+  t.commit();
+}
+
+// The register's establishments joined with their DISA: every field of the establishment,
+// the DISA's desc_disa and its number.
+void write_establec(Session& session, const dbf::Table& establec, const dbf::Table& disa, const fs::path& dest) {
+  session.current_table = dest.string();
+  std::vector<dbf::FieldDef> defs = establec.fields();
+  for (dbf::FieldDef& d : defs) d.nullable = false;
+  defs.push_back(disa.fields()[disa.field("desc_disa").index]);
+  defs.back().nullable = false;
+  defs.push_back(dbf::FieldDef::numeric("disa", 2));
+  xbase::TableWriter writer(dest, defs, foxpro_like(establec));
+  const dbf::Table& out = writer.table();
+  RowCopy establishment, name;
+  for (size_t i = 0; i < establec.fields().size(); ++i) establishment.add(establec.field(i), out.field(i));
+  name.add(disa.field("desc_disa"), out.field(defs.size() - 2));
+  const dbf::Field number = out.field(defs.size() - 1);
+
+  const dbf::Field estab_code = establec.field("cod_disa"), disa_code = disa.field("cod_disa");
+  const TextKeyLookup disas(disa, disa_code, std::min(estab_code.length, disa_code.length));
+  dbf::RecordBuffer row = out.blank_record();
+  establec.scan([&](const dbf::Row& e) {
+    for (const uint32_t d : disas.find(e.text(estab_code))) {
+      const dbf::Row disa_row = disa.row(d);
+      establishment.apply(e.data(), row.bytes().data());
+      name.apply(disa_row.data(), row.bytes().data());
+      row.set_integer(number, disa_number(disa_row.text(disa_code)));
+      writer.append(row);
+    }
+  });
+  writer.commit();
+}
+
+// The rows of vok_inner whose establishment belongs to the chosen DISA, with the
+// establishment's data from `establec` (the written Establec table).
+void write_vok_inic(Session& session, const MonthJoin& month, int64_t disa, const dbf::Table& establec,
+                    const fs::path& dest) {
+  std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
+  defs.push_back(dbf::FieldDef::numeric("disa", 2));
+  const size_t first_establishment = defs.size();
+  for (size_t i = 0; i < std::size(kEstablishmentColumns); ++i) {
+    dbf::FieldDef d = establec.fields()[establec.field(kEstablishmentColumns[i]).index];
+    d.name = kEstablishmentNames[i];
+    defs.push_back(d);
+  }
+  JoinedTable t(session, month, defs, dest);
+  RowCopy establishment;
+  for (size_t i = 0; i < std::size(kEstablishmentColumns); ++i)
+    establishment.add(establec.field(kEstablishmentColumns[i]), t.out().field(first_establishment + i));
+  dbf::RecordBuffer model = t.out().blank_record();
+  model.set_integer(t.out().field(first_establishment - 1), disa);
+
+  const dbf::Field record_code = month.records().field("cod_2000"), estab_code = establec.field("cod_estab");
+  const dbf::Field estab_disa = establec.field("disa");
+  const TextKeyLookup of_disa(establec, estab_code, std::min(record_code.length, estab_code.length),
+                              [&](const dbf::Row& e) { return e.integer(estab_disa) == disa; });
+  for_each_inner_pair(month, [&](uint32_t p, uint32_t r) {
+    const dbf::Row record = month.records().row(r);
+    for (const uint32_t e : of_disa.find(record.text(record_code))) {
+      char* row = t.rows.next(model.bytes());
+      t.copy.record.apply(record.data(), row);
+      t.copy.page.apply(month.pages().row(p).data(), row);
+      establishment.apply(establec.row(e).data(), row);
+    }
+  });
+  t.commit();
+}
+
+dbf::Table open_read_only(Session& session, const fs::path& path) {
+  session.current_table = path.string();
+  return dbf::Table::open(path, dbf::Access::ReadOnly);
+}
+
+}  // namespace
+
+void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, const std::string& calidad,
+                           [[maybe_unused]] const std::string& temporal, const std::string& establecimientos,
+                           [[maybe_unused]] const std::string& exportados,
+                           [[maybe_unused]] const std::string& voktemp) {
+  const State& s = session.state;
+  require_file(session, carpeta_anios, s.nombrevoka + ".dbf");
+  require_file(session, carpeta_anios, s.nombrevok1 + ".dbf");
+  require_file(session, s.rutabase, "Establec.dbf");
+  require_file(session, s.rutabase, "Disa.dbf");
+  // The opening sequence makes backup.dbf from Final; one missing now was removed meanwhile,
+  // and Duplicados would lose its establishments' codes without a word.
+  require_file(session, establecimientos, "backup.dbf");
+
+  session.ui.status(kIntegralidadStatus);
+  const int64_t disa = disa_number(s.valordisa);
+  session.current_table = table_path(session, carpeta_anios, s.nombrevoka).string();
+  const MonthJoin month(table_path(session, carpeta_anios, s.nombrevoka),
+                        table_path(session, carpeta_anios, s.nombrevok1));
+
+  write_vok_inner(session, month, disa, table_path(session, calidad, "vok_inner"));
+  session.ui.status(kIntegralidadStatus);
+  write_vok_right(session, month, table_path(session, calidad, "vok_right"));
+  show_progress(session, 20);
+  write_vok_left(session, month, table_path(session, calidad, "vok_left"));
+  show_progress(session, 40);
+
+  const dbf::Table backup = open_read_only(session, table_path(session, establecimientos, "backup"));
+  Duplicados(session, month, disa, backup, table_path(session, calidad, "Duplicados"));
+  show_progress(session, 60);
+
+  const fs::path establec_path = table_path(session, calidad, "Establec");
+  write_establec(session, open_read_only(session, host(session, s.rutabase + "Establec.dbf")),
+                 open_read_only(session, host(session, s.rutabase + "Disa.dbf")), establec_path);
+  show_progress(session, 70);
+  // vok_inner was written with the chosen DISA's number already.
+  show_progress(session, 90);
+  write_vok_inic(session, month, disa, open_read_only(session, establec_path), table_path(session, calidad, "vok_inic"));
+  show_progress(session, 100);
+  session.current_table.clear();
+}
+
+}  // namespace vok::quilmaro
