@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/dbf/compare.h"
@@ -20,10 +21,10 @@ bool starts_with_any(std::string_view text, std::initializer_list<std::string_vi
 }
 
 // A one-character field holding exactly `c`.
-bool is(std::string_view field, char c) { return trim_right(field) == std::string_view(&c, 1); }
+bool is(std::string_view field, char c) { return !field.empty() && field[0] == c && is_blank(field.substr(1)); }
 bool is_one_of(std::string_view field, std::string_view letters) {
-  const std::string_view t = trim_right(field);
-  return t.size() == 1 && letters.find(t[0]) != std::string_view::npos;
+  return !field.empty() && field[0] != ' ' && letters.find(field[0]) != std::string_view::npos &&
+         is_blank(field.substr(1));
 }
 
 bool in_range(std::string_view text, std::string_view low, std::string_view high) { return text >= low && text <= high; }
@@ -44,17 +45,16 @@ bool slots_blank_from(const CheckedRecord& r, int slot) {
   return true;
 }
 bool code_has(const CheckedRecord& r, int slot, uint8_t property) {
-  return (r.catalogs.code_properties(code_of(r, slot)) & property) != 0;
+  return (r.code_properties(slot) & property) != 0;
 }
 
 // --- checks 001-040 ---
 
 bool establishment_not_in_copy(const CheckedRecord& r, int) {
-  char key[64];
-  const auto estab = first(r.text(r.f.cod_2000), r.catalogs.estab_width);
-  const auto disa = r.text(r.f.cod_disa);
-  const auto end = fmt::format_to_n(key, sizeof key, "{}{}|{:4}", estab, disa, r.number(r.f.disa));
-  return !r.catalogs.establishments.contains(std::string_view(key, end.out));
+  char key[kEstablishmentKeySize];
+  const std::string_view k = establishment_key(first(r.text(r.f.cod_2000), r.catalogs.estab_width),
+                                               r.text(r.f.cod_disa), r.number(r.f.disa), key);
+  return !r.catalogs.establishments.contains(k);
 }
 
 bool date_not_in_calendar(const CheckedRecord& r, int) {
@@ -74,9 +74,13 @@ bool family_number_blank_or_ams(const CheckedRecord& r, int) {
 
 bool ubigeo_not_in_tabdist(const CheckedRecord& r, int) {
   char key[16];
-  const auto end = fmt::format_to_n(key, sizeof key, "{}{}{}", r.text(r.f.cod_dpto), r.text(r.f.cod_prov),
-                                    r.text(r.f.cod_dist));
-  return !r.catalogs.ubigeos.contains(first(std::string_view(key, end.out), r.catalogs.ubigeo_width));
+  size_t n = 0;
+  for (const dbf::Field& f : {r.f.cod_dpto, r.f.cod_prov, r.f.cod_dist}) {
+    const std::string_view part = first(r.text(f), sizeof key - n);
+    std::memcpy(key + n, part.data(), part.size());
+    n += part.size();
+  }
+  return !r.catalogs.ubigeos.contains(first(std::string_view(key, n), r.catalogs.ubigeo_width));
 }
 
 bool person_age_incoherent(const CheckedRecord& r, int) {
@@ -171,14 +175,15 @@ bool haemorrhagic_not_presumptive(const CheckedRecord& r, int slot) {
 }
 
 bool men_only_code_not_male(const CheckedRecord& r, int slot) {
-  const std::string_view c3 = first(code_of(r, slot), 3);
-  return code_has(r, slot, kCodeListed) && in_range(c3, "N40", "N51") && !is(r.text(r.f.sexo), 'M');
+  return code_has(r, slot, kCodeListed) && in_range(first(code_of(r, slot), 3), "N40", "N51") &&
+         !is(r.text(r.f.sexo), 'M');
 }
 bool women_only_code_not_female(const CheckedRecord& r, int slot) {
+  if (!code_has(r, slot, kCodeListed)) return false;
   const std::string_view code = code_of(r, slot), c3 = first(code, 3);
   const bool women_only = in_range(c3, "N70", "N77") || in_range(c3, "N80", "N98") || in_range(c3, "Z34", "Z36") ||
                           starts_with_any(code, {"Z390", "Z392"});
-  return code_has(r, slot, kCodeListed) && women_only && !is(r.text(r.f.sexo), 'F');
+  return women_only && !is(r.text(r.f.sexo), 'F');
 }
 
 bool one_lab_missing(const CheckedRecord& r, int slot) {
@@ -356,6 +361,10 @@ CheckedRecord::CheckedRecord(const char* row, const CheckFields& fields, const C
   query_activity = query_activity_sheet(fichafam);
   untrimmed_activity = untrimmed_activity_sheet(fichafam);
   app = app_sheet(fichafam);
+  for (size_t k = 0; k < codes.size(); ++k) {
+    const std::string_view code = text(f.codigo[k]);
+    codes[k] = is_blank(code) ? 0 : catalogs.code_properties(code);
+  }
 }
 
 const std::vector<GeneralCheck>& general_checks() {
@@ -371,6 +380,12 @@ const GeneralCheck& general_check(int flag) {
 }
 
 std::string_view general_check_message(int flag) { return general_check(flag).message; }
+
+std::string_view establishment_key(std::string_view cod_estab, std::string_view cod_disa, int64_t disa,
+                                   char (&out)[kEstablishmentKeySize]) {
+  const auto end = fmt::format_to_n(out, sizeof out, "{}{}|{}", first(cod_estab, 16), first(cod_disa, 8), disa);
+  return {out, std::min(end.size, sizeof out)};
+}
 
 std::string flag_field_name(int flag) { return fmt::format("t_error{:03}", flag); }
 

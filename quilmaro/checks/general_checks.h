@@ -78,11 +78,14 @@ struct CheckedRecord {
   std::string_view text(const dbf::Field& f) const { return {data + f.offset, f.length}; }
   int64_t number(const dbf::Field& f) const { return dbf::parse_integer(text(f)); }
   bool flag(int number) const { return flags[static_cast<size_t>(number)] != 0; }
+  // What TABDIAG says of the code of `slot` (1 to 6), looked up once per row.
+  uint8_t code_properties(int slot) const { return codes[static_cast<size_t>(slot - 1)]; }
 
   const char* data;
   const CheckFields& f;
   const CheckCatalogs& catalogs;
   bool trimmed_activity, query_activity, untrimmed_activity, app;
+  std::array<uint8_t, 6> codes{};  // CodeProperty bits of each slot's code
   std::array<uint8_t, kFlagCount + 1> flags{};  // by flag number; [0] unused
 };
 
@@ -101,6 +104,11 @@ const std::vector<GeneralCheck>& general_checks();
 // The check of flag `flag`. Throws std::out_of_range for a flag outside 1 to 92.
 const GeneralCheck& general_check(int flag);
 std::string_view general_check_message(int flag);
+
+// The key under which an establishment code, DISA code and DISA number are kept together.
+inline constexpr size_t kEstablishmentKeySize = 48;
+std::string_view establishment_key(std::string_view cod_estab, std::string_view cod_disa, int64_t disa,
+                                   char (&out)[kEstablishmentKeySize]);
 
 // "t_error001" for 1.
 std::string flag_field_name(int flag);

@@ -59,8 +59,9 @@ void load_establishments(const dbf::Table& establec, CheckCatalogs& c) {
                    disa = establec.field("disa");
   c.estab_width = std::min<size_t>(estab.length, 9);
   establec.scan([&](const dbf::Row& row) {
+    char key[kEstablishmentKeySize];
     c.establishments.insert(keep(
-        c, fmt::format("{}{}|{:4}", first(row.text(estab), c.estab_width), row.text(disa_code), row.integer(disa))));
+        c, std::string(establishment_key(first(row.text(estab), c.estab_width), row.text(disa_code), row.integer(disa), key))));
   });
 }
 

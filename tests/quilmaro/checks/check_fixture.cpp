@@ -7,6 +7,7 @@
 #include "quilmaro/checks/general_checks.h"
 #include "quilmaro/checks/logica.h"
 #include "register/tables.h"
+#include "tests/quilmaro/checks/check_folders.h"
 #include "tests/support/line_format.h"
 
 namespace vok::quilmaro::testing {
@@ -64,13 +65,7 @@ std::vector<FieldDef> establec_copy_fields() {
 }
 
 CheckStageTest::CheckStageTest() : session(ui, drive_c(dir)) {
-  State& s = session.state;
-  s.rutabase = "C:\\VOK\\VOKV4\\VOKDAT\\";
-  s.rutaubigeo = "C:\\vok_\\Tablas Ubigeo_tiempo\\";
-  s.rutaestablecimientos = "C:\\vok_\\Tablas Establecimientos\\";
-  s.rutacalidad = "C:\\vok_\\Tablas Calidad\\Septiembre2019\\";
-  s.nombrevoka = "voka0919";
-  s.nombrevok1 = "vok10919";
+  set_september_2019_folders(session.state);
   const fs::path base = dir / "VOK/VOKV4/VOKDAT", ubigeo = dir / "vok_/Tablas Ubigeo_tiempo";
   for (const fs::path& p : {base, ubigeo, dir / "vok_/Tablas Establecimientos", result_folder()})
     fs::create_directories(p);
