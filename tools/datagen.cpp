@@ -38,4 +38,9 @@ void build_program_folder(const fs::path& data, const fs::path& program) {
   for (const ShippedTable& shipped : shipped_tables()) write_shipped_table(data, datos, shipped);
 }
 
+void write_ubigeo_tiempo_tables(const fs::path& data, const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const ShippedTable& shipped : ubigeo_tiempo_tables()) write_shipped_table(data, folder, shipped);
+}
+
 }  // namespace vok::datagen

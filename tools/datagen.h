@@ -17,4 +17,8 @@ namespace vok::datagen {
 // when a file can't be written.
 void build_program_folder(const std::filesystem::path& data, const std::filesystem::path& program);
 
+// Writes the tables of ubigeo_tiempo_tables() into `folder` (quilmaro's Tablas Ubigeo_tiempo\),
+// creating it, from their text sources in `data`. Throws as build_program_folder().
+void write_ubigeo_tiempo_tables(const std::filesystem::path& data, const std::filesystem::path& folder);
+
 }  // namespace vok::datagen

@@ -31,7 +31,19 @@ std::vector<ShippedTable> make_tables() {
   };
 }
 
+std::vector<ShippedTable> make_ubigeo_tiempo_tables() {
+  return {
+      {"parafecha.txt", "parafecha.dbf", {N("ano", 4), N("mes", 2), N("dia", 2)}, "", ""},
+      {"paraedad.txt", "PARAEDAD.dbf", {N("edad", 2), C("tip_edad", 1)}, "", ""},
+  };
+}
+
 }  // namespace
+
+const std::vector<ShippedTable>& ubigeo_tiempo_tables() {
+  static const std::vector<ShippedTable> tables = make_ubigeo_tiempo_tables();
+  return tables;
+}
 
 const std::vector<ShippedTable>& shipped_tables() {
   static const std::vector<ShippedTable> tables = make_tables();

@@ -22,4 +22,8 @@ struct ShippedTable {
 // grup_000 (grup_000.idx on repo_cod+grup_id), item_000, transm, equivale2013 and reglas, in that order.
 const std::vector<ShippedTable>& shipped_tables();
 
+// quilmaro's tables of Tablas Ubigeo_tiempo\: parafecha (the valid dates) and PARAEDAD (the
+// valid ages of a person), without index files.
+const std::vector<ShippedTable>& ubigeo_tiempo_tables();
+
 }  // namespace vok::datagen

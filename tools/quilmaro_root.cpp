@@ -1,7 +1,8 @@
 // quilmaro-root: lays out the root quilmaro ships (C:\vok_\): its folder tree, an empty
-// renaes.dbf in the register's layout, and the pictures of imagenes\.
+// renaes.dbf in the register's layout, the shipped tables made from their text sources in
+// DATA-FOLDER, and the pictures of imagenes\.
 //
-//   quilmaro-root ROOT-FOLDER
+//   quilmaro-root ROOT-FOLDER DATA-FOLDER
 //
 // The build runs it into its ready root; files already there besides these stay.
 
@@ -16,11 +17,12 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "register/tables.h"
+#include "tools/datagen.h"
 #include "tools/images/quilmaro_images.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: quilmaro-root ROOT-FOLDER\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: quilmaro-root ROOT-FOLDER DATA-FOLDER\n", stderr);
     return 2;
   }
   try {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
     // The installation fills it from the register's where there is one; the program never writes its rows.
     dbf::Table::create(root / "Tablas Establecimientos" / std::string(quilmaro::kRenaes),
                        reg::register_catalog_fields("renaes"));
+    datagen::write_ubigeo_tiempo_tables(argv[2], root / "Tablas Ubigeo_tiempo");
     images::write_quilmaro_images(QDir(QFile::decodeName(argv[1])).filePath(QStringLiteral("imagenes")));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quilmaro-root: %s\n", e.what());

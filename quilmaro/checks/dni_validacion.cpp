@@ -10,6 +10,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/xbase/fixed_key_index.h"
+#include "quilmaro/checks/general_checks.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -370,12 +371,6 @@ class ValidacionRows {
 };
 
 }  // namespace
-
-bool query_activity_sheet(std::string_view fichafam) {
-  const std::string_view t = dbf::trim(fichafam);
-  return t.empty() || t.starts_with("AAA") || t.starts_with("APP") || t.starts_with("AMS04") || t == "A" ||
-         t == "AM" || t == "AMS" || t == "AMS0";
-}
 
 void write_dni(Session& session) {
   const State& s = session.state;

@@ -3,16 +3,9 @@
 // number recurs in the month with ages that can't belong to one person, and Validacion,
 // the pages whose counted record lines differ from the lines the page table declares.
 
-#include <string_view>
-
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
-
-// The query form of the activity-sheet test: the family number, trimmed, begins with
-// "AAA", "APP" or "AMS04", or is blank, "A", "AM", "AMS" or "AMS0": a query compares only
-// as far as the shorter text reaches, so those short numbers pass as prefixes.
-bool query_activity_sheet(std::string_view fichafam);
 
 // Writes DNI.dbf (plain dBASE III) in the month's result folder rutacalidad from the
 // working record table nombrevoka there: the campos_estandar fields of the person

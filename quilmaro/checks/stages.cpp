@@ -1,6 +1,8 @@
 #include "quilmaro/checks/stages.h"
 
+#include "quilmaro/checks/consistencia.h"
 #include "quilmaro/checks/integralidad.h"
+#include "quilmaro/checks/logica.h"
 
 namespace vok::quilmaro {
 
@@ -12,6 +14,8 @@ std::vector<PipelineStage> pipeline_stages() {
          Ejecutar_Integralidad(s, v.rutacarpetaanios, v.rutacalidad, v.rutatemporal, v.rutaestablecimientos,
                                v.rutaexportados, v.rutavoktemp);
        }},
+      {"Ejecutar_Consistencia", Ejecutar_Consistencia},
+      {"Ejecutar_logica", Ejecutar_logica},
   };
 }
 

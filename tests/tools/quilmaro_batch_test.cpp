@@ -24,6 +24,8 @@ class QuilmaroBatchTest : public ::testing::Test {
     fixtures::write_catalog(dir / "reg", "establec", {"000006208|PS LIMA|34|01|01", "000000101|PS CALLAO|07|01|01"});
     fixtures::write_catalog(dir / "reg", "renaes", {"6208|PS LIMA|34|||||||||2|1|I-1"});
     fixtures::write_catalog(dir / "reg", "tabdiag", {"A000  |COLERA|1|A00|A|0"});
+    fixtures::write_catalog(dir / "reg", "tabdist", {"150101|LIMA"});
+    fixtures::write_catalog(dir / "reg", "tablaups", {"301101|MEDICINA|1"});
   }
   fixtures::ProcessResult batch(std::vector<std::string> words) {
     std::vector<std::string> args = {VOK_QUILMARO_BATCH, "--root", (dir / "root").string(), "--register",
@@ -66,7 +68,7 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
   for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
     end = r.out.find('\n', at);
     const std::string line = r.out.substr(at, end - at + 1);
-    if (!line.starts_with("Revisando ")) messages += line;
+    if (!line.starts_with("Revisando ") && !line.starts_with("Realizando ")) messages += line;
   }
   EXPECT_EQ(messages,
             "Actualización Completada!!\n"
@@ -75,7 +77,9 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
             "AbrirPrograma C:\\brenvale\\brenvale.exe\n");
   EXPECT_EQ(file_bytes::read(dir / "reg/voka0919.dbf"), voka);
   EXPECT_EQ(file_bytes::read(dir / "reg/vok10919.dbf"), vok1);
-  EXPECT_TRUE(fs::is_directory(dir / "root/Tablas Calidad/Setiembre2019"));
+  for (const char* table : {"vok_inner", "vok_right", "vok_left", "Establec", "vok_inic", "Duplicados", "voka0919", "DNI",
+                            "Validacion", "Generales"})
+    EXPECT_TRUE(fs::exists(dir / "root/Tablas Calidad/Setiembre2019" / (std::string(table) + ".dbf"))) << table;
   EXPECT_TRUE(fs::is_directory(dir / "root/Exportados/Setiembre2019"));
 }
 

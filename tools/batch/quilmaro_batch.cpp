@@ -96,17 +96,19 @@ class BatchDesktop final : public quilmaro::Frontend {
   std::optional<std::string> tables_;
 };
 
-// A fresh installation: the folder tree, and renaes.dbf from the register's or empty.
+// A fresh installation: the folder tree, renaes.dbf and the shipped tables.
 void lay_out_fresh_root(const fs::path& root, const fs::path& register_folder) {
   const bool fresh = !fs::exists(root) || fs::is_empty(root);
   quilmaro::lay_out_root(root);
+  if (!fresh) return;
+  // A fresh installation takes the register's renaes where it has one, then the shipped
+  // files of the build's ready root that it lacks.
   const fs::path renaes = root / "Tablas Establecimientos" / std::string(quilmaro::kRenaes);
-  if (!fresh || files::path_exists(renaes)) return;
   const fs::path theirs = files::resolve(register_folder / std::string(quilmaro::kRenaes));
-  if (files::path_exists(theirs))
-    files::copy_file_atomically(theirs, renaes);
-  else
-    dbf::Table::create(renaes, reg::register_catalog_fields("renaes"));
+  if (files::path_exists(theirs)) files::copy_file_atomically(theirs, renaes);
+  const fs::path ready = VOK_READY_QUILMARO_ROOT;
+  if (fs::exists(ready)) fs::copy(ready, root, fs::copy_options::recursive | fs::copy_options::skip_existing);
+  if (!files::path_exists(renaes)) dbf::Table::create(renaes, reg::register_catalog_fields("renaes"));
 }
 
 }  // namespace

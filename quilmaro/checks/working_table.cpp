@@ -1,0 +1,347 @@
+#include "quilmaro/checks/working_table.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dbf/compare.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kBlockRows = 4096;
+
+dbf::Table open_required(const Session& session, const std::string& folder, std::string_view name,
+                         dbf::Access access = dbf::Access::ReadOnly) {
+  require_file(session, folder, name);
+  return dbf::Table::open(host(session, folder + std::string(name)), access);
+}
+
+dbf::FieldDef def_of(const dbf::Table& table, std::string_view name) { return table.fields()[table.field(name).index]; }
+
+std::string_view first(std::string_view text, size_t n) { return text.substr(0, std::min(n, text.size())); }
+
+std::string_view keep(CheckCatalogs& c, std::string key) { return c.key_storage.emplace_back(std::move(key)); }
+
+void load_text_set(const dbf::Table& table, std::string_view field, size_t width, CheckCatalogs& c,
+                   std::unordered_set<std::string_view>& set) {
+  const dbf::Field f = table.field(field);
+  table.scan([&](const dbf::Row& row) { set.insert(keep(c, std::string(first(row.text(f), width)))); });
+}
+
+void load_dates(const dbf::Table& parafecha, CheckCatalogs& c) {
+  const dbf::Field ano = parafecha.field("ano"), mes = parafecha.field("mes"), dia = parafecha.field("dia");
+  parafecha.scan([&](const dbf::Row& row) {
+    c.dates.insert(static_cast<int32_t>(row.integer(ano) * 10000 + row.integer(mes) * 100 + row.integer(dia)));
+  });
+}
+
+void load_ages(const dbf::Table& paraedad, CheckCatalogs& c) {
+  const dbf::Field edad = paraedad.field("edad"), tip = paraedad.field("tip_edad");
+  paraedad.scan([&](const dbf::Row& row) {
+    const std::string_view unit = row.text(tip);
+    c.ages.insert(static_cast<int32_t>(row.integer(edad) * 256 + static_cast<unsigned char>(unit[0])));
+  });
+}
+
+// The key the record's cod_2000, cod_disa and disa must match; built alike on both sides.
+void load_establishments(const dbf::Table& establec, CheckCatalogs& c) {
+  const dbf::Field estab = establec.field("cod_estab"), disa_code = establec.field("cod_disa"),
+                   disa = establec.field("disa");
+  c.estab_width = std::min<size_t>(estab.length, 9);
+  establec.scan([&](const dbf::Row& row) {
+    char key[kEstablishmentKeySize];
+    c.establishments.insert(keep(
+        c, std::string(establishment_key(first(row.text(estab), c.estab_width), row.text(disa_code), row.integer(disa), key))));
+  });
+}
+
+void load_codes(const dbf::Table& tabdiag, CheckCatalogs& c) {
+  const dbf::Field diag = tabdiag.field("diag"), est = tabdiag.field("est"), clase = tabdiag.field("clase"),
+                   lab = tabdiag.field("lab");
+  c.code_width = std::min<size_t>(diag.length, 6);
+  tabdiag.scan([&](const dbf::Row& row) {
+    const std::string_view code = first(row.text(diag), c.code_width);
+    auto it = c.codes.find(code);
+    if (it == c.codes.end()) it = c.codes.emplace(keep(c, std::string(code)), 0).first;
+    uint8_t bits = kCodeListed;
+    bits |= dbf::trim_right(row.text(est)) == "I" ? kCodeInactive : kCodeActive;
+    if (dbf::parse_integer(dbf::trim(row.text(clase))) == 4) bits |= kCodeClase4;
+    const std::string_view l = dbf::trim_right(row.text(lab));
+    if (l == "1") bits |= kCodeOneLab;
+    if (l == "2") bits |= kCodeTwoLabs;
+    it->second |= bits;
+  });
+}
+
+// The flags and sw of one table layout, by flag number.
+struct FlagFields {
+  dbf::Field sw;
+  std::array<dbf::Field, kFlagCount + 1> flags;
+
+  explicit FlagFields(const dbf::Table& t) : sw(t.field("sw")) {
+    for (int n = 1; n <= kFlagCount; ++n) flags[static_cast<size_t>(n)] = t.field(flag_field_name(n));
+  }
+};
+
+// The checks of flags [first_flag, last_flag], in flag order.
+std::vector<const GeneralCheck*> checks_between(int first_flag, int last_flag) {
+  std::vector<const GeneralCheck*> out;
+  for (const GeneralCheck& c : general_checks())
+    if (c.flag >= first_flag && c.flag <= last_flag) out.push_back(&c);
+  return out;
+}
+
+// Runs `checks` over the row at `data` and sets its failing flags and sw. True when a flag
+// changed.
+bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, const CheckCatalogs& catalogs,
+               const std::vector<const GeneralCheck*>& checks) {
+  CheckedRecord record(data, fields, catalogs);
+  for (int n = 1; n <= kFlagCount; ++n) record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
+  bool changed = false;
+  for (const GeneralCheck* check : checks) {
+    if (record.flags[static_cast<size_t>(check->flag)] || !check->condition(record, check->slot)) continue;
+    record.flags[static_cast<size_t>(check->flag)] = 1;
+    data[flags.flags[static_cast<size_t>(check->flag)].offset] = '1';
+    data[flags.sw.offset] = '1';
+    changed = true;
+  }
+  return changed;
+}
+
+// Rows equal in every byte (delete flag aside), found through open addressing over row numbers.
+class DistinctRows {
+ public:
+  DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table) {
+    size_t capacity = 16;
+    while (capacity < static_cast<size_t>(rows) * 2) capacity *= 2;
+    slots_.assign(capacity, 0);
+  }
+  // True the first time a row of these bytes is offered.
+  bool first_time(uint32_t recno) {
+    const std::string_view bytes = content(recno);
+    size_t i = std::hash<std::string_view>{}(bytes) & (slots_.size() - 1);
+    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
+      if (content(slots_[i] - 1) == bytes) return false;
+    slots_[i] = recno + 1;
+    return true;
+  }
+
+ private:
+  std::string_view content(uint32_t recno) const {
+    const dbf::Row row = table_.row(recno);
+    return {row.data() + 1, static_cast<size_t>(table_.record_length() - 1)};
+  }
+  const dbf::Table& table_;
+  std::vector<uint32_t> slots_;  // row number + 1; 0 is free
+};
+
+// Final's distinct (cat_estab, ambito) of each establishment, as the bytes the working row takes.
+struct FinalRows {
+  dbf::Field cat_estab, ambito;
+  std::optional<dbf::Field> null_flags;
+  std::deque<std::string> keys;
+  std::unordered_map<std::string_view, std::vector<std::string>> by_estab;  // value bytes + two null marks
+  size_t width = 9;
+
+  explicit FinalRows(const dbf::Table& final_table)
+      : cat_estab(final_table.field("cat_estab")),
+        ambito(final_table.field("ambito")),
+        null_flags(final_table.null_flags_field()) {
+    const dbf::Field estab = final_table.field("cod_estab");
+    width = std::min<size_t>(estab.length, 9);
+    final_table.scan([&](const dbf::Row& row) {
+      const std::string_view code = first(row.text(estab), width);
+      auto it = by_estab.find(code);
+      if (it == by_estab.end()) it = by_estab.emplace(keys.emplace_back(code), std::vector<std::string>{}).first;
+      std::string value(row.raw(cat_estab));
+      value += row.raw(ambito);
+      value += row.is_null(cat_estab, null_flags) ? '1' : '0';
+      value += row.is_null(ambito, null_flags) ? '1' : '0';
+      if (std::find(it->second.begin(), it->second.end(), value) == it->second.end()) it->second.push_back(value);
+    });
+  }
+};
+
+void set_null_bit(char* row, const dbf::Field& null_flags, int16_t bit) {
+  row[null_flags.offset + static_cast<uint32_t>(bit / 8)] |= static_cast<char>(1u << (bit % 8));
+}
+
+// Lays one vok_inic row and one Final value into a working row.
+class RowComposer {
+ public:
+  RowComposer(const dbf::Table& vok_inic, const dbf::Table& work) : work_(work) {
+    const auto& source_nulls = vok_inic.null_flags_field();
+    for (const dbf::FieldDef& def : vok_inic.fields()) {
+      const dbf::Field from = vok_inic.field(def.name), to = work.field(def.name);
+      copies_.push_back({from, to, source_nulls.has_value() && from.null_bit >= 0});
+    }
+    source_nulls_ = source_nulls;
+    cat_estab_ = work.field("cat_estab");
+    ambito_ = work.field("ambito");
+    dbf::RecordBuffer blank = work.blank_record();
+    for (const dbf::FieldDef& def : work.fields())
+      if (def.type == dbf::type::Numeric && def.length == 1 && work.field(def.name).index > ambito_.index)
+        blank.set_integer(work.field(def.name), 0);
+    blank_ = blank.bytes();
+  }
+
+  // `final_value` is a FinalRows value, or empty for a record Final does not know.
+  void compose(const dbf::Row& source, std::string_view final_value, char* out) const {
+    std::memcpy(out, blank_.data(), blank_.size());
+    for (const Copy& c : copies_) {
+      std::memcpy(out + c.to.offset, source.data() + c.from.offset, c.from.length);
+      if (c.nullable && source.is_null(c.from, source_nulls_) && c.to.null_bit >= 0)
+        set_null_bit(out, *work_.null_flags_field(), c.to.null_bit);
+    }
+    if (final_value.empty()) {
+      set_null_bit(out, *work_.null_flags_field(), cat_estab_.null_bit);
+      set_null_bit(out, *work_.null_flags_field(), ambito_.null_bit);
+      return;
+    }
+    std::memcpy(out + cat_estab_.offset, final_value.data(), cat_estab_.length);
+    std::memcpy(out + ambito_.offset, final_value.data() + cat_estab_.length, ambito_.length);
+    const char* marks = final_value.data() + cat_estab_.length + ambito_.length;
+    if (marks[0] == '1') set_null_bit(out, *work_.null_flags_field(), cat_estab_.null_bit);
+    if (marks[1] == '1') set_null_bit(out, *work_.null_flags_field(), ambito_.null_bit);
+  }
+
+ private:
+  struct Copy {
+    dbf::Field from, to;
+    bool nullable;
+  };
+  const dbf::Table& work_;
+  std::vector<Copy> copies_;
+  std::optional<dbf::Field> source_nulls_;
+  dbf::Field cat_estab_, ambito_;
+  std::string blank_;
+};
+
+}  // namespace
+
+fs::path working_table_path(const Session& session) {
+  return host(session, session.state.rutacalidad + session.state.nombrevoka + ".dbf");
+}
+
+std::vector<dbf::FieldDef> working_table_fields(const dbf::Table& vok_inic, const dbf::Table& final_table) {
+  std::vector<dbf::FieldDef> defs = vok_inic.fields();
+  defs.push_back(def_of(final_table, "cat_estab").as_nullable());
+  defs.push_back(def_of(final_table, "ambito").as_nullable());
+  defs.push_back(dbf::FieldDef::numeric("sw", 1));
+  for (int n = 1; n <= kFlagCount; ++n) defs.push_back(dbf::FieldDef::numeric(flag_field_name(n), 1));
+  defs.push_back(dbf::FieldDef::numeric("modified", 1));
+  return defs;
+}
+
+CheckCatalogs load_consistency_catalogs(const Session& session) {
+  const State& s = session.state;
+  const dbf::Table establec = open_required(session, s.rutacalidad, "Establec.dbf");
+  const dbf::Table parafecha = open_required(session, s.rutaubigeo, "parafecha.dbf");
+  const dbf::Table paraedad = open_required(session, s.rutaubigeo, "PARAEDAD.dbf");
+  const dbf::Table tabdist = open_required(session, s.rutabase, "tabdist.dbf");
+  const dbf::Table tabdiag = open_required(session, s.rutabase, "tabdiag.dbf");
+  const dbf::Table tablaups = open_required(session, s.rutabase, "tablaups.dbf");
+  CheckCatalogs c;
+  load_establishments(establec, c);
+  load_dates(parafecha, c);
+  load_ages(paraedad, c);
+  c.ubigeo_width = std::min<size_t>(tabdist.field("cod_ubi").length, 6);
+  load_text_set(tabdist, "cod_ubi", c.ubigeo_width, c, c.ubigeos);
+  c.unit_width = std::min<size_t>(tablaups.field("cod_servsa").length, 6);
+  load_text_set(tablaups, "cod_servsa", c.unit_width, c, c.care_units);
+  load_codes(tabdiag, c);
+  return c;
+}
+
+CheckCatalogs load_logic_catalogs(const Session& session) {
+  const dbf::Table tabdiag = open_required(session, session.state.rutabase, "tabdiag.dbf");
+  CheckCatalogs c;
+  load_codes(tabdiag, c);
+  return c;
+}
+
+uint32_t build_working_table(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
+  const State& s = session.state;
+  const dbf::Table vok_inic = open_required(session, s.rutacalidad, "vok_inic.dbf");
+  const dbf::Table final_table = open_required(session, s.rutaestablecimientos, "Final.dbf");
+  const FinalRows final_rows(final_table);
+  dbf::Table work = dbf::Table::create(working_table_path(session), working_table_fields(vok_inic, final_table),
+                                       {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage()});
+  const CheckFields fields = CheckFields::of(work);
+  const FlagFields flags(work);
+  const RowComposer composer(vok_inic, work);
+  const auto checks = checks_between(first_flag, last_flag);
+  const dbf::Field cod_2000 = vok_inic.field("cod_2000");
+
+  const uint32_t rows = vok_inic.record_count();
+  const size_t length = work.record_length();
+  std::string block;
+  block.reserve(static_cast<size_t>(kBlockRows) * length);
+  uint32_t written = 0;
+  auto add = [&](const dbf::Row& source, std::string_view final_value) {
+    const size_t at = block.size();
+    block.resize(at + length);
+    composer.compose(source, final_value, block.data() + at);
+    check_row(block.data() + at, fields, flags, catalogs, checks);
+    ++written;
+    if (block.size() >= static_cast<size_t>(kBlockRows) * length) {
+      work.append_rows(block);
+      block.clear();
+    }
+  };
+  DistinctRows distinct(vok_inic, rows);
+  for (uint32_t recno = 0; recno < rows; ++recno) {
+    const dbf::Row source = vok_inic.row(recno);
+    if (source.deleted() || !distinct.first_time(recno)) continue;
+    const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
+    if (found == final_rows.by_estab.end()) {
+      add(source, {});
+      continue;
+    }
+    for (const std::string& value : found->second) add(source, value);
+  }
+  work.append_rows(block);
+  work.flush();
+  return written;
+}
+
+void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
+  const fs::path path = working_table_path(session);
+  if (!fs::exists(path)) throw MissingFile{session.state.nombrevoka + ".dbf"};
+  dbf::Table work = dbf::Table::open(path, dbf::Access::Exclusive);
+  const CheckFields fields = CheckFields::of(work);
+  const FlagFields flags(work);
+  const auto checks = checks_between(first_flag, last_flag);
+  const uint32_t rows = work.record_count();
+  const size_t length = work.record_length();
+  std::string block(static_cast<size_t>(kBlockRows) * length, '\0');
+  dbf::RecordBuffer changed_row(std::string(length, ' '));
+  for (uint32_t start = 0; start < rows; start += kBlockRows) {
+    const uint32_t count = std::min(kBlockRows, rows - start);
+    work.read_rows(start, count, block.data());
+    for (uint32_t i = 0; i < count; ++i) {
+      char* data = block.data() + static_cast<size_t>(i) * length;
+      if (data[0] == '*' || !check_row(data, fields, flags, catalogs, checks)) continue;
+      changed_row.bytes().assign(data, length);
+      work.write_record(start + i, changed_row);
+    }
+  }
+  work.flush();
+}
+
+void show_progress(Session& session, std::string_view status, std::initializer_list<int> percents,
+                   std::string_view tail) {
+  for (const int n : percents) session.ui.status(fmt::format("{} ({}%){}", status, n, tail));
+}
+
+}  // namespace vok::quilmaro
