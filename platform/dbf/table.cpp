@@ -434,6 +434,15 @@ void Table::write_record(uint32_t recno, const RecordBuffer& record) {
              L.header_length + static_cast<uint64_t>(recno) * L.record_length);
 }
 
+void Table::write_rows(uint32_t first, std::string_view rows) {
+  impl_->require_writable();
+  const Layout& L = impl_->layout;
+  const uint32_t count = impl_->rows_to_add(rows, first);
+  if (static_cast<uint64_t>(first) + count > L.record_count)
+    throw TableError(impl_->path, fmt::format("there is no record {}", static_cast<uint64_t>(first) + count));
+  pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + static_cast<uint64_t>(first) * L.record_length);
+}
+
 void Table::replace(uint32_t recno, const Field& f, const std::function<void(RecordBuffer&)>& change) {
   RecordBuffer r = read_record(recno);
   change(r);

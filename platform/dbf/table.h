@@ -221,6 +221,9 @@ class Table {
   uint32_t staged_count() const;
   // Rewrites row `recno` in place.
   void write_record(uint32_t recno, const RecordBuffer& record);
+  // Overwrites the rows from `first` on with `rows`, whole rows of this table's layout, in
+  // one write. Throws TableError when they go past the last row.
+  void write_rows(uint32_t first, std::string_view rows);
   // Replaces one field of one row in place.
   void replace(uint32_t recno, const Field& f, const std::function<void(RecordBuffer&)>& change);
   void set_deleted(uint32_t recno, bool deleted);  // delete and recall

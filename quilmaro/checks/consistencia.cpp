@@ -9,7 +9,9 @@ void Ejecutar_Consistencia(Session& session) {
       "Revisando la consistencia del VOK....Por favor, dejar que termine el proceso.";
   session.ui.status(kStatus);
   const CheckCatalogs catalogs = load_consistency_catalogs(session);
-  build_working_table(session, catalogs, 1, 40);
+  // The logic checks 041-092 read the same row and catalogs: one pass sets every flag,
+  // and the logic stage only reports its progress.
+  build_working_table(session, catalogs, 1, 92);
   // The progress after checks 005, 007, 010, 014, 020, 026, 032, 035, 036 and 040.
   show_progress(session, kStatus, {20, 30, 40, 50, 60, 70, 70, 85, 95, 100}, " ");
 }

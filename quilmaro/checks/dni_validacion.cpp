@@ -54,17 +54,39 @@ bool valid_dni(std::string_view dni) {
 
 // ---- DNI ----
 
+// An identity number's first 24 bytes as numbers in the text's order, so that the sort of
+// a month's identities compares numbers, not texts.
+struct DniKey {
+  uint64_t high = 0, middle = 0, low = 0;
+  auto operator<=>(const DniKey&) const = default;
+};
+
+DniKey dni_key(std::string_view dni) {
+  unsigned char bytes[24] = {};
+  std::memcpy(bytes, dni.data(), std::min(dni.size(), sizeof bytes));
+  const auto word = [&](size_t at) {
+    uint64_t w = 0;
+    for (size_t i = 0; i < 8; ++i) w = w << 8 | bytes[at + i];
+    return w;
+  };
+  return {word(0), word(8), word(16)};
+}
+
 // A selected record as the order and the comparison read it; views into the mapped table.
 struct Selected {
   uint32_t recno;
+  DniKey key;
   std::string_view dni;
   int64_t dia, edad, mes;
   std::string_view tip_edad;
   char unit() const { return tip_edad.empty() ? ' ' : tip_edad[0]; }
 };
 
+bool same_dni(const Selected& a, const Selected& b) { return a.key == b.key && (a.dni.size() <= 24 || a.dni == b.dni); }
+
 bool in_order(const Selected& a, const Selected& b) {
-  if (a.dni != b.dni) return a.dni < b.dni;
+  if (a.key != b.key) return a.key < b.key;
+  if (a.dni.size() > 24 && a.dni != b.dni) return a.dni < b.dni;
   if (a.dia != b.dia) return a.dia < b.dia;
   if (a.edad != b.edad) return a.edad < b.edad;
   return a.tip_edad < b.tip_edad;
@@ -102,7 +124,8 @@ std::vector<Selected> select_persons(const dbf::Table& working) {
   std::vector<Selected> out;
   working.scan([&](const dbf::Row& row) {
     if (query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) return;
-    out.push_back({row.recno(), row.text(dni), row.integer(dia), row.integer(edad), row.integer(mes),
+    const std::string_view number = row.text(dni);
+    out.push_back({row.recno(), dni_key(number), number, row.integer(dia), row.integer(edad), row.integer(mes),
                    row.text(tip_edad)});
   });
   std::stable_sort(out.begin(), out.end(), in_order);
@@ -116,10 +139,10 @@ std::vector<uint8_t> mark_incoherent(const std::vector<Selected>& selected) {
   for (size_t a = 0; a + 1 < selected.size(); ++a) {
     const Selected& r1 = selected[a];
     for (const size_t b : {a + 1, a + 2}) {
-      if (b < selected.size() && selected[b].dni == r1.dni && incoherent(r1, selected[b], selected[first]))
+      if (b < selected.size() && same_dni(selected[b], r1) && incoherent(r1, selected[b], selected[first]))
         marks[a] = marks[b] = 1;
     }
-    if (selected[a + 1].dni != r1.dni) first = a + 1;
+    if (!same_dni(selected[a + 1], r1)) first = a + 1;
   }
   return marks;
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/dbf/compare.h"
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
 
@@ -19,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kBlockRows = 4096;
+// Rows composed and checked by the parts of one block at once (about 25 MB of rows).
+constexpr size_t kParallelBlockRows = 65536;
 
 dbf::Table open_required(const Session& session, const std::string& folder, std::string_view name,
                          dbf::Access access = dbf::Access::ReadOnly) {
@@ -283,36 +286,45 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const auto checks = checks_between(first_flag, last_flag);
   const dbf::Field cod_2000 = vok_inic.field("cod_2000");
 
-  const uint32_t rows = vok_inic.record_count();
-  const size_t length = work.record_length();
-  std::string block;
-  block.reserve(static_cast<size_t>(kBlockRows) * length);
-  uint32_t written = 0;
-  auto add = [&](const dbf::Row& source, std::string_view final_value) {
-    const size_t at = block.size();
-    block.resize(at + length);
-    composer.compose(source, final_value, block.data() + at);
-    check_row(block.data() + at, fields, flags, catalogs, checks);
-    ++written;
-    if (block.size() >= static_cast<size_t>(kBlockRows) * length) {
-      work.append_rows(block);
-      block.clear();
-    }
+  // The rows to write, in order: each distinct row of vok_inic once per Final value.
+  struct Planned {
+    uint32_t recno;
+    const std::string* final_value;  // none when Final lacks the establishment
   };
+  const uint32_t rows = vok_inic.record_count();
+  std::vector<Planned> plan;
+  plan.reserve(rows);
   DistinctRows distinct(vok_inic, rows);
   for (uint32_t recno = 0; recno < rows; ++recno) {
     const dbf::Row source = vok_inic.row(recno);
     if (source.deleted() || !distinct.first_time(recno)) continue;
     const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
     if (found == final_rows.by_estab.end()) {
-      add(source, {});
+      plan.push_back({recno, nullptr});
       continue;
     }
-    for (const std::string& value : found->second) add(source, value);
+    for (const std::string& value : found->second) plan.push_back({recno, &value});
   }
-  work.append_rows(block);
+  // Each block's rows are composed and checked by parts at once, and appended in order.
+  const size_t length = work.record_length();
+  const size_t parts = xbase::worker_count();
+  std::string block;
+  for (size_t start = 0; start < plan.size(); start += kParallelBlockRows) {
+    const size_t count = std::min(kParallelBlockRows, plan.size() - start);
+    block.resize(count * length);
+    xbase::run_parts(parts, [&](size_t part) {
+      for (size_t i = xbase::part_begin(part, parts, count); i < xbase::part_begin(part + 1, parts, count); ++i) {
+        const Planned& p = plan[start + i];
+        char* out = block.data() + i * length;
+        composer.compose(vok_inic.row(p.recno), p.final_value ? std::string_view(*p.final_value) : std::string_view(),
+                         out);
+        check_row(out, fields, flags, catalogs, checks);
+      }
+    });
+    work.append_rows(block);
+  }
   work.flush();
-  return written;
+  return static_cast<uint32_t>(plan.size());
 }
 
 void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
@@ -325,16 +337,16 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
   std::string block(static_cast<size_t>(kBlockRows) * length, '\0');
-  dbf::RecordBuffer changed_row(std::string(length, ' '));
   for (uint32_t start = 0; start < rows; start += kBlockRows) {
     const uint32_t count = std::min(kBlockRows, rows - start);
     work.read_rows(start, count, block.data());
+    bool changed = false;
     for (uint32_t i = 0; i < count; ++i) {
       char* data = block.data() + static_cast<size_t>(i) * length;
-      if (data[0] == '*' || !check_row(data, fields, flags, catalogs, checks)) continue;
-      changed_row.bytes().assign(data, length);
-      work.write_record(start + i, changed_row);
+      if (data[0] != '*' && check_row(data, fields, flags, catalogs, checks)) changed = true;
     }
+    // One write for the block: a write per changed row costs a call each.
+    if (changed) work.write_rows(start, std::string_view(block.data(), static_cast<size_t>(count) * length));
   }
   work.flush();
 }
