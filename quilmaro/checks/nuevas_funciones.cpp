@@ -154,6 +154,13 @@ void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>
 }  // namespace
 
 void Nuevas_Funciones(Session& session) {
+  write_thematic_tables_and_flags(session);
+  vaccine_check(session);
+  family_planning_check(session);
+  eye_health_check(session);
+}
+
+void write_thematic_tables_and_flags(Session& session) {
   const State& s = session.state;
   session.ui.status(kStatus);
   const StageCatalogs catalogs = load_stage_catalogs(session);
@@ -165,9 +172,6 @@ void Nuevas_Funciones(Session& session) {
   write_thematic_tables(session, hits, 0, kInactiveLabFlagsAfter);
   run_general_checks(session, catalogs.general, 93, 98);
   write_thematic_tables(session, hits, kInactiveLabFlagsAfter, thematic_rules().size());
-  vaccine_check(session);
-  family_planning_check(session);
-  eye_health_check(session);
 }
 
 }  // namespace vok::quilmaro

@@ -16,4 +16,8 @@ namespace vok::quilmaro {
 // eye_health_check. Throws MissingFile naming the first table missing, before any is written.
 void Nuevas_Funciones(Session& session);
 
+// Nuevas_Funciones up to the vaccine check: its status text, the thematic tables and the
+// flags 093-098, with the same reads, writes and failures.
+void write_thematic_tables_and_flags(Session& session);
+
 }  // namespace vok::quilmaro
