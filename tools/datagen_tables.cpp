@@ -38,7 +38,23 @@ std::vector<ShippedTable> make_ubigeo_tiempo_tables() {
   };
 }
 
+std::vector<ShippedTable> make_diagnosticos_servicios_tables() {
+  std::vector<ShippedTable> tables;
+  for (const auto& [source, file] : {std::pair{"codigos_d.txt", "Codigos_D.dbf"}, {"codigos_dr.txt", "Codigos_DR.dbf"},
+                                     {"observados.txt", "Observados.dbf"}, {"codigos_dp.txt", "Codigos_DP.dbf"},
+                                     {"codigos_dpr.txt", "Codigos_DPR.dbf"},
+                                     {"proced_nomenor12anos.txt", "Proced_NoMenor12anos.dbf"},
+                                     {"solo_mujeres.txt", "solo_mujeres.dbf"}, {"no_vok.txt", "no_vok.dbf"}})
+    tables.push_back({source, file, {C("codigo", 6)}, "", ""});
+  return tables;
+}
+
 }  // namespace
+
+const std::vector<ShippedTable>& diagnosticos_servicios_tables() {
+  static const std::vector<ShippedTable> tables = make_diagnosticos_servicios_tables();
+  return tables;
+}
 
 const std::vector<ShippedTable>& ubigeo_tiempo_tables() {
   static const std::vector<ShippedTable> tables = make_ubigeo_tiempo_tables();

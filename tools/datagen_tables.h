@@ -26,4 +26,9 @@ const std::vector<ShippedTable>& shipped_tables();
 // valid ages of a person), without index files.
 const std::vector<ShippedTable>& ubigeo_tiempo_tables();
 
+// quilmaro's code tables of Tablas Diagnosticos_servicios\, each with the one field codigo C(6):
+// Codigos_D, Codigos_DR, Observados, Codigos_DP, Codigos_DPR, Proced_NoMenor12anos,
+// solo_mujeres and no_vok, without index files.
+const std::vector<ShippedTable>& diagnosticos_servicios_tables();
+
 }  // namespace vok::datagen

@@ -11,6 +11,7 @@
 #include "platform/dbf/table.h"
 #include "platform/xbase/fixed_key_index.h"
 #include "quilmaro/checks/general_checks.h"
+#include "quilmaro/checks/standard_columns.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -146,40 +147,6 @@ std::vector<uint8_t> mark_incoherent(const std::vector<Selected>& selected) {
   }
   return marks;
 }
-
-// The standard fields of the working table, copied into the leading columns of a result table.
-class StandardColumns {
- public:
-  StandardColumns(const dbf::Table& working, const std::string& campos_estandar) : working_(working) {
-    size_t start = 0;
-    while (start <= campos_estandar.size()) {
-      const size_t comma = std::min(campos_estandar.find(',', start), campos_estandar.size());
-      const std::string_view name = dbf::trim(std::string_view(campos_estandar).substr(start, comma - start));
-      if (!name.empty()) fields_.push_back(working.field(name));
-      start = comma + 1;
-    }
-  }
-
-  // The result table's fields: the standard ones, then `extra`.
-  std::vector<dbf::FieldDef> defs(const std::vector<dbf::FieldDef>& extra) const {
-    std::vector<dbf::FieldDef> out;
-    for (const dbf::Field& f : fields_) out.push_back(def_of(working_, f));
-    out.insert(out.end(), extra.begin(), extra.end());
-    return out;
-  }
-
-  std::vector<xbase::ColumnCopy> copies(const dbf::Table& dest) const {
-    std::vector<xbase::ColumnCopy> out;
-    for (size_t i = 0; i < fields_.size(); ++i) out.emplace_back(working_, fields_[i], dest, dest.field(i));
-    return out;
-  }
-
-  size_t size() const { return fields_.size(); }
-
- private:
-  const dbf::Table& working_;
-  std::vector<dbf::Field> fields_;
-};
 
 // The selection with sw, or only its marked rows with sw, num and modulo.
 void write_selection(Session& session, const fs::path& dest, const StandardColumns& standard,

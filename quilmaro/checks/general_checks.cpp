@@ -215,6 +215,12 @@ bool app_sheet_out_of_shape(const CheckedRecord& r, int) {
 }
 bool app_slot_not_empty(const CheckedRecord& r, int slot) { return r.flag(88) && !slot_blank(r, slot); }
 
+// --- checks 093-098 ---
+
+bool lab_inactive(const CheckedRecord& r, int slot) {
+  return r.catalogs.inactive_labs.contains(first(lab_of(r, slot), r.catalogs.lab_width));
+}
+
 // One row of the check table: a single check (slots 0) or a family over slots first..last,
 // whose flags step by `step`; "<k>" in fields and message stands for the slot.
 struct Rule {
@@ -282,6 +288,7 @@ constexpr Rule kRules[] = {
      "* Evaluar APP y los campos codigos, diagnosticos y labconf."},
     {89, 1, 3, 6, "codigo<k>,diagnost<k>,labconf<k>", app_slot_not_empty,
      "* Evaluar APP y que el grupo de codigo<k>,diagnost<k> y labconf<k> deben estar vacíos."},
+    {93, 1, 1, 6, "labconf<k>", lab_inactive, "* Valor ingresado en labconf<k> es inactivo según la tabla SITUACIO."},
 };
 
 std::string with_slot(std::string_view text, int slot) {
@@ -322,13 +329,18 @@ CheckFields CheckFields::of(const dbf::Table& t) {
                 t.field("tip_edad"), t.field("sexo"),     t.field("establec"), t.field("servicio"),
                 t.field("mt"),       t.field("dni"),      t.field("fi"),       t.field("et"),
                 t.field("cod_servsa"), t.field("disa"),   t.field("cod_disa"), {}, {}, {}};
+  resolve_slot_fields(t, f.diagnost, f.codigo, f.labconf);
+  return f;
+}
+
+void resolve_slot_fields(const dbf::Table& t, std::array<dbf::Field, 6>& diagnost, std::array<dbf::Field, 6>& codigo,
+                         std::array<dbf::Field, 6>& labconf) {
   for (size_t k = 0; k < 6; ++k) {
     const std::string n = std::to_string(k + 1);
-    f.diagnost[k] = t.field("diagnost" + n);
-    f.codigo[k] = t.field("codigo" + n);
-    f.labconf[k] = t.field("labconf" + n);
+    diagnost[k] = t.field("diagnost" + n);
+    codigo[k] = t.field("codigo" + n);
+    labconf[k] = t.field("labconf" + n);
   }
-  return f;
 }
 
 uint8_t CheckCatalogs::code_properties(std::string_view codigo) const {

@@ -1,7 +1,7 @@
 #pragma once
-// The general checks 001-092 of the working record table as one table of (flag, fields it
-// concerns, condition, message). Stage 2 runs 001-040, stage 3 runs 041-092; the results side
-// reads the messages and fields from here.
+// The general checks 001-098 of the working record table as one table of (flag, fields it
+// concerns, condition, message). Stage 2 runs 001-040, stage 3 runs 041-092, stage 4 runs
+// 093-098; the results side reads the messages and fields from here.
 //
 // A condition is a named predicate over one row of the working record table and the catalog
 // sets of the evaluation. A family of checks over the six diagnosis slots is one predicate
@@ -20,7 +20,7 @@
 
 namespace vok::quilmaro {
 
-inline constexpr int kGeneralCheckCount = 92;
+inline constexpr int kGeneralCheckCount = 98;
 inline constexpr int kFlagCount = 100;  // t_error001 to t_error100
 
 // The fields of the working record table that the checks read, resolved once per table.
@@ -32,6 +32,11 @@ struct CheckFields {
   // Throws dbf::TableError naming a field the table lacks.
   static CheckFields of(const dbf::Table& table);
 };
+
+// The six diagnosis slots' fields diagnost<k>, codigo<k> and labconf<k> of `table`, by slot
+// (index 0 for slot 1). Throws dbf::TableError naming a field the table lacks.
+void resolve_slot_fields(const dbf::Table& table, std::array<dbf::Field, 6>& diagnost, std::array<dbf::Field, 6>& codigo,
+                         std::array<dbf::Field, 6>& labconf);
 
 // What TABDIAG says of a code, over every row with that diag.
 enum CodeProperty : uint8_t {
@@ -56,6 +61,8 @@ struct CheckCatalogs {
   size_t ubigeo_width = 6;
   size_t unit_width = 6;
   size_t estab_width = 9;
+  std::unordered_set<std::string_view> inactive_labs;  // situacio valores whose est is "I"
+  size_t lab_width = 3;  // lab values compare as far as the shorter of valores and labconf reaches
 
   uint8_t code_properties(std::string_view codigo) const;
 };
@@ -92,16 +99,16 @@ struct CheckedRecord {
 using CheckCondition = bool (*)(const CheckedRecord&, int slot);
 
 struct GeneralCheck {
-  int flag = 0;                     // 1 to 92: the field t_error<flag>
+  int flag = 0;                     // 1 to 98: the field t_error<flag>
   std::vector<std::string> fields;  // the record's fields the flag concerns
   CheckCondition condition = nullptr;
   int slot = 0;                     // the slot a family member tests; 0 for a check of the record
   std::string message;              // as the results show it, beginning with "* "
 };
 
-// The 92 checks in flag order.
+// The 98 checks in flag order.
 const std::vector<GeneralCheck>& general_checks();
-// The check of flag `flag`. Throws std::out_of_range for a flag outside 1 to 92.
+// The check of flag `flag`. Throws std::out_of_range for a flag outside 1 to 98.
 const GeneralCheck& general_check(int flag);
 std::string_view general_check_message(int flag);
 

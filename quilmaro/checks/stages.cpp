@@ -3,6 +3,7 @@
 #include "quilmaro/checks/consistencia.h"
 #include "quilmaro/checks/integralidad.h"
 #include "quilmaro/checks/logica.h"
+#include "quilmaro/checks/nuevas_funciones.h"
 
 namespace vok::quilmaro {
 
@@ -16,6 +17,7 @@ std::vector<PipelineStage> pipeline_stages() {
        }},
       {"Ejecutar_Consistencia", Ejecutar_Consistencia},
       {"Ejecutar_logica", Ejecutar_logica},
+      {"Nuevas_Funciones", Nuevas_Funciones},
   };
 }
 

@@ -14,12 +14,6 @@
 namespace vok::quilmaro {
 namespace {
 
-constexpr std::string_view kCamposEstandar =
-    "cod_2000,ano,mes,nom_lote,num_pag,num_reg,dia,fichafam,cod_dpto,cod_prov,cod_dist,edad,tip_edad,sexo,"
-    "establec,servicio,diagnost1,codigo1,labconf1,diagnost2,codigo2,labconf2,diagnost3,codigo3,labconf3,"
-    "diagnost4,codigo4,labconf4,diagnost5,codigo5,labconf5,diagnost6,codigo6,labconf6,esta_reg,mt,dni,fi,et,st,"
-    "cod_servsa,plaza,disa,cod_disa,cod_red,cod_mic,cat_estab,ambito";
-
 void enable_period_group(PrincipalControls& c) {
   c.contPeriodo_enabled = c.ComboAnio_enabled = c.ComboMes_enabled = c.btnPeriodo_enabled = true;
 }

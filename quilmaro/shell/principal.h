@@ -18,6 +18,14 @@ inline constexpr std::array<std::string_view, 12> kMeses = {"Enero",  "Febrero",
                                                             "Mayo",   "Junio",   "Julio",     "Agosto",
                                                             "Setiembre", "Octubre", "Noviembre", "Diciembre"};
 
+// The 48 standard fields of the working record table, which the opening sequence puts in
+// campos_estandar: the result tables made from its rows begin with them.
+inline constexpr std::string_view kCamposEstandar =
+    "cod_2000,ano,mes,nom_lote,num_pag,num_reg,dia,fichafam,cod_dpto,cod_prov,cod_dist,edad,tip_edad,sexo,"
+    "establec,servicio,diagnost1,codigo1,labconf1,diagnost2,codigo2,labconf2,diagnost3,codigo3,labconf3,"
+    "diagnost4,codigo4,labconf4,diagnost5,codigo5,labconf5,diagnost6,codigo6,labconf6,esta_reg,mt,dni,fi,et,st,"
+    "cod_servsa,plaza,disa,cod_disa,cod_red,cod_mic,cat_estab,ambito";
+
 // What principal's logic asks of the desktop.
 class PrincipalDesktop {
  public:

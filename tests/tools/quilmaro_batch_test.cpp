@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
+
+#include "quilmaro/shell/localizacion.h"
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
@@ -26,6 +30,8 @@ class QuilmaroBatchTest : public ::testing::Test {
     fixtures::write_catalog(dir / "reg", "tabdiag", {"A000  |COLERA|1|A00|A|0"});
     fixtures::write_catalog(dir / "reg", "tabdist", {"150101|LIMA"});
     fixtures::write_catalog(dir / "reg", "tablaups", {"301101|MEDICINA|1"});
+    fixtures::write_catalog(dir / "reg", "situacio", {"|A", "LEV|A"});
+    fixtures::write_catalog(dir / "reg", "mstrpers", {"12345678901|PERSONAL|01"});
   }
   fixtures::ProcessResult batch(std::vector<std::string> words) {
     std::vector<std::string> args = {VOK_QUILMARO_BATCH, "--root", (dir / "root").string(), "--register",
@@ -77,9 +83,16 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
             "AbrirPrograma C:\\brenvale\\brenvale.exe\n");
   EXPECT_EQ(file_bytes::read(dir / "reg/voka0919.dbf"), voka);
   EXPECT_EQ(file_bytes::read(dir / "reg/vok10919.dbf"), vok1);
-  for (const char* table : {"vok_inner", "vok_right", "vok_left", "Establec", "vok_inic", "Duplicados", "voka0919", "DNI",
-                            "Validacion", "Generales"})
-    EXPECT_TRUE(fs::exists(dir / "root/Tablas Calidad/Setiembre2019" / (std::string(table) + ".dbf"))) << table;
+  // The stages built so far: 1 to 3, and stage 4's thematic tables.
+  std::set<std::string> expected = {"voka0919.dbf"};
+  for (const std::string_view table : quilmaro::kResultTables)
+    if (table != "QOTA_Errores" && table != "Errores_PF" && table != "Errores_Ocular")
+      expected.insert(std::string(table) + ".dbf");
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir / "root/Tablas Calidad/Setiembre2019"))
+    found.insert(entry.path().filename().string());
+  found.erase("DNI_Edad1.dbf");  // left beside an empty DNI
+  EXPECT_EQ(found, expected);
   EXPECT_TRUE(fs::is_directory(dir / "root/Exportados/Setiembre2019"));
 }
 

@@ -38,5 +38,14 @@ TEST(QuilmaroRoot, ShipsRenaesEmptyInTheRegistersLayout) {
   EXPECT_TRUE(renaes.fields() == theirs);
 }
 
+TEST(QuilmaroRoot, ShipsTheCodeTablesOfTheThematicChecks) {
+  for (const char* table : {"Codigos_D", "Codigos_DR", "Observados", "Codigos_DP", "Codigos_DPR", "Proced_NoMenor12anos",
+                            "solo_mujeres", "no_vok"}) {
+    const dbf::Table t =
+        dbf::Table::open(kReadyRoot / "Tablas Diagnosticos_servicios" / (std::string(table) + ".dbf"), dbf::Access::ReadOnly);
+    EXPECT_EQ(t.fields().size(), 1u) << table;
+  }
+}
+
 }  // namespace
 }  // namespace vok

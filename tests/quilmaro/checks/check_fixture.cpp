@@ -6,6 +6,8 @@
 #include "quilmaro/checks/consistencia.h"
 #include "quilmaro/checks/general_checks.h"
 #include "quilmaro/checks/logica.h"
+#include "quilmaro/checks/nuevas_funciones.h"
+#include "quilmaro/shell/principal.h"
 #include "register/tables.h"
 #include "tests/quilmaro/checks/check_folders.h"
 #include "tests/support/line_format.h"
@@ -66,8 +68,12 @@ std::vector<FieldDef> establec_copy_fields() {
 
 CheckStageTest::CheckStageTest() : session(ui, drive_c(dir)) {
   set_september_2019_folders(session.state);
+  session.state.rutadiagnosticos = "C:\\vok_\\Tablas Diagnosticos_servicios\\";
+  session.state.rutatemporal = "C:\\vok_\\Temp\\";
+  session.state.campos_estandar = kCamposEstandar;
   const fs::path base = dir / "VOK/VOKV4/VOKDAT", ubigeo = dir / "vok_/Tablas Ubigeo_tiempo";
-  for (const fs::path& p : {base, ubigeo, dir / "vok_/Tablas Establecimientos", result_folder()})
+  for (const fs::path& p : {base, ubigeo, dir / "vok_/Tablas Establecimientos", dir / "vok_/Tablas Diagnosticos_servicios",
+                            dir / "vok_/Temp", result_folder()})
     fs::create_directories(p);
   fixtures::write_table(ubigeo / "parafecha.dbf", {N("ano", 4), N("mes", 2), N("dia", 2)}, dates_of_2019());
   fixtures::write_table(ubigeo / "PARAEDAD.dbf", {N("edad", 2), C("tip_edad", 1)}, person_ages());
@@ -122,6 +128,27 @@ void CheckStageTest::remove(const std::string& relative) { fs::remove(dir / rela
 void CheckStageTest::run_both_stages() {
   Ejecutar_Consistencia(session);
   Ejecutar_logica(session);
+}
+
+void CheckStageTest::write_stage_four_tables(const std::map<std::string, std::vector<std::string>>& code_tables,
+                                             const std::vector<std::string>& situacio,
+                                             const std::vector<std::string>& mstrpers) {
+  for (const char* name : {"Codigos_D", "Codigos_DR", "Observados", "Codigos_DP", "Codigos_DPR", "Proced_NoMenor12anos",
+                           "solo_mujeres", "no_vok"}) {
+    const auto rows = code_tables.find(name);
+    fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios" / (std::string(name) + ".dbf"), {C("codigo", 6)},
+                          rows == code_tables.end() ? std::vector<std::string>{} : rows->second);
+  }
+  const fs::path base = dir / "VOK/VOKV4/VOKDAT";
+  fixtures::write_catalog(base, "situacio", situacio);
+  std::vector<std::string> staff;
+  for (const std::string& code : mstrpers) staff.push_back(code + "|PERSONAL|01");
+  fixtures::write_catalog(base, "mstrpers", staff);
+}
+
+void CheckStageTest::run_stages_two_to_four() {
+  run_both_stages();
+  Nuevas_Funciones(session);
 }
 
 std::vector<std::set<int>> CheckStageTest::flags_by_row() const {

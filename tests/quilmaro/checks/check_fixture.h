@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,14 @@ class CheckStageTest : public ::testing::Test {
   void remove(const std::string& relative);
 
   void run_both_stages();
+  // Stage 4's own tables: the eight code tables of Tablas Diagnosticos_servicios (rows of
+  // codigo by table name; a table not named is written empty), situacio ("valores|est" rows)
+  // and mstrpers (codpsal rows; by default the person record's plaza).
+  void write_stage_four_tables(const std::map<std::string, std::vector<std::string>>& code_tables,
+                               const std::vector<std::string>& situacio,
+                               const std::vector<std::string>& mstrpers = {"12345678901"});
+  // Stages 2, 3 and 4 over vok_inic.
+  void run_stages_two_to_four();
   // The flags set on each row of the working table, by row.
   std::vector<std::set<int>> flags_by_row() const;
 

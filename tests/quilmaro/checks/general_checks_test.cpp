@@ -11,7 +11,7 @@
 namespace vok::quilmaro {
 namespace {
 
-TEST(GeneralChecks, HoldFlags001To092OnceEachInOrderWithTheirMessages) {
+TEST(GeneralChecks, HoldFlags001To098OnceEachInOrderWithTheirMessages) {
   const auto& checks = general_checks();
   ASSERT_EQ(checks.size(), static_cast<size_t>(kGeneralCheckCount));
   for (size_t i = 0; i < checks.size(); ++i) {
@@ -20,7 +20,7 @@ TEST(GeneralChecks, HoldFlags001To092OnceEachInOrderWithTheirMessages) {
     EXPECT_FALSE(checks[i].fields.empty()) << checks[i].flag;
     EXPECT_NE(checks[i].condition, nullptr) << checks[i].flag;
   }
-  EXPECT_THROW(general_check(93), std::out_of_range);
+  EXPECT_THROW(general_check(99), std::out_of_range);
   EXPECT_THROW(general_check(0), std::out_of_range);
 }
 
@@ -59,6 +59,9 @@ TEST(GeneralChecks, MessagesAndFieldsOfFamiliesNameTheirSlot) {
        {"codigo3", "diagnost3", "labconf3"}},
       {92, "* Evaluar APP y que el grupo de codigo6,diagnost6 y labconf6 deben estar vacíos.",
        {"codigo6", "diagnost6", "labconf6"}},
+      {93, "* Valor ingresado en labconf1 es inactivo según la tabla SITUACIO.", {"labconf1"}},
+      {95, "* Valor ingresado en labconf3 es inactivo según la tabla SITUACIO.", {"labconf3"}},
+      {98, "* Valor ingresado en labconf6 es inactivo según la tabla SITUACIO.", {"labconf6"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(general_check_message(c.flag), c.message) << c.flag;

@@ -1,0 +1,182 @@
+#pragma once
+// The 28 thematic rules of stage 4 as one table of (name, storage format, flag layout,
+// record rule, flag rule). Each rule lists the working-table records that break it in a
+// result table of its name, with one flag per diagnosis slot pointing at the offending slot.
+//
+// Rules are built from named predicates over one working row (ThematicRow): a code that is
+// exactly a value, that begins with one or that a code table lists; lab values read as
+// numbers or by their first characters; age bands of one unit; sex, financer, sector,
+// category and family number.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/table.h"
+
+namespace vok::quilmaro {
+
+// The lists a slot code can be found in: quilmaro's eight code tables and three views of
+// the register's tabdiag.
+enum CodeList : uint16_t {
+  kCodigosD = 1 << 0,
+  kCodigosDR = 1 << 1,
+  kObservados = 1 << 2,
+  kCodigosDP = 1 << 3,
+  kCodigosDPR = 1 << 4,
+  kProcedNoMenor12anos = 1 << 5,
+  kSoloMujeres = 1 << 6,
+  kNoVok = 1 << 7,
+  kTabdiagInactive = 1 << 8,      // a diag whose est is "I"
+  kTabdiagCieNotActive = 1 << 9,  // a diag of clase 1, 2, 5 or 7 whose est is not "A"
+  kTabdiagCptNotActive = 1 << 10, // a diag of clase 4 whose est is not "A"
+};
+
+// The lists a lab value can be found in: situacio's valores, and those it marks inactive.
+enum LabList : uint16_t {
+  kSituacioListed = 1 << 0,
+  kSituacioInactive = 1 << 1,
+};
+
+// Values gathered from several tables' fields, each value compared with a looked-up text
+// over the width of the shorter of the two (blanks included), as the program's queries do.
+class ListedValues {
+ public:
+  // `value` of a field of width `field_width`, for texts of width `text_width`, tagged `bits`.
+  void add(std::string_view value, size_t field_width, size_t text_width, uint16_t bits);
+  // The tags of every value that `text` matches; 0 when none.
+  uint16_t find(std::string_view text) const;
+
+ private:
+  struct ByWidth {
+    size_t width;
+    std::unordered_map<std::string_view, uint16_t> tags;
+  };
+  std::deque<std::string> storage_;
+  std::vector<ByWidth> widths_;
+};
+
+// What the thematic rules look codes, lab values and staff codes up in.
+struct ThematicCatalogs {
+  ListedValues codes;        // CodeList tags, for slot codes (width 6)
+  ListedValues labs;         // LabList tags, for lab values (width 3)
+  ListedValues staff;        // mstrpers codpsal (tag 1), for the sheet's plaza (width 11)
+};
+
+// The fields of the working record table the rules read, resolved once.
+struct ThematicFields {
+  dbf::Field fichafam, edad, tip_edad, sexo, fi, plaza, ambito, cat_estab;
+  std::array<dbf::Field, 6> diagnost, codigo, labconf;
+
+  // Throws dbf::TableError naming a field the table lacks.
+  static ThematicFields of(const dbf::Table& working);
+};
+
+// One working row under test, with its slots' list tags looked up once. Slots are 1 to 6.
+class ThematicRow {
+ public:
+  ThematicRow(const char* data, const ThematicFields& fields, const ThematicCatalogs& catalogs);
+
+  std::string_view type(int k) const { return text(f_.diagnost[static_cast<size_t>(k - 1)]); }
+  std::string_view code(int k) const { return text(f_.codigo[static_cast<size_t>(k - 1)]); }
+  std::string_view lab(int k) const { return text(f_.labconf[static_cast<size_t>(k - 1)]); }
+
+  // --- codes ---
+  bool code_blank(int k) const;
+  // The code without its trailing blanks is exactly `x`.
+  bool code_is(int k, std::string_view x) const;
+  bool code_begins(int k, std::string_view x) const { return code(k).starts_with(x); }
+  bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)] & list) != 0; }
+  // The code's first three characters lie between `low` and `high` as text.
+  bool code3_between(int k, std::string_view low, std::string_view high) const;
+  // A PAP test: the code begins with "88141" or "Z0141".
+  bool pap_code(int k) const;
+  // Prenatal care: begins with Z3591-Z3593 or Z3491-Z3493, or is "Z359".
+  bool prenatal_code(int k) const;
+
+  // --- diagnosis types: exact, an empty type being no letter ---
+  bool type_is(int k, char t) const;
+
+  // --- lab values ---
+  bool lab_blank(int k) const;
+  // The three characters are exactly `x` (blank-padded).
+  bool lab_is(int k, std::string_view x) const;
+  bool lab_begins(int k, std::string_view x) const { return lab(k).starts_with(x); }
+  // Without leading and trailing blanks it begins with `x`.
+  bool trimmed_lab_begins(int k, std::string_view x) const;
+  // The value of the leading digits after leading blanks; 0 without a digit there.
+  int64_t lab_number(int k) const;
+  bool lab_listed(int k, LabList list) const { return (labs_[static_cast<size_t>(k - 1)] & list) != 0; }
+  // The first non-blank character is a digit.
+  bool lab_digit_led(int k) const;
+
+  // --- the record ---
+  bool days(int64_t low, int64_t high) const { return unit_ == 'D' && edad_ >= low && edad_ <= high; }
+  bool months(int64_t low, int64_t high) const { return unit_ == 'M' && edad_ >= low && edad_ <= high; }
+  bool years(int64_t low, int64_t high) const { return unit_ == 'A' && edad_ >= low && edad_ <= high; }
+  char age_unit() const { return unit_; }  // ' ' for an empty or longer unit
+  int64_t age() const { return edad_; }
+  bool sex_is(char s) const;
+  int64_t financer() const;
+  int64_t ambito() const;
+  // cat_estab compares as text with `low` and sorts at or after it.
+  bool category_from(std::string_view low) const;
+  // The family number without leading and trailing blanks, in capitals, is exactly one of `values`.
+  bool fichafam_upper_is_one_of(std::initializer_list<std::string_view> values) const;
+  // The family number without leading and trailing blanks begins with one of `prefixes`, case kept.
+  bool fichafam_begins_any(std::initializer_list<std::string_view> prefixes) const;
+  bool plaza_listed() const { return plaza_listed_; }
+
+  // Some slot k satisfies `pred`.
+  template <class Pred>
+  bool any_slot(Pred&& pred) const {
+    for (int k = 1; k <= 6; ++k)
+      if (pred(k)) return true;
+    return false;
+  }
+
+ private:
+  std::string_view text(const dbf::Field& f) const { return {data_ + f.offset, f.length}; }
+
+  const char* data_;
+  const ThematicFields& f_;
+  std::array<uint16_t, 6> codes_{};
+  std::array<uint16_t, 6> labs_{};
+  char unit_ = ' ';
+  int64_t edad_ = 0;
+  bool plaza_listed_ = false;
+};
+
+// How a thematic table carries its flags after the standard fields.
+enum class FlagLayout {
+  Slots,        // t_error1 to t_error6, then modified
+  SingleFlag,   // t_error1 only, which is the last column
+  TwelveFlags,  // t_error1 to t_error12, then modified
+};
+int flag_count(FlagLayout layout);
+
+using RecordRule = bool (*)(const ThematicRow&);
+using FlagRule = bool (*)(const ThematicRow&, int flag);
+
+struct ThematicRule {
+  std::string_view name;  // the table, without ".dbf"
+  dbf::Format format;
+  FlagLayout layout;
+  RecordRule written;  // nullptr: some slot's flag is set
+  FlagRule flag;       // t_error<flag> of a written row, flag 1 to flag_count(layout)
+};
+
+// The 28 rules in the order stage 4 writes their tables.
+const std::vector<ThematicRule>& thematic_rules();
+// The position in thematic_rules() after which the general flags 093-098 are set.
+inline constexpr size_t kInactiveLabFlagsAfter = 9;
+
+// Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>.
+bool thematic_written(const ThematicRule& rule, const ThematicRow& row);
+uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row);
+
+}  // namespace vok::quilmaro
