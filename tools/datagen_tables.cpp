@@ -38,7 +38,20 @@ std::vector<ShippedTable> make_ubigeo_tiempo_tables() {
   };
 }
 
+std::vector<ShippedTable> make_diagnosticos_tables() {
+  return {
+      {"validacion.txt", "validacion.dbf",
+       {N("id", 2), C("codigo", 6), C("vacuna", 13), N("tipo", 1), N("min", 3), N("max", 3), C("lab", 30)}, "", "",
+       true},
+  };
+}
+
 }  // namespace
+
+const std::vector<ShippedTable>& diagnosticos_tables() {
+  static const std::vector<ShippedTable> tables = make_diagnosticos_tables();
+  return tables;
+}
 
 const std::vector<ShippedTable>& ubigeo_tiempo_tables() {
   static const std::vector<ShippedTable> tables = make_ubigeo_tiempo_tables();

@@ -16,6 +16,7 @@ struct ShippedTable {
   std::vector<dbf::FieldDef> fields;
   std::string index_file;            // single-key index file in Datos\; empty for none
   std::string index_key;             // its key expression
+  bool closed_marker = false;        // first byte 0x04, as the register marks its closed tables
 };
 
 // ByPass (rules, bypass.idx on codigo), etareo (age groups, etareo.idx on eta_cod), reporte,
@@ -25,5 +26,9 @@ const std::vector<ShippedTable>& shipped_tables();
 // quilmaro's tables of Tablas Ubigeo_tiempo\: parafecha (the valid dates) and PARAEDAD (the
 // valid ages of a person), without index files.
 const std::vector<ShippedTable>& ubigeo_tiempo_tables();
+
+// quilmaro's tables of Tablas Diagnosticos_servicios\: validacion (the vaccine rule rows,
+// closed marker), without index files.
+const std::vector<ShippedTable>& diagnosticos_tables();
 
 }  // namespace vok::datagen
