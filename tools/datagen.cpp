@@ -2,6 +2,7 @@
 
 #include "platform/dbf/index.h"
 #include "platform/dbf/table.h"
+#include "register/marker.h"
 #include "register/tables.h"
 #include "tools/datagen_source.h"
 #include "tools/datagen_tables.h"
@@ -24,6 +25,7 @@ void write_year_templates(const fs::path& datos) {
 
 void write_shipped_table(const fs::path& data, const fs::path& datos, const ShippedTable& shipped) {
   write_table_from_source(data / shipped.source, datos / shipped.file, shipped.fields);
+  if (shipped.closed_marker) reg::FCerrar(datos / shipped.file);
   if (shipped.index_file.empty()) return;
   const dbf::Table table = dbf::Table::open(datos / shipped.file, dbf::Access::ReadOnly);
   dbf::Index::build(table, shipped.index_key).save(datos / shipped.index_file);

@@ -46,6 +46,9 @@ std::vector<ShippedTable> make_diagnosticos_servicios_tables() {
                                      {"proced_nomenor12anos.txt", "Proced_NoMenor12anos.dbf"},
                                      {"solo_mujeres.txt", "solo_mujeres.dbf"}, {"no_vok.txt", "no_vok.dbf"}})
     tables.push_back({source, file, {C("codigo", 6)}, "", ""});
+  tables.push_back({"validacion.txt", "validacion.dbf",
+                    {N("id", 2), C("codigo", 6), C("vacuna", 13), N("tipo", 1), N("min", 3), N("max", 3), C("lab", 30)},
+                    "", "", true});
   return tables;
 }
 

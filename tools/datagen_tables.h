@@ -16,6 +16,7 @@ struct ShippedTable {
   std::vector<dbf::FieldDef> fields;
   std::string index_file;            // single-key index file in Datos\; empty for none
   std::string index_key;             // its key expression
+  bool closed_marker = false;        // first byte 0x04, as the register marks its closed tables
 };
 
 // ByPass (rules, bypass.idx on codigo), etareo (age groups, etareo.idx on eta_cod), reporte,
@@ -28,7 +29,8 @@ const std::vector<ShippedTable>& ubigeo_tiempo_tables();
 
 // quilmaro's code tables of Tablas Diagnosticos_servicios\, each with the one field codigo C(6):
 // Codigos_D, Codigos_DR, Observados, Codigos_DP, Codigos_DPR, Proced_NoMenor12anos,
-// solo_mujeres and no_vok, without index files.
+// solo_mujeres and no_vok; and validacion (the vaccine rule rows, closed marker); without
+// index files.
 const std::vector<ShippedTable>& diagnosticos_servicios_tables();
 
 }  // namespace vok::datagen

@@ -1,8 +1,224 @@
 #include "quilmaro/checks/vaccine_check.h"
 
-namespace vok::quilmaro {
+#include <fmt/format.h>
 
-// Stand-in until the check lands: it writes nothing.
-void vaccine_check(Session&) {}
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dbf/compare.h"
+#include "platform/dbf/table.h"
+#include "platform/xbase/table_writer.h"
+#include "quilmaro/checks/vaccine_rules.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+#include "register/marker.h"
+#include "register/tables.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+using dbf::FieldDef;
+
+constexpr std::string_view kValidacion = "validacion.dbf";
+
+fs::path required_path(Session& session, const std::string& folder, std::string_view name) {
+  require_file(session, folder, name);
+  return host(session, folder + std::string(name));
+}
+
+// The vaccine rows, read under the openable first byte; the byte goes back before return
+// and when reading fails.
+Validacion read_validacion(Session& session, bool switch_marker) {
+  const fs::path path = required_path(session, session.state.rutadiagnosticos, kValidacion);
+  std::optional<reg::OpenMarkerRestored> marker;
+  if (switch_marker) marker.emplace(path);
+  session.current_table = path.string();
+  const Validacion v = load_validacion(dbf::Table::open(path, dbf::Access::ReadOnly));
+  session.current_table.clear();
+  return v;
+}
+
+void tell_missing_ids(Session& session, const Validacion& v) {
+  if (v.missing_ids.empty()) return;
+  std::string ids;
+  for (const int id : v.missing_ids) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+  session.ui.message(fmt::format("La tabla {} no tiene fila con id {}: esas vacunas no se revisan.", kValidacion, ids),
+                     "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
+}
+
+dbf::Table open_working(Session& session) {
+  const State& s = session.state;
+  return dbf::Table::open(required_path(session, s.rutacalidad, s.nombrevoka + ".dbf"), dbf::Access::ReadOnly);
+}
+
+// A column of the working table in a plain dBASE error table: same definition, no null flag.
+FieldDef plain_def(const dbf::Table& table, std::string_view name) {
+  FieldDef def = table.fields()[table.field(name).index];
+  def.nullable = false;
+  return def;
+}
+
+// The columns an error row copies from a source table, and its own text and number columns.
+class ErrorRows {
+ public:
+  ErrorRows(const fs::path& dest, std::vector<FieldDef> defs, dbf::Codepage codepage)
+      : writer_(dest, defs, {dbf::Format::DBase3, codepage}) {}
+
+  const dbf::Table& table() const { return writer_.table(); }
+  void copy_columns(const dbf::Table& source, const std::vector<std::string>& names, size_t first_dest) {
+    for (size_t i = 0; i < names.size(); ++i)
+      copies_.emplace_back(source, source.field(names[i]), table(), table().field(first_dest + i));
+  }
+  dbf::RecordBuffer& row_of(const dbf::Row& source) {
+    dbf::RecordBuffer& record = writer_.blank_row();
+    for (const xbase::ColumnCopy& c : copies_) c.copy(source, record);
+    return record;
+  }
+  void append(const dbf::RecordBuffer& record) { writer_.append(record); }
+  void commit(Session& session) {
+    session.current_table = writer_.new_path().string();
+    writer_.commit();
+    session.current_table.clear();
+  }
+
+ private:
+  xbase::TableWriter writer_;
+  std::vector<xbase::ColumnCopy> copies_;
+};
+
+std::vector<std::string> qota_record_fields() {
+  std::vector<std::string> names;
+  for (const FieldDef& f : reg::voka_fields()) names.push_back(f.name);
+  for (const char* name : {"plaza", "disa", "cod_disa", "cod_red", "cod_mic"}) names.emplace_back(name);
+  return names;
+}
+
+void write_qota_errores(Session& session, const dbf::Table& working, const Validacion& v,
+                        const std::vector<std::vector<VaccineError>>& errors) {
+  const std::vector<std::string> names = qota_record_fields();
+  std::vector<FieldDef> defs;
+  for (const std::string& name : names) defs.push_back(plain_def(working, name));
+  for (FieldDef d : {FieldDef::character("tip_error", 50), FieldDef::character("nvacuna", 13),
+                     FieldDef::numeric("numero", 1), FieldDef::numeric("num_error", 1), FieldDef::numeric("modified", 1)})
+    defs.push_back(d);
+  ErrorRows out(host(session, session.state.rutacalidad + "QOTA_Errores.dbf"), defs, working.codepage());
+  out.copy_columns(working, names, 0);
+  const size_t n = names.size();
+  const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
+                   numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
+                   modified = out.table().field(n + 4);
+  for (size_t i = 0; i < errors.size(); ++i) {
+    for (const VaccineError& e : errors[i]) {
+      dbf::RecordBuffer& record = out.row_of(working.row(e.recno));
+      record.set_text(tip_error, e.rule->tip_error);
+      record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+      record.set_integer(numero, e.slot);
+      record.set_integer(num_error, e.rule->num_error);
+      record.set_integer(modified, 0);
+      out.append(record);
+    }
+  }
+  out.commit(session);
+}
+
+// ---- the standalone form ----
+
+constexpr const char* kRenaesLeading[] = {"ambito", "cod_disa", "desc_disa", "desc_estab"};
+
+std::string suffixed(std::string_view name, char side) {
+  return fmt::format("{}_{}", name.substr(0, 8), side);
+}
+
+// renaes's rows by the value of cod_estab; rows of one value in table order.
+class RenaesRows {
+ public:
+  explicit RenaesRows(const dbf::Table& renaes) {
+    const dbf::Field cod_estab = renaes.field("cod_estab");
+    renaes.scan([&](const dbf::Row& row) { rows_.emplace_back(row.integer(cod_estab), row.recno()); });
+    std::stable_sort(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  std::span<const std::pair<int64_t, uint32_t>> of(int64_t code) const {
+    const auto first = std::lower_bound(rows_.begin(), rows_.end(), code,
+                                        [](const auto& row, int64_t c) { return row.first < c; });
+    auto last = first;
+    while (last != rows_.end() && last->first == code) ++last;
+    return {first, last};
+  }
+
+ private:
+  std::vector<std::pair<int64_t, uint32_t>> rows_;
+};
+
+void write_errores_qota(Session& session, const dbf::Table& working, const Validacion& v,
+                        const std::vector<std::vector<VaccineError>>& errors) {
+  const dbf::Table renaes = dbf::Table::open(
+      required_path(session, session.state.rutaestablecimientos, kRenaes), dbf::Access::ReadOnly);
+  std::vector<std::string> working_names;
+  for (const FieldDef& f : working.fields()) working_names.push_back(f.name);
+  std::vector<FieldDef> defs;
+  for (const char* name : kRenaesLeading) {
+    defs.push_back(plain_def(renaes, name));
+    if (working.find_field(name)) defs.back().name = suffixed(name, 'a');
+  }
+  for (const std::string& name : working_names) {
+    defs.push_back(plain_def(working, name));
+    for (const char* lead : kRenaesLeading)
+      if (dbf::same_field_name(name, lead)) defs.back().name = suffixed(lead, 'b');
+  }
+  defs.push_back(FieldDef::character("tip_error", 15));
+  defs.push_back(FieldDef::character("nvacuna", 13));
+  ErrorRows out(host(session, session.state.rutacalidad + "Errores_QOTA.dbf"), defs, working.codepage());
+  const size_t lead = std::size(kRenaesLeading), n = lead + working_names.size();
+  out.copy_columns(working, working_names, lead);
+  std::vector<xbase::ColumnCopy> from_renaes;
+  for (size_t i = 0; i < lead; ++i)
+    from_renaes.emplace_back(renaes, renaes.field(kRenaesLeading[i]), out.table(), out.table().field(i));
+  const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1);
+  const dbf::Field cod_2000 = working.field("cod_2000");
+  const RenaesRows by_code(renaes);
+  for (size_t i = 0; i < errors.size(); ++i) {
+    for (const VaccineError& e : errors[i]) {
+      const dbf::Row row = working.row(e.recno);
+      const auto matches = by_code.of(dbf::parse_integer(dbf::trim(row.text(cod_2000))));
+      // A row without its establishment stays, with the registry's fields empty.
+      for (size_t m = 0; m < std::max<size_t>(matches.size(), 1); ++m) {
+        dbf::RecordBuffer& record = out.row_of(row);
+        for (const xbase::ColumnCopy& c : from_renaes) {
+          if (matches.empty())
+            c.set_empty(record);
+          else
+            c.copy(renaes.row(matches[m].second), record);
+        }
+        record.set_text(tip_error, e.rule->tip_error.substr(0, 15));
+        record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+        out.append(record);
+      }
+    }
+  }
+  out.commit(session);
+}
+
+}  // namespace
+
+void vaccine_check(Session& session) {
+  const Validacion validacion = read_validacion(session, true);
+  tell_missing_ids(session, validacion);
+  const dbf::Table working = open_working(session);
+  write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+}
+
+void validacion_01(Session& session) {
+  const Validacion validacion = read_validacion(session, false);
+  tell_missing_ids(session, validacion);
+  const dbf::Table working = open_working(session);
+  write_errores_qota(session, working, validacion,
+                     find_vaccine_errors(working, validacion, standalone_vaccine_rules()));
+}
 
 }  // namespace vok::quilmaro

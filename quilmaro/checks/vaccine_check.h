@@ -6,6 +6,22 @@
 
 namespace vok::quilmaro {
 
+// Writes QOTA_Errores.dbf into rutacalidad (plain dBASE): per broken rule the record's 40
+// register fields, plaza, disa, cod_disa, cod_red and cod_mic as the working table holds them
+// (blank labs blank), then tip_error C(50), nvacuna C(13), numero N(1) (the slot), num_error
+// N(1) and modified N(1) = 0; by id, then record, then rule. validacion.dbf of
+// rutadiagnosticos is switched to its openable first byte while it is read and gets back the
+// byte it had on every way out. An id of 1 to 28 that validacion lacks is skipped and told
+// once. Throws MissingFile for a missing validacion.dbf or working table; the working table
+// is only read.
 void vaccine_check(Session& session);
+
+// The standalone form of the check, which nothing runs: rules 1 to 7 without slot or error
+// number, validacion read without switching its first byte, and the error rows, joined
+// with renaes of rutaestablecimientos on the value of cod_2000, written as Errores_QOTA.dbf
+// into rutacalidad: renaes's ambito, cod_disa, desc_disa and desc_estab, then every field of
+// the working table, tip_error C(15) and nvacuna C(13). A name the two parts share ends in
+// "_a" on the renaes side and "_b" on the other.
+void validacion_01(Session& session);
 
 }  // namespace vok::quilmaro

@@ -86,7 +86,7 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
   // The stages built so far: 1 to 3, and stage 4's thematic tables.
   std::set<std::string> expected = {"voka0919.dbf"};
   for (const std::string_view table : quilmaro::kResultTables)
-    if (table != "QOTA_Errores" && table != "Errores_PF" && table != "Errores_Ocular")
+    if (table != "Errores_PF" && table != "Errores_Ocular")
       expected.insert(std::string(table) + ".dbf");
   std::set<std::string> found;
   for (const auto& entry : fs::directory_iterator(dir / "root/Tablas Calidad/Setiembre2019"))

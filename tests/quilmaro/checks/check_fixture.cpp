@@ -139,6 +139,12 @@ void CheckStageTest::write_stage_four_tables(const std::map<std::string, std::ve
     fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios" / (std::string(name) + ".dbf"), {C("codigo", 6)},
                           rows == code_tables.end() ? std::vector<std::string>{} : rows->second);
   }
+  // The vaccine rules, ids 1 to 28, of a code no record carries.
+  std::vector<std::string> vaccines;
+  for (int id = 1; id <= 28; ++id) vaccines.push_back(std::to_string(id) + "|XXXXXX|NINGUNA|0|0|0|");
+  fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios/validacion.dbf",
+                        {N("id", 2), C("codigo", 6), C("vacuna", 13), N("tipo", 1), N("min", 3), N("max", 3), C("lab", 30)},
+                        vaccines);
   const fs::path base = dir / "VOK/VOKV4/VOKDAT";
   fixtures::write_catalog(base, "situacio", situacio);
   std::vector<std::string> staff;

@@ -1,0 +1,63 @@
+#include "quilmaro/checks/rule_record.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/dbf/compare.h"
+
+namespace vok::quilmaro {
+namespace {
+
+dbf::Field slot_field(const dbf::Table& table, const char* name, int k) {
+  return table.field(std::string(name) + std::to_string(k));
+}
+
+// Copies `value` into out[0, width), blank-padded.
+void put(char* out, std::string_view value, size_t width) {
+  const size_t n = std::min(width, value.size());
+  std::memcpy(out, value.data(), n);
+  std::memset(out + n, ' ', width - n);
+}
+
+}  // namespace
+
+RuleRecordFields::RuleRecordFields(const dbf::Table& table)
+    : edad(table.field("edad")), tip_edad(table.field("tip_edad")) {
+  for (int k = 1; k <= kSlots; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    diagnost[i] = slot_field(table, "diagnost", k);
+    codigo[i] = slot_field(table, "codigo", k);
+    labconf[i] = slot_field(table, "labconf", k);
+  }
+}
+
+void CodedItems::build(const dbf::Row& row, const RuleRecordFields& fields) {
+  for (int k = 1; k <= kSlots; ++k) {
+    const size_t i = static_cast<size_t>(k - 1);
+    char* slot = text_.data() + code_index(k) - 2;
+    put(slot, row.raw(fields.diagnost[i]), 1);
+    slot[1] = ';';
+    put(slot + 2, row.raw(fields.codigo[i]), 6);
+    slot[8] = ';';
+    const std::string_view lab = row.raw(fields.labconf[i]);
+    put(slot + 9, dbf::is_blank(lab) ? kBlankLab : lab, 3);
+    if (k < kSlots) slot[12] = ';';
+  }
+}
+
+std::string_view CodedItems::lab(int slot) const { return dbf::trim(text().substr(code_index(slot) + 7, 3)); }
+
+std::optional<int> rule_encoded_age(int64_t edad, std::string_view tip_edad) {
+  const std::string_view unit = dbf::trim_right(tip_edad);
+  if (unit.size() != 1) return std::nullopt;
+  const int age = static_cast<int>(edad);
+  switch (unit[0]) {
+    case 'D': return age;
+    case 'M': return age + 50;
+    case 'A': return age + 100;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace vok::quilmaro

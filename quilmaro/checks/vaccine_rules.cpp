@@ -1,0 +1,171 @@
+#include "quilmaro/checks/vaccine_rules.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/dbf/compare.h"
+#include "register/comorbidity.h"
+
+namespace vok::quilmaro {
+namespace {
+
+bool in_range(const VaccineRow& row, int ledad) { return ledad >= row.min && ledad <= row.max; }
+bool lab_listed(const VaccineRow& row, std::string_view lab) { return row.lab.find(lab) != std::string::npos; }
+
+bool begins_with_any(std::string_view lab, std::span<const std::string_view> starts) {
+  return std::any_of(starts.begin(), starts.end(), [&](std::string_view s) { return !s.empty() && lab.starts_with(s); });
+}
+
+// The out-of-schedule windows: a dose of the code at these ages with one of these labs.
+struct ScheduleWindow {
+  std::string_view code;
+  int min, max;
+  std::array<std::string_view, 6> labs;
+};
+constexpr ScheduleWindow kOutOfSchedule[] = {
+    {"90712", 52, 104, {"1", "D1"}},
+    {"90712", 54, 104, {"2", "D2"}},
+    {"90712", 102, 103, {"DA", "DDA"}},
+    {"90701", 102, 103, {"DA", "DDA", "DU"}},
+    {"90701", 105, 105, {"DA", "DDA", "DU"}},
+    {"90649", 108, 120, {"1", "D1", "2", "D2", "3", "D3"}},
+};
+
+constexpr std::string_view kDoseMarkers[] = {"DU", "D1", "D2", "D3", "DDA"};
+constexpr std::string_view kSingleDose[] = {"DU"};
+
+constexpr VaccineRule kEdad{1, "EDAD", modulo_edad};
+constexpr VaccineRule kValorLab{2, "VALOR LAB", modulo_valor_lab};
+constexpr VaccineRule kMixto{3, "EDAD vs LAB", modulo_mixto};
+constexpr VaccineRule kCodigoErrado{4, "CODIGO ERRADO", modulo_codigo_errado};
+constexpr VaccineRule kTipDx{5, "TIPO DX", modulo_tip_dx};
+constexpr VaccineRule kGrupoRiesgo{6, "COMORBILIDAD", modulo_grupo_riesgo};
+constexpr VaccineRule kCondicion{7, "CONTINUADOR", modulo_condicion};
+constexpr VaccineRule kFueraEsquema{8, "FUERA ESQUEMA (SOMETER A REVISION)", modulo_fuera_esquema};
+
+constexpr VaccineRule kCheckOrder[] = {kValorLab, kEdad, kMixto, kCodigoErrado, kTipDx, kGrupoRiesgo, kCondicion,
+                                       kFueraEsquema};
+constexpr VaccineRule kStandaloneOrder[] = {kEdad, kValorLab, kMixto, kCodigoErrado, kTipDx, kGrupoRiesgo, kCondicion};
+
+char first_char(std::string_view text) { return text.empty() ? ' ' : text[0]; }
+
+// The encoded age of the last record of the table whose unit is D, M or A; 0 when none has one.
+int last_encoded_age(const dbf::Table& working, const RuleRecordFields& fields) {
+  for (uint32_t recno = working.record_count(); recno-- > 0;) {
+    const dbf::Row row = working.row(recno);
+    if (row.deleted()) continue;
+    if (const std::optional<int> age = rule_encoded_age(row, fields)) return *age;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Validacion load_validacion(const dbf::Table& table) {
+  const dbf::Field id = table.field("id"), codigo = table.field("codigo"), vacuna = table.field("vacuna"),
+                   tipo = table.field("tipo"), min = table.field("min"), max = table.field("max"),
+                   lab = table.field("lab");
+  std::array<std::optional<uint32_t>, kVaccineIds + 1> first_row;
+  table.scan([&](const dbf::Row& row) {
+    const int64_t n = row.integer(id);
+    if (n >= 1 && n <= kVaccineIds && !first_row[static_cast<size_t>(n)]) first_row[static_cast<size_t>(n)] = row.recno();
+  });
+  Validacion out;
+  for (int n = 1; n <= kVaccineIds; ++n) {
+    const std::optional<uint32_t> recno = first_row[static_cast<size_t>(n)];
+    if (!recno) {
+      out.missing_ids.push_back(n);
+      continue;
+    }
+    const dbf::Row row = table.row(*recno);
+    Vaccine v{n, std::string(row.text(codigo)), std::string(row.text(vacuna)), row.integer(tipo), {}};
+    table.scan([&](const dbf::Row& r) {
+      if (r.text(codigo) == v.codigo) v.rows.push_back({r.integer(min), r.integer(max), std::string(r.text(lab))});
+    });
+    out.vaccines.push_back(std::move(v));
+  }
+  return out;
+}
+
+bool modulo_valor_lab(const VaccineCase& c) {
+  return std::none_of(c.vaccine.rows.begin(), c.vaccine.rows.end(),
+                      [&](const VaccineRow& row) { return lab_listed(row, c.lab()); });
+}
+
+bool modulo_edad(const VaccineCase& c) {
+  return std::none_of(c.vaccine.rows.begin(), c.vaccine.rows.end(),
+                      [&](const VaccineRow& row) { return in_range(row, c.ledad); });
+}
+
+bool modulo_mixto(const VaccineCase& c) {
+  if (c.vaccine.tipo != 1 || c.type() != 'D') return false;
+  return std::none_of(c.vaccine.rows.begin(), c.vaccine.rows.end(),
+                      [&](const VaccineRow& row) { return in_range(row, c.ledad) && lab_listed(row, c.lab()); });
+}
+
+bool modulo_codigo_errado(const VaccineCase& c) { return c.vaccine.tipo == 2; }
+
+bool modulo_tip_dx(const VaccineCase& c) { return c.type() != 'D'; }
+
+bool modulo_grupo_riesgo(const VaccineCase& c) {
+  if (!c.vaccine.codigo.starts_with("90669") || c.type() != 'D') return false;
+  if (c.ledad < 102 || c.ledad > 104) return false;
+  return (c.lab() == kBlankLab || begins_with_any(c.lab(), kSingleDose)) && !co_morbi(c.items);
+}
+
+bool modulo_condicion(const VaccineCase& c) {
+  return begins_with_any(c.lab(), kDoseMarkers) && c.establec != 'C' && c.servicio != 'C';
+}
+
+bool modulo_fuera_esquema(const VaccineCase& c) {
+  if (c.type() != 'D') return false;
+  return std::any_of(std::begin(kOutOfSchedule), std::end(kOutOfSchedule), [&](const ScheduleWindow& w) {
+    return c.vaccine.codigo.starts_with(w.code) && c.ledad >= w.min && c.ledad <= w.max &&
+           begins_with_any(c.lab(), w.labs);
+  });
+}
+
+bool co_morbi(const CodedItems& items) {
+  for (int k = 1; k <= kSlots; ++k)
+    if (items.type(k) == 'R' && reg::is_comorbidity_code(items.code(k))) return true;
+  return false;
+}
+
+std::span<const VaccineRule> vaccine_check_rules() { return kCheckOrder; }
+std::span<const VaccineRule> standalone_vaccine_rules() { return kStandaloneOrder; }
+
+std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& working, const Validacion& validacion,
+                                                           std::span<const VaccineRule> rules) {
+  const RuleRecordFields fields(working);
+  const dbf::Field establec = working.field("establec"), servicio = working.field("servicio");
+  // The first character of every vaccine code: a record none of whose codes starts so holds none.
+  std::array<bool, 256> code_start{};
+  for (const Vaccine& v : validacion.vaccines) code_start[static_cast<unsigned char>(first_char(v.codigo))] = true;
+
+  const int age_at_end = last_encoded_age(working, fields);
+  std::optional<int> carried;  // the last record's encoded age with unit D, M or A
+  std::vector<std::vector<VaccineError>> errors(validacion.vaccines.size());
+  CodedItems items;
+  working.scan([&](const dbf::Row& row) {
+    const std::optional<int> own = rule_encoded_age(row, fields);
+    if (own) carried = own;
+    bool may_hold = false;
+    for (int k = 0; k < kSlots && !may_hold; ++k)
+      may_hold = code_start[static_cast<unsigned char>(first_char(row.raw(fields.codigo[static_cast<size_t>(k)])))];
+    if (!may_hold) return;
+    items.build(row, fields);
+    const char est = first_char(row.raw(establec)), serv = first_char(row.raw(servicio));
+    for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
+      const Vaccine& v = validacion.vaccines[i];
+      const int slot = items.first_slot(v.codigo);
+      if (slot == 0) continue;
+      const int ledad = carried ? *carried : (v.id == 1 ? 0 : age_at_end);
+      const VaccineCase c{v, items, slot, ledad, est, serv};
+      for (const VaccineRule& rule : rules)
+        if (rule.broken(c)) errors[i].push_back({row.recno(), slot, &rule});
+    }
+  });
+  return errors;
+}
+
+}  // namespace vok::quilmaro
