@@ -43,4 +43,9 @@ void write_ubigeo_tiempo_tables(const fs::path& data, const fs::path& folder) {
   for (const ShippedTable& shipped : ubigeo_tiempo_tables()) write_shipped_table(data, folder, shipped);
 }
 
+void write_rule_check_tables(const fs::path& data, const fs::path& folder) {
+  fs::create_directories(folder);
+  for (const ShippedTable& shipped : rule_check_tables()) write_shipped_table(data, folder, shipped);
+}
+
 }  // namespace vok::datagen

@@ -21,4 +21,9 @@ void build_program_folder(const std::filesystem::path& data, const std::filesyst
 // creating it, from their text sources in `data`. Throws as build_program_folder().
 void write_ubigeo_tiempo_tables(const std::filesystem::path& data, const std::filesystem::path& folder);
 
+// Writes the tables of rule_check_tables() into `folder` (quilmaro's Tablas
+// Diagnosticos_servicios\), creating it, from their text sources in `data`. Throws as
+// build_program_folder().
+void write_rule_check_tables(const std::filesystem::path& data, const std::filesystem::path& folder);
+
 }  // namespace vok::datagen

@@ -38,7 +38,32 @@ std::vector<ShippedTable> make_ubigeo_tiempo_tables() {
   };
 }
 
+// The code tables list each code once, in the slot-code form; the rule tables share one layout.
+std::vector<ShippedTable> make_rule_check_tables() {
+  const std::vector<FieldDef> codes = {N("id", 3), C("cod_ant", 6), N("tabla", 1), C("descrip", 60)};
+  const std::vector<FieldDef> rules = {C("cod_ant", 6), C("codigo", 6),  C("sx", 2),       C("td", 1),
+                                       C("est", 1),     N("sw", 1),      N("edad_min", 3), N("edad_max", 3),
+                                       C("lab", 60),    C("sig_lab", 60), C("comentario", 100)};
+  return {
+      {"pf_codigos.txt", "pf_codigos.dbf", codes, "", ""},
+      {"ssr_no_lab.txt", "SSR_no_lab.dbf", rules, "", ""},
+      {"ssr_1_lab.txt", "SSR_1_lab.dbf", rules, "", ""},
+      {"ssr_2_lab.txt", "SSR_2_lab.dbf", rules, "", ""},
+      {"ssr_sw_2.txt", "ssr_sw_2.dbf", rules, "", ""},
+      {"so_codigos.txt", "SO_codigos.dbf", codes, "", ""},
+      {"so_no_lab.txt", "SO_no_lab.dbf", rules, "", ""},
+      {"so_1_lab.txt", "SO_1_lab.dbf", rules, "", ""},
+      {"so_2_lab.txt", "SO_2_lab.dbf", rules, "", ""},
+      {"so_lab1_numerico.txt", "SO_Lab1_numerico.dbf", rules, "", ""},
+  };
+}
+
 }  // namespace
+
+const std::vector<ShippedTable>& rule_check_tables() {
+  static const std::vector<ShippedTable> tables = make_rule_check_tables();
+  return tables;
+}
 
 const std::vector<ShippedTable>& ubigeo_tiempo_tables() {
   static const std::vector<ShippedTable> tables = make_ubigeo_tiempo_tables();

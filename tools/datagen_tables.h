@@ -26,4 +26,8 @@ const std::vector<ShippedTable>& shipped_tables();
 // valid ages of a person), without index files.
 const std::vector<ShippedTable>& ubigeo_tiempo_tables();
 
+// quilmaro's rule tables of Tablas Diagnosticos_servicios\ for the family-planning and
+// eye-health checks: the code tables pf_codigos and SO_codigos and their eight rule tables.
+const std::vector<ShippedTable>& rule_check_tables();
+
 }  // namespace vok::datagen

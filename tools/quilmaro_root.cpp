@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     dbf::Table::create(root / "Tablas Establecimientos" / std::string(quilmaro::kRenaes),
                        reg::register_catalog_fields("renaes"));
     datagen::write_ubigeo_tiempo_tables(argv[2], root / "Tablas Ubigeo_tiempo");
+    datagen::write_rule_check_tables(argv[2], root / "Tablas Diagnosticos_servicios");
     images::write_quilmaro_images(QDir(QFile::decodeName(argv[1])).filePath(QStringLiteral("imagenes")));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quilmaro-root: %s\n", e.what());

@@ -64,6 +64,11 @@ std::vector<FieldDef> establec_copy_fields() {
   return f;
 }
 
+std::vector<FieldDef> rule_table_fields() {
+  return {C("cod_ant", 6), C("codigo", 6),   C("sx", 2),      C("td", 1),      C("est", 1),         N("sw", 1),
+          N("edad_min", 3), N("edad_max", 3), C("lab", 20), C("sig_lab", 20), C("comentario", 80)};
+}
+
 CheckStageTest::CheckStageTest() : session(ui, drive_c(dir)) {
   set_september_2019_folders(session.state);
   const fs::path base = dir / "VOK/VOKV4/VOKDAT", ubigeo = dir / "vok_/Tablas Ubigeo_tiempo";
