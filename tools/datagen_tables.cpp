@@ -49,6 +49,25 @@ std::vector<ShippedTable> make_diagnosticos_servicios_tables() {
   tables.push_back({"validacion.txt", "validacion.dbf",
                     {N("id", 2), C("codigo", 6), C("vacuna", 13), N("tipo", 1), N("min", 3), N("max", 3), C("lab", 30)},
                     "", "", true});
+  // The family-planning and eye-health checks: their code tables list each code once, in
+  // the slot-code form; their rule tables share one layout.
+  const std::vector<FieldDef> codes = {N("id", 3), C("cod_ant", 6), N("tabla", 1), C("descrip", 60)};
+  const std::vector<FieldDef> rules = {C("cod_ant", 6), C("codigo", 6),  C("sx", 2),       C("td", 1),
+                                       C("est", 1),     N("sw", 1),      N("edad_min", 3), N("edad_max", 3),
+                                       C("lab", 60),    C("sig_lab", 60), C("comentario", 100)};
+  const ShippedTable rule_check_tables[] = {
+      {"pf_codigos.txt", "pf_codigos.dbf", codes, "", ""},
+      {"ssr_no_lab.txt", "SSR_no_lab.dbf", rules, "", ""},
+      {"ssr_1_lab.txt", "SSR_1_lab.dbf", rules, "", ""},
+      {"ssr_2_lab.txt", "SSR_2_lab.dbf", rules, "", ""},
+      {"ssr_sw_2.txt", "ssr_sw_2.dbf", rules, "", ""},
+      {"so_codigos.txt", "SO_codigos.dbf", codes, "", ""},
+      {"so_no_lab.txt", "SO_no_lab.dbf", rules, "", ""},
+      {"so_1_lab.txt", "SO_1_lab.dbf", rules, "", ""},
+      {"so_2_lab.txt", "SO_2_lab.dbf", rules, "", ""},
+      {"so_lab1_numerico.txt", "SO_Lab1_numerico.dbf", rules, "", ""},
+  };
+  tables.insert(tables.end(), std::begin(rule_check_tables), std::end(rule_check_tables));
   return tables;
 }
 

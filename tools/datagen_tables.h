@@ -29,8 +29,9 @@ const std::vector<ShippedTable>& ubigeo_tiempo_tables();
 
 // quilmaro's code tables of Tablas Diagnosticos_servicios\, each with the one field codigo C(6):
 // Codigos_D, Codigos_DR, Observados, Codigos_DP, Codigos_DPR, Proced_NoMenor12anos,
-// solo_mujeres and no_vok; and validacion (the vaccine rule rows, closed marker); without
-// index files.
+// solo_mujeres and no_vok; validacion (the vaccine rule rows, closed marker); the code tables
+// pf_codigos and SO_codigos of the family-planning and eye-health checks and their eight rule
+// tables; without index files.
 const std::vector<ShippedTable>& diagnosticos_servicios_tables();
 
 }  // namespace vok::datagen

@@ -83,11 +83,9 @@ TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItW
             "AbrirPrograma C:\\brenvale\\brenvale.exe\n");
   EXPECT_EQ(file_bytes::read(dir / "reg/voka0919.dbf"), voka);
   EXPECT_EQ(file_bytes::read(dir / "reg/vok10919.dbf"), vok1);
-  // The stages built so far: 1 to 3, and stage 4's thematic tables.
+  // Every table a complete evaluation leaves, and nothing else.
   std::set<std::string> expected = {"voka0919.dbf"};
-  for (const std::string_view table : quilmaro::kResultTables)
-    if (table != "Errores_PF" && table != "Errores_Ocular")
-      expected.insert(std::string(table) + ".dbf");
+  for (const std::string_view table : quilmaro::kResultTables) expected.insert(std::string(table) + ".dbf");
   std::set<std::string> found;
   for (const auto& entry : fs::directory_iterator(dir / "root/Tablas Calidad/Setiembre2019"))
     found.insert(entry.path().filename().string());

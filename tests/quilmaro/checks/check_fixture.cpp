@@ -66,6 +66,13 @@ std::vector<FieldDef> establec_copy_fields() {
   return f;
 }
 
+std::vector<FieldDef> rule_table_fields() {
+  return {C("cod_ant", 6), C("codigo", 6),   C("sx", 2),      C("td", 1),      C("est", 1),         N("sw", 1),
+          N("edad_min", 3), N("edad_max", 3), C("lab", 20), C("sig_lab", 20), C("comentario", 80)};
+}
+
+std::vector<FieldDef> code_table_fields() { return {N("id", 3), C("cod_ant", 6), N("tabla", 1)}; }
+
 CheckStageTest::CheckStageTest() : session(ui, drive_c(dir)) {
   set_september_2019_folders(session.state);
   session.state.rutadiagnosticos = "C:\\vok_\\Tablas Diagnosticos_servicios\\";
@@ -139,6 +146,12 @@ void CheckStageTest::write_stage_four_tables(const std::map<std::string, std::ve
     fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios" / (std::string(name) + ".dbf"), {C("codigo", 6)},
                           rows == code_tables.end() ? std::vector<std::string>{} : rows->second);
   }
+  // The family-planning and eye-health tables, without codes.
+  for (const char* name : {"pf_codigos", "SO_codigos"})
+    fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios" / (std::string(name) + ".dbf"), code_table_fields(), {});
+  for (const char* name : {"SSR_no_lab", "SSR_1_lab", "SSR_2_lab", "ssr_sw_2", "SO_no_lab", "SO_1_lab", "SO_2_lab",
+                           "SO_Lab1_numerico"})
+    fixtures::write_table(dir / "vok_/Tablas Diagnosticos_servicios" / (std::string(name) + ".dbf"), rule_table_fields(), {});
   // The vaccine rules, ids 1 to 28, of a code no record carries.
   std::vector<std::string> vaccines;
   for (int id = 1; id <= 28; ++id) vaccines.push_back(std::to_string(id) + "|XXXXXX|NINGUNA|0|0|0|");

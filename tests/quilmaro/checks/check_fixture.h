@@ -26,6 +26,10 @@ std::vector<dbf::FieldDef> vok_inic_fields();
 std::vector<dbf::FieldDef> final_fields();
 // Establec of the month's result folder: the register's establec, desc_disa and disa.
 std::vector<dbf::FieldDef> establec_copy_fields();
+// A rule table of the family-planning and eye-health checks, every field their procedures read.
+std::vector<dbf::FieldDef> rule_table_fields();
+// The layout of a rule check's code table (pf_codigos, SO_codigos).
+std::vector<dbf::FieldDef> code_table_fields();
 
 // A person record of establishment 000006208 of DISA 34 that passes every check; a line's
 // field=value pairs replace its values. Slots default to one definitive "Z001".

@@ -11,6 +11,7 @@ inline void set_september_2019_folders(State& s) {
   s.rutacarpetaanios = s.rutabase;
   s.rutaubigeo = "C:\\vok_\\Tablas Ubigeo_tiempo\\";
   s.rutaestablecimientos = "C:\\vok_\\Tablas Establecimientos\\";
+  s.rutacalidadmatriz = "C:\\vok_\\Tablas Calidad\\";
   s.rutacalidad = "C:\\vok_\\Tablas Calidad\\Septiembre2019\\";
   s.nombrevoka = "voka0919";
   s.nombrevok1 = "vok10919";

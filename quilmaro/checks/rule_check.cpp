@@ -1,0 +1,202 @@
+#include "quilmaro/checks/rule_check.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/dbf/compare.h"
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/table_writer.h"
+#include "quilmaro/shell/establishment_tables.h"
+#include "quilmaro/shell/general.h"
+#include "register/tables.h"
+
+namespace vok::quilmaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kCodeWidth = 6;
+
+// A code of the code table as the slots hold it: six characters, blank-padded.
+std::string slot_form(std::string_view cod_ant) {
+  std::string code(dbf::trim_right(cod_ant).substr(0, kCodeWidth));
+  code.resize(kCodeWidth, ' ');
+  return code;
+}
+
+struct CodeEntry {
+  std::string code;  // slot form
+  int64_t tabla;
+};
+
+// The first row of each distinct id, by ascending id.
+std::vector<CodeEntry> load_codes(Session& session, std::string_view name) {
+  const std::string& folder = session.state.rutadiagnosticos;
+  const std::string file = std::string(name) + ".dbf";
+  require_file(session, folder, file);
+  session.current_table = host(session, folder + file).string();
+  const dbf::Table table = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  const dbf::Field id = table.field("id"), cod_ant = table.field("cod_ant"), tabla = table.field("tabla");
+  std::map<int64_t, CodeEntry> first_of_id;
+  uint32_t rows = 0;
+  table.scan([&](const dbf::Row& row) {
+    ++rows;
+    first_of_id.try_emplace(row.integer(id), CodeEntry{slot_form(row.text(cod_ant)), row.integer(tabla)});
+  });
+  const bool numbered = first_of_id.size() == rows &&
+                        (rows == 0 || (first_of_id.begin()->first == 1 && first_of_id.rbegin()->first == rows));
+  if (!numbered)
+    session.ui.message(fmt::format("Los id de {} no van de 1 a {} sin huecos: se toma la primera fila de cada id.",
+                                   name, rows),
+                       "Tablas de reglas", ui::Icon::Exclamation, ui::Buttons::Ok);
+  std::vector<CodeEntry> out;
+  for (auto& [n, entry] : first_of_id) out.push_back(std::move(entry));
+  return out;
+}
+
+// The rule tables of the plan, each loaded once.
+std::map<std::string_view, RuleTable> load_rule_tables(Session& session, const RuleCheckPlan& plan) {
+  std::map<std::string_view, RuleTable> out;
+  for (const RuleKind& kind : plan.kinds)
+    for (const RuleStep& step : kind.steps) {
+      if (out.contains(step.table)) continue;
+      const std::string file = std::string(step.table) + ".dbf";
+      require_file(session, session.state.rutadiagnosticos, file);
+      session.current_table = host(session, session.state.rutadiagnosticos + file).string();
+      out.emplace(step.table, RuleTable::load(session.current_table, step.fields_read));
+    }
+  return out;
+}
+
+// One code to judge in one record: by entry, then record, as the rows are written.
+struct Job {
+  uint32_t entry;
+  uint32_t recno;
+  uint8_t slot;
+};
+
+std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntry>& entries) {
+  xbase::FixedKeyIndex codes(kCodeWidth);
+  std::vector<std::vector<uint32_t>> entries_of_code;
+  for (uint32_t e = 0; e < entries.size(); ++e) {
+    const uint32_t code = codes.add(entries[e].code.data());
+    if (code == entries_of_code.size()) entries_of_code.emplace_back();
+    entries_of_code[code].push_back(e);
+  }
+  std::array<dbf::Field, 6> slots;
+  for (size_t k = 0; k < 6; ++k) slots[k] = working.field(fmt::format("codigo{}", k + 1));
+  std::vector<Job> jobs;
+  working.scan([&](const dbf::Row& row) {
+    uint32_t seen[6];
+    for (uint8_t k = 0; k < 6; ++k) {
+      char key[kCodeWidth];
+      const std::string_view text = row.text(slots[k]);
+      std::memset(key, ' ', kCodeWidth);
+      std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
+      seen[k] = codes.find(key);
+      // A code is judged at its first slot only.
+      if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
+      for (const uint32_t e : entries_of_code[seen[k]]) jobs.push_back({e, row.recno(), static_cast<uint8_t>(k + 1)});
+    }
+  });
+  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.entry < b.entry; });
+  return jobs;
+}
+
+// The error table: the record's fields as stored and the error.
+class ErrorRows {
+ public:
+  ErrorRows(const fs::path& dest, const dbf::Table& working)
+      : writer_(dest, defs(working), {dbf::Format::DBase3, working.codepage()}) {
+    const dbf::Table& out = writer_.table();
+    const std::vector<std::string> names = record_names();
+    for (size_t i = 0; i < names.size(); ++i)
+      columns_.emplace_back(working, working.field(names[i]), out, out.field(i));
+    tip_error_ = out.field(names.size());
+    n_codigo_ = out.field(names.size() + 1);
+    num_error_ = out.field(names.size() + 2);
+  }
+
+  void add(const dbf::Row& row, int slot, const RuleError& error) {
+    dbf::RecordBuffer& record = writer_.blank_row();
+    for (const xbase::ColumnCopy& c : columns_) c.copy(row, record);
+    record.set_text(tip_error_, error.tip_error);
+    record.set_integer(n_codigo_, slot);
+    record.set_integer(num_error_, error.num_error);
+    writer_.append(record);
+  }
+
+  void commit(Session& session) {
+    session.current_table = writer_.new_path().string();
+    writer_.commit();
+  }
+
+ private:
+  static std::vector<std::string> record_names() {
+    std::vector<std::string> names;
+    for (const dbf::FieldDef& d : reg::voka_fields()) names.push_back(d.name);
+    for (const char* name : {"plaza", "disa", "cod_disa", "cod_red", "cod_mic"}) names.emplace_back(name);
+    return names;
+  }
+  static std::vector<dbf::FieldDef> defs(const dbf::Table& working) {
+    std::vector<dbf::FieldDef> out;
+    for (const std::string& name : record_names()) {
+      dbf::FieldDef d = working.fields()[working.field(name).index];
+      d.nullable = false;  // plain dBASE has no null flags
+      out.push_back(d);
+    }
+    for (const dbf::FieldDef& d : rule_error_fields()) out.push_back(d);
+    return out;
+  }
+
+  xbase::TableWriter writer_;
+  std::vector<xbase::ColumnCopy> columns_;
+  dbf::Field tip_error_, n_codigo_, num_error_;
+};
+
+}  // namespace
+
+std::vector<dbf::FieldDef> rule_error_fields() {
+  return {dbf::FieldDef::character("tip_error", 55), dbf::FieldDef::numeric("n_codigo", 1),
+          dbf::FieldDef::numeric("num_error", 2)};
+}
+
+void run_rule_check(Session& session, const RuleCheckPlan& plan) {
+  const State& s = session.state;
+  const std::string working_file = s.nombrevoka + ".dbf";
+  require_file(session, s.rutacalidad, working_file);
+  const std::vector<CodeEntry> entries = load_codes(session, plan.code_table);
+  const std::map<std::string_view, RuleTable> rule_tables = load_rule_tables(session, plan);
+
+  session.current_table = host(session, s.rutacalidad + working_file).string();
+  const dbf::Table working = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  const std::vector<Job> jobs = find_jobs(working, entries);
+
+  ErrorRows errors(host(session, s.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
+  const RuleRecord::Fields fields(working);
+  RuleRecord record;
+  for (const Job& job : jobs) {
+    const CodeEntry& entry = entries[job.entry];
+    const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
+                                   [&](const RuleKind& k) { return k.tabla == entry.tabla; });
+    if (kind == plan.kinds.end()) continue;
+    const dbf::Row row = working.row(job.recno);
+    record.fill(row, fields);
+    if (kind->needs_eye_care && !record.eye_care()) continue;
+    for (const RuleStep& step : kind->steps) {
+      const RuleTable& table = rule_tables.at(step.table);
+      for (const RuleProcedure procedure : step.procedures)
+        if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
+          errors.add(row, job.slot, error);
+    }
+  }
+  errors.commit(session);
+  session.current_table.clear();
+}
+
+}  // namespace vok::quilmaro
