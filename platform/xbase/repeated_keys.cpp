@@ -14,8 +14,7 @@ namespace {
 // buckets of its own, each small enough to sort in cache.
 constexpr unsigned kBucketBits = 12;
 constexpr size_t kBuckets = size_t{1} << kBucketBits;
-// Below this many rows a part is not worth a thread of its own.
-constexpr uint32_t kRowsPerPart = 1 << 16;
+constexpr size_t kRowsPerPart = size_t{1} << 16;  // rows worth a thread of their own
 
 struct Entry {
   uint64_t hash;
@@ -69,7 +68,7 @@ void split_run(std::span<const Entry> run, size_t width, const KeyOfRow& key_of,
 }  // namespace
 
 RepeatedKeys find_repeated_keys(uint32_t rows, size_t width, const KeyOfRow& key_of) {
-  const size_t parts = std::clamp<size_t>(rows / kRowsPerPart, 1, worker_count());
+  const size_t parts = parts_for(rows, kRowsPerPart);
 
   std::vector<PartState<HashedPart>> hashed(parts);
   run_parts(parts, [&](size_t part) {

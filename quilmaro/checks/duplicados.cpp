@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/dbf/compare.h"
-#include "platform/xbase/repeated_keys.h"
 #include "platform/xbase/table_writer.h"
 
 namespace vok::quilmaro {
@@ -196,8 +195,13 @@ bool exempt_from_duplicates(std::string_view fichafam, std::string_view dni) {
   return head == "PER199999999" || head == "PER100000000" || head == "PER111111111";
 }
 
-void Duplicados(Session& session, const MonthJoin& month, int64_t disa, const dbf::Table& backup,
-                const fs::path& dest) {
+xbase::RepeatedKeys Duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& backup, const fs::path& dest) {
+  xbase::RepeatedKeys listed = find_repeated_lines(month);
+  write_duplicados(month, disa, backup, listed, dest);
+  return listed;
+}
+
+void show_duplicate_counts(Session& session, const MonthJoin& month, const xbase::RepeatedKeys& listed) {
   uint32_t live_pages = 0, page_keys = 0;
   for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
     const uint32_t key = month.page_key(p);
@@ -206,13 +210,7 @@ void Duplicados(Session& session, const MonthJoin& month, int64_t disa, const db
     page_keys = std::max(page_keys, key + 1);
   }
   count_repeats(session, live_pages - page_keys, "VOK1");
-
-  session.current_table = month.records().path().string();
-  const xbase::RepeatedKeys listed = find_repeated_lines(month);
   count_repeats(session, listed.rows.size() - listed.groups(), "VOKA");
-
-  session.current_table = dest.string();
-  write_duplicados(month, disa, backup, listed, dest);
 }
 
 }  // namespace vok::quilmaro

@@ -220,14 +220,15 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
 
 // Runs `write` on a thread of its own; the future rethrows what it threw.
 template <class F>
-std::future<void> on_thread(F&& write) {
+auto on_thread(F&& write) {
   return std::async(std::launch::async, std::forward<F>(write));
 }
 
 // Waits for the table at `path` being written on a thread; its error names that table.
-void finish(Session& session, std::future<void>& writing, const fs::path& path) {
+template <class T>
+T finish(Session& session, std::future<T>& writing, const fs::path& path) {
   session.current_table = path.string();
-  writing.get();
+  return writing.get();
 }
 
 dbf::Table open_read_only(Session& session, const fs::path& path) {
@@ -267,11 +268,15 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
   const fs::path inner_path = table_path(session, calidad, "vok_inner"),
                  right_path = table_path(session, calidad, "vok_right"),
                  left_path = table_path(session, calidad, "vok_left"),
+                 duplicados_path = table_path(session, calidad, "Duplicados"),
                  inic_path = table_path(session, calidad, "vok_inic");
+  // vok_inic, the largest, starts first.
+  std::future<void> inic = on_thread([&] { write_vok_inic(month, disa, establec, inic_path); });
   std::future<void> inner = on_thread([&] { write_vok_inner(month, disa, inner_path); });
   std::future<void> right = on_thread([&] { write_vok_right(month, right_path); });
   std::future<void> left = on_thread([&] { write_vok_left(month, left_path); });
-  std::future<void> inic = on_thread([&] { write_vok_inic(month, disa, establec, inic_path); });
+  std::future<xbase::RepeatedKeys> duplicados =
+      on_thread([&] { return Duplicados(month, disa, backup, duplicados_path); });
 
   finish(session, inner, inner_path);
   session.ui.status(kIntegralidadStatus);
@@ -279,7 +284,7 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
   show_progress(session, 20);
   finish(session, left, left_path);
   show_progress(session, 40);
-  Duplicados(session, month, disa, backup, table_path(session, calidad, "Duplicados"));
+  show_duplicate_counts(session, month, finish(session, duplicados, duplicados_path));
   show_progress(session, 60);
   show_progress(session, 70);
   // vok_inner was written with the chosen DISA's number already.
