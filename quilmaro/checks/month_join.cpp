@@ -106,20 +106,34 @@ constexpr size_t kBlockBytes = size_t{4} << 20;
 
 BlockAppender::BlockAppender(xbase::TableWriter& writer)
     : writer_(writer), length_(writer.table().record_length()) {
-  block_.resize(std::max<size_t>(1, kBlockBytes / length_) * length_);
+  filling_.resize(std::max<size_t>(1, kBlockBytes / length_) * length_);
+  writing_.resize(filling_.size());
+}
+
+BlockAppender::~BlockAppender() {
+  if (written_.valid()) written_.wait();
 }
 
 char* BlockAppender::next(const std::string& model) {
-  if (used_ == block_.size()) flush();
-  char* out = block_.data() + used_;
+  if (used_ == filling_.size()) hand_over();
+  char* out = filling_.data() + used_;
   std::memcpy(out, model.data(), length_);
   used_ += length_;
   return out;
 }
 
-void BlockAppender::flush() {
-  if (used_ > 0) writer_.append_rows(std::string_view(block_.data(), used_));
+void BlockAppender::hand_over() {
+  if (written_.valid()) written_.get();
+  if (used_ == 0) return;
+  filling_.swap(writing_);
+  const std::string_view rows(writing_.data(), used_);
   used_ = 0;
+  written_ = std::async(std::launch::async, [this, rows] { writer_.append_rows(rows); });
+}
+
+void BlockAppender::flush() {
+  hand_over();
+  if (written_.valid()) written_.get();
 }
 
 std::vector<dbf::FieldDef> defs_of(const dbf::Table& table, std::span<const std::string_view> names) {
