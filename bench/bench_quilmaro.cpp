@@ -8,14 +8,19 @@
 // voka0919.dbf and vok10919.dbf, then `evaluate 2019 09 -` (the period confirmed, "OK"
 // without a DISA: everything but the locality check and the stages) and `evaluate 2019 09 01`
 // on a fresh root each, and prints the difference, the evaluation, as a ratio to the copy
-// (target: at most 5).
+// (target: at most 5). The check stages' own times, which quilmaro-batch reports when
+// VOK_STAGE_TIMES is set, follow, each the best of the rounds and as a ratio to the copy.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,11 +73,31 @@ double copy_month(const fs::path& reg, const fs::path& to) {
   return seconds_since(start);
 }
 
-double evaluate(const fs::path& folder, const char* disa) {
+// The best time of each check stage over the rounds, by the stage's name.
+using StageTimes = std::map<std::string, double>;
+
+// Keeps the better of each "stage NAME SECONDS" line of `errors` in `best`.
+void read_stage_times(const fs::path& errors, StageTimes& best) {
+  std::ifstream in(errors);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string tag, name;
+    double seconds = 0;
+    if (!(words >> tag >> name >> seconds) || tag != "stage") continue;
+    const auto [at, added] = best.emplace(name, seconds);
+    if (!added) at->second = std::min(at->second, seconds);
+  }
+}
+
+double evaluate(const fs::path& folder, const char* disa, StageTimes& stages) {
   fs::remove_all(folder / "root");
-  return vok::bench::run_timed({VOK_QUILMARO_BATCH, "--root", (folder / "root").string(), "--register",
-                                (folder / "reg").string(), "evaluate", "2019", "09", disa})
-      .seconds;
+  const fs::path errors = folder / "stage_times.txt";
+  const double seconds = vok::bench::run_timed({VOK_QUILMARO_BATCH, "--root", (folder / "root").string(), "--register",
+                                                (folder / "reg").string(), "evaluate", "2019", "09", disa},
+                                               errors)
+                             .seconds;
+  read_stage_times(errors, stages);
+  return seconds;
 }
 
 }  // namespace
@@ -82,13 +107,17 @@ int main(int argc, char** argv) {
   keep_month(args.folder / "reg", args.records);
   const double copy = best_of([&] { return copy_month(args.folder / "reg", args.folder / "copy"); });
   fs::remove_all(args.folder / "copy");
-  const double frame = best_of([&] { return evaluate(args.folder, "-"); });
-  const double whole = best_of([&] { return evaluate(args.folder, "01"); });
+  ::setenv("VOK_STAGE_TIMES", "1", 1);
+  StageTimes stages;
+  const double frame = best_of([&] { return evaluate(args.folder, "-", stages); });
+  const double whole = best_of([&] { return evaluate(args.folder, "01", stages); });
   const double evaluation = std::max(0.0, whole - frame);
   fmt::print("plain copy of the month      {:8.3f} s\n", copy);
   fmt::print("confirm and OK without DISA  {:8.3f} s\n", frame);
   fmt::print("confirm and OK with DISA 01  {:8.3f} s\n", whole);
   fmt::print("evaluation                   {:8.3f} s  {:5.2f}x the copy (target: at most 5x)\n", evaluation,
              evaluation / copy);
+  for (const auto& [name, seconds] : stages)
+    fmt::print("  {:27}{:8.3f} s  {:5.2f}x the copy\n", name, seconds, seconds / copy);
   return 0;
 }

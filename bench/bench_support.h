@@ -41,9 +41,10 @@ struct Run {
   long peak_kib = 0;
 };
 
-// Runs `argv` (argv[0] the program's path) with its standard output discarded. Throws
-// std::runtime_error when it can't start or doesn't exit 0.
-inline Run run_timed(std::vector<std::string> argv) {
+// Runs `argv` (argv[0] the program's path) with its standard output discarded, and its
+// standard error written to `errors` when that is given. Throws std::runtime_error when it
+// can't start or doesn't exit 0.
+inline Run run_timed(std::vector<std::string> argv, const std::filesystem::path& errors = {}) {
   std::vector<char*> c_argv;
   for (std::string& a : argv) c_argv.push_back(a.data());
   c_argv.push_back(nullptr);
@@ -53,6 +54,10 @@ inline Run run_timed(std::vector<std::string> argv) {
   if (pid == 0) {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
+    if (!errors.empty()) {
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) ::dup2(err, STDERR_FILENO);
+    }
     ::execv(c_argv[0], c_argv.data());
     ::_exit(127);
   }

@@ -1,7 +1,8 @@
 #include "platform/xbase/fixed_key_index.h"
 
-#include <bit>
 #include <cstring>
+
+#include "platform/xbase/key_hash.h"
 
 namespace vok::xbase {
 namespace {
@@ -21,24 +22,6 @@ uint64_t load4(const char* p) {
   return v;
 }
 
-// Every bit of both words reaches the low bits that pick the slot: codes of the register
-// differ in their last bytes only, and a hash that kept those out of its low bits would put
-// every code of a catalog on one run of slots.
-uint64_t mix(uint64_t a, uint64_t b) {
-  uint64_t h = a ^ std::rotl(b * 0x9E3779B97F4A7C15ull, 32);
-  h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
-  h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 33);
-}
-
-uint64_t hash_bytes(const char* p, size_t n) {
-  uint64_t h = n;
-  for (; n >= 8; p += 8, n -= 8) h = mix(h, load8(p));
-  uint64_t tail = 0;
-  std::memcpy(&tail, p, n);
-  return mix(h, tail);
-}
-
 }  // namespace
 
 FixedKeyIndex::FixedKeyIndex(size_t width)
@@ -54,7 +37,7 @@ FixedKeyIndex::Words FixedKeyIndex::words_of(const char* key) const {
 }
 
 size_t FixedKeyIndex::slot_of(const char* key, const Words& w) const {
-  return (short_ ? mix(w.a, w.b) : hash_bytes(key, width_)) & mask_;
+  return (short_ ? mix_words(w.a, w.b) : hash_bytes(key, width_)) & mask_;
 }
 
 size_t FixedKeyIndex::probe(const char* key) const {

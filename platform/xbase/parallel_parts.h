@@ -28,6 +28,12 @@ inline size_t worker_count() {
   return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 12);
 }
 
+// The parts of a pass over `rows` rows: worker_count(), fewer where parts would hold less
+// than `rows_per_part` rows each (a thread is not worth starting for a few), at least 1.
+inline size_t parts_for(size_t rows, size_t rows_per_part) {
+  return std::clamp<size_t>(rows / rows_per_part, 1, worker_count());
+}
+
 // The first of `rows` rows that part `part` of `parts` takes: consecutive parts of
 // nearly equal size, part_begin(parts, parts, rows) == rows. REQUIRES: parts > 0.
 inline size_t part_begin(size_t part, size_t parts, size_t rows) {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/dbf/compare.h"
-#include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/table_writer.h"
 
 namespace vok::quilmaro {
@@ -107,45 +106,21 @@ const char* page_of(const MonthJoin& month, uint32_t recno) {
   return month.pages().row(month.pages_of(key).front()).data();
 }
 
-// The listed records and the line number of each: non-exempt records whose line occurs
-// twice or more, in line-key order (equal lines in file order).
-struct Listed {
-  std::vector<uint32_t> rows;
-  std::vector<uint32_t> line_of;  // per record row
-};
-
-Listed find_repeated_lines(const MonthJoin& month) {
+// The listed records: non-exempt records whose line occurs twice or more, grouped by line,
+// the groups in line-key order and each group in file order.
+xbase::RepeatedKeys find_repeated_lines(const MonthJoin& month) {
   const dbf::Table& records = month.records();
   const LineKey line_key(records, month.pages());
   const dbf::Field fichafam = records.field("fichafam"), dni = records.field("dni");
-  xbase::FixedKeyIndex lines(line_key.width());
-  std::vector<uint32_t> occurrences;
-  Listed listed;
-  listed.line_of.assign(records.record_count(), xbase::FixedKeyIndex::kNone);
-  std::string key(line_key.width(), ' ');
-  records.scan([&](const dbf::Row& row) {
-    if (exempt_from_duplicates(row.text(fichafam), row.text(dni))) return;
-    line_key.encode(row.data(), page_of(month, row.recno()), key.data());
-    const uint32_t line = lines.add(key.data());
-    if (line == occurrences.size()) occurrences.push_back(0);
-    ++occurrences[line];
-    listed.line_of[row.recno()] = line;
+  return xbase::find_repeated_keys(records.record_count(), line_key.width(), [&](uint32_t r, char* key) {
+    const dbf::Row row = records.row(r);
+    if (row.deleted() || exempt_from_duplicates(row.text(fichafam), row.text(dni))) return false;
+    line_key.encode(row.data(), page_of(month, r), key);
+    return true;
   });
-  for (uint32_t r = 0; r < records.record_count(); ++r) {
-    const uint32_t line = listed.line_of[r];
-    if (line != xbase::FixedKeyIndex::kNone && occurrences[line] >= 2) listed.rows.push_back(r);
-  }
-  // Only the repeated lines are sorted: each group then lies together, its first record
-  // first, as one sort of the whole month and one pass over it would find them.
-  std::sort(listed.rows.begin(), listed.rows.end(), [&](uint32_t a, uint32_t b) {
-    const uint32_t la = listed.line_of[a], lb = listed.line_of[b];
-    if (la == lb) return a < b;
-    return lines.key(la) < lines.key(lb);
-  });
-  return listed;
 }
 
-void write_duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& backup, const Listed& listed,
+void write_duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& backup, const xbase::RepeatedKeys& listed,
                       const fs::path& dest) {
   const dbf::Table& records = month.records();
   std::vector<dbf::FieldDef> defs;
@@ -181,22 +156,22 @@ void write_duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& ba
   const dbf::Field record_code = records.field("cod_2000"), backup_code = backup.field("cod_estab");
   const TextKeyLookup establishments(backup, backup_code, std::min(record_code.length, backup_code.length));
   BlockAppender rows(writer);
-  uint32_t group_line = xbase::FixedKeyIndex::kNone;
-  for (const uint32_t r : listed.rows) {
-    const bool opens_group = listed.line_of[r] != group_line;
-    group_line = listed.line_of[r];
-    const dbf::Row record = records.row(r);
-    const char* page = page_of(month, r);
-    const auto fill = [&](const std::string& model) {
-      char* row = rows.next(model);
-      record_copy.apply(record.data(), row);
-      if (page) page_copy.apply(page, row);
-      return row;
-    };
-    const std::string& model = opens_group ? first.bytes() : later.bytes();
-    const auto found = establishments.find(record.text(record_code));
-    if (found.empty()) fill(model);
-    for (const uint32_t b : found) backup_copy.apply(backup.row(b).data(), fill(model));
+  for (size_t g = 0; g < listed.groups(); ++g) {
+    const std::string* model = &first.bytes();
+    for (const uint32_t r : listed.group(g)) {
+      const dbf::Row record = records.row(r);
+      const char* page = page_of(month, r);
+      const auto fill = [&] {
+        char* row = rows.next(*model);
+        record_copy.apply(record.data(), row);
+        if (page) page_copy.apply(page, row);
+        return row;
+      };
+      const auto found = establishments.find(record.text(record_code));
+      if (found.empty()) fill();
+      for (const uint32_t b : found) backup_copy.apply(backup.row(b).data(), fill());
+      model = &later.bytes();
+    }
   }
   rows.flush();
   writer.commit();
@@ -220,8 +195,13 @@ bool exempt_from_duplicates(std::string_view fichafam, std::string_view dni) {
   return head == "PER199999999" || head == "PER100000000" || head == "PER111111111";
 }
 
-void Duplicados(Session& session, const MonthJoin& month, int64_t disa, const dbf::Table& backup,
-                const fs::path& dest) {
+xbase::RepeatedKeys Duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& backup, const fs::path& dest) {
+  xbase::RepeatedKeys listed = find_repeated_lines(month);
+  write_duplicados(month, disa, backup, listed, dest);
+  return listed;
+}
+
+void show_duplicate_counts(Session& session, const MonthJoin& month, const xbase::RepeatedKeys& listed) {
   uint32_t live_pages = 0, page_keys = 0;
   for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
     const uint32_t key = month.page_key(p);
@@ -230,16 +210,7 @@ void Duplicados(Session& session, const MonthJoin& month, int64_t disa, const db
     page_keys = std::max(page_keys, key + 1);
   }
   count_repeats(session, live_pages - page_keys, "VOK1");
-
-  session.current_table = month.records().path().string();
-  const Listed listed = find_repeated_lines(month);
-  size_t groups = 0;
-  for (size_t i = 0; i < listed.rows.size(); ++i)
-    if (i == 0 || listed.line_of[listed.rows[i]] != listed.line_of[listed.rows[i - 1]]) ++groups;
-  count_repeats(session, listed.rows.size() - groups, "VOKA");
-
-  session.current_table = dest.string();
-  write_duplicados(month, disa, backup, listed, dest);
+  count_repeats(session, listed.rows.size() - listed.groups(), "VOKA");
 }
 
 }  // namespace vok::quilmaro

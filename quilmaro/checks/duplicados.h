@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/xbase/repeated_keys.h"
 #include "quilmaro/checks/month_join.h"
 #include "quilmaro/shell/state.h"
 
@@ -16,9 +17,14 @@ namespace vok::quilmaro {
 // with the month's page of its page key (the first page in file order when the key is
 // repeated), `disa` = `disa`, `dup` 1 for the first record of its group and 0 for the
 // others, and cod_disa, cod_red, cod_mic of the row of `backup` with its establishment.
-// Shows the running counts of repeated pages and of repeated lines as status texts.
-void Duplicados(Session& session, const MonthJoin& month, int64_t disa, const dbf::Table& backup,
-                const std::filesystem::path& dest);
+// Returns the listed records grouped by line. Touches no session: it may run on a thread of
+// its own while other threads read the month and `backup`.
+xbase::RepeatedKeys Duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& backup,
+                               const std::filesystem::path& dest);
+
+// Shows the search's running counts as status texts: of the repeated pages of the month,
+// then of the repeated lines among `listed` (what Duplicados returned).
+void show_duplicate_counts(Session& session, const MonthJoin& month, const xbase::RepeatedKeys& listed);
 
 // True for a record the search leaves out: an activity sheet (fichafam, without blanks,
 // begins with "APP", "AMS" or "AAA", case counting), or a placeholder family number ("SN",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
 #include "platform/dbf/table.h"
 #include "platform/xbase/table_writer.h"
@@ -57,8 +58,8 @@ struct JoinedCopy {
 
 // A joined view being written: its writer, how its rows are filled, and their blocks.
 struct JoinedTable {
-  JoinedTable(Session& session, const MonthJoin& month, const std::vector<dbf::FieldDef>& defs, const fs::path& dest)
-      : writer((session.current_table = dest.string(), dest), defs, foxpro_like(month.records())),
+  JoinedTable(const MonthJoin& month, const std::vector<dbf::FieldDef>& defs, const fs::path& dest)
+      : writer(dest, defs, foxpro_like(month.records())),
         copy(month, writer.table()),
         rows(writer) {}
   const dbf::Table& out() const { return writer.table(); }
@@ -93,10 +94,10 @@ fs::path table_path(const Session& session, const std::string& folder, std::stri
   return host(session, folder + std::string(name) + ".dbf");
 }
 
-void write_vok_inner(Session& session, const MonthJoin& month, int64_t disa, const fs::path& dest) {
+void write_vok_inner(const MonthJoin& month, int64_t disa, const fs::path& dest) {
   std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
   defs.push_back(dbf::FieldDef::numeric("disa", 2));
-  JoinedTable t(session, month, defs, dest);
+  JoinedTable t(month, defs, dest);
   dbf::RecordBuffer model = t.out().blank_record();
   model.set_integer(t.out().field(defs.size() - 1), disa);
   for_each_inner_pair(month, [&](uint32_t p, uint32_t r) {
@@ -109,8 +110,8 @@ void write_vok_inner(Session& session, const MonthJoin& month, int64_t disa, con
 
 // Every record once per page of its key, in the records' file order; a record without a
 // page once, its page fields null.
-void write_vok_right(Session& session, const MonthJoin& month, const fs::path& dest) {
-  JoinedTable t(session, month, joined_defs(month, false, true), dest);
+void write_vok_right(const MonthJoin& month, const fs::path& dest) {
+  JoinedTable t(month, joined_defs(month, false, true), dest);
   const std::string model = t.out().blank_record().bytes();
   const std::string without_page = with_nulls(t.out(), month.records().fields().size(), std::size(kPageColumns));
   for (uint32_t r = 0; r < month.records().record_count(); ++r) {
@@ -132,8 +133,8 @@ void write_vok_right(Session& session, const MonthJoin& month, const fs::path& d
 
 // Every page once per record of its key, in the pages' file order; a page without records
 // once, its record fields null.
-void write_vok_left(Session& session, const MonthJoin& month, const fs::path& dest) {
-  JoinedTable t(session, month, joined_defs(month, true, false), dest);
+void write_vok_left(const MonthJoin& month, const fs::path& dest) {
+  JoinedTable t(month, joined_defs(month, true, false), dest);
   const std::string model = t.out().blank_record().bytes();
   const std::string without_records = with_nulls(t.out(), 0, month.records().fields().size());
   for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
@@ -184,7 +185,7 @@ void write_establec(Session& session, const dbf::Table& establec, const dbf::Tab
 
 // The rows of vok_inner whose establishment belongs to the chosen DISA, with the
 // establishment's data from `establec` (the written Establec table).
-void write_vok_inic(Session& session, const MonthJoin& month, int64_t disa, const dbf::Table& establec,
+void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& establec,
                     const fs::path& dest) {
   std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
   defs.push_back(dbf::FieldDef::numeric("disa", 2));
@@ -194,7 +195,7 @@ void write_vok_inic(Session& session, const MonthJoin& month, int64_t disa, cons
     d.name = kEstablishmentNames[i];
     defs.push_back(d);
   }
-  JoinedTable t(session, month, defs, dest);
+  JoinedTable t(month, defs, dest);
   RowCopy establishment;
   for (size_t i = 0; i < std::size(kEstablishmentColumns); ++i)
     establishment.add(establec.field(kEstablishmentColumns[i]), t.out().field(first_establishment + i));
@@ -215,6 +216,19 @@ void write_vok_inic(Session& session, const MonthJoin& month, int64_t disa, cons
     }
   });
   t.commit();
+}
+
+// Runs `write` on a thread of its own; the future rethrows what it threw.
+template <class F>
+auto on_thread(F&& write) {
+  return std::async(std::launch::async, std::forward<F>(write));
+}
+
+// Waits for the table at `path` being written on a thread; its error names that table.
+template <class T>
+T finish(Session& session, std::future<T>& writing, const fs::path& path) {
+  session.current_table = path.string();
+  return writing.get();
 }
 
 dbf::Table open_read_only(Session& session, const fs::path& path) {
@@ -242,25 +256,40 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
   session.current_table = table_path(session, carpeta_anios, s.nombrevoka).string();
   const MonthJoin month(table_path(session, carpeta_anios, s.nombrevoka),
                         table_path(session, carpeta_anios, s.nombrevok1));
-
-  write_vok_inner(session, month, disa, table_path(session, calidad, "vok_inner"));
-  session.ui.status(kIntegralidadStatus);
-  write_vok_right(session, month, table_path(session, calidad, "vok_right"));
-  show_progress(session, 20);
-  write_vok_left(session, month, table_path(session, calidad, "vok_left"));
-  show_progress(session, 40);
-
   const dbf::Table backup = open_read_only(session, table_path(session, establecimientos, "backup"));
-  Duplicados(session, month, disa, backup, table_path(session, calidad, "Duplicados"));
-  show_progress(session, 60);
-
+  // Establec first: it is small, and vok_inic takes the establishments' data from it.
   const fs::path establec_path = table_path(session, calidad, "Establec");
   write_establec(session, open_read_only(session, host(session, s.rutabase + "Establec.dbf")),
                  open_read_only(session, host(session, s.rutabase + "Disa.dbf")), establec_path);
+  const dbf::Table establec = open_read_only(session, establec_path);
+
+  // The large tables only read the month: each is written on a thread of its own, while the
+  // status texts follow here in their order as each table is done.
+  const fs::path inner_path = table_path(session, calidad, "vok_inner"),
+                 right_path = table_path(session, calidad, "vok_right"),
+                 left_path = table_path(session, calidad, "vok_left"),
+                 duplicados_path = table_path(session, calidad, "Duplicados"),
+                 inic_path = table_path(session, calidad, "vok_inic");
+  // vok_inic, the largest, starts first.
+  std::future<void> inic = on_thread([&] { write_vok_inic(month, disa, establec, inic_path); });
+  std::future<void> inner = on_thread([&] { write_vok_inner(month, disa, inner_path); });
+  std::future<void> right = on_thread([&] { write_vok_right(month, right_path); });
+  std::future<void> left = on_thread([&] { write_vok_left(month, left_path); });
+  std::future<xbase::RepeatedKeys> duplicados =
+      on_thread([&] { return Duplicados(month, disa, backup, duplicados_path); });
+
+  finish(session, inner, inner_path);
+  session.ui.status(kIntegralidadStatus);
+  finish(session, right, right_path);
+  show_progress(session, 20);
+  finish(session, left, left_path);
+  show_progress(session, 40);
+  show_duplicate_counts(session, month, finish(session, duplicados, duplicados_path));
+  show_progress(session, 60);
   show_progress(session, 70);
   // vok_inner was written with the chosen DISA's number already.
   show_progress(session, 90);
-  write_vok_inic(session, month, disa, open_read_only(session, establec_path), table_path(session, calidad, "vok_inic"));
+  finish(session, inic, inic_path);
   show_progress(session, 100);
   session.current_table.clear();
 }

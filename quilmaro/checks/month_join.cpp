@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/xbase/parallel_parts.h"
+
 namespace vok::quilmaro {
 namespace {
+
+constexpr size_t kRowsPerPart = size_t{1} << 16;  // rows worth a thread of their own
 
 constexpr std::string_view kPageKey[] = {"cod_2000", "ano", "mes", "nom_lote", "num_pag"};
 
@@ -64,11 +68,22 @@ MonthJoin::MonthJoin(const std::filesystem::path& records, const std::filesystem
     page_encoder.encode(row, key.data());
     page_key_[row.recno()] = index.add(key.data());
   });
-  record_key_.assign(records_.record_count(), kDeleted);
-  records_.scan([&](const dbf::Row& row) {
-    record_encoder.encode(row, key.data());
-    const uint32_t k = index.find(key.data());
-    record_key_[row.recno()] = k == xbase::FixedKeyIndex::kNone ? kNoPage : k;
+  // The records are many: their pages are looked up on several threads, each over rows of
+  // its own.
+  const uint32_t count = records_.record_count();
+  record_key_.assign(count, kDeleted);
+  const std::string_view rows = records_.rows_bytes(0, count);
+  const size_t length = records_.record_length();
+  const size_t parts = xbase::parts_for(count, kRowsPerPart);
+  xbase::run_parts(parts, [&](size_t part) {
+    std::string record_key(record_encoder.width(), ' ');
+    for (size_t r = xbase::part_begin(part, parts, count); r < xbase::part_begin(part + 1, parts, count); ++r) {
+      const dbf::Row row(rows.data() + r * length, static_cast<uint32_t>(r));
+      if (row.deleted()) continue;
+      record_encoder.encode(row, record_key.data());
+      const uint32_t k = index.find(record_key.data());
+      record_key_[r] = k == xbase::FixedKeyIndex::kNone ? kNoPage : k;
+    }
   });
   pages_by_key_ = KeyGroups(page_key_, index.size());
   records_by_key_ = KeyGroups(record_key_, index.size());
@@ -91,20 +106,34 @@ constexpr size_t kBlockBytes = size_t{4} << 20;
 
 BlockAppender::BlockAppender(xbase::TableWriter& writer)
     : writer_(writer), length_(writer.table().record_length()) {
-  block_.resize(std::max<size_t>(1, kBlockBytes / length_) * length_);
+  filling_.resize(std::max<size_t>(1, kBlockBytes / length_) * length_);
+  writing_.resize(filling_.size());
+}
+
+BlockAppender::~BlockAppender() {
+  if (written_.valid()) written_.wait();
 }
 
 char* BlockAppender::next(const std::string& model) {
-  if (used_ == block_.size()) flush();
-  char* out = block_.data() + used_;
+  if (used_ == filling_.size()) hand_over();
+  char* out = filling_.data() + used_;
   std::memcpy(out, model.data(), length_);
   used_ += length_;
   return out;
 }
 
-void BlockAppender::flush() {
-  if (used_ > 0) writer_.append_rows(std::string_view(block_.data(), used_));
+void BlockAppender::hand_over() {
+  if (written_.valid()) written_.get();
+  if (used_ == 0) return;
+  filling_.swap(writing_);
+  const std::string_view rows(writing_.data(), used_);
   used_ = 0;
+  written_ = std::async(std::launch::async, [this, rows] { writer_.append_rows(rows); });
+}
+
+void BlockAppender::flush() {
+  hand_over();
+  if (written_.valid()) written_.get();
 }
 
 std::vector<dbf::FieldDef> defs_of(const dbf::Table& table, std::span<const std::string_view> names) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <string_view>
@@ -95,20 +96,32 @@ class RowCopy {
   std::vector<Run> runs_;
 };
 
-// Rows assembled in place in large blocks and handed to a TableWriter block by block.
+// Rows assembled in place in large blocks and handed to a TableWriter block by block. A full
+// block is written on a thread of its own while the next one is filled, so that making the
+// rows and the writing of the file overlap.
 class BlockAppender {
  public:
   explicit BlockAppender(xbase::TableWriter& writer);
+  BlockAppender(const BlockAppender&) = delete;
+  BlockAppender& operator=(const BlockAppender&) = delete;
+  // Waits for a block still being written (its error, if any, is dropped: flush() reports it).
+  ~BlockAppender();
   // A fresh output row holding `model` (a whole record of the writer's table), to fill.
+  // Throws what the writing of an earlier block threw.
   char* next(const std::string& model);
-  // Hands the remaining rows to the writer.
+  // Hands the remaining rows to the writer and returns once all are written; throws what
+  // the writing threw.
   void flush();
 
  private:
+  // Starts writing the filled block and takes the other one to fill.
+  void hand_over();
+
   xbase::TableWriter& writer_;
   size_t length_;
-  std::string block_;
-  size_t used_ = 0;
+  std::string filling_, writing_;
+  size_t used_ = 0;  // bytes of filling_ in use
+  std::future<void> written_;  // the writing of writing_
 };
 
 // The field definitions of `table` under these names, in this order.

@@ -18,9 +18,13 @@
 // message and question goes to standard output, one per line; questions are answered Yes.
 // Exit status 0 when the commands ran to their end; 1 after an unexpected error (its box
 // printed) or a command ended on one of the program's messages; 2 on a usage error.
+// With VOK_STAGE_TIMES set in the environment, each check stage's wall time goes to
+// standard error as "stage NAME SECONDS", for the benchmarks.
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -111,6 +115,20 @@ void lay_out_fresh_root(const fs::path& root, const fs::path& register_folder) {
   if (!files::path_exists(renaes)) dbf::Table::create(renaes, reg::register_catalog_fields("renaes"));
 }
 
+// The check stages, each timed to standard error when VOK_STAGE_TIMES is set.
+std::vector<quilmaro::PipelineStage> batch_stages() {
+  std::vector<quilmaro::PipelineStage> stages = quilmaro::pipeline_stages();
+  if (!std::getenv("VOK_STAGE_TIMES")) return stages;
+  for (quilmaro::PipelineStage& stage : stages)
+    stage.run = [name = stage.name, run = std::move(stage.run)](quilmaro::Session& session) {
+      const auto start = std::chrono::steady_clock::now();
+      run(session);
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+      std::fprintf(stderr, "stage %s %.3f\n", name.c_str(), took.count());
+    };
+  return stages;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +195,7 @@ int main(int argc, char** argv) {
     }
     quilmaro::ComboDisa_changed(session.state, command.disa);
     const bool done = running->run_command("btnLocalizacion", [&] {
-      quilmaro::btnLocalizacion(session, quilmaro::pipeline_stages());
+      quilmaro::btnLocalizacion(session, batch_stages());
     });
     return done && (command.disa.empty() || !c.btnLocalizacion_enabled);
   };
