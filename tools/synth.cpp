@@ -22,6 +22,7 @@ using dbf::Field;
 using dbf::RecordBuffer;
 
 constexpr size_t kChunk = 50000;  // rows per append
+constexpr uint32_t kCheckedCasesPerMille = 50;  // patients' records drawn from the checked cases
 using reg::kSlots;
 
 // A short text built in place, without allocating.
@@ -136,6 +137,8 @@ class VisitSource {
     v.reg = 0;
     v.day = random_.between(1, days_);
     v.plaza = v.establishment->staff[random_.below(static_cast<uint32_t>(v.establishment->staff.size()))];
+    // Now and then a monthly sheet names nobody, or only zeros.
+    if (with_invalid_ && random_.chance(8)) v.plaza = random_.chance(500) ? "00000000000" : "";
     v.care_unit = world_.care_units.draw(random_);
     v.shift = random_.chance(600) ? 'M' : 'T';
     const int lines = page_lines_ > 0 ? page_lines_ : random_.between(8, 25);
@@ -181,6 +184,43 @@ class VisitSource {
     }
     v.fi = world_.financers.draw(random_);
     v.et = world_.ethnicities.draw(random_);
+    if (random_.chance(kCheckedCasesPerMille)) draw_checked_case();
+  }
+
+  template <class T>
+  const T& any_of(const std::vector<T>& values) {
+    return values[random_.below(static_cast<uint32_t>(values.size()))];
+  }
+  char any_of(std::string_view letters) { return letters[random_.below(static_cast<uint32_t>(letters.size()))]; }
+
+  // Replaces what a checked case fixes of the patient just drawn: age, slots, and where the
+  // case says so sex, financer, fichafam and conditions.
+  void draw_checked_case() {
+    Visit& v = visit_;
+    const CheckedCase& c = *world_.checked_cases.draw(random_);
+    const AgeBand& band = any_of(c.ages);
+    v.unit = band.unit;
+    v.edad = random_.between(band.low, band.high);
+    if (!c.sexes.empty()) v.sex = any_of(c.sexes);
+    v.slot_count = static_cast<int>(c.slots.size());
+    for (size_t k = 0; k < kSlots; ++k) {
+      if (k < c.slots.size()) {
+        const CaseSlot& slot = c.slots[k];
+        v.slots[k] = Slot{any_of(slot.types), any_of(slot.codes), any_of(slot.labs)};
+      } else {
+        v.slots[k] = Slot{};
+      }
+    }
+    if (!c.financers.empty()) v.fi = any_of(c.financers);
+    if (!c.fichafams.empty()) {
+      v.fichafam.clear();
+      v.fichafam.append(any_of(c.fichafams));
+    }
+    if (!c.conditions.empty()) {
+      const std::string_view pair = any_of(c.conditions);
+      v.establec = pair[0];
+      v.servicio = pair[1];
+    }
   }
 
   std::string_view draw_lab(SlotLab lab) {

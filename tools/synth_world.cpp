@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <set>
 
 #include "register/encoders.h"
 #include "tests/support/line_format.h"
@@ -453,11 +454,16 @@ std::vector<std::string> establec_rows() {
   return rows;
 }
 
+// The staff master leaves out the last of the staff of a few establishments, whose sheets
+// then name someone it does not know.
+bool staff_listed(size_t establishment, size_t k, size_t staff) { return establishment % 9 != 4 || k + 1 < staff; }
+
 std::vector<std::string> staff_rows() {
   std::vector<std::string> rows;
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
     for (size_t k = 0; k < defs[i].staff; ++k) {
+      if (!staff_listed(i, k, defs[i].staff)) continue;
       const size_t n = i * 7 + k;
       const char* profession = k == 0 ? kProfessions[i % 2].code : kProfessions[2 + n % (kProfessions.size() - 2)].code;
       rows.push_back(fmt::format("{}|{} {} {}|{}", staff_code(i, k), kSurnames[n % kSurnames.size()],
@@ -510,21 +516,46 @@ const std::vector<TextPool::Entry> kLabValues = {{"", 700}, {"1", 80},  {"2", 50
                                                  {"DNT", 15}, {"N", 20}, {"RN", 10}, {"12", 10}, {"115", 10},
                                                  {"A", 10},  {"DU", 5},  {"TC", 4},  {"RF", 8}, {"CR", 4}};
 
-// Every lab value records carry that is not a number, the blank one included, active; one
-// more that no record uses, inactive.
+// Every lab value records carry that is not a number, the blank one included, but the few
+// that the checked cases mean to be missing; a few of them marked as no longer used.
 std::vector<std::string> situacio_rows() {
+  std::vector<std::string_view> labs;
+  for (const TextPool::Entry& e : kLabValues) labs.push_back(e.value);
+  for (const CheckedCase& c : checked_cases())
+    for (const CaseSlot& slot : c.slots) labs.insert(labs.end(), slot.labs.begin(), slot.labs.end());
   std::vector<std::string> rows;
-  for (const TextPool::Entry& e : kLabValues) {
-    if (e.value.empty() || !std::isdigit(static_cast<unsigned char>(e.value[0]))) rows.push_back(fmt::format("{}|A", e.value));
+  std::set<std::string_view> listed;
+  for (const std::string_view lab : labs) {
+    const bool number = !lab.empty() && std::isdigit(static_cast<unsigned char>(lab[0]));
+    if (number || lab_left_out_of_situacio(lab) || !listed.insert(lab).second) continue;
+    rows.push_back(fmt::format("{}|{}", lab, lab_state(lab)));
   }
-  rows.push_back("LX|I");
   return rows;
 }
 
-// A tabdiag row of four values with the code's state (all active) and its lab count: one
-// for the codes whose slots carry a visit number or a count.
+// tabdiag's codes that are not active: no longer used ("I") or of a blank state, in the
+// classes the checks tell apart (1, 2, 5 and 7 diagnoses and activities, 4 procedures).
+struct CodeState {
+  std::string_view code;
+  const char* est;
+};
+constexpr CodeState kCodeStates[] = {{"B053", "I"},  {"Z3041", "I"}, {"Z3002", "I"}, {"H547", "I"},
+                                     {"U0005", "I"}, {"59840", "I"}, {"Z9992", ""},  {"U5152", ""},
+                                     {"U527", ""},   {"66821", ""}};
+
+const char* state_of(std::string_view code) {
+  for (const CodeState& s : kCodeStates)
+    if (s.code == code) return s.est;
+  return "A";
+}
+
+// A tabdiag row of four values with the code's state and its lab count.
+std::string with_state(std::string_view row, std::string_view lab) {
+  return fmt::format("{}|{}|{}", row, state_of(first_value(row)), lab);
+}
+// Codes whose slots carry a visit number or a count take one lab.
 std::string with_state(std::string_view row, SlotLab lab) {
-  return fmt::format("{}|A|{}", row, lab == SlotLab::Visit || lab == SlotLab::Count ? "1" : "");
+  return with_state(row, lab == SlotLab::Visit || lab == SlotLab::Count ? "1" : "");
 }
 
 std::vector<std::string> diagnosis_rows() {
@@ -534,6 +565,10 @@ std::vector<std::string> diagnosis_rows() {
     for (const std::string& row : rows_of(*list)) rows.push_back(with_state(row, SlotLab::Count));
   }
   for (const std::string& row : kAppTallyRows) rows.push_back(with_state(row, SlotLab::Count));
+  for (const std::string_view row : checked_case_code_rows()) {  // diag|descrip|clase|cod_cat|lab
+    const size_t lab = row.rfind('|');
+    rows.push_back(with_state(row.substr(0, lab), row.substr(lab + 1)));
+  }
   return rows;
 }
 
@@ -544,15 +579,24 @@ struct CodeCatalogs {
   std::vector<std::string> codienf, cie, cpt;
 };
 
+bool for_women(std::string_view code) {
+  for (std::string_view prefix : {"O", "N7", "Z34", "Z35", "Z39", "88141", "Z0141", "Z0182"})
+    if (code.starts_with(prefix)) return true;
+  return false;
+}
+
 CodeCatalogs code_catalog_rows() {
   CodeCatalogs out;
   int number = 0;
-  for (const CodeRow& c : kCodes) {
-    const std::vector<std::string> parts = fixtures::split_row(c.row);
+  std::vector<std::string_view> rows;
+  for (const CodeRow& c : kCodes) rows.push_back(c.row);
+  rows.insert(rows.end(), checked_case_code_rows().begin(), checked_case_code_rows().end());
+  for (const std::string_view row : rows) {
+    const std::vector<std::string> parts = fixtures::split_row(row);
     const std::string_view code = parts[0], name = parts[1], clase = parts[2], category = parts[3];
-    const std::string sexo = code.starts_with("O") || code == "Z349" ? "F" : "";
+    const std::string sexo = for_women(code) ? "F" : "";
     const std::string ages = code == "Z001" || code == "99381" ? "D|0|A|11" : "D|0|A|120";
-    const std::string est = code == "B053" ? "I" : "A";
+    const std::string est = std::string_view(state_of(code)) == "I" ? "I" : "A";
     const std::string codigo = fmt::format("{:06}", ++number);
     if (clase == "1" && !category.empty()) {
       out.codienf.push_back(fmt::format("{}|{}|{}||{}|{}|{}|{}", codigo, category, code.substr(category.size()), clase,
@@ -571,6 +615,18 @@ std::vector<std::string> profession_rows() {
   return rows;
 }
 
+Pool<const CheckedCase*> checked_case_pool() {
+  std::vector<Pool<const CheckedCase*>::Entry> entries;
+  for (const CheckedCase& c : checked_cases()) entries.push_back({&c, c.weight});
+  return Pool<const CheckedCase*>(entries);
+}
+
+std::vector<std::string> joined(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<std::string> out = a;
+  out.insert(out.end(), b.begin(), b.end());
+  return out;
+}
+
 World make_world() {
   World w{kPlaces,
           {},
@@ -584,7 +640,8 @@ World make_world() {
           pool_of(kAppTargets),
           Pool<CodePair>(kAppTallies),
           pool_of(kCommunityCodes),
-          pool_of(kAnimalCodes)};
+          pool_of(kAnimalCodes),
+          checked_case_pool()};
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
     Establishment e{reg::establishment_key(defs[i].number), defs[i].disa, &kPlaces[defs[i].place], {}};
@@ -614,9 +671,9 @@ void write_register_catalogs(const fs::path& dir) {
   write_catalog(dir, "profesio", profession_rows());
   write_catalog(dir, "mstrpers", staff_rows());
   write_catalog(dir, "tabvar", tabvar_rows());
-  write_catalog(dir, "capitulo", kChapterRows);
-  write_catalog(dir, "grupo", kGroupRows);
-  write_catalog(dir, "categori", kCategoryRows);
+  write_catalog(dir, "capitulo", joined(kChapterRows, checked_case_chapter_rows()));
+  write_catalog(dir, "grupo", joined(kGroupRows, checked_case_group_rows()));
+  write_catalog(dir, "categori", joined(kCategoryRows, checked_case_category_rows()));
   write_catalog(dir, "tabdiag", diagnosis_rows());
   write_catalog(dir, "situacio", situacio_rows());
   const CodeCatalogs codes = code_catalog_rows();

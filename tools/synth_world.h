@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/synth_cases.h"
 #include "tools/synth_random.h"
 
 namespace vok::synth {
@@ -86,6 +87,7 @@ struct World {
   Pool<CodePair> app_tallies;  // slots after those: further activities with their own counts
   TextPool community_codes;    // slots of a community-activity sheet (AMS)
   TextPool animal_codes;       // slot of an animal-activity sheet (AAA)
+  Pool<const CheckedCase*> checked_cases;  // the records the month's quality checks look for
 
   static const World& get();
 };

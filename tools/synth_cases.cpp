@@ -1,0 +1,296 @@
+#include "tools/synth_cases.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace vok::synth {
+namespace {
+
+// One case a line: its weight, age bands ("A1-4", "M6", blank-separated), sexes, slots
+// ("codes:types:labs", blank-separated; lists by ","; "_" a blank lab), then the financers,
+// fichafams and conditions that replace the drawn ones (","-separated, kept as written).
+struct CaseLine {
+  uint32_t weight;
+  const char* ages;
+  const char* sexes;
+  const char* slots;
+  const char* financers = "";
+  const char* fichafams = "";
+  const char* conditions = "";
+};
+
+constexpr const char* kChildAges = "D1-29 M1-11 A1-4 A5-11";
+constexpr const char* kFertileAges = "A15-49 A15-49 A15-49 A10-14 A50-59 A60-70 A8-9";
+constexpr const char* kDoseConditions = "NN,NN,NN,CC,CN,RR";
+
+// clang-format off
+const CaseLine kCaseLines[] = {
+    // Growth controls: the control number against the age band, some not of type D.
+    {24, kChildAges, "", "Z001:DDDDDDDDRP:1,1,2,3,4,5,6,7,9,11,12,_"},
+    // Pregnancy and child checks paid by the road-accident insurance.
+    {4, "A1-4 A12-17 A20-35", "F", "Z001,Z349,Z3491,Z359,Z3591,Z003:D:1,2,_", "4,04"},
+    // Anaemia: presumptive with a severity, definitive or repeated without one.
+    {8, "M6-11 A1-17 A18-59", "", "D509:DDDRRP:LEV,MOD,SEV,LEV,_,1,N"},
+    // Cholera and measles are keyed presumptive only.
+    {3, "A1-60", "", "A000,B050:DRPP:_"},
+    // Sheets without a history number.
+    {3, "A1-80", "", "J069,K021,J00X:D:_", "", "sn,SN, S/N ,S/N,sh,S/H"},
+    // Letter lab values situacio does not list, or lists as no longer used.
+    {4, "A1-80", "", "J069,J029,B829:DP:XX,ZQ,LX"},
+    // Codes of the machine-dependence block.
+    {2, "A30-59 A60-99", "", "Z9991,Z9992:D:_"},
+    // Sterilisation: under 12 years, up to 29, and after.
+    {4, "A5-11 A18-29 A30-45 A30-45", "F", "Z302:D:_,1"},
+    // Pap smears: their readings, presumptive or repeated, and in girls.
+    {5, "M6-11 A1-9 A25-64 A25-64 A25-64", "F", "88141,Z0141:DDDPR:PC,PV,N,A,_"},
+    // Codes for women on men.
+    {3, "A15-60", "M", "N771,Z3491:D:_,1"},
+    // Iron supplements from 1 month to 4 years.
+    {6, "M1-5 M6-11 A1-4", "", "Z298:D:SF1,SF2,SF3,SF4,SF5,VA1,VA2,TA,TA1,1,2,6,12,_"},
+    // Early stimulation sessions by age.
+    {4, "D1-29 M1-11 A1-3", "", "99411:D:1,2,3,4,6,8"},
+    // Breastfeeding mothers, and babies of 6 months.
+    {2, "M6 A18-45 A18-45", "F", "Z391:D:_,1"},
+    // Deliveries, which only establishments from category I-4 attend.
+    {3, "A18-42", "F", "O800,O809,O829,O840:DDP:_"},
+    // Prenatal visits beside a Pap reading, some at 60 or older.
+    {4, "A18-42 A18-42 A60-65", "F", "Z3491,Z3591,Z3492:D:1,2,3,_ 88141:D:PC"},
+    // Visual inspections and their readings.
+    {2, "A25-64", "F", "Z0182:D:_,N,A,PC"},
+    // Perinatal codes, in newborns and in children.
+    {2, "D1-29 A1-5", "", "P599,P071:D:_"},
+
+    // Vaccines, by the ages and doses of the schedule, and outside it.
+    {4, "D1-29 D1-29 M1-3 A1", "", "90585:DDDDDDDP:DU,DU,_,1"},
+    {3, "D1-28 D1-28 A5-30", "", "90744:DDDDR:_,DU,1,2"},
+    {4, "M2-6 M2-6 M7-11 A1-2", "", "90723:DDDDDP:1,2,3,D1,D2,D3,4", "", "", kDoseConditions},
+    {3, "M2-11", "", "90712:D:1,D1"},
+    {2, "M4-11", "", "90712:D:2,D2", "", "", kDoseConditions},
+    {2, "A2-3", "", "90712:D:DA,DDA"},
+    {3, "A2-3 A5 A4", "", "90701:D:DA,DU,DDA", "", "", kDoseConditions},
+    {3, "A9-13 A9-13 A9-13 A8 A14-20", "FFFFM", "90649:D:1,2,D1,D2"},
+    {3, "A2-4", "", "90669:DDDDR:DU,_"},
+    {2, "A2-4", "", "90669:D:DU,_ J45X,E41X0,D5081:R:_"},
+    {2, "A1-80", "", "Z251:D:_"},
+
+    // Family planning: methods with the quantity in the next slot's lab.
+    {6, kFertileAges, "FFFFFFFFFM",
+     "Z3003,Z30051,Z30052,58300,Z3043,Z30451,Z3006,11981,Z3008:D:1,2,_,4,5 99402:D:1,2,3,10,28,100,9"},
+    // Female condom deliveries, next to another code and alone.
+    {3, kFertileAges, "FFFFFM", "Z30091,Z30092,Z30093,Z30094,Z30491,Z30492,Z30493,Z30494:D:_,1,2,3 99402:D:1,2,_"},
+    {2, kFertileAges, "F", "Z30091,Z30092,Z30093,Z30094,Z30491,Z30492,Z30493,Z30494:D:_,1,2,5"},
+    {2, "A15-49", "F", "Z30051:D:1 99402:D:1"},
+    // Inactive and old codes, general counselling.
+    {2, kFertileAges, "FFFM", "Z3041,59840,Z3002,Z3000:D:_"},
+    {1, "A20-45", "F", "Z306:D:1,2 99402:D:1,20"},
+    {3, kFertileAges, "FFFM", "99402:DDDDP:1,2,3,_,4"},
+
+    // Eye health: acuity screening with the other eye's acuity in the next slot.
+    {3, "A5-80", "", "99173:D:20,25,30,40,50,70,100,200,400,800,_,15 H521,H522,H520,H527:D:20,30,40,100,_,10"},
+    {2, "A40-85", "", "92100:D:N,A,_,1 H400,H409:D:N,A,_"},
+    {3, "A5-80", "", "99401,Z488,Z489:D:1,2,3,A,N,_ H520,H521,H522,H527:D:_"},
+    {2, "A5-80", "", "Z006:D:SO,SO,_,N H540,H541,H527,99173:D:_,20"},
+    {3, "A40-90", "", "H250,H251,H259,H260,H269,H540,H541,H544:DDDRP:DVR,DVC,_,A"},
+    {2, "A50-90", "", "66982,66984,66850,66821:D:1,2,3,_,4 H259,H269:D:_"},
+    {1, "A30-90", "", "H547:D:_"},
+    {1, "M1-11 A1-10", "", "H351:DR:_"},
+};
+// clang-format on
+
+// Lab values the cases use that situacio leaves out, and those it marks as no longer used.
+constexpr std::string_view kUnlistedLabs[] = {"XX", "ZQ"};
+constexpr std::string_view kInactiveLabs[] = {"LX", "PV"};
+
+// diag|descrip|clase|cod_cat|lab ("1": a lab value is required, "2": two)
+const std::vector<std::string> kCaseCodeRows = {
+    "A000|CÓLERA DEBIDO A VIBRIO CHOLERAE 01, BIOTIPO CHOLERAE|1|A00|",
+    "B050|SARAMPIÓN COMPLICADO CON ENCEFALITIS|1|B05|",
+    "D5081|ANEMIA POR DEFICIENCIA DE HIERRO SECUNDARIA A INGESTA INSUFICIENTE|1|D50|",
+    "E41X0|MARASMO NUTRICIONAL|1|E41|",
+    "H250|CATARATA SENIL INCIPIENTE|1|H25|",
+    "H251|CATARATA SENIL NUCLEAR|1|H25|",
+    "H259|CATARATA SENIL, NO ESPECIFICADA|1|H25|",
+    "H260|CATARATA INFANTIL, JUVENIL Y PRESENIL|1|H26|",
+    "H269|CATARATA, NO ESPECIFICADA|1|H26|",
+    "H351|RETINOPATÍA DE LA PREMATURIDAD|1|H35|",
+    "H400|SOSPECHA DE GLAUCOMA|1|H40|",
+    "H409|GLAUCOMA, NO ESPECIFICADO|1|H40|",
+    "H520|HIPERMETROPÍA|1|H52|",
+    "H521|MIOPÍA|1|H52|",
+    "H522|ASTIGMATISMO|1|H52|",
+    "H527|TRASTORNO DE LA REFRACCIÓN, NO ESPECIFICADO|1|H52|",
+    "H540|CEGUERA DE AMBOS OJOS|1|H54|",
+    "H541|CEGUERA DE UN OJO, VISIÓN SUBNORMAL DEL OTRO|1|H54|",
+    "H544|CEGUERA DE UN OJO|1|H54|",
+    "H547|DISMINUCIÓN DE LA AGUDEZA VISUAL, SIN ESPECIFICACIÓN|1|H54|",
+    "J45X|ASMA|1|J45|",
+    "N771|VAGINITIS, VULVITIS Y VULVOVAGINITIS EN ENFERMEDADES CLASIFICADAS EN OTRA PARTE|1|N77|",
+    "O800|PARTO ÚNICO ESPONTÁNEO, PRESENTACIÓN CEFÁLICA DE VÉRTICE|1|O80|",
+    "O809|PARTO ÚNICO ESPONTÁNEO, SIN OTRA ESPECIFICACIÓN|1|O80|",
+    "O829|PARTO POR CESÁREA, SIN OTRA ESPECIFICACIÓN|1|O82|",
+    "O840|PARTO MÚLTIPLE, TODOS ESPONTÁNEOS|1|O84|",
+    "P071|OTRO PESO BAJO AL NACER|1|P07|",
+    "P599|ICTERICIA NEONATAL, NO ESPECIFICADA|1|P59|",
+    "Z003|EXAMEN DEL ESTADO DE DESARROLLO DEL ADOLESCENTE|1|Z00|",
+    "Z0141|CITOLOGÍA CERVICAL DE RUTINA|1|Z01|",
+    "Z0182|INSPECCIÓN VISUAL DEL CUELLO UTERINO CON ÁCIDO ACÉTICO|1|Z01|",
+    "Z251|NECESIDAD DE INMUNIZACIÓN CONTRA LA INFLUENZA|1|Z25|",
+    "Z298|ADMINISTRACIÓN PROFILÁCTICA DE SUPLEMENTO DE HIERRO|1|Z29|1",
+    "Z3000|CONSEJO Y ASESORAMIENTO GENERAL SOBRE ANTICONCEPCIÓN|1|Z30|",
+    "Z3002|CONSEJERÍA ANTICONCEPTIVA PREVIA|1|Z30|",
+    "Z3003|ANTICONCEPCIÓN ORAL COMBINADA, INICIO|1|Z30|2",
+    "Z30051|INYECTABLE TRIMESTRAL, INICIO|1|Z30|2",
+    "Z30052|INYECTABLE MENSUAL, INICIO|1|Z30|2",
+    "Z3006|IMPLANTE, INICIO|1|Z30|2",
+    "Z3008|CONDÓN MASCULINO, INICIO|1|Z30|2",
+    "Z30091|CONDÓN FEMENINO, INICIO, ENTREGA 1|1|Z30|2",
+    "Z30092|CONDÓN FEMENINO, INICIO, ENTREGA 2|1|Z30|2",
+    "Z30093|CONDÓN FEMENINO, INICIO, ENTREGA 3|1|Z30|2",
+    "Z30094|CONDÓN FEMENINO, INICIO, ENTREGA 4|1|Z30|2",
+    "Z302|ESTERILIZACIÓN|1|Z30|",
+    "Z3041|ANTICONCEPCIÓN DE EMERGENCIA|1|Z30|",
+    "Z3043|ANTICONCEPCIÓN ORAL COMBINADA, CONTINUACIÓN|1|Z30|2",
+    "Z30451|INYECTABLE TRIMESTRAL, CONTINUACIÓN|1|Z30|2",
+    "Z30491|CONDÓN FEMENINO, CONTINUACIÓN, ENTREGA 1|1|Z30|2",
+    "Z30492|CONDÓN FEMENINO, CONTINUACIÓN, ENTREGA 2|1|Z30|2",
+    "Z30493|CONDÓN FEMENINO, CONTINUACIÓN, ENTREGA 3|1|Z30|2",
+    "Z30494|CONDÓN FEMENINO, CONTINUACIÓN, ENTREGA 4|1|Z30|2",
+    "Z306|IMPLANTE (CÓDIGO ANTIGUO)|1|Z30|2",
+    "Z3491|SUPERVISIÓN DE EMBARAZO NORMAL, PRIMER TRIMESTRE|1|Z34|",
+    "Z3492|SUPERVISIÓN DE EMBARAZO NORMAL, SEGUNDO TRIMESTRE|1|Z34|",
+    "Z359|SUPERVISIÓN DE EMBARAZO DE ALTO RIESGO, SIN OTRA ESPECIFICACIÓN|1|Z35|",
+    "Z3591|SUPERVISIÓN DE EMBARAZO DE ALTO RIESGO, PRIMER TRIMESTRE|1|Z35|",
+    "Z391|ATENCIÓN Y EXAMEN DE LA MADRE EN PERIODO DE LACTANCIA|1|Z39|",
+    "Z488|OTROS CUIDADOS ESPECIFICADOS POSTERIORES A LA CIRUGÍA|1|Z48|",
+    "Z489|CUIDADO POSTERIOR A LA CIRUGÍA, NO ESPECIFICADO|1|Z48|",
+    "Z9991|DEPENDENCIA DE MÁQUINA CAPACITANTE U OTRO DISPOSITIVO, TIPO 1|1|Z99|",
+    "Z9992|DEPENDENCIA DE MÁQUINA CAPACITANTE U OTRO DISPOSITIVO, TIPO 2|1|Z99|",
+    "11981|INSERCIÓN DE IMPLANTE ANTICONCEPTIVO|4||2",
+    "58300|INSERCIÓN DE DISPOSITIVO INTRAUTERINO|4||2",
+    "59840|ASPIRACIÓN MANUAL ENDOUTERINA|4||",
+    "66821|DISCISIÓN DE CATARATA SECUNDARIA CON LÁSER|4||1",
+    "66850|EXTRACCIÓN DE CRISTALINO POR FACOFRAGMENTACIÓN|4||1",
+    "66982|EXTRACCIÓN EXTRACAPSULAR DE CATARATA CON LENTE INTRAOCULAR, COMPLEJA|4||1",
+    "66984|EXTRACCIÓN EXTRACAPSULAR DE CATARATA CON LENTE INTRAOCULAR|4||1",
+    "88141|CITOPATOLOGÍA CERVICAL O VAGINAL|4||",
+    "90649|VACUNA CONTRA EL VIRUS DEL PAPILOMA HUMANO|4||",
+    "90669|VACUNA ANTINEUMOCÓCICA CONJUGADA|4||",
+    "90701|VACUNA DPT|4||",
+    "90712|VACUNA ANTIPOLIOMIELÍTICA ORAL|4||",
+    "90723|VACUNA PENTAVALENTE|4||",
+    "90744|VACUNA CONTRA LA HEPATITIS B PEDIÁTRICA|4||",
+    "92100|TONOMETRÍA SERIADA|4||",
+    "99173|TAMIZAJE DE AGUDEZA VISUAL|4||",
+    "99402|CONSEJERÍA EN PLANIFICACIÓN FAMILIAR|4||1",
+    "99411|ESTIMULACIÓN TEMPRANA|4||1",
+};
+
+// cod_cat|desc_cat|cod_cap|cod_gru
+const std::vector<std::string> kCaseCategoryRows = {
+    "E41|MARASMO NUTRICIONAL|04|03",
+    "H25|CATARATA SENIL|07|04",
+    "H26|OTRAS CATARATAS|07|04",
+    "H35|OTROS TRASTORNOS DE LA RETINA|07|05",
+    "H40|GLAUCOMA|07|06",
+    "H52|TRASTORNOS DE LA ACOMODACIÓN Y DE LA REFRACCIÓN|07|09",
+    "H54|CEGUERA Y DISMINUCIÓN DE LA AGUDEZA VISUAL|07|10",
+    "J45|ASMA|10|07",
+    "N77|ULCERACIÓN E INFLAMACIÓN VULVOVAGINAL EN ENFERMEDADES CLASIFICADAS EN OTRA PARTE|14|08",
+    "O80|PARTO ÚNICO ESPONTÁNEO|15|07",
+    "O82|PARTO ÚNICO POR CESÁREA|15|07",
+    "O84|PARTO MÚLTIPLE|15|07",
+    "P07|TRASTORNOS RELACIONADOS CON DURACIÓN CORTA DE LA GESTACIÓN Y CON BAJO PESO AL NACER|16|01",
+    "P59|ICTERICIA NEONATAL POR OTRAS CAUSAS Y POR LAS NO ESPECIFICADAS|16|05",
+    "Z01|OTROS EXÁMENES ESPECIALES E INVESTIGACIONES EN PERSONAS SIN QUEJAS|21|01",
+    "Z25|NECESIDAD DE INMUNIZACIÓN CONTRA OTRAS ENFERMEDADES VIRALES ÚNICAS|21|02",
+    "Z29|NECESIDAD DE OTRAS MEDIDAS PROFILÁCTICAS|21|02",
+    "Z35|SUPERVISIÓN DE EMBARAZO DE ALTO RIESGO|21|04",
+    "Z39|EXAMEN Y ATENCIÓN DEL POSTPARTO|21|04",
+    "Z48|OTROS CUIDADOS POSTERIORES A LA CIRUGÍA|21|05",
+    "Z99|DEPENDENCIA DE MÁQUINAS Y DISPOSITIVOS CAPACITANTES, NO CLASIFICADA EN OTRA PARTE|21|08"};
+
+// cod_gru (chapter + group)|desc_gru|cod_cap
+const std::vector<std::string> kCaseGroupRows = {
+    "0704|TRASTORNOS DEL CRISTALINO|07",
+    "0705|TRASTORNOS DE LA COROIDES Y DE LA RETINA|07",
+    "0706|GLAUCOMA|07",
+    "0709|TRASTORNOS DE LOS MÚSCULOS OCULARES, DE LA ACOMODACIÓN Y DE LA REFRACCIÓN|07",
+    "0710|ALTERACIONES DE LA VISIÓN Y CEGUERA|07",
+    "1007|ENFERMEDADES CRÓNICAS DE LAS VÍAS RESPIRATORIAS INFERIORES|10",
+    "1408|ENFERMEDADES INFLAMATORIAS DE LOS ÓRGANOS PÉLVICOS FEMENINOS|14",
+    "1507|PARTO|15",
+    "1601|TRASTORNOS RELACIONADOS CON LA DURACIÓN DE LA GESTACIÓN Y EL CRECIMIENTO FETAL|16",
+    "1605|TRASTORNOS HEMORRÁGICOS Y HEMATOLÓGICOS DEL FETO Y DEL RECIÉN NACIDO|16",
+    "2102|PERSONAS CON RIESGOS POTENCIALES PARA SU SALUD, RELACIONADOS CON ENFERMEDADES TRANSMISIBLES|21",
+    "2105|PERSONAS EN CONTACTO CON LOS SERVICIOS DE SALUD PARA PROCEDIMIENTOS ESPECÍFICOS|21",
+    "2108|PERSONAS CON RIESGOS POTENCIALES PARA SU SALUD, RELACIONADOS CON SU HISTORIA PERSONAL|21"};
+
+const std::vector<std::string> kCaseChapterRows = {"16|CIERTAS AFECCIONES ORIGINADAS EN EL PERIODO PERINATAL"};
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> out;
+  if (text.empty()) return out;
+  for (size_t at = 0;;) {
+    const size_t end = text.find(separator, at);
+    out.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+    if (end == std::string_view::npos) return out;
+    at = end + 1;
+  }
+}
+
+int number(std::string_view text) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size()) throw std::logic_error("bad case age " + std::string(text));
+  return n;
+}
+
+AgeBand age_band(std::string_view text) {
+  const size_t dash = text.find('-');
+  const int low = number(text.substr(1, dash == std::string_view::npos ? std::string_view::npos : dash - 1));
+  return {text[0], low, dash == std::string_view::npos ? low : number(text.substr(dash + 1))};
+}
+
+CaseSlot case_slot(std::string_view text) {
+  const std::vector<std::string_view> parts = split(text, ':');
+  if (parts.size() != 3 || parts[1].empty()) throw std::logic_error("bad case slot " + std::string(text));
+  CaseSlot slot{split(parts[0], ','), parts[1], split(parts[2], ',')};
+  for (std::string_view& lab : slot.labs)
+    if (lab == "_") lab = {};
+  return slot;
+}
+
+CheckedCase parse(const CaseLine& line) {
+  CheckedCase c{line.weight, {}, line.sexes, {}, split(line.financers, ','), split(line.fichafams, ','),
+                split(line.conditions, ',')};
+  for (std::string_view band : split(line.ages, ' ')) c.ages.push_back(age_band(band));
+  for (std::string_view slot : split(line.slots, ' ')) c.slots.push_back(case_slot(slot));
+  return c;
+}
+
+}  // namespace
+
+const std::vector<CheckedCase>& checked_cases() {
+  static const std::vector<CheckedCase> cases = [] {
+    std::vector<CheckedCase> out;
+    for (const CaseLine& line : kCaseLines) out.push_back(parse(line));
+    return out;
+  }();
+  return cases;
+}
+
+const std::vector<std::string>& checked_case_code_rows() { return kCaseCodeRows; }
+const std::vector<std::string>& checked_case_category_rows() { return kCaseCategoryRows; }
+const std::vector<std::string>& checked_case_group_rows() { return kCaseGroupRows; }
+const std::vector<std::string>& checked_case_chapter_rows() { return kCaseChapterRows; }
+
+bool lab_left_out_of_situacio(std::string_view lab) {
+  return std::ranges::find(kUnlistedLabs, lab) != std::end(kUnlistedLabs);
+}
+
+std::string_view lab_state(std::string_view lab) {
+  return std::ranges::find(kInactiveLabs, lab) == std::end(kInactiveLabs) ? "A" : "I";
+}
+
+}  // namespace vok::synth

@@ -1,0 +1,57 @@
+#pragma once
+// Records keyed as the month's quality checks look for them: growth controls, iron, anaemia,
+// prenatal and Pap codes, vaccines, family-planning methods and eye care, each at the ages,
+// sexes, types and lab values where its rule draws the line, right and wrong. A few percent
+// of the patients' records are drawn from these cases; the rest are ordinary visits.
+//
+// The codes the cases carry are catalogued like the others (class, state, lab count), and
+// their letter lab values are listed in situacio but for a few that are meant to be missing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vok::synth {
+
+// An age band: unit "D", "M" or "A" and the ages in it.
+struct AgeBand {
+  char unit;
+  int low, high;
+};
+
+// A slot of a case: one of `codes`, typed by one letter of `types`, with one of `labs` (an
+// empty view: a blank lab), each drawn uniformly; a letter or value given twice weighs twice.
+struct CaseSlot {
+  std::vector<std::string_view> codes;
+  std::string_view types;
+  std::vector<std::string_view> labs;
+};
+
+// Views point into static data.
+struct CheckedCase {
+  uint32_t weight;
+  std::vector<AgeBand> ages;                 // one band drawn, then an age in it
+  std::string_view sexes;                    // one letter drawn; empty: drawn as for any patient
+  std::vector<CaseSlot> slots;               // slot 1 first
+  std::vector<std::string_view> financers;   // fi; empty: drawn as for any patient
+  std::vector<std::string_view> fichafams;   // empty: the patient's history number
+  std::vector<std::string_view> conditions;  // establec then servicio; empty: drawn as for any patient
+};
+
+// Every case, parsed once.
+const std::vector<CheckedCase>& checked_cases();
+
+// The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
+// visits do not, and the categori, grupo and capitulo rows of their categories.
+const std::vector<std::string>& checked_case_code_rows();
+const std::vector<std::string>& checked_case_category_rows();
+const std::vector<std::string>& checked_case_group_rows();
+const std::vector<std::string>& checked_case_chapter_rows();
+
+// Whether situacio leaves out the letter lab value `lab` of a case, and the state ("A" or
+// "I") it gives one it lists.
+bool lab_left_out_of_situacio(std::string_view lab);
+std::string_view lab_state(std::string_view lab);
+
+}  // namespace vok::synth
