@@ -5,6 +5,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
@@ -104,12 +105,26 @@ struct Hit {
 std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs) {
   const std::vector<ThematicRule>& rules = thematic_rules();
   const ThematicFields fields = ThematicFields::of(working);
-  std::vector<std::vector<Hit>> hits(rules.size());
-  working.scan([&](const dbf::Row& row) {
-    const ThematicRow r(row.data(), fields, catalogs);
-    for (size_t i = 0; i < rules.size(); ++i)
-      if (thematic_written(rules[i], r)) hits[i].push_back({row.recno(), thematic_flags(rules[i], r)});
+  // Consecutive parts of the rows at once, each with hits of its own, joined in part order.
+  const uint32_t rows = working.record_count();
+  if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
+  const size_t parts = xbase::parts_for(rows, 16384);
+  std::vector<xbase::PartState<std::vector<std::vector<Hit>>>> part_hits(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    std::vector<std::vector<Hit>>& own = part_hits[part].state;
+    own.resize(rules.size());
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (row.deleted()) continue;
+      const ThematicRow r(row.data(), fields, catalogs);
+      for (size_t i = 0; i < rules.size(); ++i)
+        if (thematic_written(rules[i], r)) own[i].push_back({recno, thematic_flags(rules[i], r)});
+    }
   });
+  std::vector<std::vector<Hit>> hits(rules.size());
+  for (size_t i = 0; i < rules.size(); ++i)
+    for (const auto& part : part_hits) hits[i].insert(hits[i].end(), part.state[i].begin(), part.state[i].end());
   return hits;
 }
 

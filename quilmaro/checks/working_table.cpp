@@ -336,17 +336,21 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const auto checks = checks_between(first_flag, last_flag);
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
-  std::string block(static_cast<size_t>(kBlockRows) * length, '\0');
-  for (uint32_t start = 0; start < rows; start += kBlockRows) {
-    const uint32_t count = std::min(kBlockRows, rows - start);
+  const size_t parts = xbase::worker_count();
+  std::string block(kParallelBlockRows * length, '\0');
+  for (uint32_t start = 0; start < rows; start += static_cast<uint32_t>(kParallelBlockRows)) {
+    const auto count = static_cast<uint32_t>(std::min<size_t>(kParallelBlockRows, rows - start));
     work.read_rows(start, count, block.data());
-    bool changed = false;
-    for (uint32_t i = 0; i < count; ++i) {
-      char* data = block.data() + static_cast<size_t>(i) * length;
-      if (data[0] != '*' && check_row(data, fields, flags, catalogs, checks)) changed = true;
-    }
+    std::vector<xbase::PartState<bool>> changed(parts);
+    xbase::run_parts(parts, [&](size_t part) {
+      for (size_t i = xbase::part_begin(part, parts, count); i < xbase::part_begin(part + 1, parts, count); ++i) {
+        char* data = block.data() + i * length;
+        if (data[0] != '*' && check_row(data, fields, flags, catalogs, checks)) changed[part].state = true;
+      }
+    });
     // One write for the block: a write per changed row costs a call each.
-    if (changed) work.write_rows(start, std::string_view(block.data(), static_cast<size_t>(count) * length));
+    if (std::any_of(changed.begin(), changed.end(), [](const auto& c) { return c.state; }))
+      work.write_rows(start, std::string_view(block.data(), static_cast<size_t>(count) * length));
   }
   work.flush();
 }
