@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dbf/compare.h"
+#include "platform/xbase/parallel_parts.h"
 #include "register/comorbidity.h"
 
 namespace vok::quilmaro {
@@ -143,28 +144,48 @@ std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& wor
   for (const Vaccine& v : validacion.vaccines) code_start[static_cast<unsigned char>(first_char(v.codigo))] = true;
 
   const int age_at_end = last_encoded_age(working, fields);
-  std::optional<int> carried;  // the last record's encoded age with unit D, M or A
-  std::vector<std::vector<VaccineError>> errors(validacion.vaccines.size());
-  CodedItems items;
-  working.scan([&](const dbf::Row& row) {
-    const std::optional<int> own = rule_encoded_age(row, fields);
-    if (own) carried = own;
-    bool may_hold = false;
-    for (int k = 0; k < kSlots && !may_hold; ++k)
-      may_hold = code_start[static_cast<unsigned char>(first_char(row.raw(fields.codigo[static_cast<size_t>(k)])))];
-    if (!may_hold) return;
-    items.build(row, fields);
-    const char est = first_char(row.raw(establec)), serv = first_char(row.raw(servicio));
-    for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
-      const Vaccine& v = validacion.vaccines[i];
-      const int slot = items.first_slot(v.codigo);
-      if (slot == 0) continue;
-      const int ledad = carried ? *carried : (v.id == 1 ? 0 : age_at_end);
-      const VaccineCase c{v, items, slot, ledad, est, serv};
-      for (const VaccineRule& rule : rules)
-        if (rule.broken(c)) errors[i].push_back({row.recno(), slot, &rule});
+  // Consecutive parts of the rows at once, each with errors of its own, joined in part order.
+  const uint32_t rows = working.record_count();
+  if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
+  const size_t parts = xbase::parts_for(rows, 16384);
+  std::vector<xbase::PartState<std::vector<std::vector<VaccineError>>>> part_errors(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    // The last encoded age with unit D, M or A before the part, as one pass would carry it.
+    std::optional<int> carried;
+    for (uint32_t r = begin; r > 0 && !carried; --r) {
+      const dbf::Row before = working.row(r - 1);
+      if (!before.deleted()) carried = rule_encoded_age(before, fields);
+    }
+    std::vector<std::vector<VaccineError>>& errors = part_errors[part].state;
+    errors.resize(validacion.vaccines.size());
+    CodedItems items;
+    for (uint32_t recno = begin; recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (row.deleted()) continue;
+      const std::optional<int> own = rule_encoded_age(row, fields);
+      if (own) carried = own;
+      bool may_hold = false;
+      for (int k = 0; k < kSlots && !may_hold; ++k)
+        may_hold = code_start[static_cast<unsigned char>(first_char(row.raw(fields.codigo[static_cast<size_t>(k)])))];
+      if (!may_hold) continue;
+      items.build(row, fields);
+      const char est = first_char(row.raw(establec)), serv = first_char(row.raw(servicio));
+      for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
+        const Vaccine& v = validacion.vaccines[i];
+        const int slot = items.first_slot(v.codigo);
+        if (slot == 0) continue;
+        const int ledad = carried ? *carried : (v.id == 1 ? 0 : age_at_end);
+        const VaccineCase c{v, items, slot, ledad, est, serv};
+        for (const VaccineRule& rule : rules)
+          if (rule.broken(c)) errors[i].push_back({row.recno(), slot, &rule});
+      }
     }
   });
+  std::vector<std::vector<VaccineError>> errors(validacion.vaccines.size());
+  for (size_t i = 0; i < errors.size(); ++i)
+    for (const auto& part : part_errors) errors[i].insert(errors[i].end(), part.state[i].begin(), part.state[i].end());
   return errors;
 }
 
