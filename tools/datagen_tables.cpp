@@ -68,6 +68,10 @@ std::vector<ShippedTable> make_diagnosticos_servicios_tables() {
       {"so_lab1_numerico.txt", "SO_Lab1_numerico.dbf", rules, "", ""},
   };
   tables.insert(tables.end(), std::begin(rule_check_tables), std::end(rule_check_tables));
+  // The catalogues of the results window: the general checks and the result tables.
+  tables.push_back({"errores.txt", "Errores.dbf", {C("id", 2), C("tip_error", 120), N("num_reg", 8)}, "", ""});
+  tables.push_back({"relacion.txt", "relacion.dbf",
+                    {C("categoria", 40), C("nom_tabla", 30), C("variable", 40), C("desc_tabla", 160)}, "", ""});
   return tables;
 }
 

@@ -31,7 +31,8 @@ const std::vector<ShippedTable>& ubigeo_tiempo_tables();
 // Codigos_D, Codigos_DR, Observados, Codigos_DP, Codigos_DPR, Proced_NoMenor12anos,
 // solo_mujeres and no_vok; validacion (the vaccine rule rows, closed marker); the code tables
 // pf_codigos and SO_codigos of the family-planning and eye-health checks and their eight rule
-// tables; without index files.
+// tables; Errores (the general checks) and relacion (the result tables) of the results
+// window; without index files.
 const std::vector<ShippedTable>& diagnosticos_servicios_tables();
 
 }  // namespace vok::datagen

@@ -1,6 +1,6 @@
 // quilmaro-root: lays out the root quilmaro ships (C:\vok_\): its folder tree, an empty
 // renaes.dbf in the register's layout, the shipped tables made from their text sources in
-// DATA-FOLDER, and the pictures of imagenes\.
+// DATA-FOLDER, its settings file ajustes.txt and the pictures of imagenes\.
 //
 //   quilmaro-root ROOT-FOLDER DATA-FOLDER
 //
@@ -14,6 +14,8 @@
 #include <filesystem>
 
 #include "platform/dbf/table.h"
+#include "platform/files/file_ops.h"
+#include "quilmaro/shell/ajustes.h"
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "register/tables.h"
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
                        reg::register_catalog_fields("renaes"));
     datagen::write_ubigeo_tiempo_tables(argv[2], root / "Tablas Ubigeo_tiempo");
     datagen::write_diagnosticos_servicios_tables(argv[2], root / "Tablas Diagnosticos_servicios");
+    files::copy_file_atomically(std::filesystem::path(argv[2]) / "ajustes.txt", root / std::string(quilmaro::kAjustesFile));
     images::write_quilmaro_images(QDir(QFile::decodeName(argv[1])).filePath(QStringLiteral("imagenes")));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quilmaro-root: %s\n", e.what());

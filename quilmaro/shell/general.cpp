@@ -76,8 +76,10 @@ bool is_own_scratch_folder(const Session& session, std::string_view folder) {
   const fs::path wanted = canonical_folder(host(session, folder));
   for (const std::string* own : {&s.rutavoktemp, &s.rutatemporal})
     if (!own->empty() && wanted == canonical_folder(host(session, *own))) return true;
-  if (s.rutacalidadmatriz.empty()) return false;
-  return wanted.parent_path() == canonical_folder(host(session, s.rutacalidadmatriz));
+  // A month's folder of the result, indicator and report trees.
+  for (const std::string* tree : {&s.rutacalidadmatriz, &s.rutaindicadoresmatriz})
+    if (!tree->empty() && wanted.parent_path() == canonical_folder(host(session, *tree))) return true;
+  return !s.rutamatriz.empty() && wanted.parent_path() == canonical_folder(host(session, s.rutamatriz + "Informes\\"));
 }
 
 bool EliminarTemp(Session& session, std::string_view folder, std::string_view name_pattern,

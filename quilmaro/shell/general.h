@@ -34,7 +34,8 @@ struct CommandAbandoned {};
 
 // True when `folder` is one that the program empties: the register folder's VOK_TEMP,
 // the root's Temp, or a folder directly inside the root's Tablas Calidad (its scratch
-// folder temp and the months' result folders). Symbolic links are followed first.
+// folder temp and the months' result folders), Tablas Calidad\Indicadores or Informes (the
+// months' indicator and report folders). Symbolic links are followed first.
 bool is_own_scratch_folder(const Session& session, std::string_view folder);
 
 // Deletes the ordinary files of `folder` (Windows form, ending with a backslash) whose

@@ -13,8 +13,8 @@ inline constexpr std::string_view kRefreshDone = "Actualización Completada!!";
 
 // "Actualizar Tablas de Establecimientos" is disabled while a refresh stands unused.
 inline bool refresh_disabled(const State& state) { return state.bandindex; }
-// "Resultados, Evaluación y Corrección" stays disabled until its window exists.
-inline bool results_disabled(const State&) { return true; }
+// "Resultados, Evaluación y Corrección" is disabled until "OK" has accepted a DISA.
+inline bool results_disabled(const State& state) { return state.flagcobertura; }
 
 // "Salir": true when the user answers Yes to kSalirQuestion (the program then ends).
 bool salir_confirmed(Session& session);

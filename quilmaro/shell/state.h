@@ -58,6 +58,12 @@ struct State {
   bool banderadisa = false;
   bool banderatekar = false;
   std::optional<int> niveladmin;
+  // The results window's scope choice: options 0 none, 1 all, 2 one particular, and the
+  // chosen codes (empty when none). Created when the window opens, kept after it closes.
+  int inddisa = 0, indred = 0, indmicrored = 0, indestab = 0;
+  std::string valdisa, valred, valmicred, valestab;
+  // The month's result folder the report step cuts (it reports any evaluated month).
+  std::string rutacal;
   std::string form_lanzador = "F";
   // The 48 standard fields, joined by commas.
   std::string campos_estandar;

@@ -6,6 +6,12 @@
 #include <set>
 #include <string>
 
+#include <strings.h>
+
+#include <algorithm>
+
+#include "platform/dbf/table.h"
+#include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
 
 #include "tests/support/file_bytes.h"
@@ -119,6 +125,73 @@ TEST_F(QuilmaroBatchTest, UsageErrors) {
         std::vector<std::string>{"evaluate", "2019", "09"}, std::vector<std::string>{"evaluate", "2019", "09", "99"}})
     EXPECT_EQ(batch(words).status, 2) << words.front() << " " << words.back();
   EXPECT_EQ(fixtures::run_program({VOK_QUILMARO_BATCH, "refresh"}).status, 2);
+}
+
+TEST_F(QuilmaroBatchTest, ReportCutsTheEvaluatedMonthToTheChosenScope) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
+                        {fixtures::page("num_pag=1")});
+  const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "--red", "all"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The case's status text before each table the month's result folder holds, the progress
+  // texts after theirs, then the closing box.
+  const fs::path month = dir / "root/Tablas Calidad/Setiembre2019";
+  const fs::path informes = dir / "root/Informes/Setiembre2019";
+  std::string expected;
+  std::set<std::string> copies;
+  for (const quilmaro::ReportTable& table : quilmaro::kReportTables) {
+    std::string file = std::string(table.name) + ".dbf";
+    const bool found = std::any_of(fs::directory_iterator(month), fs::directory_iterator(), [&](const fs::directory_entry& e) {
+      return strcasecmp(e.path().filename().c_str(), file.c_str()) == 0;
+    });
+    if (found && table.name != "Metodos") {
+      expected += "Evaluando todas las redes bajo su supervisión ... \n";
+      copies.insert(file);
+    }
+    if (!table.progress.empty()) expected += quilmaro::progress_text(table.progress) + "\n";
+  }
+  expected += "quilmaro\nProceso completado\nAbrirPrograma C:\\brenvale\\brenvale.exe\n";
+  const size_t at = r.out.find("Evaluando todas las redes");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(at), expected);
+  std::set<std::string> written;
+  std::vector<std::string> args = {"/usr/bin/python3", VOK_COUNT_ROWS_SCRIPT};
+  for (const auto& e : fs::directory_iterator(informes)) {
+    written.insert(e.path().filename().string());
+    args.push_back(e.path().string());
+  }
+  EXPECT_EQ(written, copies);
+  EXPECT_TRUE(copies.contains("Lab_inexistente.dbf"));
+  // The copies read in dbfread: each header's count is the rows it reads.
+  const fixtures::ProcessResult read = fixtures::run_program(args);
+  ASSERT_EQ(read.status, 0) << read.out;
+  for (size_t line = 0, end; line < read.out.size(); line = end + 1) {
+    end = read.out.find('\n', line);
+    const std::string counts = read.out.substr(line, end - line);
+    const size_t blank = counts.find(' ');
+    EXPECT_EQ(counts.substr(0, blank), counts.substr(blank + 1)) << counts;
+  }
+  EXPECT_NE(read.out.find("2 2\n"), std::string::npos) << read.out;  // Generales: both records of the DISA
+}
+
+TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"report", "2019", "09"},  // no DISA accepted: the menu entry is disabled
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "--micro", "all"},
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "--disa", "all"},
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "--red", "99"},
+        std::vector<std::string>{"report", "2016", "09"}, std::vector<std::string>{"report", "2019", "09", "--red"}}) {
+    const fixtures::ProcessResult r = batch(words);
+    EXPECT_EQ(r.status, 2) << words.back() << r.out;
+  }
+  // The administrator switch: another DISA gives empty copies.
+  const fixtures::ProcessResult admin =
+      batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "--admin", "--disa", "07"});
+  EXPECT_EQ(admin.status, 0) << admin.out;
+  EXPECT_NE(admin.out.find("Modo Administrador - TEKAR\nHas activado el modo administrador - TEKAR\n"), std::string::npos);
+  const dbf::Table generales =
+      dbf::Table::open(dir / "root/Informes/Setiembre2019/Generales.dbf", dbf::Access::ReadOnly);
+  EXPECT_EQ(generales.record_count(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,14 @@
 //   evaluate YYYY MM DISA  (MM of two digits, "09")
 //                   "Confirmar" for the year and month as the lists show them, then "OK"
 //                   with the DISA of code DISA chosen as the combo would ("-": none chosen)
+//   report YYYY MM [--admin] [--disa all|CODE] [--red all|CODE|""] [--micro all|CODE|""]
+//          [--estab all|CODE|""]
+//                   the results window opened as the menu entry opens it (an open one is
+//                   closed first); --admin its administrator switch; the scope options in
+//                   the order given (all: the first option; a code: the second option with
+//                   that entry picked; "": the second option with none picked); then the
+//                   period chosen and "Ejecutar". A choice the window does not offer is a
+//                   usage error.
 //
 // The opening sequence runs first, then the commands in the order given, then the exit
 // sequence, which prints the launcher's start instead of doing it. Every status text,
@@ -27,6 +35,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +47,7 @@
 #include "platform/files/resolve.h"
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
+#include "quilmaro/results/cobertura.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
 #include "quilmaro/shell/menu1.h"
@@ -59,27 +69,60 @@ constexpr std::string_view kRoot = "R:\\", kRegister = "G:\\", kTables = "T:\\";
 int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
-               "{refresh | evaluate YYYY MM DISA} ...\n",
+               "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
+               "all|CODE|\"\"]...} ...\n",
                why.c_str());
   return 2;
 }
 
-struct Command {
-  std::string name;  // "refresh" or "evaluate"
-  std::string anio;  // evaluate: the year as the list shows it
-  int mes = 0;       // evaluate: the month's position in its list
-  std::string disa;  // evaluate: the DISA's code; empty for none chosen
+// One scope option of `report`: the window's level and what was given for it.
+struct ScopeOption {
+  std::optional<quilmaro::ScopeLevel> level;  // nullopt: --admin
+  std::string value;                          // "all", a code, or "" (the second option, nothing picked)
 };
 
-// The year and month of `evaluate` as the lists offer them; nullopt when they don't.
-std::optional<Command> evaluate_command(std::string_view anio, std::string_view mes, std::string_view disa) {
-  if (std::find(quilmaro::kAnios.begin(), quilmaro::kAnios.end(), anio) == quilmaro::kAnios.end()) return std::nullopt;
+struct Command {
+  std::string name;  // "refresh", "evaluate" or "report"
+  std::string anio;  // evaluate, report: the year as the list shows it
+  int mes = 0;       // evaluate, report: the month's position in its list
+  std::string disa;  // evaluate: the DISA's code; empty for none chosen
+  std::vector<ScopeOption> options;  // report: in the order given
+};
+
+// The position of the year and month as the lists offer them; 0 when they don't.
+int period_position(std::string_view anio, std::string_view mes) {
+  if (std::find(quilmaro::kAnios.begin(), quilmaro::kAnios.end(), anio) == quilmaro::kAnios.end()) return 0;
   if (mes.size() != 2 || !std::isdigit(static_cast<unsigned char>(mes[0])) ||
       !std::isdigit(static_cast<unsigned char>(mes[1])))
-    return std::nullopt;
+    return 0;
   const int position = (mes[0] - '0') * 10 + (mes[1] - '0');
-  if (position < 1 || position > 12 || disa.empty()) return std::nullopt;
-  return Command{"evaluate", std::string(anio), position, disa == "-" ? std::string() : std::string(disa)};
+  return position >= 1 && position <= 12 ? position : 0;
+}
+
+std::optional<Command> evaluate_command(std::string_view anio, std::string_view mes, std::string_view disa) {
+  const int position = period_position(anio, mes);
+  if (position == 0 || disa.empty()) return std::nullopt;
+  return Command{"evaluate", std::string(anio), position, disa == "-" ? std::string() : std::string(disa), {}};
+}
+
+std::optional<quilmaro::ScopeLevel> scope_option_level(std::string_view word) {
+  using L = quilmaro::ScopeLevel;
+  if (word == "--disa") return L::Disa;
+  if (word == "--red") return L::Red;
+  if (word == "--micro") return L::Microred;
+  if (word == "--estab") return L::Establishment;
+  return std::nullopt;
+}
+
+// Applies one option as the controls would; false when the window does not offer it.
+bool apply_scope_option(quilmaro::Cobertura& window, const ScopeOption& option) {
+  if (!option.level) {
+    window.switch_to_administrator();
+    return true;
+  }
+  if (option.value == "all") return window.option_chosen(*option.level, 1);
+  if (!window.option_chosen(*option.level, 2)) return false;
+  return option.value.empty() || window.entry_chosen(*option.level, option.value);
 }
 
 // Runs the commands inside the event loop, as the user would pick them from the menu.
@@ -150,6 +193,25 @@ int main(int argc, char** argv) {
                                  std::string(argv[i + 2]));
       commands.push_back(*command);
       i += 3;
+    } else if (arg == "report") {
+      if (argc - i <= 2) return usage("report needs YYYY MM");
+      Command command{"report", argv[i + 1], period_position(argv[i + 1], argv[i + 2]), "", {}};
+      if (command.mes == 0) return usage("report: a year or month the lists don't offer: " + std::string(argv[i + 1]) +
+                                         " " + std::string(argv[i + 2]));
+      for (i += 2; i + 1 < argc;) {
+        const std::string_view word = argv[i + 1];
+        if (word == "--admin") {
+          command.options.push_back({std::nullopt, ""});
+          ++i;
+        } else if (const std::optional<quilmaro::ScopeLevel> level = scope_option_level(word)) {
+          if (i + 2 == argc) return usage("report: " + std::string(word) + " lacks its value");
+          command.options.push_back({level, argv[i + 2]});
+          i += 2;
+        } else {
+          break;
+        }
+      }
+      commands.push_back(std::move(command));
     } else {
       return usage("unknown command: " + std::string(arg));
     }
@@ -176,7 +238,8 @@ int main(int argc, char** argv) {
   drives.map(kTables[0], tables ? *tables : *register_folder);
   quilmaro::Session session(out, drives);
   bool all_done = true;
-  std::optional<std::string> unknown_disa;
+  std::optional<std::string> unknown_disa, refused_choice;
+  std::unique_ptr<quilmaro::Cobertura> cobertura;
   quilmaro::Program* running = nullptr;
   // "Confirmar", then "OK" when the period was confirmed. True when the DISA was accepted,
   // or none was chosen.
@@ -199,14 +262,39 @@ int main(int argc, char** argv) {
     });
     return done && (command.disa.empty() || !c.btnLocalizacion_enabled);
   };
+  // The menu entry opens the window; the options, the period and "Ejecutar" follow.
+  const auto report = [&](const Command& command) {
+    if (quilmaro::results_disabled(session.state)) {
+      refused_choice = "the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
+      return false;
+    }
+    if (cobertura) cobertura->close();
+    bool offered = true;
+    const bool done = running->run_command("cobertura", [&] {
+      cobertura = std::make_unique<quilmaro::Cobertura>(session);
+      for (const ScopeOption& option : command.options) {
+        if (!apply_scope_option(*cobertura, option)) {
+          offered = false;
+          return;
+        }
+      }
+      cobertura->ComboAnioCobertura_changed(command.anio);
+      cobertura->ComboMesCobertura_changed(command.mes);
+      cobertura->btnConfirmar();
+    });
+    if (!offered) refused_choice = "a scope choice the results window does not offer";
+    return done && offered;
+  };
   BatchDesktop desktop(
       [&] {
         if (tables) running->run_command("cmdRuta", [&] { quilmaro::cmdRuta(session, desktop); });
         for (const Command& command : commands) {
           if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
           if (command.name == "evaluate") all_done &= evaluate(command);
-          if (running->aborted() || unknown_disa) return;
+          if (command.name == "report") all_done &= report(command);
+          if (running->aborted() || unknown_disa || refused_choice) return;
         }
+        if (cobertura) running->run_command("cobertura", [&] { cobertura->close(); });
       },
       tables ? std::optional<std::string>(kTables) : std::nullopt);
   quilmaro::Program program(session, desktop, [&] {
@@ -215,5 +303,6 @@ int main(int argc, char** argv) {
   running = &program;
   program.run({std::string(kRoot), std::string(kRegister)});
   if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
+  if (refused_choice) return usage("report: " + *refused_choice);
   return program.aborted() || !all_done ? 1 : 0;
 }
