@@ -47,7 +47,8 @@ double best_of(const std::function<double()>& run) {
 // The month, written unless a stamp says it holds `records` records already.
 void keep_month(const fs::path& reg, uint64_t records) {
   const fs::path stamp = reg / "bench.stamp";
-  const std::string want = fmt::format("{} records, {} lines a page, DISA 01\n", records, kPageLines);
+  // The stamp names what the month carries, so that a month of an older register is written anew.
+  const std::string want = fmt::format("{} records, {} lines a page, DISA 01, with the checks' cases\n", records, kPageLines);
   if (fs::exists(stamp) && fs::file_size(stamp) == want.size()) {
     std::FILE* f = std::fopen(stamp.c_str(), "rb");
     std::string have(want.size(), '\0');
@@ -64,12 +65,11 @@ void keep_month(const fs::path& reg, uint64_t records) {
   std::fclose(f);
 }
 
-double copy_month(const fs::path& reg, const fs::path& to) {
+double copy_files(const fs::path& reg, const fs::path& to, const std::vector<std::string>& names) {
   fs::remove_all(to);
   fs::create_directories(to);
   const auto start = Clock::now();
-  for (const std::string& name : {reg::voka_file_name(9, 2019), reg::vok1_file_name(9, 2019)})
-    fs::copy_file(reg / name, to / name);
+  for (const std::string& name : names) fs::copy_file(reg / name, to / name);
   return seconds_since(start);
 }
 
@@ -105,7 +105,9 @@ double evaluate(const fs::path& folder, const char* disa, StageTimes& stages) {
 int main(int argc, char** argv) {
   const vok::bench::BenchArguments args = vok::bench::bench_arguments(argc, argv, "/tmp/vok_bench_quilmaro", 1000000);
   keep_month(args.folder / "reg", args.records);
-  const double copy = best_of([&] { return copy_month(args.folder / "reg", args.folder / "copy"); });
+  const std::string voka = reg::voka_file_name(9, 2019), vok1 = reg::vok1_file_name(9, 2019);
+  const double copy = best_of([&] { return copy_files(args.folder / "reg", args.folder / "copy", {voka, vok1}); });
+  const double copy_records = best_of([&] { return copy_files(args.folder / "reg", args.folder / "copy", {voka}); });
   fs::remove_all(args.folder / "copy");
   ::setenv("VOK_STAGE_TIMES", "1", 1);
   StageTimes stages;
@@ -117,7 +119,24 @@ int main(int argc, char** argv) {
   fmt::print("confirm and OK with DISA 01  {:8.3f} s\n", whole);
   fmt::print("evaluation                   {:8.3f} s  {:5.2f}x the copy (target: at most 5x)\n", evaluation,
              evaluation / copy);
-  for (const auto& [name, seconds] : stages)
-    fmt::print("  {:27}{:8.3f} s  {:5.2f}x the copy\n", name, seconds, seconds / copy);
+  // The working table the last evaluation left, read once to warm the cache, then timed.
+  const fs::path working = args.folder / "root/Tablas Calidad/Setiembre2019" / voka;
+  vok::bench::plain_read(working);
+  const double read_working = best_of([&] {
+    const auto start = Clock::now();
+    vok::bench::plain_read(working);
+    return seconds_since(start);
+  });
+  const auto stage = [&](const char* name) { return stages.contains(name) ? stages.at(name) : 0.0; };
+  fmt::print("plain copy of the record table {:6.3f} s, plain read of the working table {:6.3f} s\n", copy_records,
+             read_working);
+  fmt::print("  stage 1                    {:8.3f} s  {:5.2f}x the copy of the month (target: at most 5x)\n",
+             stage("Ejecutar_Integralidad"), stage("Ejecutar_Integralidad") / copy);
+  const double two_three = stage("Ejecutar_Consistencia") + stage("Ejecutar_logica");
+  fmt::print("  stages 2 and 3             {:8.3f} s  {:5.2f}x the copy of the record table (target: at most 4x)\n",
+             two_three, two_three / copy_records);
+  fmt::print("  stage 4                    {:8.3f} s  {:5.2f}x the read of the working table (target: at most 3x for its "
+             "tables and for its checks)\n",
+             stage("Nuevas_Funciones"), stage("Nuevas_Funciones") / read_working);
   return 0;
 }

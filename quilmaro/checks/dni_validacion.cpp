@@ -129,8 +129,34 @@ std::vector<Selected> select_persons(const dbf::Table& working) {
     out.push_back({row.recno(), dni_key(number), number, row.integer(dia), row.integer(edad), row.integer(mes),
                    row.text(tip_edad)});
   });
-  std::stable_sort(out.begin(), out.end(), in_order);
-  return out;
+  // Sorted through small keys (ties by position, as a stable sort keeps them), then laid out.
+  struct SortKey {
+    DniKey key;
+    int64_t dia, edad;
+    unsigned char unit;
+    uint32_t at;
+  };
+  std::vector<SortKey> keys(out.size());
+  for (size_t i = 0; i < out.size(); ++i)
+    keys[i] = {out[i].key, out[i].dia, out[i].edad,
+               static_cast<unsigned char>(out[i].tip_edad.empty() ? '\0' : out[i].tip_edad[0]), static_cast<uint32_t>(i)};
+  const bool long_units = std::any_of(out.begin(), out.end(), [](const Selected& x) { return x.tip_edad.size() > 1; });
+  const bool long_numbers = std::any_of(out.begin(), out.end(), [](const Selected& x) { return x.dni.size() > 24; });
+  if (long_units || long_numbers) {
+    std::stable_sort(out.begin(), out.end(), in_order);
+    return out;
+  }
+  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.dia != b.dia) return a.dia < b.dia;
+    if (a.edad != b.edad) return a.edad < b.edad;
+    if (a.unit != b.unit) return a.unit < b.unit;
+    return a.at < b.at;
+  });
+  std::vector<Selected> sorted;
+  sorted.reserve(out.size());
+  for (const SortKey& k : keys) sorted.push_back(out[k.at]);
+  return sorted;
 }
 
 // Each record against the next two records of its dni; 1 for every record of an incoherent pair.
