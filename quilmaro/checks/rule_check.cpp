@@ -10,6 +10,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -90,20 +91,32 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
   }
   std::array<dbf::Field, 6> slots;
   for (size_t k = 0; k < 6; ++k) slots[k] = working.field(fmt::format("codigo{}", k + 1));
-  std::vector<Job> jobs;
-  working.scan([&](const dbf::Row& row) {
-    uint32_t seen[6];
-    for (uint8_t k = 0; k < 6; ++k) {
-      char key[kCodeWidth];
-      const std::string_view text = row.text(slots[k]);
-      std::memset(key, ' ', kCodeWidth);
-      std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-      seen[k] = codes.find(key);
-      // A code is judged at its first slot only.
-      if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
-      for (const uint32_t e : entries_of_code[seen[k]]) jobs.push_back({e, row.recno(), static_cast<uint8_t>(k + 1)});
+  // Consecutive parts of the rows at once, their jobs joined in part order (record order).
+  const uint32_t rows = working.record_count();
+  if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
+  const size_t parts = xbase::parts_for(rows, 16384);
+  std::vector<xbase::PartState<std::vector<Job>>> part_jobs(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    std::vector<Job>& own = part_jobs[part].state;
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (row.deleted()) continue;
+      uint32_t seen[6];
+      for (uint8_t k = 0; k < 6; ++k) {
+        char key[kCodeWidth];
+        const std::string_view text = row.text(slots[k]);
+        std::memset(key, ' ', kCodeWidth);
+        std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
+        seen[k] = codes.find(key);
+        // A code is judged at its first slot only.
+        if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
+        for (const uint32_t e : entries_of_code[seen[k]]) own.push_back({e, recno, static_cast<uint8_t>(k + 1)});
+      }
     }
   });
+  std::vector<Job> jobs;
+  for (const auto& part : part_jobs) jobs.insert(jobs.end(), part.state.begin(), part.state.end());
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.entry < b.entry; });
   return jobs;
 }
