@@ -1,6 +1,7 @@
 #include "platform/xbase/table_writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -102,6 +103,24 @@ void ColumnCopy::set_empty(dbf::RecordBuffer& out) const {
     out.set_null(to_, std::nullopt, true);  // blanks the field, zeroes a binary one
 }
 
+namespace {
+
+// True when a row of `a` is laid out byte for byte as a row of `b`.
+bool same_row_layout(const dbf::Table& a, const dbf::Table& b) {
+  if (a.record_length() != b.record_length() || a.fields().size() != b.fields().size()) return false;
+  const auto same_field = [](const dbf::Field& x, const dbf::Field& y) {
+    return x.offset == y.offset && x.length == y.length && x.decimals == y.decimals && x.type == y.type &&
+           x.null_bit == y.null_bit;
+  };
+  for (size_t i = 0; i < a.fields().size(); ++i)
+    if (!same_field(a.field(i), b.field(i))) return false;
+  const auto& fa = a.null_flags_field();
+  const auto& fb = b.null_flags_field();
+  return fa.has_value() == fb.has_value() && (!fa || same_field(*fa, *fb));
+}
+
+}  // namespace
+
 uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest,
                    std::optional<dbf::Format> format) {
   TableWriter writer(dest, source.fields(), {.format = format.value_or(source.format()), .codepage = source.codepage()});
@@ -109,10 +128,23 @@ uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, con
   std::vector<ColumnCopy> columns;
   for (size_t i = 0; i < source.fields().size(); ++i)
     columns.emplace_back(source, source.field(i), out_table, out_table.field(i));
+  // Rows of the same layout are copied whole; a null field is then emptied as a column copy
+  // empties it.
+  const bool whole_rows = same_row_layout(source, out_table);
+  std::vector<size_t> nullable;
+  for (size_t i = 0; i < source.fields().size(); ++i)
+    if (source.field(i).null_bit >= 0) nullable.push_back(i);
+  const std::optional<dbf::Field>& flags = source.null_flags_field();
   for (const uint32_t recno : rows) {
     const dbf::Row row = source.row(recno);
     dbf::RecordBuffer& record = writer.blank_row();
-    for (const ColumnCopy& c : columns) c.copy(row, record);
+    if (whole_rows) {
+      std::memcpy(record.bytes().data() + 1, row.data() + 1, source.record_length() - 1);
+      for (const size_t i : nullable)
+        if (row.is_null(source.field(i), flags)) columns[i].set_empty(record);
+    } else {
+      for (const ColumnCopy& c : columns) c.copy(row, record);
+    }
     writer.append(record);
   }
   writer.commit();
