@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   frontend.set_commands({
       [&program](std::string_view name, const std::function<void()>& work) { return program.run_command(name, work); },
       [&program] { program.salir(); },
-      [&session, &stages] { quilmaro::btnLocalizacion(session, stages); },
+      [&session, &frontend, &stages] { quilmaro::btnLocalizacion(session, frontend, stages); },
   });
 
   program.run({std::string(quilmaro::kRutamatriz), std::string(quilmaro::kRutabase)});

@@ -41,8 +41,7 @@ Menu1::Menu1(QMenuBar& bar, const State& state, Menu1Actions actions)
 
 void Menu1::show_state() {
   refresh_->setEnabled(!refresh_disabled(state_));
-  // Until the desktop gives the bar a window to open, it stays disabled.
-  resultados_->setEnabled(!results_disabled(state_) && actions_.resultados);
+  resultados_->setEnabled(!results_disabled(state_));
 }
 
 }  // namespace vok::quilmaro

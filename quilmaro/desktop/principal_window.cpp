@@ -13,25 +13,9 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/ui/qt_text.h"
+#include "quilmaro/desktop/controls.h"
 
 namespace vok::quilmaro {
-namespace {
-
-void label(QWidget* parent, const char* text, QRect geometry) {
-  auto* l = new QLabel(ui::to_qstring(text), parent);
-  l->setGeometry(geometry);
-}
-
-QFrame* container(QWidget* parent, const char* name, QRect geometry) {
-  auto* frame = new QFrame(parent);
-  frame->setObjectName(QString::fromLatin1(name));
-  frame->setFrameShape(QFrame::StyledPanel);
-  frame->setGeometry(geometry);
-  return frame;
-}
-
-}  // namespace
-
 PrincipalWindow::PrincipalWindow(Session& session, PrincipalDesktop& desktop, CommandRun run_command,
                                  std::function<void()> on_ok, const std::filesystem::path& background,
                                  QWidget* parent)
@@ -42,20 +26,20 @@ PrincipalWindow::PrincipalWindow(Session& session, PrincipalDesktop& desktop, Co
       on_ok_(std::move(on_ok)),
       background_(ui::path_to_qstring(background)) {
   setObjectName(QStringLiteral("principal"));
-  label(this, "Ruta de Tablas VOK :", {20, 20, 130, 24});
+  add_label(this, "Ruta de Tablas VOK :", {20, 20, 130, 24});
   txtRutaBase_ = new QLineEdit(this);
   txtRutaBase_->setObjectName(QStringLiteral("txtRutaBase"));
   txtRutaBase_->setReadOnly(true);
   txtRutaBase_->setGeometry(150, 20, 300, 24);
   button(this, "cmdRuta", "...", {455, 20, 40, 24}, [this] { run([this] { cmdRuta(session_, desktop_); }); });
 
-  label(this, "Período de Evaluación:", {20, 60, 200, 20});
-  contPeriodo_ = container(this, "contPeriodo", {20, 82, 480, 56});
-  label(contPeriodo_, "Año:", {10, 16, 35, 24});
-  ComboAnio_ = combo(contPeriodo_, "ComboAnio", {45, 16, 90, 24});
+  add_label(this, "Período de Evaluación:", {20, 60, 200, 20});
+  contPeriodo_ = add_container(this, "contPeriodo", {20, 82, 480, 56});
+  add_label(contPeriodo_, "Año:", {10, 16, 35, 24});
+  ComboAnio_ = add_list(contPeriodo_, "ComboAnio", {45, 16, 90, 24});
   for (std::string_view anio : kAnios) ComboAnio_->addItem(ui::to_qstring(anio));
-  label(contPeriodo_, "Mes:", {150, 16, 35, 24});
-  ComboMes_ = combo(contPeriodo_, "ComboMes", {185, 16, 120, 24});
+  add_label(contPeriodo_, "Mes:", {150, 16, 35, 24});
+  ComboMes_ = add_list(contPeriodo_, "ComboMes", {185, 16, 120, 24});
   for (std::string_view mes : kMeses) ComboMes_->addItem(ui::to_qstring(mes));
   btnPeriodo_ = button(contPeriodo_, "btnPeriodo", "Confirmar", {340, 14, 120, 28},
                        [this] { run([this] { btnPeriodo(session_); }); });
@@ -68,9 +52,9 @@ PrincipalWindow::PrincipalWindow(Session& session, PrincipalDesktop& desktop, Co
     show_state();
   });
 
-  label(this, "Ámbito Administrativo:", {20, 150, 200, 20});
-  contLocalizacion_ = container(this, "contLocalizacion", {20, 172, 480, 56});
-  ComboDisa_ = combo(contLocalizacion_, "ComboDisa", {10, 16, 310, 24});
+  add_label(this, "Ámbito Administrativo:", {20, 150, 200, 20});
+  contLocalizacion_ = add_container(this, "contLocalizacion", {20, 172, 480, 56});
+  ComboDisa_ = add_list(contLocalizacion_, "ComboDisa", {10, 16, 310, 24});
   btnLocalizacion_ = button(contLocalizacion_, "btnLocalizacion", "OK", {340, 14, 120, 28},
                             [this] { run(on_ok_); });
   connect(ComboDisa_, &QComboBox::activated, this, [this](int index) {
@@ -90,13 +74,6 @@ QPushButton* PrincipalWindow::button(QWidget* parent, const char* name, const ch
   b->setGeometry(geometry);
   connect(b, &QPushButton::clicked, this, [work = std::move(work)] { work(); });
   return b;
-}
-
-QComboBox* PrincipalWindow::combo(QWidget* parent, const char* name, QRect geometry) {
-  auto* c = new QComboBox(parent);
-  c->setObjectName(QString::fromLatin1(name));
-  c->setGeometry(geometry);
-  return c;
 }
 
 void PrincipalWindow::run(const std::function<void()>& work) {

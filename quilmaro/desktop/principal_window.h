@@ -42,7 +42,6 @@ class PrincipalWindow final : public QWidget {
  private:
   QPushButton* button(QWidget* parent, const char* name, const char* caption, QRect geometry,
                       std::function<void()> work);
-  QComboBox* combo(QWidget* parent, const char* name, QRect geometry);
   void run(const std::function<void()>& work);
   // contLocalizacion received the focus from another control of the window.
   void focus_changed(QWidget* old, QWidget* now);

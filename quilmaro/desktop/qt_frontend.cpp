@@ -28,7 +28,8 @@ ui::ApplicationWindowOptions principal_frame_options() {
 
 QtFrontend::QtFrontend(ui::ApplicationWindow& window, Session& session) : window_(window), session_(session) {}
 
-QtFrontend::~QtFrontend() = default;
+// The results window's model holds the session: it goes before the session does.
+QtFrontend::~QtFrontend() { delete cobertura_; }
 
 bool QtFrontend::run(std::string_view name, const std::function<void()>& work) {
   const bool done = commands_.run ? commands_.run(name, work) : (work(), true);
@@ -47,6 +48,7 @@ void QtFrontend::build_menu() {
   Menu1Actions actions;
   actions.salir = [this] { run("menu1", [this] { if (commands_.salir) commands_.salir(); }); };
   actions.refresh = [this] { run("menu1", [this] { refresh(session_); }); };
+  actions.resultados = [this] { run("menu1", [this] { open_cobertura(); }); };
   actions.acerca = [this] { run("menu1", [this] { show_acerca(); }); };
   menu_ = std::make_unique<Menu1>(*window_.menuBar(), session_.state, std::move(actions));
 }
@@ -83,6 +85,21 @@ void QtFrontend::open_principal() {
   window_.setWindowIcon(QIcon(ui::path_to_qstring(picture("imagen_ok 32.ico"))));
   window_.show();
   principal_->show_state();
+}
+
+void QtFrontend::open_cobertura() {
+  // A closed window is only waiting to be deleted.
+  if (cobertura_ && cobertura_->isVisible()) {
+    cobertura_->showNormal();
+    cobertura_->raise();
+    cobertura_->activateWindow();
+    return;
+  }
+  auto model = std::make_unique<Cobertura>(session_);
+  const auto command_run = [this](std::string_view name, const std::function<void()>& work) { return run(name, work); };
+  cobertura_ = new CoberturaWindow(std::move(model), command_run, picture("pantalla cobertura.png"),
+                                   picture("imagen_ok 32.ico"), &window_);
+  cobertura_->show();
 }
 
 void QtFrontend::show_acerca() {

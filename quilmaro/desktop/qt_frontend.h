@@ -1,6 +1,6 @@
 #pragma once
 // The desktop of quilmaro on Qt: principal as the program's only frame, its menu bar
-// menu1, the about box and the event loop, behind the Frontend the program talks to.
+// menu1, the about box, the results window and the event loop, behind the Frontend the program talks to.
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +13,7 @@
 
 #include "platform/ui/application_window.h"
 #include "quilmaro/desktop/acerca.h"
+#include "quilmaro/desktop/cobertura_window.h"
 #include "quilmaro/desktop/menu1.h"
 #include "quilmaro/desktop/principal_window.h"
 #include "quilmaro/shell/program.h"
@@ -48,6 +49,8 @@ class QtFrontend final : public Frontend {
   // Puts principal's controls into the frame with its caption, picture and icon from the
   // root's imagenes\, and shows it.
   void open_principal() override;
+  // The results window beside principal, over "pantalla cobertura.png"; one at a time.
+  void open_cobertura() override;
   void set_shutdown_hook(std::function<void()> hook) override;
   void run_event_loop() override;
   void end_event_loop() override;
@@ -58,6 +61,7 @@ class QtFrontend final : public Frontend {
   PrincipalWindow* principal() const { return principal_; }
   Menu1* menu() const { return menu_.get(); }
   Acerca* acerca() const { return acerca_; }
+  CoberturaWindow* cobertura() const { return cobertura_; }
 
  private:
   bool run(std::string_view name, const std::function<void()>& work);
@@ -69,6 +73,7 @@ class QtFrontend final : public Frontend {
   std::unique_ptr<Menu1> menu_;
   QPointer<PrincipalWindow> principal_;
   QPointer<Acerca> acerca_;
+  QPointer<CoberturaWindow> cobertura_;
 };
 
 }  // namespace vok::quilmaro

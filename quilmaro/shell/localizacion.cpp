@@ -181,7 +181,7 @@ void write_generales(Session& session) {
   session.current_table.clear();
 }
 
-void btnLocalizacion(Session& session, const std::vector<PipelineStage>& stages) {
+void btnLocalizacion(Session& session, PrincipalDesktop& desktop, const std::vector<PipelineStage>& stages) {
   State& s = session.state;
   rebuild_cie10(session);
   prepare_scratch_folders(session);
@@ -206,6 +206,7 @@ void btnLocalizacion(Session& session, const std::vector<PipelineStage>& stages)
     evaluate(session, stages);
   }
   s.default_folder = s.rutamatriz;
+  desktop.open_cobertura();
 }
 
 }  // namespace vok::quilmaro

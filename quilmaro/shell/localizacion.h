@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quilmaro/shell/pipeline.h"
+#include "quilmaro/shell/principal.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -42,10 +43,11 @@ void ComboDisa_changed(State& state, std::string_view cod_disa);
 // DISA disables the DISA group and sets the DISA mode; unless the result folder holds
 // exactly kSkipFileCount files, among them every table of a complete evaluation, the folder
 // is emptied and `stages` run in order, each under session.run_step, then the success
-// message, Generales and VOK_TEMP emptied. Last the root becomes the default folder.
+// message, Generales and VOK_TEMP emptied. Last the root becomes the default folder and
+// `desktop` opens the results window.
 // The `_original` copies that "Confirmar" made stay as they are, in both ways.
 // Throws MissingFile for a catalog or table it needs, CommandAbandoned when a stage failed.
-void btnLocalizacion(Session& session, const std::vector<PipelineStage>& stages);
+void btnLocalizacion(Session& session, PrincipalDesktop& desktop, const std::vector<PipelineStage>& stages);
 
 // Generales.dbf of the month's result folder from its working record table
 // (nombrevoka): the rows whose sw is 1, with all of that table's fields in its order, in

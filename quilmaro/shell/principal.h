@@ -35,6 +35,9 @@ class PrincipalDesktop {
   // The folder dialog, starting at `start` (Windows form); the chosen folder in Windows
   // form ending with a backslash, or nullopt when the user cancelled.
   virtual std::optional<std::string> choose_folder(std::string_view start) = 0;
+  // Opens the results window `cobertura` beside principal, or brings the open one forward.
+  // May throw MissingFile (the administrator mode's DISA list).
+  virtual void open_cobertura() = 0;
 };
 
 // Where this run's root and the register's folder are (Windows form, ending with "\").

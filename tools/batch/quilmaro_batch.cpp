@@ -132,6 +132,8 @@ class BatchDesktop final : public quilmaro::Frontend {
       : commands_(std::move(commands)), tables_(std::move(tables)) {}
   void build_menu() override {}
   std::optional<std::string> choose_folder(std::string_view) override { return tables_; }
+  // "OK" opens no window here: the report command opens the results window as the menu does.
+  void open_cobertura() override {}
   void hide_application_window() override {}
   void open_principal() override {}
   void set_shutdown_hook(std::function<void()>) override {}
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
   quilmaro::Program* running = nullptr;
   // "Confirmar", then "OK" when the period was confirmed. True when the DISA was accepted,
   // or none was chosen.
-  const auto evaluate = [&](const Command& command) {
+  const auto evaluate = [&](const Command& command, quilmaro::PrincipalDesktop& desktop) {
     const quilmaro::PrincipalControls& c = session.state.principal;
     const bool confirmed = running->run_command("btnPeriodo", [&] {
       quilmaro::ComboAnio_changed(session.state, command.anio);
@@ -258,7 +260,7 @@ int main(int argc, char** argv) {
     }
     quilmaro::ComboDisa_changed(session.state, command.disa);
     const bool done = running->run_command("btnLocalizacion", [&] {
-      quilmaro::btnLocalizacion(session, batch_stages());
+      quilmaro::btnLocalizacion(session, desktop, batch_stages());
     });
     return done && (command.disa.empty() || !c.btnLocalizacion_enabled);
   };
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
         if (tables) running->run_command("cmdRuta", [&] { quilmaro::cmdRuta(session, desktop); });
         for (const Command& command : commands) {
           if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
-          if (command.name == "evaluate") all_done &= evaluate(command);
+          if (command.name == "evaluate") all_done &= evaluate(command, desktop);
           if (command.name == "report") all_done &= report(command);
           if (running->aborted() || unknown_disa || refused_choice) return;
         }

@@ -44,7 +44,7 @@ class LocalizacionTest : public OpenedQuilmaroTest {
   }
   void ok(std::string_view disa) {
     ComboDisa_changed(session.state, disa);
-    btnLocalizacion(session, recording_stages());
+    btnLocalizacion(session, desktop, recording_stages());
   }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
@@ -83,6 +83,7 @@ TEST_F(LocalizacionTest, NoDisaChosenPreparesTheFoldersAndStopsSilently) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(session.state.principal.contLocalizacion_enabled);
+  EXPECT_EQ(desktop.coberturas, 0);
 }
 
 TEST_F(LocalizacionTest, ARefusedDisaCanBeFollowedByOneThatIsEvaluated) {
@@ -101,6 +102,7 @@ TEST_F(LocalizacionTest, ARefusedDisaCanBeFollowedByOneThatIsEvaluated) {
   EXPECT_TRUE(s.principal.contLocalizacion_enabled && s.principal.ComboDisa_enabled && s.principal.btnLocalizacion_enabled);
   EXPECT_TRUE(ran.empty());
   EXPECT_TRUE(s.default_folder.empty());
+  EXPECT_EQ(desktop.coberturas, 0);
 
   ui.messages.clear();
   ok("07");
@@ -117,6 +119,7 @@ TEST_F(LocalizacionTest, ARefusedDisaCanBeFollowedByOneThatIsEvaluated) {
   EXPECT_FALSE(s.banderatekar || s.flagcobertura);
   EXPECT_EQ(s.rutacalidad, "C:\\vok_\\Tablas Calidad\\Setiembre2019\\");
   EXPECT_EQ(s.default_folder, "C:\\vok_\\");
+  EXPECT_EQ(desktop.coberturas, 1);  // the results window opens last
   EXPECT_EQ(files_in(result_folder()), 0u);  // emptied; stages that write nothing leave nothing
   EXPECT_EQ(files_in(base() / "VOK_TEMP"), 0u);
   EXPECT_EQ(file_bytes::read(base() / "voka0919.dbf"), voka);
@@ -174,7 +177,7 @@ TEST_F(LocalizacionTest, AFailedStageEndsTheEvaluationUnderTheErrorBox) {
   stages.insert(stages.begin() + 1, {"Ejecutar_Falla", [](Session&) { throw std::runtime_error("roto"); }});
   ComboDisa_changed(session.state, "07");
   ui.answers = {ui::Answer::Ok, ui::Answer::Ignore};
-  EXPECT_FALSE(program.run_command("btnLocalizacion", [&] { btnLocalizacion(session, stages); }));
+  EXPECT_FALSE(program.run_command("btnLocalizacion", [&] { btnLocalizacion(session, desktop, stages); }));
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].text, kSeRealizaEvaluacion);
   EXPECT_NE(ui.messages[1].text.find("Ejecutar_Falla"), std::string::npos) << ui.messages[1].text;
@@ -210,7 +213,7 @@ TEST_F(LocalizacionTest, GeneralesHoldsTheWorkingRecordsThatFailed) {
 TEST_F(LocalizacionTest, AMissingMonthTableIsNamed) {
   fs::remove(base() / "voka0919.dbf");
   ComboDisa_changed(session.state, "07");
-  EXPECT_THROW(btnLocalizacion(session, recording_stages()), MissingFile);
+  EXPECT_THROW(btnLocalizacion(session, desktop, recording_stages()), MissingFile);
   EXPECT_TRUE(ran.empty());
 }
 

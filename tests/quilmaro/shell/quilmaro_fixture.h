@@ -22,6 +22,7 @@ class RecordingDesktop final : public Frontend {
  public:
   void build_menu() override { ++menus; }
   std::optional<std::string> choose_folder(std::string_view) override { return chosen; }
+  void open_cobertura() override { ++coberturas; }
   void hide_application_window() override {}
   void open_principal() override { ++opened; }
   void set_shutdown_hook(std::function<void()> h) override { hook = std::move(h); }
@@ -30,7 +31,7 @@ class RecordingDesktop final : public Frontend {
   }
   void end_event_loop() override { ++ended; }
 
-  int menus = 0, opened = 0, ended = 0;
+  int menus = 0, opened = 0, ended = 0, coberturas = 0;
   std::optional<std::string> chosen;  // what the folder dialog answers
   std::function<void()> in_loop;      // what the user does while the loop runs
   std::function<void()> hook;

@@ -1,0 +1,263 @@
+#include "quilmaro/desktop/cobertura_window.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include <utility>
+
+#include "platform/ui/qt_text.h"
+#include "quilmaro/desktop/controls.h"
+#include "quilmaro/shell/principal.h"
+
+namespace vok::quilmaro {
+namespace {
+
+using L = ScopeLevel;
+
+constexpr int kWidth = 560, kHeight = 400;
+
+size_t index_of(ScopeLevel level) { return static_cast<size_t>(level); }
+
+// An option group shows no choice only while it is not exclusive.
+void check(QButtonGroup& options, int option) {
+  options.setExclusive(false);
+  for (QAbstractButton* b : options.buttons()) b->setChecked(options.id(b) == option);
+  options.setExclusive(true);
+}
+
+// Shift, Ctrl and Alt pressed alone are no key: they only change the next one.
+bool modifier_alone(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<int> administrator_key_code(const QKeyEvent& event) {
+  const int key = event.key();
+  const Qt::KeyboardModifiers m = event.modifiers();
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
+    const int f = key - Qt::Key_F1 + 1;
+    if (f >= 11) {
+      const int plain = f == 11 ? 133 : 134;
+      if (m & Qt::AltModifier) return plain + 6;
+      if (m & Qt::ControlModifier) return plain + 4;
+      if (m & Qt::ShiftModifier) return plain + 2;
+      return plain;
+    }
+    if (m & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier)) return std::nullopt;
+    return f == 1 ? 28 : 1 - f;
+  }
+  const QString text = event.text();
+  if (text.size() == 1) return text.at(0).unicode();
+  return std::nullopt;
+}
+
+CoberturaWindow::CoberturaWindow(std::unique_ptr<Cobertura> model, CommandRun run_command,
+                                 const std::filesystem::path& background, const std::filesystem::path& icon,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      model_(std::move(model)),
+      run_(std::move(run_command)),
+      background_(ui::path_to_qstring(background)),
+      key_wait_(new QTimer(this)) {
+  setObjectName(QStringLiteral("cobertura"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowIcon(QIcon(ui::path_to_qstring(icon)));
+  setFixedSize(kWidth, kHeight);
+
+  lblTitulo_ = add_label(this, "", {20, 10, 520, 30});
+  lblTitulo_->setObjectName(QStringLiteral("lblTitulo"));
+  QFont big = lblTitulo_->font();
+  big.setBold(true);
+  big.setPointSize(big.pointSize() + 4);
+  lblTitulo_->setFont(big);
+
+  add_label(this, "Nivel de Evaluación :", {20, 48, 200, 20});
+  QFrame* evaluacion = add_container(this, "ContEvaluacion", {20, 70, 520, 176});
+  add_level(evaluacion, L::Disa, "GrupoDiresa", "Todas las DIRESA", "DIRESA particular", "CmbDisa", 8);
+  add_level(evaluacion, L::Red, "GrupoRed", "Todas las redes", "Red particular", "CmbRed", 50);
+  add_level(evaluacion, L::Microred, "GrupoMicrored", "Todas las microredes", "Microred particular", "CmbMicred", 92);
+  add_level(evaluacion, L::Establishment, "GrupoEESS", "Todos los EE.SS", "EE.SS particular", "CmbEstab", 134);
+
+  add_label(this, "Seleccione el período a evaluar: ", {20, 256, 260, 20});
+  add_period(this);
+
+  // The report step is started by "Ejecutar"; its own button never shows.
+  auto* reporte = new QPushButton(QStringLiteral("Generar reporte"), this);
+  reporte->setObjectName(QStringLiteral("btnReporte"));
+  reporte->hide();
+
+  lblGrid_ = add_label(this, "", {20, 350, 520, 20});
+  lblGrid_->setObjectName(QStringLiteral("lblGrid"));
+
+  key_wait_->setSingleShot(true);
+  key_wait_->setInterval(kKeyWaitMilliseconds);
+  connect(key_wait_, &QTimer::timeout, this, [this] { test_key(std::exchange(waiting_key_, std::nullopt)); });
+  show_state();
+}
+
+CoberturaWindow::~CoberturaWindow() { qApp->removeEventFilter(this); }
+
+void CoberturaWindow::add_level(QWidget* parent, ScopeLevel level, const char* group, const char* first,
+                                const char* second, const char* combo, int top) {
+  Level& l = levels_[index_of(level)];
+  l.group = add_container(parent, group, {10, top, 300, 34});
+  l.options = new QButtonGroup(l.group);
+  int left = 6;
+  for (const auto& [option, text] : {std::pair{1, first}, std::pair{2, second}}) {
+    auto* b = new QRadioButton(ui::to_qstring(text), l.group);
+    b->setObjectName(QStringLiteral("Option%1").arg(option));
+    b->setGeometry(left, 6, 146, 22);
+    l.options->addButton(b, option);
+    left += 148;
+  }
+  connect(l.options, &QButtonGroup::idClicked, this,
+          [this, level](int option) { run([this, level, option] { model_->option_chosen(level, option); }); });
+  l.combo = add_list(parent, combo, {320, top + 5, 190, 24});
+  connect(l.combo, &QComboBox::activated, this, [this, level, box = l.combo](int index) {
+    const std::string code = box->itemData(index).toString().toStdString();
+    run([this, level, &code] { model_->entry_chosen(level, code); });
+  });
+}
+
+void CoberturaWindow::add_period(QWidget* parent) {
+  QFrame* cobertura = add_container(parent, "ContCobertura", {20, 278, 380, 56});
+  add_label(cobertura, "Año", {10, 16, 35, 24});
+  ComboAnioCobertura_ = add_list(cobertura, "ComboAnioCobertura", {45, 16, 90, 24});
+  ComboAnioCobertura_->insertSeparator(0);
+  for (std::string_view anio : kAnios) ComboAnioCobertura_->addItem(ui::to_qstring(anio));
+  add_label(cobertura, "Mes", {150, 16, 35, 24});
+  ComboMesCobertura_ = add_list(cobertura, "ComboMesCobertura", {185, 16, 130, 24});
+  ComboMesCobertura_->insertSeparator(0);
+  for (std::string_view mes : kMeses) ComboMesCobertura_->addItem(ui::to_qstring(mes));
+  // Behind each separator line the month's position is its number.
+  connect(ComboAnioCobertura_, &QComboBox::activated, this, [this](int index) {
+    const std::string anio = index > 0 ? ComboAnioCobertura_->itemText(index).toStdString() : std::string();
+    run([this, &anio] { model_->ComboAnioCobertura_changed(anio); });
+  });
+  connect(ComboMesCobertura_, &QComboBox::activated, this,
+          [this](int index) { run([this, index] { model_->ComboMesCobertura_changed(index); }); });
+
+  btnConfirmar_ = new QPushButton(QStringLiteral("Ejecutar"), parent);
+  btnConfirmar_->setObjectName(QStringLiteral("btnConfirmar"));
+  btnConfirmar_->setGeometry(420, 292, 120, 28);
+  connect(btnConfirmar_, &QPushButton::clicked, this, [this] { run([this] { model_->btnConfirmar(); }); });
+}
+
+void CoberturaWindow::run(const std::function<void()>& work) {
+  run_("cobertura", work);
+  show_state();
+}
+
+void CoberturaWindow::show_level(ScopeLevel level, const OptionGroup& group, const ScopeCombo& combo, int option,
+                                 const std::string& code) {
+  const Level& l = levels_[index_of(level)];
+  l.group->setVisible(group.shown);
+  l.group->setEnabled(group.enabled);
+  l.options->button(2)->setEnabled(group.second_available);
+  check(*l.options, option);
+  const QSignalBlocker blocker(l.combo);
+  l.combo->clear();
+  for (const ScopeEntry& e : combo.items) l.combo->addItem(ui::to_qstring(e.name), ui::to_qstring(e.code));
+  l.combo->setCurrentIndex(code.empty() ? -1 : l.combo->findData(ui::to_qstring(code)));
+  l.combo->setEnabled(combo.enabled);
+}
+
+void CoberturaWindow::show_state() {
+  const CoberturaControls& c = model_->controls();
+  const State& s = model_->state();
+  setWindowTitle(ui::to_qstring(c.Caption));
+  lblTitulo_->setText(ui::to_qstring(c.lblTitulo));
+  show_level(L::Disa, c.GrupoDiresa, c.CmbDisa, s.inddisa, s.valdisa);
+  show_level(L::Red, c.GrupoRed, c.CmbRed, s.indred, s.valred);
+  show_level(L::Microred, c.GrupoMicrored, c.CmbMicred, s.indmicrored, s.valmicred);
+  show_level(L::Establishment, c.GrupoEESS, c.CmbEstab, s.indestab, s.valestab);
+  {
+    const QSignalBlocker anio(ComboAnioCobertura_), mes(ComboMesCobertura_);
+    const int year = ComboAnioCobertura_->findText(ui::to_qstring(c.ComboAnioCobertura));
+    ComboAnioCobertura_->setCurrentIndex(c.ComboAnioCobertura.empty() ? -1 : year);
+    ComboMesCobertura_->setCurrentIndex(c.ComboMesCobertura == 0 ? -1 : c.ComboMesCobertura);
+  }
+  ComboAnioCobertura_->setEnabled(c.period_enabled);
+  ComboMesCobertura_->setEnabled(c.period_enabled);
+  btnConfirmar_->setEnabled(c.period_enabled);
+  lblGrid_->setVisible(c.browsing_shown);
+  lblGrid_->setText(ui::to_qstring(c.lblGrid));
+}
+
+void CoberturaWindow::keyPressEvent(QKeyEvent* event) {
+  if (!key_wait_->isActive() && !modifier_alone(*event)) {
+    waiting_key_ = administrator_key_code(*event);
+    // While the wait runs, the next key to any control of the window is the test's.
+    qApp->installEventFilter(this);
+    key_wait_->start();
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool CoberturaWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || !key_wait_->isActive()) return QWidget::eventFilter(watched, event);
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (target == nullptr || target->window() != this || modifier_alone(key)) return QWidget::eventFilter(watched, event);
+  key_wait_->stop();
+  waiting_key_.reset();
+  test_key(administrator_key_code(key));
+  return true;
+}
+
+void CoberturaWindow::test_key(std::optional<int> code) {
+  qApp->removeEventFilter(this);
+  if (code) run([this, key = *code] { model_->key_pressed(key); });
+}
+
+void CoberturaWindow::closeEvent(QCloseEvent* event) {
+  key_wait_->stop();
+  qApp->removeEventFilter(this);
+  run_("cobertura", [this] { model_->close(); });
+  event->accept();
+}
+
+void CoberturaWindow::paintEvent(QPaintEvent* event) {
+  if (!background_.isNull()) {
+    QPainter painter(this);
+    painter.drawPixmap(rect(), background_);
+  }
+  QWidget::paintEvent(event);
+}
+
+void CoberturaWindow::showEvent(QShowEvent* event) {
+  // Centred when opened; a window restored from the task bar stays where it was.
+  if (event->spontaneous()) return QWidget::showEvent(event);
+  QRect area = frameGeometry();
+  area.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+  move(area.topLeft());
+  QWidget::showEvent(event);
+}
+
+}  // namespace vok::quilmaro

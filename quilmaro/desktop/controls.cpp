@@ -1,0 +1,32 @@
+#include "quilmaro/desktop/controls.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+
+#include "platform/ui/qt_text.h"
+
+namespace vok::quilmaro {
+
+QLabel* add_label(QWidget* parent, const char* text, QRect geometry) {
+  auto* l = new QLabel(ui::to_qstring(text), parent);
+  l->setGeometry(geometry);
+  return l;
+}
+
+QFrame* add_container(QWidget* parent, const char* name, QRect geometry) {
+  auto* frame = new QFrame(parent);
+  frame->setObjectName(QString::fromLatin1(name));
+  frame->setFrameShape(QFrame::StyledPanel);
+  frame->setGeometry(geometry);
+  return frame;
+}
+
+QComboBox* add_list(QWidget* parent, const char* name, QRect geometry) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setGeometry(geometry);
+  return c;
+}
+
+}  // namespace vok::quilmaro

@@ -1,0 +1,253 @@
+// The results window on Qt, offscreen: it shows the model's states, its controls call the
+// handlers, the administrator key works through its one-second wait, and one window at a
+// time opens beside principal.
+
+#include "quilmaro/desktop/cobertura_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "platform/ui/application_window.h"
+#include "quilmaro/desktop/qt_frontend.h"
+#include "tests/quilmaro/results/results_fixture.h"
+#include "tests/support/file_bytes.h"
+
+namespace vok::quilmaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CoberturaWindowTest : public ResultsTest {
+ protected:
+  void SetUp() override {
+    ResultsTest::SetUp();
+    accept_disa_34();
+    write_result("Generales.dbf", {"000006208|34|34|01|01|1", "000007000|34|34|02|01|1"}, {"T_error001"});
+    file_bytes::write(root() / "ajustes.txt", "clave_administrador = 138\n");
+    frontend.build_menu();
+  }
+  // What "OK" leaves for the window: DISA 34 accepted, the DISA mode, the menu entry available.
+  void accept_disa_34() {
+    State& s = session.state;
+    s.niveladmin = 1;
+    s.banderadisa = true;
+    s.banderatekar = false;
+    s.flagcobertura = false;
+    s.principal.ComboDisa = "34";
+  }
+  CoberturaWindow& open_window() {
+    frontend.open_cobertura();
+    CoberturaWindow* w = frontend.cobertura();
+    EXPECT_NE(w, nullptr);
+    return *w;
+  }
+  void close_window() {
+    frontend.cobertura()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  template <typename W>
+  W* control(const char* name) {
+    W* w = frontend.cobertura()->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  QRadioButton* option(const char* group, int n) {
+    return control<QFrame>(group)->findChild<QRadioButton*>(QStringLiteral("Option%1").arg(n));
+  }
+  bool shown(const char* name) { return control<QWidget>(name)->isVisibleTo(frontend.cobertura()); }
+  void choose(const char* combo, int index) {
+    QComboBox* c = control<QComboBox>(combo);
+    c->setCurrentIndex(index);
+    Q_EMIT c->activated(index);
+  }
+  QStringList items(const char* combo) {
+    QStringList out;
+    QComboBox* c = control<QComboBox>(combo);
+    for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+    return out;
+  }
+
+  ui::ApplicationWindow window{principal_frame_options()};
+  QtFrontend frontend{window, session};
+};
+
+TEST_F(CoberturaWindowTest, OpensInTheDisaModeBelowTheConfirmedDisa) {
+  CoberturaWindow& w = open_window();
+  EXPECT_TRUE(w.isVisible() && w.isWindow());
+  EXPECT_FALSE(w.isModal());
+  const Qt::WindowFlags flags = w.windowFlags();
+  EXPECT_TRUE(flags.testFlag(Qt::WindowMinimizeButtonHint) && flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(w.windowTitle(), "Reporte de cobertura - LIMA CIUDAD");
+  EXPECT_EQ(control<QLabel>("lblTitulo")->text(), "LIMA CIUDAD");
+
+  EXPECT_FALSE(shown("GrupoDiresa"));
+  EXPECT_TRUE(shown("GrupoRed") && shown("GrupoMicrored") && shown("GrupoEESS"));
+  EXPECT_TRUE(control<QFrame>("GrupoRed")->isEnabled());
+  EXPECT_FALSE(control<QFrame>("GrupoMicrored")->isEnabled() || control<QFrame>("GrupoEESS")->isEnabled());
+  for (const char* group : {"GrupoRed", "GrupoMicrored", "GrupoEESS"})
+    EXPECT_FALSE(option(group, 1)->isChecked() || option(group, 2)->isChecked()) << group;
+  EXPECT_EQ(option("GrupoRed", 2)->text(), "Red particular");
+  EXPECT_EQ(control<QComboBox>("CmbDisa")->currentText(), "LIMA CIUDAD");
+  for (const char* combo : {"CmbDisa", "CmbRed", "CmbMicred", "CmbEstab"})
+    EXPECT_FALSE(control<QComboBox>(combo)->isEnabled()) << combo;
+  EXPECT_TRUE(items("CmbRed").isEmpty());
+
+  // Each period list starts with its separator line; nothing is chosen.
+  EXPECT_EQ(items("ComboAnioCobertura"), (QStringList{"", "2017", "2018", "2019", "2020"}));
+  EXPECT_EQ(items("ComboMesCobertura").size(), 13);
+  EXPECT_EQ(items("ComboMesCobertura").at(9), "Setiembre");
+  EXPECT_EQ(control<QComboBox>("ComboAnioCobertura")->currentIndex(), -1);
+  EXPECT_EQ(control<QComboBox>("ComboMesCobertura")->currentIndex(), -1);
+  EXPECT_EQ(control<QPushButton>("btnConfirmar")->text(), "Ejecutar");
+  EXPECT_TRUE(control<QPushButton>("btnConfirmar")->isEnabled());
+  EXPECT_FALSE(shown("btnReporte"));
+  EXPECT_FALSE(shown("lblGrid"));
+}
+
+TEST_F(CoberturaWindowTest, TheControlsCallTheHandlersAndEjecutarCutsTheChosenRed) {
+  open_window();
+  option("GrupoRed", 2)->click();
+  EXPECT_EQ(session.state.indred, 2);
+  EXPECT_TRUE(option("GrupoRed", 2)->isChecked());
+  EXPECT_TRUE(control<QComboBox>("CmbRed")->isEnabled());
+  EXPECT_EQ(items("CmbRed"), (QStringList{"RED LIMA", "RED RIMAC"}));
+  choose("CmbRed", 1);
+  EXPECT_EQ(session.state.valred, "02");
+  EXPECT_TRUE(control<QFrame>("GrupoMicrored")->isEnabled());
+
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 9);
+  EXPECT_EQ(frontend.cobertura()->model().controls().ComboAnioCobertura, "2019");
+  EXPECT_EQ(frontend.cobertura()->model().controls().ComboMesCobertura, 9);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+
+  EXPECT_EQ(column(informes() / "Generales.dbf", "cod_2000"), std::vector<std::string>{"000007000"});
+  for (const char* locked : {"ComboAnioCobertura", "ComboMesCobertura", "btnConfirmar"})
+    EXPECT_FALSE(control<QWidget>(locked)->isEnabled()) << locked;
+  EXPECT_EQ(control<QComboBox>("ComboMesCobertura")->currentText(), "Setiembre");
+  EXPECT_TRUE(shown("lblGrid"));
+  EXPECT_EQ(control<QLabel>("lblGrid")->text(), "Tabla de resultados bloqueada(Solo lectura)");
+}
+
+TEST_F(CoberturaWindowTest, APeriodNotEvaluatedIsToldAndEmptiesBothLists) {
+  open_window();
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 10);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Período de Evaluación de Calidad incorrecto. Proceda a verificar.");
+  EXPECT_EQ(control<QComboBox>("ComboAnioCobertura")->currentIndex(), -1);
+  EXPECT_EQ(control<QComboBox>("ComboMesCobertura")->currentIndex(), -1);
+  EXPECT_TRUE(control<QPushButton>("btnConfirmar")->isEnabled());
+}
+
+// The last key of a wait decides: the further key when one comes within the second, else
+// the key that started it. A further key is the test's and reaches no control.
+TEST_F(CoberturaWindowTest, TheAdministratorKeyIsTestedAfterItsWait) {
+  struct Case {
+    const char* name;
+    Qt::Key first;
+    Qt::KeyboardModifiers first_modifiers;
+    std::optional<Qt::Key> further;  // sent to ComboAnioCobertura; none: the wait runs out
+    Qt::KeyboardModifiers further_modifiers;
+    bool switched;
+  };
+  const Case cases[] = {
+      {"Ctrl+F12 alone", Qt::Key_F12, Qt::ControlModifier, std::nullopt, Qt::NoModifier, true},
+      {"F12 alone", Qt::Key_F12, Qt::NoModifier, std::nullopt, Qt::NoModifier, false},
+      {"a key, then Ctrl+F12", Qt::Key_A, Qt::NoModifier, Qt::Key_F12, Qt::ControlModifier, true},
+      {"Ctrl+F12, then a key", Qt::Key_F12, Qt::ControlModifier, Qt::Key_2, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    accept_disa_34();
+    ui.messages.clear();
+    CoberturaWindow& w = open_window();
+    QTest::keyClick(control<QPushButton>("btnConfirmar"), c.first, c.first_modifiers);
+    ASSERT_TRUE(w.key_wait()->isActive()) << c.name;
+    EXPECT_EQ(w.key_wait()->interval(), 1000);
+    EXPECT_TRUE(ui.messages.empty()) << c.name;  // nothing is tested before the wait ends
+    if (c.further) {
+      QTest::keyClick(control<QComboBox>("ComboAnioCobertura"), *c.further, c.further_modifiers);
+      EXPECT_FALSE(w.key_wait()->isActive()) << c.name;
+      EXPECT_EQ(control<QComboBox>("ComboAnioCobertura")->currentIndex(), -1) << c.name;
+    } else {
+      ASSERT_TRUE(QMetaObject::invokeMethod(w.key_wait(), "timeout", Qt::DirectConnection));
+    }
+    EXPECT_EQ(session.state.niveladmin, c.switched ? 99 : 1) << c.name;
+    EXPECT_EQ(ui.messages.size(), c.switched ? 1u : 0u) << c.name;
+    EXPECT_EQ(shown("GrupoDiresa"), c.switched) << c.name;
+    close_window();
+  }
+}
+
+TEST_F(CoberturaWindowTest, TheSwitchShowsTheAdministratorMode) {
+  CoberturaWindow& w = open_window();
+  QTest::keyClick(&w, Qt::Key_F12, Qt::ControlModifier);
+  ASSERT_TRUE(QMetaObject::invokeMethod(w.key_wait(), "timeout", Qt::DirectConnection));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Has activado el modo administrador - TEKAR");
+  EXPECT_EQ(w.windowTitle(), "Reporte de cobertura - Administrador : TEKAR");
+  EXPECT_EQ(control<QLabel>("lblTitulo")->text(), "Control de Calidad - TEKAR");
+  EXPECT_TRUE(shown("GrupoDiresa") && control<QFrame>("GrupoDiresa")->isEnabled());
+  EXPECT_FALSE(option("GrupoDiresa", 1)->isChecked() || option("GrupoDiresa", 2)->isChecked());
+  EXPECT_EQ(items("CmbDisa"), (QStringList{"CALLAO", "LIMA CIUDAD"}));
+  EXPECT_EQ(control<QComboBox>("CmbDisa")->currentIndex(), -1);
+  EXPECT_FALSE(control<QFrame>("GrupoRed")->isEnabled());
+
+  // "DIRESA particular" and a DISA picked: its Reds come into the Red list.
+  option("GrupoDiresa", 2)->click();
+  ASSERT_TRUE(control<QComboBox>("CmbDisa")->isEnabled());
+  choose("CmbDisa", 0);
+  EXPECT_EQ(session.state.valdisa, "07");
+  EXPECT_EQ(items("CmbRed"), (QStringList{"RED CALLAO"}));
+  EXPECT_TRUE(control<QFrame>("GrupoRed")->isEnabled());
+
+  // Reopened: the administrator mode again, with "Todas las DIRESA" chosen.
+  close_window();
+  open_window();
+  EXPECT_EQ(frontend.cobertura()->windowTitle(), "Reporte de cobertura - Administrador : TEKAR");
+  EXPECT_TRUE(option("GrupoDiresa", 1)->isChecked());
+}
+
+TEST_F(CoberturaWindowTest, TheMenuEntryOpensOneWindowAndASecondChoiceBringsItForward) {
+  QAction* entry = frontend.menu()->resultados();
+  frontend.menu()->show_state();
+  ASSERT_TRUE(entry->isEnabled());
+  entry->trigger();
+  QPointer<CoberturaWindow> first = frontend.cobertura();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->parentWidget(), &window);
+  first->setWindowState(Qt::WindowMinimized);
+
+  entry->trigger();
+  EXPECT_EQ(frontend.cobertura(), first.data());
+  EXPECT_FALSE(first->isMinimized());
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(window.findChildren<QWidget*>(QStringLiteral("cobertura"), Qt::FindDirectChildrenOnly).size(), 1);
+
+  // Closing empties the codes and lets the window go; the entry then opens a new one.
+  file_bytes::write(diagnosticos() / "lista.dbf", "x");
+  close_window();
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(session.state.valdisa.empty());
+  EXPECT_FALSE(fs::exists(diagnosticos() / "lista.dbf"));
+  entry->trigger();
+  EXPECT_NE(frontend.cobertura(), nullptr);
+}
+
+}  // namespace
+}  // namespace vok::quilmaro::testing
