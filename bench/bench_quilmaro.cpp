@@ -89,13 +89,14 @@ void read_stage_times(const fs::path& errors, StageTimes& best) {
   }
 }
 
-double evaluate(const fs::path& folder, const char* disa, StageTimes& stages) {
+double evaluate(const fs::path& folder, const char* disa, StageTimes& stages, bool report = false) {
   fs::remove_all(folder / "root");
   const fs::path errors = folder / "stage_times.txt";
-  const double seconds = vok::bench::run_timed({VOK_QUILMARO_BATCH, "--root", (folder / "root").string(), "--register",
-                                                (folder / "reg").string(), "evaluate", "2019", "09", disa},
-                                               errors)
-                             .seconds;
+  std::vector<std::string> command = {VOK_QUILMARO_BATCH, "--root", (folder / "root").string(), "--register",
+                                      (folder / "reg").string(), "evaluate", "2019", "09", disa};
+  // The report step at the DISA's whole scope (case 1000) over the evaluated month.
+  if (report) command.insert(command.end(), {"report", "2019", "09"});
+  const double seconds = vok::bench::run_timed(command, errors).seconds;
   read_stage_times(errors, stages);
   return seconds;
 }
@@ -112,11 +113,12 @@ int main(int argc, char** argv) {
   ::setenv("VOK_STAGE_TIMES", "1", 1);
   StageTimes stages;
   const double frame = best_of([&] { return evaluate(args.folder, "-", stages); });
-  const double whole = best_of([&] { return evaluate(args.folder, "01", stages); });
-  const double evaluation = std::max(0.0, whole - frame);
+  const double whole = best_of([&] { return evaluate(args.folder, "01", stages, true); });
+  // The run with the DISA also reports; the report step's own time is taken out.
+  const double evaluation = std::max(0.0, whole - frame - (stages.contains("report") ? stages.at("report") : 0.0));
   fmt::print("plain copy of the month      {:8.3f} s\n", copy);
   fmt::print("confirm and OK without DISA  {:8.3f} s\n", frame);
-  fmt::print("confirm and OK with DISA 01  {:8.3f} s\n", whole);
+  fmt::print("confirm, OK with DISA 01 and the report {:8.3f} s\n", whole);
   fmt::print("evaluation                   {:8.3f} s  {:5.2f}x the copy (target: at most 5x)\n", evaluation,
              evaluation / copy);
   // The working table the last evaluation left, read once to warm the cache, then timed.
@@ -128,6 +130,12 @@ int main(int argc, char** argv) {
     return seconds_since(start);
   });
   const auto stage = [&](const char* name) { return stages.contains(name) ? stages.at(name) : 0.0; };
+  // One plain copy of the result folder's tables, which the report step cuts.
+  const fs::path results = args.folder / "root/Tablas Calidad/Setiembre2019";
+  std::vector<std::string> tables;
+  for (const auto& entry : fs::directory_iterator(results)) tables.push_back(entry.path().filename().string());
+  const double copy_results = best_of([&] { return copy_files(results, args.folder / "copy", tables); });
+  fs::remove_all(args.folder / "copy");
   fmt::print("plain copy of the record table {:6.3f} s, plain read of the working table {:6.3f} s\n", copy_records,
              read_working);
   fmt::print("  stage 1                    {:8.3f} s  {:5.2f}x the copy of the month (target: at most 5x)\n",
@@ -138,5 +146,8 @@ int main(int argc, char** argv) {
   fmt::print("  stage 4                    {:8.3f} s  {:5.2f}x the read of the working table (target: at most 3x for its "
              "tables and for its checks)\n",
              stage("Nuevas_Funciones"), stage("Nuevas_Funciones") / read_working);
+  fmt::print("  report step (case 1000)    {:8.3f} s  {:5.2f}x the copy of the result folder's tables, {:.3f} s "
+             "(target: at most 3x)\n",
+             stage("report"), stage("report") / copy_results, copy_results);
   return 0;
 }

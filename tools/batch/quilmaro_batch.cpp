@@ -26,8 +26,8 @@
 // message and question goes to standard output, one per line; questions are answered Yes.
 // Exit status 0 when the commands ran to their end; 1 after an unexpected error (its box
 // printed) or a command ended on one of the program's messages; 2 on a usage error.
-// With VOK_STAGE_TIMES set in the environment, each check stage's wall time goes to
-// standard error as "stage NAME SECONDS", for the benchmarks.
+// With VOK_STAGE_TIMES set in the environment, each check stage's wall time, and the report
+// step's as "report", goes to standard error as "stage NAME SECONDS", for the benchmarks.
 
 #include <algorithm>
 #include <cctype>
@@ -282,7 +282,12 @@ int main(int argc, char** argv) {
       }
       cobertura->ComboAnioCobertura_changed(command.anio);
       cobertura->ComboMesCobertura_changed(command.mes);
+      const auto start = std::chrono::steady_clock::now();
       cobertura->btnConfirmar();
+      if (std::getenv("VOK_STAGE_TIMES")) {
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::fprintf(stderr, "stage report %.3f\n", took.count());
+      }
     });
     if (!offered) refused_choice = "a scope choice the results window does not offer";
     return done && offered;
