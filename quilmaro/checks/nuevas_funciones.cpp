@@ -135,7 +135,8 @@ std::vector<dbf::FieldDef> flag_columns(FlagLayout layout) {
   return out;
 }
 
-void write_thematic_table(Session& session, const dbf::Table& working, const ThematicRule& rule,
+// Writes one thematic table; reads the session only, so that several run at once.
+void write_thematic_table(const Session& session, const dbf::Table& working, const ThematicRule& rule,
                           const std::vector<Hit>& hits) {
   const State& s = session.state;
   const StandardColumns standard(working, s.campos_estandar);
@@ -143,7 +144,6 @@ void write_thematic_table(Session& session, const dbf::Table& working, const The
   xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
                             standard.defs(flags, rule.format == dbf::Format::FoxPro),
                             {.format = rule.format, .codepage = working.codepage()});
-  session.current_table = writer.new_path().string();
   const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
@@ -156,14 +156,20 @@ void write_thematic_table(Session& session, const dbf::Table& working, const The
     writer.append(record);
   }
   writer.commit();
-  session.current_table.clear();
 }
 
 // The thematic tables [first, last) of thematic_rules(), from the working table as it is now.
 void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>& hits, size_t first, size_t last) {
   const State& s = session.state;
   const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-  for (size_t i = first; i < last; ++i) write_thematic_table(session, working, thematic_rules()[i], hits[i]);
+  if (working.record_count() > 0) working.row(working.record_count() - 1);  // mapped before the threads read it
+  // Each table on a thread of its own, each written beside and renamed into place; a failure
+  // is the lowest-numbered table's, whose error names its file.
+  session.current_table = host(session, s.rutacalidad).string();
+  xbase::run_parts(last - first, [&](size_t i) {
+    write_thematic_table(session, working, thematic_rules()[first + i], hits[first + i]);
+  });
+  session.current_table.clear();
 }
 
 }  // namespace

@@ -124,15 +124,23 @@ bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, c
 // Rows equal in every byte (delete flag aside), found through open addressing over row numbers.
 class DistinctRows {
  public:
-  DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table) {
+  // The rows' hashes are worked out by parts at once; the rows are then offered in order.
+  DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table), hashes_(rows) {
     size_t capacity = 16;
     while (capacity < static_cast<size_t>(rows) * 2) capacity *= 2;
     slots_.assign(capacity, 0);
+    if (rows > 0) table.row(rows - 1);  // maps the whole table here, before the threads read it
+    const size_t parts = xbase::parts_for(rows, 16384);
+    xbase::run_parts(parts, [&](size_t part) {
+      const size_t end = xbase::part_begin(part + 1, parts, rows);
+      for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r)
+        hashes_[r] = std::hash<std::string_view>{}(content(static_cast<uint32_t>(r)));
+    });
   }
   // True the first time a row of these bytes is offered.
   bool first_time(uint32_t recno) {
     const std::string_view bytes = content(recno);
-    size_t i = std::hash<std::string_view>{}(bytes) & (slots_.size() - 1);
+    size_t i = hashes_[recno] & (slots_.size() - 1);
     for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
       if (content(slots_[i] - 1) == bytes) return false;
     slots_[i] = recno + 1;
@@ -145,6 +153,7 @@ class DistinctRows {
     return {row.data() + 1, static_cast<size_t>(table_.record_length() - 1)};
   }
   const dbf::Table& table_;
+  std::vector<size_t> hashes_;   // by row number
   std::vector<uint32_t> slots_;  // row number + 1; 0 is free
 };
 
