@@ -10,6 +10,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/checks/general_checks.h"
 #include "quilmaro/checks/standard_columns.h"
 #include "platform/xbase/table_writer.h"
@@ -122,13 +123,23 @@ bool incoherent(const Selected& r1, const Selected& p, const Selected& f) {
 std::vector<Selected> select_persons(const dbf::Table& working) {
   const dbf::Field fichafam = working.field("fichafam"), dni = working.field("dni"), dia = working.field("dia"),
                    edad = working.field("edad"), tip_edad = working.field("tip_edad"), mes = working.field("mes");
-  std::vector<Selected> out;
-  working.scan([&](const dbf::Row& row) {
-    if (query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) return;
-    const std::string_view number = row.text(dni);
-    out.push_back({row.recno(), dni_key(number), number, row.integer(dia), row.integer(edad), row.integer(mes),
-                   row.text(tip_edad)});
+  // Consecutive parts of the rows at once, joined in part order (the working table's order).
+  const uint32_t rows = working.record_count();
+  if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
+  const size_t parts = xbase::parts_for(rows, 16384);
+  std::vector<xbase::PartState<std::vector<Selected>>> part_rows(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (row.deleted() || query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) continue;
+      const std::string_view number = row.text(dni);
+      part_rows[part].state.push_back({recno, dni_key(number), number, row.integer(dia), row.integer(edad),
+                                       row.integer(mes), row.text(tip_edad)});
+    }
   });
+  std::vector<Selected> out;
+  for (const auto& part : part_rows) out.insert(out.end(), part.state.begin(), part.state.end());
   // Sorted through small keys (ties by position, as a stable sort keeps them), then laid out.
   struct SortKey {
     DniKey key;
