@@ -129,8 +129,10 @@ std::vector<Selected> select_persons(const dbf::Table& working) {
   const size_t parts = xbase::parts_for(rows, 16384);
   std::vector<xbase::PartState<std::vector<Selected>>> part_rows(parts);
   xbase::run_parts(parts, [&](size_t part) {
+    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+    part_rows[part].state.reserve(end - begin);
+    for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted() || query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) continue;
       const std::string_view number = row.text(dni);
@@ -139,6 +141,9 @@ std::vector<Selected> select_persons(const dbf::Table& working) {
     }
   });
   std::vector<Selected> out;
+  size_t selected = 0;
+  for (const auto& part : part_rows) selected += part.state.size();
+  out.reserve(selected);
   for (const auto& part : part_rows) out.insert(out.end(), part.state.begin(), part.state.end());
   // Sorted through small keys (ties by position, as a stable sort keeps them), then laid out.
   struct SortKey {

@@ -142,7 +142,7 @@ class DistinctRows {
     const std::string_view bytes = content(recno);
     size_t i = hashes_[recno] & (slots_.size() - 1);
     for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
-      if (content(slots_[i] - 1) == bytes) return false;
+      if (hashes_[slots_[i] - 1] == hashes_[recno] && content(slots_[i] - 1) == bytes) return false;
     slots_[i] = recno + 1;
     return true;
   }
