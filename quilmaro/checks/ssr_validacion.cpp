@@ -141,7 +141,7 @@ constexpr ProcedureLine kProcedures[] = {
      16, TextFrom::Fixed, "Corregir Lab correspondiente"},
     {P::ESN_modulo_SW_codigo_unico2, "ESN_modulo_SW_codigo_unico2", RowsTaken::OwnSw2,
      [](J j, R r) { return !j.next_code_present() && j.slot == 1 && j.age_in_range(r); },
-     [](J j, R) { return j.next_lab() != RuleRecord::kBlankLab; }, 17, TextFrom::Fixed,
+     [](J j, R) { return j.next_lab() != kBlankLab; }, 17, TextFrom::Fixed,
      "Siguiente Lab debe ser en blanco"},
     {P::ESN_modulo_SW_Reemplazar_lab, "ESN_modulo_SW_Reemplazar_lab", RowsTaken::OwnSw1, always,
      [](J j, R r) { return j.age_in_range(r) && j.own_lab_listed(r) && j.next_lab_listed(r) && j.before_slot_6(); },

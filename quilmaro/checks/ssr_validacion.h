@@ -26,9 +26,6 @@ namespace vok::quilmaro {
 // What the rule procedures read of one record.
 class RuleRecord {
  public:
-  static constexpr size_t kLength = 77;  // six slots of type;code;lab, joined by ";"
-  static constexpr std::string_view kBlankLab = ":-)";
-
   // The handles of the fields a RuleRecord is built from, in one table's layout.
   struct Fields {
     explicit Fields(const dbf::Table& table);

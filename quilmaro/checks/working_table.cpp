@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint32_t kBlockRows = 4096;
 // Rows composed and checked by the parts of one block at once (about 25 MB of rows).
 constexpr size_t kParallelBlockRows = 65536;
 
@@ -271,13 +270,6 @@ CheckCatalogs load_consistency_catalogs(const Session& session) {
   load_text_set(tabdist, "cod_ubi", c.ubigeo_width, c, c.ubigeos);
   c.unit_width = std::min<size_t>(tablaups.field("cod_servsa").length, 6);
   load_text_set(tablaups, "cod_servsa", c.unit_width, c, c.care_units);
-  load_codes(tabdiag, c);
-  return c;
-}
-
-CheckCatalogs load_logic_catalogs(const Session& session) {
-  const dbf::Table tabdiag = open_required(session, session.state.rutabase, "tabdiag.dbf");
-  CheckCatalogs c;
   load_codes(tabdiag, c);
   return c;
 }

@@ -25,10 +25,8 @@ std::vector<dbf::FieldDef> working_table_fields(const dbf::Table& vok_inic, cons
 
 // The catalog sets the checks 001-040 read: Establec of the month's result folder, parafecha
 // and PARAEDAD of rutaubigeo, TABDIST, TABDIAG and TABLAUPS of rutabase. Throws MissingFile
-// naming the first table missing.
+// naming the first table missing. They serve the checks 041-092 too.
 CheckCatalogs load_consistency_catalogs(const Session& session);
-// The catalog sets the checks 041-092 read: TABDIAG of rutabase.
-CheckCatalogs load_logic_catalogs(const Session& session);
 
 // Writes the working record table anew from vok_inic of the month's result folder and Final
 // of rutaestablecimientos: the distinct rows of vok_inic, in their first order, each once per
