@@ -168,7 +168,8 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   const bool slot_atom =
-      per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix);
+      per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix ||
+                   p.kind == Kind::SlotText || p.kind == Kind::NextLab || p.kind == Kind::SlotLab);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -177,8 +178,9 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
-  if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
-  if (p.kind == Kind::LastLab) {
+  // A text inside an item is in the ";" string too: the rule is indexed by it.
+  if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  if (p.kind == Kind::LastLab || p.kind == Kind::NextLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
   }
@@ -270,7 +272,8 @@ void RulePlan::index_rule(uint32_t number) {
       const RulePredicate& p = atom.predicate;
       std::optional<Needs> needs;
       switch (p.kind) {
-        case Kind::Typed: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::Typed:
+        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;
         case Kind::Untyped:
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
@@ -517,6 +520,17 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Establec: holds = holds_letter(p.letters, r.establec()); break;
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
+    case Kind::SlotText:
+      holds = literal_stamp_[atom.literal] == stamp_ && r.item(slot).find(p.text) != std::string_view::npos;
+      break;
+    case Kind::NextLab:
+      if (slot >= 1 && slot < reg::kSlots) {
+        const char* lab = r.lab(slot + 1).data();
+        for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
+          holds = same_lab(lab, atom.padded_text.data() + at);
+      }
+      break;
+    case Kind::SlotLab: holds = compares(lab_value(r.lab(slot)), p.compare, p.number); break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

@@ -6,7 +6,9 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <set>
+#include <vector>
 
 namespace vok::talvero {
 namespace {
@@ -50,6 +52,8 @@ class Line {
   }
   [[noreturn]] void fail(const std::string& what) const { throw RuleTableError(table_, number_, what); }
   int number() const { return number_; }
+  // The line from the current token on.
+  std::string_view rest() const { return text_.substr(token_at_); }
 
  private:
   std::string describe() const {
@@ -62,6 +66,7 @@ class Line {
 
   void advance() {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
+    token_at_ = at_;
     current_ = {};
     if (at_ >= text_.size()) return;
     const char c = text_[at_];
@@ -107,7 +112,19 @@ class Line {
   int number_;
   std::string_view text_;
   size_t at_ = 0;
+  size_t token_at_ = 0;
   Token current_;
+};
+
+// The lists and named conditions of a table, for the rules below them.
+struct Definitions {
+  struct Named {
+    int line;
+    std::string text;
+  };
+  std::map<std::string, std::vector<std::string>, std::less<>> lists;
+  std::map<std::string, Named, std::less<>> predicates;
+  std::string_view table;  // for messages
 };
 
 bool is_type_letter(const Token& t) {
@@ -136,65 +153,120 @@ int64_t whole(Line& line, const Token& t) {
 
 class RuleParser {
  public:
-  RuleParser(Line& line, CountingRule& rule) : line_(line), rule_(rule) {}
+  RuleParser(Line& line, CountingRule& rule, const Definitions& definitions)
+      : line_(&line), rule_(rule), definitions_(definitions) {}
+
+  // A condition alone, the whole line.
+  void parse_condition() {
+    rule_.per_slot = true;  // a named condition may speak of the slot tested
+    condition();
+    if (!line_->at(Token::Type::End)) line_->fail(fmt::format("\"{}\" after the end of the condition", line_->peek().value));
+  }
 
   void parse() {
     do {
-      rule_.targets.push_back(line_.expect(Token::Type::Word, "a counter or cell name").value);
-    } while (line_.accept(Token::Type::Symbol, ","));
-    if (line_.accept(Token::Type::Word, "per")) {
-      if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"per\" goes with \"slot\"");
+      rule_.targets.push_back(line_->expect(Token::Type::Word, "a counter or cell name").value);
+    } while (line_->accept(Token::Type::Symbol, ","));
+    if (line_->accept(Token::Type::Word, "per")) {
+      if (!line_->accept(Token::Type::Word, "slot")) line_->fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
-    } else if (line_.accept(Token::Type::Word, "first")) {
-      if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"first\" goes with \"slot\"");
+    } else if (line_->accept(Token::Type::Word, "first")) {
+      if (!line_->accept(Token::Type::Word, "slot")) line_->fail("\"first\" goes with \"slot\"");
       rule_.per_slot = true;
       rule_.first_slot_only = true;
     }
-    line_.expect_symbol(":");
+    line_->expect_symbol(":");
     condition();
-    if (line_.accept(Token::Type::Symbol, "=>")) action();
-    if (!line_.at(Token::Type::End)) line_.fail(fmt::format("\"{}\" after the end of the rule", line_.peek().value));
+    if (line_->accept(Token::Type::Symbol, "=>")) action();
+    if (!line_->at(Token::Type::End)) line_->fail(fmt::format("\"{}\" after the end of the rule", line_->peek().value));
   }
 
  private:
   void condition() {
     conjunction();
-    while (line_.accept(Token::Type::Word, "or")) {
+    while (line_->accept(Token::Type::Word, "or")) {
       conjunction();
       rule_.condition.push_back({RuleStep::Op::Or});
     }
   }
   void conjunction() {
     unary();
-    while (line_.accept(Token::Type::Word, "and")) {
+    while (line_->accept(Token::Type::Word, "and")) {
       unary();
       rule_.condition.push_back({RuleStep::Op::And});
     }
   }
   void unary() {
-    if (line_.accept(Token::Type::Word, "not")) {
+    if (line_->accept(Token::Type::Word, "not")) {
       unary();
       rule_.condition.push_back({RuleStep::Op::Not});
-    } else if (line_.accept(Token::Type::Symbol, "(")) {
+    } else if (line_->accept(Token::Type::Symbol, "(")) {
       condition();
-      line_.expect_symbol(")");
+      line_->expect_symbol(")");
+    } else if (line_->at(Token::Type::Word)) {
+      const auto named = definitions_.predicates.find(line_->peek().value);
+      if (named != definitions_.predicates.end()) {
+        line_->take();
+        named_condition(named->second);
+      } else if (line_->accept(Token::Type::Word, "prefix")) {
+        prefixes();
+      } else {
+        add_predicate(predicate());
+      }
     } else {
-      rule_.predicates.push_back(predicate());
-      rule_.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule_.predicates.size() - 1)});
+      add_predicate(predicate());
     }
   }
 
-  std::string text(std::string_view what) { return line_.expect(Token::Type::Text, what).value; }
+  void add_predicate(RulePredicate p) {
+    rule_.predicates.push_back(std::move(p));
+    rule_.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule_.predicates.size() - 1)});
+  }
+
+  // A condition named by "%predicate", read from its own line as if it stood in parentheses.
+  void named_condition(const Definitions::Named& named) {
+    Line own(definitions_.table, named.line, named.text);
+    Line* const outer = line_;
+    line_ = &own;
+    condition();
+    if (!line_->at(Token::Type::End)) line_->fail(fmt::format("\"{}\" after the end of the condition", line_->peek().value));
+    line_ = outer;
+  }
+
+  // "prefix [D] "TEXT"", or "prefix [D] in (...)": a slot's code begins with one of the texts.
+  void prefixes() {
+    const char type = type_letter();
+    std::vector<std::string> texts;
+    if (line_->at(Token::Type::Word, "in")) {
+      RulePredicate listed;
+      codes(listed);
+      texts = std::move(listed.codes);
+    } else {
+      texts.push_back(text("the code's leading characters in quotes"));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].empty() || texts[i].size() > 6 || texts[i].find(' ') != std::string::npos)
+        line_->fail(fmt::format("\"{}\" is no code's leading characters", texts[i]));
+      RulePredicate p;
+      p.kind = Kind::Prefix;
+      p.type = type;
+      p.text = texts[i];
+      add_predicate(std::move(p));
+      if (i > 0) rule_.condition.push_back({RuleStep::Op::Or});
+    }
+  }
+
+  std::string text(std::string_view what) { return line_->expect(Token::Type::Text, what).value; }
 
   std::string code_text() {
     std::string code = text("a code in quotes");
-    if (code.empty() || code.size() > 6) line_.fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
+    if (code.empty() || code.size() > 6) line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
     return code;
   }
 
   char type_letter() {
-    if (!is_type_letter(line_.peek())) return ' ';
-    return line_.take().value[0];
+    if (!is_type_letter(line_->peek())) return ' ';
+    return line_->take().value[0];
   }
 
   // The predicates whose word is followed by one text, a band or texts.
@@ -214,89 +286,98 @@ class RuleParser {
   RulePredicate predicate() {
     RulePredicate p;
     for (const SimplePredicate& simple : kSimple) {
-      if (!line_.accept(Token::Type::Word, simple.word)) continue;
+      if (!line_->accept(Token::Type::Word, simple.word)) continue;
       p.kind = simple.kind;
       if (simple.operand == Operand::Text) p.text = text("a text");
       if (simple.operand == Operand::Band) band(p);
       if (simple.operand == Operand::Texts) texts(p);
       return p;
     }
-    if (line_.at(Token::Type::Text)) {
+    if (line_->at(Token::Type::Text)) {
       p.kind = Kind::Typed;
       p.text = text("a text");
-    } else if (line_.accept(Token::Type::Word, "code")) {
+    } else if (line_->accept(Token::Type::Word, "code")) {
       p.kind = Kind::Code;
       p.type = type_letter();
       codes(p);
-    } else if (line_.accept(Token::Type::Word, "slot")) {
+    } else if (line_->accept(Token::Type::Word, "slot")) {
       p.kind = Kind::SlotCode;
-      const int64_t slot = whole(line_, line_.expect(Token::Type::Number, "a slot number"));
-      if (slot < 1 || slot > 6) line_.fail(fmt::format("there is no slot {}", slot));
+      const int64_t slot = whole(*line_, line_->expect(Token::Type::Number, "a slot number"));
+      if (slot < 1 || slot > 6) line_->fail(fmt::format("there is no slot {}", slot));
       p.slot = static_cast<size_t>(slot);
-      if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"slot K\" goes with \"code\"");
+      if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\"");
       codes(p);
-    } else if (line_.accept(Token::Type::Word, "next")) {
-      if (!line_.accept(Token::Type::Word, "code")) line_.fail("\"next\" goes with \"code\" in a condition");
-      if (!rule_.per_slot) line_.fail("\"next code\" speaks of the slot after the one tested: the rule must be \"per slot\"");
-      p.kind = Kind::NextCode;
-      codes(p);
-    } else if (line_.accept(Token::Type::Word, "last")) {
+    } else if (line_->accept(Token::Type::Word, "next")) {
+      const bool lab = line_->accept(Token::Type::Word, "lab");
+      if (!lab && !line_->accept(Token::Type::Word, "code"))
+        line_->fail("\"next\" goes with \"code\" or \"lab\" in a condition");
+      if (!rule_.per_slot)
+        line_->fail(fmt::format("\"next {}\" speaks of the slot after the one tested: the rule must be \"per slot\"",
+                                lab ? "lab" : "code"));
+      p.kind = lab ? Kind::NextLab : Kind::NextCode;
+      if (lab) labs_in(p);
+      else codes(p);
+    } else if (line_->accept(Token::Type::Word, "last")) {
       last(p);
-    } else if (line_.accept(Token::Type::Word, "prefix")) {
-      p.kind = Kind::Prefix;
-      p.type = type_letter();
-      p.text = text("the code's leading characters in quotes");
-      if (p.text.empty() || p.text.size() > 6 || p.text.find(' ') != std::string::npos)
-        line_.fail(fmt::format("\"{}\" is no code's leading characters", p.text));
-    } else if (line_.accept(Token::Type::Word, "item")) {
+    } else if (line_->accept(Token::Type::Word, "item")) {
+      if (line_->accept(Token::Type::Word, "contains")) {
+        if (!rule_.per_slot) line_->fail("\"item contains\" speaks of the slot tested: the rule must be \"per slot\"");
+        p.kind = Kind::SlotText;
+        p.text = text("a text");
+        if (p.text.empty() || p.text.size() > 10 || p.text.find(';') != std::string::npos)
+          line_->fail(fmt::format("\"{}\" can't lie inside one item", p.text));
+        return p;
+      }
       p.kind = Kind::Item;
       p.type = type_letter();
-      if (p.type == ' ') line_.fail("an item begins with its type letter D, P or R");
+      if (p.type == ' ') line_->fail("an item begins with its type letter D, P or R");
       p.codes.push_back(code_text());
       p.text = text("the item's lab value in quotes");
-      if (p.text.size() > 3) line_.fail(fmt::format("\"{}\" is longer than a lab value", p.text));
-    } else if (line_.accept(Token::Type::Word, "lab")) {
-      if (line_.accept(Token::Type::Word, "of")) {
+      if (p.text.size() > 3) line_->fail(fmt::format("\"{}\" is longer than a lab value", p.text));
+    } else if (line_->accept(Token::Type::Word, "lab")) {
+      if (line_->accept(Token::Type::Word, "of")) {
         p.kind = Kind::LabOf;
         p.codes.push_back(code_text());
-      } else if (line_.accept(Token::Type::Word, "at")) {
+      } else if (line_->accept(Token::Type::Word, "at")) {
         p.kind = Kind::LabAt;
         p.text = text("a text");
+      } else if (line_->at(Token::Type::Symbol) && rule_.per_slot) {
+        p.kind = Kind::SlotLab;
       } else {
-        line_.fail("\"lab\" goes with \"of\" or \"at\" in a condition");
+        line_->fail("\"lab\" goes with \"of\" or \"at\", or, in a \"per slot\" rule, with a comparison");
       }
-      p.compare = comparison(line_);
-      p.number = line_.expect(Token::Type::Number, "a number").number;
-    } else if (line_.accept(Token::Type::Word, "ethnicity")) {
+      p.compare = comparison(*line_);
+      p.number = line_->expect(Token::Type::Number, "a number").number;
+    } else if (line_->accept(Token::Type::Word, "ethnicity")) {
       p.kind = Kind::Ethnicity;
-      if (line_.at(Token::Type::Number)) {
+      if (line_->at(Token::Type::Number)) {
         p.band = true;
         band(p);
       } else {
         texts(p);
       }
-    } else if (line_.accept(Token::Type::Word, "period")) {
-      if (line_.accept(Token::Type::Word, "start")) p.kind = Kind::PeriodStart;
-      else if (line_.accept(Token::Type::Word, "end")) p.kind = Kind::PeriodEnd;
-      else line_.fail("\"period\" goes with \"start\" or \"end\"");
-      p.compare = comparison(line_);
-      const int64_t year = whole(line_, line_.expect(Token::Type::Number, "a year"));
-      line_.expect_symbol("-");
-      const int64_t month = whole(line_, line_.expect(Token::Type::Number, "a month"));
-      if (month < 1 || month > 12) line_.fail(fmt::format("there is no month {}", month));
+    } else if (line_->accept(Token::Type::Word, "period")) {
+      if (line_->accept(Token::Type::Word, "start")) p.kind = Kind::PeriodStart;
+      else if (line_->accept(Token::Type::Word, "end")) p.kind = Kind::PeriodEnd;
+      else line_->fail("\"period\" goes with \"start\" or \"end\"");
+      p.compare = comparison(*line_);
+      const int64_t year = whole(*line_, line_->expect(Token::Type::Number, "a year"));
+      line_->expect_symbol("-");
+      const int64_t month = whole(*line_, line_->expect(Token::Type::Number, "a month"));
+      if (month < 1 || month > 12) line_->fail(fmt::format("there is no month {}", month));
       p.number = static_cast<double>(year * 100 + month);
-    } else if (line_.accept(Token::Type::Word, "sex")) {
+    } else if (line_->accept(Token::Type::Word, "sex")) {
       p.kind = Kind::Sex;
-      if (!is_letter_word(line_.peek())) line_.fail("sex takes a letter");
-      p.letters = line_.take().value;
-    } else if (line_.at(Token::Type::Word, "establec") || line_.at(Token::Type::Word, "servicio")) {
-      p.kind = line_.take().value == "establec" ? Kind::Establec : Kind::Servicio;
-      while (is_letter_word(line_.peek())) p.letters += line_.take().value;
-      if (p.letters.empty()) line_.fail("a condition takes its letters (N, C, R)");
-    } else if (line_.accept(Token::Type::Word, "true")) {
+      if (!is_letter_word(line_->peek())) line_->fail("sex takes a letter");
+      p.letters = line_->take().value;
+    } else if (line_->at(Token::Type::Word, "establec") || line_->at(Token::Type::Word, "servicio")) {
+      p.kind = line_->take().value == "establec" ? Kind::Establec : Kind::Servicio;
+      while (is_letter_word(line_->peek())) p.letters += line_->take().value;
+      if (p.letters.empty()) line_->fail("a condition takes its letters (N, C, R)");
+    } else if (line_->accept(Token::Type::Word, "true")) {
       p.kind = Kind::True;
     } else {
-      line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
+      line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }
     return p;
   }
@@ -304,112 +385,159 @@ class RuleParser {
   // "code [D] in (...) is "C"" or "lab in (...) is "L"": the sought value first in p.codes,
   // then the values among which the last slot is taken.
   void last(RulePredicate& p) {
-    const bool lab = line_.accept(Token::Type::Word, "lab");
-    if (!lab && !line_.accept(Token::Type::Word, "code")) line_.fail("\"last\" goes with \"code\" or \"lab\"");
+    const bool lab = line_->accept(Token::Type::Word, "lab");
+    if (!lab && !line_->accept(Token::Type::Word, "code")) line_->fail("\"last\" goes with \"code\" or \"lab\"");
     p.kind = lab ? Kind::LastLab : Kind::LastCode;
     if (!lab) p.type = type_letter();
-    if (!line_.at(Token::Type::Word, "in")) line_.fail("\"last\" takes the values in parentheses after \"in\"");
+    if (!line_->at(Token::Type::Word, "in")) line_->fail("\"last\" takes the values in parentheses after \"in\"");
     RulePredicate among;
     if (lab) {
-      line_.take();
-      line_.expect_symbol("(");
+      line_->take();
+      line_->expect_symbol("(");
       do {
-        line_.accept(Token::Type::Symbol, ",");
+        line_->accept(Token::Type::Symbol, ",");
         among.codes.push_back(lab_text());
-      } while (!line_.accept(Token::Type::Symbol, ")"));
+      } while (!line_->accept(Token::Type::Symbol, ")"));
     } else {
       codes(among);
     }
-    if (!line_.accept(Token::Type::Word, "is")) line_.fail("\"last ... in (...)\" goes on with \"is\" and the value sought");
+    if (!line_->accept(Token::Type::Word, "is")) line_->fail("\"last ... in (...)\" goes on with \"is\" and the value sought");
     const std::string sought = lab ? lab_text() : code_text();
     if (std::find(among.codes.begin(), among.codes.end(), sought) == among.codes.end())
-      line_.fail(fmt::format("\"{}\" is not among the values in parentheses", sought));
+      line_->fail(fmt::format("\"{}\" is not among the values in parentheses", sought));
     p.codes.push_back(sought);
     p.codes.insert(p.codes.end(), among.codes.begin(), among.codes.end());
   }
 
   std::string lab_text() {
     std::string lab = text("a lab value in quotes");
-    if (lab.empty() || lab.size() > 3) line_.fail(fmt::format("\"{}\" is no lab value of 1 to 3 characters", lab));
+    if (lab.empty() || lab.size() > 3) line_->fail(fmt::format("\"{}\" is no lab value of 1 to 3 characters", lab));
     return lab;
   }
 
-  // One code in quotes, or "in" and codes in parentheses.
+  // "in" and lab values in parentheses, or the name of a list of them.
+  void labs_in(RulePredicate& p) {
+    if (!line_->accept(Token::Type::Word, "in")) line_->fail("lab values go in parentheses after \"in\"");
+    if (line_->at(Token::Type::Word)) {
+      for (const std::string& lab : list()) {
+        if (lab.empty() || lab.size() > 3) line_->fail(fmt::format("\"{}\" is no lab value of 1 to 3 characters", lab));
+        p.codes.push_back(lab);
+      }
+      return;
+    }
+    line_->expect_symbol("(");
+    do {
+      line_->accept(Token::Type::Symbol, ",");
+      p.codes.push_back(lab_text());
+    } while (!line_->accept(Token::Type::Symbol, ")"));
+  }
+
+  // The texts of the list named by the next word.
+  const std::vector<std::string>& list() {
+    const std::string name = line_->take().value;
+    const auto it = definitions_.lists.find(name);
+    if (it == definitions_.lists.end()) line_->fail(fmt::format("no list \"{}\" above this line", name));
+    return it->second;
+  }
+
+  // One code in quotes, or "in" and codes in parentheses or the name of a list of them.
   void codes(RulePredicate& p) {
-    if (!line_.accept(Token::Type::Word, "in")) {
+    if (!line_->accept(Token::Type::Word, "in")) {
       p.codes.push_back(code_text());
       return;
     }
-    line_.expect_symbol("(");
+    if (line_->at(Token::Type::Word)) {
+      for (const std::string& code : list()) {
+        if (code.empty() || code.size() > 6) line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
+        p.codes.push_back(code);
+      }
+      return;
+    }
+    line_->expect_symbol("(");
     do {
-      line_.accept(Token::Type::Symbol, ",");
+      line_->accept(Token::Type::Symbol, ",");
       p.codes.push_back(code_text());
-    } while (!line_.accept(Token::Type::Symbol, ")"));
+    } while (!line_->accept(Token::Type::Symbol, ")"));
   }
 
   void texts(RulePredicate& p) {
-    if (!line_.at(Token::Type::Text)) line_.fail("texts in quotes expected");
-    while (line_.at(Token::Type::Text)) p.codes.push_back(line_.take().value);
+    if (!line_->at(Token::Type::Text)) line_->fail("texts in quotes expected");
+    while (line_->at(Token::Type::Text)) p.codes.push_back(line_->take().value);
   }
 
   // "OP N" or "A-B", into p.from and p.to.
   void band(RulePredicate& p) {
     constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
     constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
-    if (line_.at(Token::Type::Number)) {
-      p.from = whole(line_, line_.take());
-      line_.expect_symbol("-");
-      p.to = whole(line_, line_.expect(Token::Type::Number, "the band's upper end"));
-      if (p.to < p.from) line_.fail("the band's ends are the wrong way round");
+    if (line_->at(Token::Type::Number)) {
+      p.from = whole(*line_, line_->take());
+      line_->expect_symbol("-");
+      p.to = whole(*line_, line_->expect(Token::Type::Number, "the band's upper end"));
+      if (p.to < p.from) line_->fail("the band's ends are the wrong way round");
       return;
     }
-    const Compare c = comparison(line_);
-    const int64_t n = whole(line_, line_.expect(Token::Type::Number, "a number"));
+    const Compare c = comparison(*line_);
+    const int64_t n = whole(*line_, line_->expect(Token::Type::Number, "a number"));
     switch (c) {
       case Compare::Equal: p.from = p.to = n; break;
       case Compare::Less: p.from = kLowest, p.to = n - 1; break;
       case Compare::LessEqual: p.from = kLowest, p.to = n; break;
       case Compare::Greater: p.from = n + 1, p.to = kHighest; break;
       case Compare::GreaterEqual: p.from = n, p.to = kHighest; break;
-      case Compare::NotEqual: line_.fail("a band is compared with =, <, <=, > or >=, or given as A-B");
+      case Compare::NotEqual: line_->fail("a band is compared with =, <, <=, > or >=, or given as A-B");
     }
   }
 
   void action() {
     RuleAction& a = rule_.action;
-    if (line_.accept(Token::Type::Symbol, "=")) {
-      const Token zero = line_.expect(Token::Type::Number, "0");
-      if (zero.number != 0) line_.fail("a counter can only be set to 0");
+    if (line_->accept(Token::Type::Symbol, "=")) {
+      const Token zero = line_->expect(Token::Type::Number, "0");
+      if (zero.number != 0) line_->fail("a counter can only be set to 0");
       a.kind = RuleAction::Kind::SetZero;
       return;
     }
-    line_.expect_symbol("+");
-    if (line_.at(Token::Type::Number)) {
+    line_->expect_symbol("+");
+    if (line_->at(Token::Type::Number)) {
       a.kind = RuleAction::Kind::Add;
-      a.amount = line_.take().number;
-    } else if (line_.accept(Token::Type::Word, "next")) {
-      if (!line_.accept(Token::Type::Word, "lab")) line_.fail("\"+ next\" goes with \"lab\"");
-      if (!rule_.per_slot) line_.fail("\"+ next lab\" adds the next slot's lab value: the rule must be \"per slot\"");
+      a.amount = line_->take().number;
+    } else if (line_->accept(Token::Type::Word, "next")) {
+      if (!line_->accept(Token::Type::Word, "lab")) line_->fail("\"+ next\" goes with \"lab\"");
+      if (!rule_.per_slot) line_->fail("\"+ next lab\" adds the next slot's lab value: the rule must be \"per slot\"");
       a.kind = RuleAction::Kind::AddNextLab;
-    } else if (line_.accept(Token::Type::Word, "lab")) {
-      if (line_.accept(Token::Type::Word, "of")) {
+    } else if (line_->accept(Token::Type::Word, "lab")) {
+      if (line_->accept(Token::Type::Word, "of")) {
         a.kind = RuleAction::Kind::AddLabOf;
         a.code = code_text();
-      } else if (line_.accept(Token::Type::Word, "at")) {
+      } else if (line_->accept(Token::Type::Word, "at")) {
         a.kind = RuleAction::Kind::AddLabAt;
         a.code = text("a text");
       } else {
-        if (!rule_.per_slot) line_.fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
+        if (!rule_.per_slot) line_->fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;
       }
     } else {
-      line_.fail("an action is \"+ N\", \"+ lab\", \"+ lab of \"C\"\" or \"= 0\"");
+      line_->fail("an action is \"+ N\", \"+ lab\", \"+ lab of \"C\"\" or \"= 0\"");
     }
   }
 
-  Line& line_;
+  Line* line_;  // the rule's line, or a named condition's while it is read
   CountingRule& rule_;
+  const Definitions& definitions_;
 };
+
+// The name a "%list" or "%predicate" gives: a word that names nothing yet and is no word of
+// the language.
+std::string defined_name(Line& line, const Definitions& definitions) {
+  static const std::set<std::string, std::less<>> kWords = {
+      "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
+      "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
+      "servicio", "true", "contains", "of", "at"};
+  const std::string name = line.expect(Token::Type::Word, "a name").value;
+  if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
+  if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)
+    line.fail(fmt::format("\"{}\" is named twice", name));
+  return name;
+}
 
 }  // namespace
 
@@ -422,6 +550,8 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
   std::optional<size_t> stated, stated_targets;
   int stated_line = 0, targets_line = 0;
   int number = 0;
+  Definitions definitions;
+  definitions.table = name;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -454,6 +584,26 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         const std::string reading = line.expect(Token::Type::Word, "whole or decimal").value;
         if (reading != "whole" && reading != "decimal") line.fail("lab values are read \"whole\" or \"decimal\"");
         table.decimal_labs = reading == "decimal";
+      } else if (directive == "list") {
+        const std::string list = defined_name(line, definitions);
+        const auto size = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of texts")));
+        line.expect_symbol(":");
+        std::vector<std::string> texts;
+        while (line.at(Token::Type::Text)) texts.push_back(line.take().value);
+        if (!line.at(Token::Type::End)) line.fail("a list holds texts in quotes");
+        if (texts.size() != size)
+          line.fail(fmt::format("the list \"{}\" says {} texts and holds {}", list, size, texts.size()));
+        definitions.lists.emplace(list, std::move(texts));
+      } else if (directive == "predicate") {
+        const std::string predicate = defined_name(line, definitions);
+        line.expect_symbol(":");
+        Definitions::Named named{number, std::string(line.rest())};
+        // Read once here, so that a mistake is found at its own line.
+        CountingRule trial;
+        Line own(name, number, named.text);
+        RuleParser(own, trial, definitions).parse_condition();
+        definitions.predicates.emplace(predicate, std::move(named));
+        continue;
       } else {
         line.fail(fmt::format("no directive \"%{}\"", directive));
       }
@@ -462,7 +612,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
     }
     CountingRule rule;
     rule.line = number;
-    RuleParser(line, rule).parse();
+    RuleParser(line, rule, definitions).parse();
     table.rules.push_back(std::move(rule));
   }
   if (stated && *stated != table.rules.size())

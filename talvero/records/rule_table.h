@@ -38,6 +38,17 @@
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
 //   true
+//   item contains "TEXT"   per slot: the slot's item (type, code, lab: 10 characters) holds
+//                          the text
+//   next lab in ("L" ...)  per slot: the lab value of the slot after it is one of the texts
+//                          (blank-padded to 3); slot 6 has none after it. With "per slot", a
+//                          next-slot count: one add for every slot K whose pair K, K+1 passes
+//   lab OP N               per slot: the slot's own lab value, read as a number, compared with N
+//   prefix [D] in (...)    a slot's [type D] code begins with one of the texts
+//   NAME                   a condition named by "%predicate" (below), as if it stood in
+//                          parentheses in its place
+// Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
+// instead.
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
@@ -48,6 +59,8 @@
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
 // counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
+// "%list NAME N: "A" "B" ..." names a list of N texts (a list of another size does not load);
+// "%predicate NAME: CONDITION" names a condition. Both serve the rules below them.
 // "#" starts a comment; blank lines are passed over.
 
 #include <cstdint>
@@ -92,6 +105,9 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
+    SlotText,     // per slot: the slot's item holds `text`
+    NextLab,      // per slot: the next slot's lab value is one of `codes` (texts)
+    SlotLab,      // per slot: the slot's lab number compared with `number`
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

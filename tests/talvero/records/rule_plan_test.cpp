@@ -96,6 +96,44 @@ TEST(RulePlan, FirstSlotRulesActOnceAndNextCodeReadsTheSlotAfter) {
   EXPECT_EQ(totals.at("last"), 4);
 }
 
+// A next-slot count adds once for every slot K whose item holds the text and whose next slot
+// has one of the labs; a slot's own lab read as a number; texts inside one item.
+TEST(RulePlan, NextSlotCountsItemTextsAndTheSlotsOwnLab) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"D99173    ", "D99173 40 ", "D99173 40 ", "D99173 40 ", "D99173 40 ", "DZ010  40 "}),
+      rec("", {"DZ489  1  ", "DZ488  6  ", "DZ489  7A "}),
+      rec("", {"PZ489  9  ", "DZ489  -5 ", "DZ489  4.9", "DH539  8  ", "DZ488     "}),
+      rec("", {"", "", "", "", "", "D99173 40 "}),  // slot 6 has no slot after it
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "%lab-number decimal\n"
+      "pairs per slot: item contains \"D99173 \" and next lab in (\"40 \" \"50 \" \"60 \")\n"
+      "five per slot: item contains \"Z489  \" and lab >= 5\n"
+      "once first slot: (item contains \"DZ489  \" or item contains \"DZ488  \") and lab >= 5\n",
+      records);
+  EXPECT_EQ(totals.at("pairs"), 5);  // K = 1 to 5 of the first record, slot 6's lab whatever its code
+  EXPECT_EQ(totals.at("five"), 2);   // 7A reads 7; P-type 9 counts too (no type letter in the text)
+  EXPECT_EQ(totals.at("once"), 1);   // only the second record: -5, 4.9 and another slot's 8 do not pass
+}
+
+// Lists and named conditions serve every rule below them, as if written out in place.
+TEST(RulePlan, NamedListsAndConditionsStandForWhatTheyName) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"D99401 1  ", "PH521     "}),
+      rec("", {"D99401 1  ", "R99201X   "}),
+      rec("", {"D99401 1  ", "DH60      "}),
+      rec("", {"D99401 1  ", "DZ9201    "}),
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "%list eye 2: \"H5\" \"99201\"\n"
+      "%predicate eye_condition: prefix in eye\n"
+      "counsel: \"D99401 1  \" and eye_condition\n"
+      "listed: code in eye\n",
+      records);
+  EXPECT_EQ(totals.at("counsel"), 2);  // any type; a code's first characters only
+  EXPECT_EQ(totals.at("listed"), 0);   // "in" a list: whole codes
+}
+
 // "last": of the slots holding one of the values, the last decides; types and lab values of
 // the other slots play no part.
 TEST(RulePlan, LastSlotOfSeveralValuesHoldsTheOneSought) {

@@ -61,6 +61,16 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"col001: last code in (\"U328\") is \"U329\"", "t.rules:1: \"U329\" is not among the values"},
       {"col001: last lab in (\"TCXX\") is \"TCXX\"", "t.rules:1: \"TCXX\" is no lab value"},
       {"col001: last code D \"U328\"", "t.rules:1: \"last\" takes the values in parentheses"},
+      {"col001: item contains \"D99173 \"", "t.rules:1: \"item contains\" speaks of the slot tested"},
+      {"col001 per slot: item contains \"A;B\"", "t.rules:1: \"A;B\" can't lie inside one item"},
+      {"col001: code \"A\" and next lab in (\"20 \")", "t.rules:1: \"next lab\" speaks of the slot after"},
+      {"col001: lab >= 5", "t.rules:1: \"lab\" goes with \"of\" or \"at\""},
+      {"%list eye 3: \"H0\" \"H1\"", "t.rules:1: the list \"eye\" says 3 texts and holds 2"},
+      {"col001: code in eye", "t.rules:1: no list \"eye\" above this line"},
+      {"%list code 1: \"A\"", "t.rules:1: \"code\" is a word of the rules"},
+      {"%list a 1: \"A\"\n%predicate a: true", "t.rules:2: \"a\" is named twice"},
+      {"\n%predicate p: code \"A\" and", "t.rules:2: a condition expected"},
+      {"%predicate p: next lab in (\"1\")\ncol001: p", "t.rules:1: \"next lab\" speaks of the slot after"},
   };
   for (const auto& c : cases) {
     try {
