@@ -14,6 +14,7 @@
 
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
+#include "register/comorbidity.h"
 #include "talvero/records/code_rules.h"
 
 namespace vok::talvero {
@@ -517,6 +518,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Establec: holds = holds_letter(p.letters, r.establec()); break;
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
+    case Kind::Comorbidity: holds = reg::comorbidity_flag(r.coded_items(), static_cast<reg::ComorbidityFlag>(p.from)); break;
+    case Kind::Et: {
+      const int64_t et = reg::leading_whole_number(r.cod_etni());
+      holds = p.from <= et && et <= p.to;
+      break;
+    }
+    case Kind::StartMonth: holds = p.from <= context_.period_start % 100 && context_.period_start % 100 <= p.to; break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

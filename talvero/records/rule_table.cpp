@@ -8,6 +8,8 @@
 #include <limits>
 #include <set>
 
+#include "register/comorbidity.h"
+
 namespace vok::talvero {
 namespace {
 
@@ -295,10 +297,35 @@ class RuleParser {
       if (p.letters.empty()) line_.fail("a condition takes its letters (N, C, R)");
     } else if (line_.accept(Token::Type::Word, "true")) {
       p.kind = Kind::True;
+    } else if (line_.accept(Token::Type::Word, "comorb")) {
+      comorbidity(p);
+    } else if (line_.accept(Token::Type::Word, "et")) {
+      p.kind = Kind::Et;
+      band(p);
+    } else if (line_.accept(Token::Type::Word, "start")) {
+      if (!line_.accept(Token::Type::Word, "month")) line_.fail("\"start\" goes with \"month\"");
+      p.kind = Kind::StartMonth;
+      band(p);
     } else {
       line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
     }
     return p;
+  }
+
+  // "comorb", "comorb without 9999" or "comorb nine lists".
+  void comorbidity(RulePredicate& p) {
+    p.kind = Kind::Comorbidity;
+    reg::ComorbidityFlag flag = reg::ComorbidityFlag::Eleven;
+    if (line_.accept(Token::Type::Word, "without")) {
+      const Token t = line_.expect(Token::Type::Number, "9999");
+      if (t.value != "9999") line_.fail("\"comorb without\" goes with 9999");
+      flag = reg::ComorbidityFlag::ElevenWithout9999;
+    } else if (line_.at(Token::Type::Word, "nine")) {
+      line_.take();
+      if (!line_.accept(Token::Type::Word, "lists")) line_.fail("\"comorb nine\" goes with \"lists\"");
+      flag = reg::ComorbidityFlag::NineLists;
+    }
+    p.from = static_cast<int64_t>(flag);
   }
 
   // "code [D] in (...) is "C"" or "lab in (...) is "L"": the sought value first in p.codes,

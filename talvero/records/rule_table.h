@@ -38,6 +38,13 @@
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
 //   true
+//   comorb                 a slot of type R holds a code of the eleven comorbidity lists
+//                          (reg::ComorbidityFlag::Eleven); "comorb without 9999" the lists
+//                          without that entry; "comorb nine lists" a slot of type R or D
+//                          holds a code of the nine prefix lists (register/comorbidity.h)
+//   et A-B, et OP N        the number cod_etni begins with, leading blanks skipped (0 when
+//                          it is empty or begins with no digit), lies in the band
+//   start month A-B        the month of the report's period start lies in the band
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
@@ -92,6 +99,9 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
+    Comorbidity,  // reg::comorbidity_flag() of the reg::ComorbidityFlag held in `from`
+    Et,           // from <= the number cod_etni begins with <= to
+    StartMonth,   // from <= the month of the period start <= to
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
