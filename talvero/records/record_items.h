@@ -37,6 +37,7 @@ class RecordItems {
   std::string_view coded_comma() const { return items_.comma(); }
   std::string_view coded_untyped() const { return items_.untyped(); }
   std::string_view labs() const { return items_.labs(); }
+  const reg::CodedItems& coded_items() const { return items_; }
   // Slot k (1 to 6): its 10-character item and its 3-character lab value.
   std::string_view item(size_t k) const { return items_.item(k); }
   std::string_view lab(size_t k) const { return items_.lab(k); }

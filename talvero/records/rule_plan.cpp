@@ -14,6 +14,7 @@
 
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
+#include "register/comorbidity.h"
 #include "talvero/records/code_rules.h"
 
 namespace vok::talvero {
@@ -531,6 +532,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       }
       break;
     case Kind::SlotLab: holds = compares(lab_value(r.lab(slot)), p.compare, p.number); break;
+    case Kind::Comorbidity: holds = reg::comorbidity_flag(r.coded_items(), static_cast<reg::ComorbidityFlag>(p.from)); break;
+    case Kind::Et: {
+      const int64_t et = reg::leading_whole_number(r.cod_etni());
+      holds = p.from <= et && et <= p.to;
+      break;
+    }
+    case Kind::StartMonth: holds = p.from <= context_.period_start % 100 && context_.period_start % 100 <= p.to; break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

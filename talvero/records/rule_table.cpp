@@ -10,6 +10,8 @@
 #include <set>
 #include <vector>
 
+#include "register/comorbidity.h"
+
 namespace vok::talvero {
 namespace {
 
@@ -376,10 +378,35 @@ class RuleParser {
       if (p.letters.empty()) line_->fail("a condition takes its letters (N, C, R)");
     } else if (line_->accept(Token::Type::Word, "true")) {
       p.kind = Kind::True;
+    } else if (line_->accept(Token::Type::Word, "comorb")) {
+      comorbidity(p);
+    } else if (line_->accept(Token::Type::Word, "et")) {
+      p.kind = Kind::Et;
+      band(p);
+    } else if (line_->accept(Token::Type::Word, "start")) {
+      if (!line_->accept(Token::Type::Word, "month")) line_->fail("\"start\" goes with \"month\"");
+      p.kind = Kind::StartMonth;
+      band(p);
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }
     return p;
+  }
+
+  // "comorb", "comorb without 9999" or "comorb nine lists".
+  void comorbidity(RulePredicate& p) {
+    p.kind = Kind::Comorbidity;
+    reg::ComorbidityFlag flag = reg::ComorbidityFlag::Eleven;
+    if (line_->accept(Token::Type::Word, "without")) {
+      const Token t = line_->expect(Token::Type::Number, "9999");
+      if (t.value != "9999") line_->fail("\"comorb without\" goes with 9999");
+      flag = reg::ComorbidityFlag::ElevenWithout9999;
+    } else if (line_->at(Token::Type::Word, "nine")) {
+      line_->take();
+      if (!line_->accept(Token::Type::Word, "lists")) line_->fail("\"comorb nine\" goes with \"lists\"");
+      flag = reg::ComorbidityFlag::NineLists;
+    }
+    p.from = static_cast<int64_t>(flag);
   }
 
   // "code [D] in (...) is "C"" or "lab in (...) is "L"": the sought value first in p.codes,
@@ -531,7 +558,7 @@ std::string defined_name(Line& line, const Definitions& definitions) {
   static const std::set<std::string, std::less<>> kWords = {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at"};
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)

@@ -47,6 +47,13 @@
 //   prefix [D] in (...)    a slot's [type D] code begins with one of the texts
 //   NAME                   a condition named by "%predicate" (below), as if it stood in
 //                          parentheses in its place
+//   comorb                 a slot of type R holds a code of the eleven comorbidity lists
+//                          (reg::ComorbidityFlag::Eleven); "comorb without 9999" the lists
+//                          without that entry; "comorb nine lists" a slot of type R or D
+//                          holds a code of the nine prefix lists (register/comorbidity.h)
+//   et A-B, et OP N        the number cod_etni begins with, leading blanks skipped (0 when
+//                          it is empty or begins with no digit), lies in the band
+//   start month A-B        the month of the report's period start lies in the band
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
@@ -108,6 +115,9 @@ struct RulePredicate {
     SlotText,     // per slot: the slot's item holds `text`
     NextLab,      // per slot: the next slot's lab value is one of `codes` (texts)
     SlotLab,      // per slot: the slot's lab number compared with `number`
+    Comorbidity,  // reg::comorbidity_flag() of the reg::ComorbidityFlag held in `from`
+    Et,           // from <= the number cod_etni begins with <= to
+    StartMonth,   // from <= the month of the period start <= to
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

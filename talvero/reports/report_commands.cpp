@@ -3,6 +3,7 @@
 #include "talvero/reports/forms/commands.h"
 #include "talvero/reports/general/commands.h"
 #include "talvero/reports/programmes/commands.h"
+#include "talvero/reports/immunization/commands.h"
 #include "talvero/reports/staff/commands.h"
 
 namespace vok::talvero {
@@ -12,6 +13,7 @@ void add_report_commands(menu::CommandRegistry& commands, Session& session) {
   add_form_report_commands(commands, session);
   add_staff_report_commands(commands, session);
   add_programme_report_commands(commands, session);
+  add_immunization_report_commands(commands, session);
 }
 
 }  // namespace vok::talvero

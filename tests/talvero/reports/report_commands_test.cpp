@@ -22,7 +22,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
-                             "r_prof"})
+                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
