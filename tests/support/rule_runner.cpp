@@ -6,7 +6,12 @@
 namespace vok::fixtures {
 
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context) {
-  const talvero::RulePlan plan(talvero::RuleTable::parse("test rules", rules));
+  return run_rules_table(talvero::RuleTable::parse("test rules", rules), records, context);
+}
+
+RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Line>& records,
+                           const talvero::RuleContext& context) {
+  const talvero::RulePlan plan(rules);
   TempFolder tmp;
   const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
   talvero::RecordItems items(table);
