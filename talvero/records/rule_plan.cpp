@@ -106,9 +106,10 @@ std::string atom_key(const RulePredicate& p, bool per_slot) {
 
 }  // namespace
 
-RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
+RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), case_lists_(table.case_lists) {
   for (const CountingRule& source : table.rules) {
     CompiledRule rule;
+    rule.case_list = source.case_list;
     rule.per_slot = source.per_slot;
     rule.first_slot_only = source.first_slot_only;
     rule.action = source.action;
@@ -170,7 +171,7 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   const bool slot_atom =
       per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix ||
-                   p.kind == Kind::SlotText || p.kind == Kind::NextLab || p.kind == Kind::SlotLab);
+                   (p.kind == Kind::SlotText && p.slot == 0) || p.kind == Kind::NextLab || p.kind == Kind::SlotLab);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -291,6 +292,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::LabAt:
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
+        case Kind::LabOfText: needs = Needs{.codes = {atom.code_keys[0]}}; break;
         default: break;
       }
       return needs;
@@ -398,7 +400,8 @@ void RulePlan::build_automaton() {
 RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) : plan_(plan), context_(context) {
   constexpr size_t kPadding = 32;  // 128 bytes, two cache lines
   const size_t atoms = plan.atoms_.size(), literals = plan.literals_.size(), rules = plan.rules_.size();
-  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + kPadding, 0);
+  const size_t cases = plan.case_lists_ + 1;
+  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + kPadding, 0);
   uint32_t* at = state_.data() + kPadding;
   const auto take = [&](size_t n) { return std::exchange(at, at + n); };
   atom_stamp_ = take(atoms);
@@ -407,6 +410,7 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   literal_at_ = take(literals);
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
+  case_stamp_ = take(cases);
 }
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
@@ -522,7 +526,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
     case Kind::SlotText:
-      holds = literal_stamp_[atom.literal] == stamp_ && r.item(slot).find(p.text) != std::string_view::npos;
+      holds = literal_stamp_[atom.literal] == stamp_ && r.item(p.slot != 0 ? p.slot : slot).find(p.text) != std::string_view::npos;
       break;
     case Kind::NextLab:
       if (slot >= 1 && slot < reg::kSlots) {
@@ -539,6 +543,24 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       break;
     }
     case Kind::StartMonth: holds = p.from <= context_.period_start % 100 && context_.period_start % 100 <= p.to; break;
+    case Kind::AgeClass: {
+      int64_t value = 0;
+      for (const auto& [from, to, v] : p.class_bands) {
+        if (from > r.edad() || r.edad() > to) continue;
+        value = v;
+        break;
+      }
+      holds = p.from <= value && value <= p.to;
+      break;
+    }
+    case Kind::LabOfText:
+      for (size_t k = 1; k <= reg::kSlots; ++k) {
+        if (code_[k] != atom.code_keys[0]) continue;
+        const std::string_view lab = dbf::trim(r.lab(k));
+        for (size_t t = 1; t < p.codes.size() && !holds; ++t) holds = lab == dbf::trim(p.codes[t]);
+        break;
+      }
+      break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;
@@ -564,6 +586,7 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   if (rule.action.kind == RuleAction::Kind::AddSlotLab) value = lab_value(record_->lab(slot));
   if (rule.action.kind == RuleAction::Kind::AddNextLab) value = slot < reg::kSlots ? lab_value(record_->lab(slot + 1)) : 0;
   if (rule.action.kind == RuleAction::Kind::AddLabAt) value = lab_at(rule.action_literal);
+  if (rule.action.kind == RuleAction::Kind::AddSlotKLab) value = lab_value(record_->lab(rule.action.slot));
   if (rule.action.kind == RuleAction::Kind::AddLabOf) {
     value = 0;
     for (size_t k = 1; k <= reg::kSlots; ++k) {
@@ -708,7 +731,11 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];
     if (!rule.per_slot) {
-      if (condition_holds(rule, 0)) act(rule, 0, hits);
+      // Of a case list only the first rule that holds acts.
+      if (rule.case_list != 0 && case_stamp_[rule.case_list] == stamp_) continue;
+      if (!condition_holds(rule, 0)) continue;
+      act(rule, 0, hits);
+      if (rule.case_list != 0) case_stamp_[rule.case_list] = stamp_;
       continue;
     }
     for (size_t k = 1; k <= reg::kSlots; ++k) {

@@ -84,6 +84,7 @@ class RulePlan {
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.
     std::vector<uint64_t> slot_codes;
+    uint32_t case_list = 0;            // its case list (from 1), 0: none
   };
 
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
@@ -93,6 +94,7 @@ class RulePlan {
   void build_automaton();
 
   bool decimal_labs_ = false;
+  uint32_t case_lists_ = 0;
   std::vector<std::string> targets_;
   std::unordered_map<std::string, uint32_t> target_numbers_;
   std::vector<Atom> atoms_;
@@ -200,6 +202,7 @@ class RuleEvaluator {
   uint32_t* candidates_ = nullptr;
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
+  uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
 };
 
 }  // namespace vok::talvero

@@ -105,7 +105,7 @@ class Line {
         return;
       }
     }
-    if (std::string_view("(),:=<>+-%").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
+    if (std::string_view("(),:=<>+-%*").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
     current_ = {Token::Type::Symbol, std::string(1, c)};
     ++at_;
   }
@@ -153,10 +153,23 @@ int64_t whole(Line& line, const Token& t) {
   return static_cast<int64_t>(t.number);
 }
 
+// A cell's row or column as written: a * (the class's value) + b.
+struct Linear {
+  int64_t a = 0, b = 0;
+};
+
+// A target as written: a name, or a cell NAME(ROW, COL).
+struct WrittenTarget {
+  std::string name;
+  bool cell = false;
+  Linear row, col;
+};
+
 class RuleParser {
  public:
-  RuleParser(Line& line, CountingRule& rule, const Definitions& definitions)
-      : line_(&line), rule_(rule), definitions_(definitions) {}
+  RuleParser(Line& line, CountingRule& rule, const Definitions& definitions,
+             const std::vector<AgeClassDefinition>& classes)
+      : line_(&line), rule_(rule), definitions_(definitions), classes_(classes) {}
 
   // A condition alone, the whole line.
   void parse_condition() {
@@ -165,10 +178,118 @@ class RuleParser {
     if (!line_->at(Token::Type::End)) line_->fail(fmt::format("\"{}\" after the end of the condition", line_->peek().value));
   }
 
-  void parse() {
+  // The rules of the line: one, or one per value of its "for" class.
+  // A class's band: as band(), or a single number.
+  void band_of(RulePredicate& p) {
+    if (line_->at(Token::Type::Number)) {
+      p.from = p.to = whole(*line_, line_->take());
+      if (line_->accept(Token::Type::Symbol, "-")) {
+        p.to = whole(*line_, line_->expect(Token::Type::Number, "the band's upper end"));
+        if (p.to < p.from) line_->fail("the band's ends are the wrong way round");
+      }
+      return;
+    }
+    band(p);
+  }
+
+  std::vector<CountingRule> parse() {
+    std::vector<WrittenTarget> written;
     do {
-      rule_.targets.push_back(line_->expect(Token::Type::Word, "a counter or cell name").value);
+      WrittenTarget t{line_->expect(Token::Type::Word, "a counter or cell name").value};
+      if (line_->accept(Token::Type::Symbol, "(")) {
+        t.cell = true;
+        t.row = linear();
+        line_->expect_symbol(",");
+        t.col = linear();
+        line_->expect_symbol(")");
+      }
+      written.push_back(std::move(t));
     } while (line_->accept(Token::Type::Symbol, ","));
+    const AgeClassDefinition* for_class = nullptr;
+    RulePredicate for_band;
+    if (line_->accept(Token::Type::Word, "for")) {
+      const Token name = line_->expect(Token::Type::Word, "an age class");
+      for_class = class_named(name.value);
+      if (for_class == nullptr) line_->fail(fmt::format("no age class \"{}\"", name.value));
+      for_band = class_predicate(*for_class);
+    }
+    for (const std::string& name : class_in_cells_)
+      if (for_class == nullptr || name != for_class->name)
+        line_->fail(fmt::format("a cell speaks of \"{}\": the rule needs \"for {}\" and a band", name, name));
+    parse_rest();
+    std::vector<CountingRule> rules;
+    const int64_t first = for_class ? for_band.from : 0, last = for_class ? for_band.to : 0;
+    if (for_class && last - first > 1000) line_->fail("the class's band is too wide");
+    for (int64_t v = first; v <= last; ++v) {
+      CountingRule rule = rule_;
+      for (const WrittenTarget& t : written)
+        rule.targets.push_back(t.cell ? fmt::format("{}({},{})", t.name, t.row.a * v + t.row.b, t.col.a * v + t.col.b)
+                                      : t.name);
+      if (for_class) {
+        RulePredicate p = for_band;
+        p.from = p.to = v;
+        rule.predicates.push_back(std::move(p));
+        rule.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule.predicates.size() - 1)});
+        rule.condition.push_back({RuleStep::Op::And});
+      }
+      rules.push_back(std::move(rule));
+    }
+    return rules;
+  }
+
+ private:
+  const AgeClassDefinition* class_named(std::string_view name) const {
+    for (const AgeClassDefinition& c : classes_)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+  RulePredicate class_predicate(const AgeClassDefinition& c) {
+    RulePredicate p;
+    p.kind = Kind::AgeClass;
+    p.text = c.name;
+    p.class_bands = c.bands;
+    band(p);
+    return p;
+  }
+
+  // ROW or COL: sums and differences of products of numbers and the "for" class.
+  Linear linear() {
+    Linear sum = product();
+    for (;;) {
+      if (line_->accept(Token::Type::Symbol, "+")) {
+        const Linear t = product();
+        sum = {sum.a + t.a, sum.b + t.b};
+      } else if (line_->accept(Token::Type::Symbol, "-")) {
+        const Linear t = product();
+        sum = {sum.a - t.a, sum.b - t.b};
+      } else {
+        return sum;
+      }
+    }
+  }
+  Linear product() {
+    Linear p = factor();
+    while (line_->accept(Token::Type::Symbol, "*")) {
+      const Linear f = factor();
+      if (p.a != 0 && f.a != 0) line_->fail("a cell's row or column is a class times a number at most");
+      p = {p.a * f.b + f.a * p.b, p.b * f.b};
+    }
+    return p;
+  }
+  Linear factor() {
+    if (line_->accept(Token::Type::Symbol, "(")) {
+      const Linear inner = linear();
+      line_->expect_symbol(")");
+      return inner;
+    }
+    if (line_->at(Token::Type::Number)) return {0, whole(*line_, line_->take())};
+    const Token name = line_->expect(Token::Type::Word, "a number or the rule's class");
+    if (class_named(name.value) == nullptr) line_->fail(fmt::format("no age class \"{}\"", name.value));
+    class_in_cells_.push_back(name.value);
+    return {1, 0};
+  }
+
+  void parse_rest() {
     if (line_->accept(Token::Type::Word, "per")) {
       if (!line_->accept(Token::Type::Word, "slot")) line_->fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
@@ -183,7 +304,6 @@ class RuleParser {
     if (!line_->at(Token::Type::End)) line_->fail(fmt::format("\"{}\" after the end of the rule", line_->peek().value));
   }
 
- private:
   void condition() {
     conjunction();
     while (line_->accept(Token::Type::Word, "or")) {
@@ -307,8 +427,13 @@ class RuleParser {
       const int64_t slot = whole(*line_, line_->expect(Token::Type::Number, "a slot number"));
       if (slot < 1 || slot > 6) line_->fail(fmt::format("there is no slot {}", slot));
       p.slot = static_cast<size_t>(slot);
-      if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\"");
-      codes(p);
+      if (line_->at(Token::Type::Text)) {
+        p.kind = Kind::SlotText;
+        p.text = text("a text");
+      } else {
+        if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\" or a text");
+        codes(p);
+      }
     } else if (line_->accept(Token::Type::Word, "next")) {
       const bool lab = line_->accept(Token::Type::Word, "lab");
       if (!lab && !line_->accept(Token::Type::Word, "code"))
@@ -347,6 +472,17 @@ class RuleParser {
         p.kind = Kind::SlotLab;
       } else {
         line_->fail("\"lab\" goes with \"of\" or \"at\", or, in a \"per slot\" rule, with a comparison");
+      }
+      if (p.kind == Kind::LabOf && line_->accept(Token::Type::Word, "in")) {
+        p.kind = Kind::LabOfText;
+        line_->expect_symbol("(");
+        do {
+          line_->accept(Token::Type::Symbol, ",");
+          const std::string lab = text("a lab value in quotes");
+          if (lab.size() > 3) line_->fail(fmt::format("\"{}\" is longer than a lab value", lab));
+          p.codes.push_back(lab);
+        } while (!line_->accept(Token::Type::Symbol, ")"));
+        return p;
       }
       p.compare = comparison(*line_);
       p.number = line_->expect(Token::Type::Number, "a number").number;
@@ -387,6 +523,8 @@ class RuleParser {
       if (!line_->accept(Token::Type::Word, "month")) line_->fail("\"start\" goes with \"month\"");
       p.kind = Kind::StartMonth;
       band(p);
+    } else if (line_->at(Token::Type::Word) && class_named(line_->peek().value) != nullptr) {
+      p = class_predicate(*class_named(line_->take().value));
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }
@@ -527,6 +665,12 @@ class RuleParser {
     if (line_->at(Token::Type::Number)) {
       a.kind = RuleAction::Kind::Add;
       a.amount = line_->take().number;
+    } else if (line_->accept(Token::Type::Word, "slot")) {
+      const int64_t slot = whole(*line_, line_->expect(Token::Type::Number, "a slot number"));
+      if (slot < 1 || slot > 6) line_->fail(fmt::format("there is no slot {}", slot));
+      if (!line_->accept(Token::Type::Word, "lab")) line_->fail("\"+ slot K\" goes with \"lab\"");
+      a.kind = RuleAction::Kind::AddSlotKLab;
+      a.slot = static_cast<size_t>(slot);
     } else if (line_->accept(Token::Type::Word, "next")) {
       if (!line_->accept(Token::Type::Word, "lab")) line_->fail("\"+ next\" goes with \"lab\"");
       if (!rule_.per_slot) line_->fail("\"+ next lab\" adds the next slot's lab value: the rule must be \"per slot\"");
@@ -550,7 +694,31 @@ class RuleParser {
   Line* line_;  // the rule's line, or a named condition's while it is read
   CountingRule& rule_;
   const Definitions& definitions_;
+  const std::vector<AgeClassDefinition>& classes_;
+  std::vector<std::string> class_in_cells_;  // the classes the cells are written with
 };
+
+// "%class NAME V: BAND[, BAND ...] V: ...", after the word "class".
+AgeClassDefinition age_class(Line& line, const std::vector<AgeClassDefinition>& known) {
+  AgeClassDefinition c{line.expect(Token::Type::Word, "the class's name").value, {}};
+  for (const AgeClassDefinition& k : known)
+    if (k.name == c.name) line.fail(fmt::format("the class \"{}\" is defined twice", c.name));
+  while (!line.at(Token::Type::End)) {
+    const int64_t value = whole(line, line.expect(Token::Type::Number, "a class value"));
+    line.expect_symbol(":");
+    do {
+      CountingRule scratch;
+      Line& l = line;
+      RulePredicate p;
+      static const Definitions kNone;
+      RuleParser parser(l, scratch, kNone, known);
+      parser.band_of(p);
+      c.bands.push_back({p.from, p.to, value});
+    } while (line.accept(Token::Type::Symbol, ","));
+  }
+  if (c.bands.empty()) line.fail("a class takes its values and their bands");
+  return c;
+}
 
 // The name a "%list" or "%predicate" gives: a word that names nothing yet and is no word of
 // the language.
@@ -558,7 +726,7 @@ std::string defined_name(Line& line, const Definitions& definitions) {
   static const std::set<std::string, std::less<>> kWords = {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at", "comorb", "et", "start"};
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)
@@ -579,6 +747,8 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
   int number = 0;
   Definitions definitions;
   definitions.table = name;
+  uint32_t open_case = 0;  // the case list being read
+  int case_line = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -628,9 +798,18 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         // Read once here, so that a mistake is found at its own line.
         CountingRule trial;
         Line own(name, number, named.text);
-        RuleParser(own, trial, definitions).parse_condition();
+        RuleParser(own, trial, definitions, table.classes).parse_condition();
         definitions.predicates.emplace(predicate, std::move(named));
         continue;
+      } else if (directive == "class") {
+        table.classes.push_back(age_class(line, table.classes));
+      } else if (directive == "case") {
+        if (open_case != 0) line.fail("a case list inside a case list");
+        open_case = ++table.case_lists;
+        case_line = number;
+      } else if (directive == "end") {
+        if (open_case == 0) line.fail("\"%end\" without \"%case\"");
+        open_case = 0;
       } else {
         line.fail(fmt::format("no directive \"%{}\"", directive));
       }
@@ -639,9 +818,13 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
     }
     CountingRule rule;
     rule.line = number;
-    RuleParser(line, rule, definitions).parse();
-    table.rules.push_back(std::move(rule));
+    rule.case_list = open_case;
+    for (CountingRule& r : RuleParser(line, rule, definitions, table.classes).parse()) {
+      if (r.case_list != 0 && r.per_slot) line.fail("a rule of a case list is not counted per slot");
+      table.rules.push_back(std::move(r));
+    }
   }
+  if (open_case != 0) throw RuleTableError(name, case_line, "the case list is not closed with \"%end\"");
   if (stated && *stated != table.rules.size())
     throw RuleTableError(name, stated_line,
                          fmt::format("the table says {} rules and holds {}", *stated, table.rules.size()));

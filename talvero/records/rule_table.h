@@ -40,6 +40,7 @@
 //   true
 //   item contains "TEXT"   per slot: the slot's item (type, code, lab: 10 characters) holds
 //                          the text
+//   slot K "TEXT"          the text occurs in slot K's 10-character item (K 1 to 6)
 //   next lab in ("L" ...)  per slot: the lab value of the slot after it is one of the texts
 //                          (blank-padded to 3); slot 6 has none after it. With "per slot", a
 //                          next-slot count: one add for every slot K whose pair K, K+1 passes
@@ -54,6 +55,10 @@
 //   et A-B, et OP N        the number cod_etni begins with, leading blanks skipped (0 when
 //                          it is empty or begins with no digit), lies in the band
 //   start month A-B        the month of the report's period start lies in the band
+//   CLASS BAND             the record's age class (a "%class" of the table) lies in the band:
+//                          "gedad 3-7", "micro_edad = 2"; a record in none of its bands is 0
+//   lab of "C" in ("T" ...)  the lab value of the first slot whose code is C, of any type,
+//                          blanks trimmed, is one of the texts ("" a blank lab); no such slot fails
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
@@ -62,7 +67,16 @@
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
-// occurs), "= 0" (the counter's total so far becomes 0).
+// occurs), "= 0" (the counter's total so far becomes 0), "+ slot K lab" (slot K's lab value).
+// A cell target NAME(ROW, COL) names a cell of a grid; ROW and COL are numbers or, with
+// "for CLASS A-B" after the targets, expressions of the class (22 + rn, 2 * (gedad - 2) - 1):
+// the line then stands for one rule per value of the class in the band, each holding only
+// for records of that value, its cells worked out ("n(23,1)" ... "n(26,1)").
+//   n(22 + rn, 3) for rn 1-4: "DZ001  " and lab of "Z001" = 3
+// "%class NAME V: BAND[, BAND ...] V: ..." defines an age class: a record's value is the
+// first V one of whose bands holds its encoded age (bands as for "age": "1-28", "<= 53").
+// "%case" ... "%end" holds a case list: its rules are tried in table order and only the
+// first whose condition holds acts for a record (none of them per slot).
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
 // counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
@@ -70,6 +84,7 @@
 // "%predicate NAME: CONDITION" names a condition. Both serve the rules below them.
 // "#" starts a comment; blank lines are passed over.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -112,12 +127,14 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
-    SlotText,     // per slot: the slot's item holds `text`
+    SlotText,     // `text` occurs in slot `slot`'s item; slot 0 in a per-slot rule: the slot tested
     NextLab,      // per slot: the next slot's lab value is one of `codes` (texts)
     SlotLab,      // per slot: the slot's lab number compared with `number`
     Comorbidity,  // reg::comorbidity_flag() of the reg::ComorbidityFlag held in `from`
     Et,           // from <= the number cod_etni begins with <= to
     StartMonth,   // from <= the month of the period start <= to
+    AgeClass,     // the class `text` of the encoded age (by `class_bands`) lies from <= v <= to
+    LabOfText,    // the lab value of the first slot holding codes[0], trimmed, is one of codes[1..]
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -127,7 +144,9 @@ struct RulePredicate {
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
   double number = 0;               // LabOf
   int64_t from = 0, to = 0;        // Age
-  size_t slot = 0;                 // SlotCode: 1 to 6
+  size_t slot = 0;                 // SlotCode, SlotText: 1 to 6
+  // AgeClass: the class's bands in order, each {from, to, value}.
+  std::vector<std::array<int64_t, 3>> class_bands;
 };
 
 // A condition in postfix order: predicates and the operators over them.
@@ -137,9 +156,10 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab } kind = Kind::Add;
   double amount = 1;  // Add
   std::string code;   // AddLabOf: the code; AddLabAt: the text
+  size_t slot = 0;    // AddSlotKLab: 1 to 6
 };
 
 struct CountingRule {
@@ -150,12 +170,21 @@ struct CountingRule {
   std::vector<RulePredicate> predicates;
   std::vector<RuleStep> condition;  // postfix
   RuleAction action;
+  uint32_t case_list = 0;  // the rule's case list, numbered from 1; 0: none
+};
+
+// An age class of "%class": its bands in order, each {from, to, value}.
+struct AgeClassDefinition {
+  std::string name;
+  std::vector<std::array<int64_t, 3>> bands;
 };
 
 struct RuleTable {
   std::string name;
   std::vector<CountingRule> rules;
   bool decimal_labs = false;  // "%lab-number decimal"
+  std::vector<AgeClassDefinition> classes;  // "%class"
+  uint32_t case_lists = 0;                  // how many "%case" lists
 
   // Parses `text`; `name` names the table in messages. Throws RuleTableError naming the
   // line of the first mistake, and when "%rules N" disagrees with the rules found.

@@ -9,6 +9,11 @@ RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, c
   return run_rules(talvero::RulePlan(talvero::RuleTable::parse("test rules", rules)), records, context);
 }
 
+RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Line>& records,
+                           const talvero::RuleContext& context) {
+  return run_rules(talvero::RulePlan(rules), records, context);
+}
+
 RuleTotals run_rules(const talvero::RulePlan& plan, const std::vector<Line>& records, const talvero::RuleContext& context) {
   TempFolder tmp;
   const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);

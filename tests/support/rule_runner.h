@@ -25,6 +25,9 @@ RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, c
 // The same with a compiled plan.
 RuleTotals run_rules(const talvero::RulePlan& plan, const std::vector<Line>& records,
                      const talvero::RuleContext& context = {});
+// The same for a table already parsed (a report's shipped table).
+RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Line>& records,
+                           const talvero::RuleContext& context = {});
 
 // The targets of `totals` that are not 0.
 inline RuleTotals nonzero(const RuleTotals& totals) {

@@ -84,6 +84,7 @@ void run_template_report(Session& session, TemplateReport& report) {
   workbook::Workbook book = workbook::read_workbook(files::resolve(state._pathraiz / "Plantillas" / state.arch_xls));
   ui.clear_status();
   const std::string ccriterio = f_DescCriterio(session);
+  if (!report.prepare_sheet()) return;
   ui.status("Preparando la tabla del reporte");
   report.SendExcelX(book, state._centinombre, ccriterio);
   session.areas.close_all();

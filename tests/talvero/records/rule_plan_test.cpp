@@ -12,6 +12,7 @@ namespace {
 
 using fixtures::rec;
 using fixtures::run_rules;
+using fixtures::nonzero;
 
 TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
   // Slots: "DA970  12A", "PZ2061 G  ", "RU7531    ".
@@ -204,6 +205,101 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
   EXPECT_EQ(few.at("d"), 0);
   EXPECT_EQ(few.at("e"), 3);
   EXPECT_EQ(few.at("f"), 9 + 0 + 2);
+}
+
+}  // namespace
+}  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+using fixtures::rec;
+using fixtures::run_rules;
+using fixtures::nonzero;
+
+constexpr const char* kClasses =
+    "%class rn 1: 1-7 2: 8-14 3: 15-21 4: 22-28\n"
+    "%class gedad 1: 1-28 2: 29, 51-61 3: 101 4: 102 5: 103 6: 104 7: 105-111\n"
+    "%class micro_edad 1: <= 53 2: 54-55\n";
+
+TEST(RulePlan, AgeClassesSlotTextsAndLabTexts) {
+  const struct {
+    const char* record;
+    std::vector<std::string> slots;
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"edad=10", {}, "rn = 2", 1},          {"edad=29", {}, "rn 1-4", 0},
+      {"edad=29", {}, "gedad = 2", 1},       {"edad=55", {}, "gedad = 2", 1},
+      {"edad=62", {}, "gedad 1-7", 0},       {"edad=0", {}, "micro_edad = 1", 1},
+      {"edad=0", {}, "gedad 1-7", 0},        // no band holds: the class is 0
+      {"edad=54", {}, "micro_edad = 2", 1},
+      {"", {"D99460 12 ", "D80099    "}, "slot 1 \"99460 \"", 1},
+      {"", {"D80099    ", "D99460 12 "}, "slot 1 \"99460 \"", 0},
+      {"", {"D80099    ", "D99460 12 "}, "slot 2 \"99460 \"", 1},
+      {"", {"DZ298  TA "}, "lab of \"Z298\" in (\"TA\")", 1},
+      {"", {"PZ298     "}, "lab of \"Z298\" in (\"SF1\" \"\")", 1},  // a blank lab is listed as ""
+      {"", {"DZ298  XYZ"}, "lab of \"Z298\" in (\"SF1\" \"\")", 0},
+      {"", {"DZ298  XYZ"}, "not lab of \"Z298\" in (\"SF1\" \"\")", 1},
+      {"", {}, "lab of \"Z298\" in (\"\")", 0},  // no slot holds the code
+      // the lab after a code is that code's own slot, not a longer code that begins with it
+      {"", {"DZ0017 IA ", "DZ001  5  "}, "lab of \"Z001\" = 5", 1},
+      {"", {"DZ0017 IA ", "DZ001  5  "}, "lab of \"Z001\" in (\"IA\")", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string table = std::string(kClasses) + "x: " + c.condition + "\n";
+    EXPECT_EQ(run_rules(table, {rec(c.record, c.slots)}).at("x"), c.count) << c.condition << " on " << c.record;
+  }
+}
+
+TEST(RulePlan, CellsOfAClassExpandIntoOneRulePerValue) {
+  const RuleTable t = RuleTable::parse("t", std::string(kClasses) +
+                                                "n(22 + rn, 3), m(1, 1) for rn 1-4: \"DZ001  \"\n"
+                                                "n(114, 2 * (gedad - 2) - 1) for gedad 3-7: \"DZ292  \"\n");
+  ASSERT_EQ(t.rules.size(), 9u);
+  EXPECT_EQ(t.rules[0].targets, (std::vector<std::string>{"n(23,3)", "m(1,1)"}));
+  EXPECT_EQ(t.rules[3].targets[0], "n(26,3)");
+  EXPECT_EQ(t.rules[4].targets[0], "n(114,1)");
+  EXPECT_EQ(t.rules[8].targets[0], "n(114,9)");
+  const std::string text = std::string(kClasses) + "n(22 + rn, 3) for rn 1-4: \"DZ001  \"\n";
+  EXPECT_EQ(nonzero(run_rules(text, {rec("edad=10", {"DZ001  3  "}), rec("edad=30", {"DZ001  3  "})})),
+            (fixtures::RuleTotals{{"n(24,3)", 1}}));
+  for (const char* bad : {"n(rn, 1): true", "n(rn * rn, 1) for rn 1-4: true", "n(gedad, 1) for rn 1-4: true",
+                          "n(1, 1) for nothing 1-2: true"})
+    EXPECT_THROW(RuleTable::parse("t", std::string(kClasses) + bad), RuleTableError) << bad;
+}
+
+TEST(RulePlan, OnlyTheFirstRuleOfACaseListThatHoldsActs) {
+  const std::string table =
+      "%case\n"
+      "a: \"DD509  \"\n"
+      "b: \"DB829  \"\n"
+      "c: true\n"
+      "%end\n"
+      "d: \"DB829  \"\n"
+      "%case\n"
+      "e: \"DB829  \"\n"
+      "%end\n";
+  const struct {
+    std::vector<std::string> slots;
+    fixtures::RuleTotals counts;
+  } cases[] = {
+      {{"DD509     ", "DB829     "}, {{"a", 1}, {"d", 1}, {"e", 1}}},
+      {{"DB829     "}, {{"b", 1}, {"d", 1}, {"e", 1}}},
+      {{}, {{"c", 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nonzero(run_rules(table, {rec("", c.slots)})), c.counts);
+  // Two records: each takes its own arm.
+  EXPECT_EQ(nonzero(run_rules(table, {rec("", {"DD509     "}), rec("", {"DB829     "})})),
+            (fixtures::RuleTotals{{"a", 1}, {"b", 1}, {"d", 1}, {"e", 1}}));
+  for (const char* bad : {"%case\na: true\n", "%end\n", "%case\n%case\n%end\n", "%case\na per slot: code \"A\"\n%end\n"})
+    EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
+}
+
+TEST(RulePlan, SlotLabActionAddsThatSlotsLabNumber) {
+  EXPECT_EQ(run_rules("x: slot 1 \"99460 \" => + slot 1 lab\ny: true => + slot 2 lab\n",
+                      {rec("", {"D99460 25 ", "DU0040 7A "})}),
+            (fixtures::RuleTotals{{"x", 25}, {"y", 7}}));
 }
 
 }  // namespace

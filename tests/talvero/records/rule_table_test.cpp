@@ -55,7 +55,7 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
       {"col001: slot 7 code \"A\"", "t.rules:1: there is no slot 7"},
-      {"col001: slot 1 \"A\"", "t.rules:1: \"slot K\" goes with \"code\""},
+      {"col001: slot 1 sex F", "t.rules:1: \"slot K\" goes with \"code\""},
       {"col001: code \"A\" and next code \"B\"", "t.rules:1: \"next code\" speaks of the slot after"},
       {"col001 first: true", "t.rules:1: \"first\" goes with \"slot\""},
       {"col001: last code in (\"U328\") is \"U329\"", "t.rules:1: \"U329\" is not among the values"},
