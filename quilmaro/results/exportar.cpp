@@ -127,6 +127,23 @@ std::optional<std::string> btnExpGeneral(Session& session, const fs::path& sourc
   return file;
 }
 
+std::optional<std::string> Exp_excel(Session& session, const Browser& browser, const SaveDialog& save_dialog) {
+  const BrowserControls& c = browser.controls();
+  if (!c.Exp_excel.shown || !c.Exp_excel.enabled || c.grid.table.empty()) return std::nullopt;
+  return Exp_excel(session, host(session, c.grid.table), c.tabla, save_dialog);
+}
+
+std::optional<std::string> btnExpGeneral(Session& session, const Browser& browser, const SaveDialog& save_dialog) {
+  const BrowserControls& c = browser.controls();
+  if (!c.btnExpGeneral.shown || !c.btnExpGeneral.enabled || c.grid.table.empty()) return std::nullopt;
+  return btnExpGeneral(session, host(session, c.grid.table), save_dialog);
+}
+
+bool Exp_todos(Session& session, Browser& browser) {
+  if (!browser.controls().Exp_todos.shown || !browser.controls().Exp_todos.enabled) return false;
+  return Exp_todos(session, [&] { browser.grid_closed(); });
+}
+
 std::string revision_name(RevisionSource source, std::string_view value) {
   switch (source) {
     case RevisionSource::Tabla: break;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "quilmaro/results/browser.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -60,6 +61,14 @@ bool Exp_todos(Session& session, const std::function<void()>& close_shown_table)
 // user cancelled.
 std::optional<std::string> btnExpGeneral(Session& session, const std::filesystem::path& source,
                                          const SaveDialog& save_dialog);
+
+// The edition panel's buttons over the browser's shown table: "Exportar Tabla" and the
+// filtered view's "Exportar" when the button is shown and enabled (else nullopt, nothing
+// done), and "Exportar Todos" with the grid's table closed first. After Exp_todos gives true
+// the caller closes the results window as its close box would.
+std::optional<std::string> Exp_excel(Session& session, const Browser& browser, const SaveDialog& save_dialog);
+std::optional<std::string> btnExpGeneral(Session& session, const Browser& browser, const SaveDialog& save_dialog);
+bool Exp_todos(Session& session, Browser& browser);
 
 // What the never-shown "Exportar" exports: a result table, or a search result by history
 // number, identity number or diagnosis.

@@ -34,7 +34,7 @@ struct Transposition {
 std::string slot_name(std::string_view name, int k) {
   std::string out(name);
   if (out.ends_with('1')) out.back() = static_cast<char>('0' + k);
-  if (out.ends_with("_a")) out.back() = static_cast<char>('a' + k - 1);
+  if (out.ends_with("_a") || out.ends_with("_A")) out.back() = static_cast<char>('a' + k - 1);
   return out;
 }
 
