@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
@@ -192,6 +193,42 @@ TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
   const dbf::Table generales =
       dbf::Table::open(dir / "root/Informes/Setiembre2019/Generales.dbf", dbf::Access::ReadOnly);
   EXPECT_EQ(generales.record_count(), 0u);
+}
+
+TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN et=58"), fixtures::rec("fichafam=HC2 et=58")},
+                        {fixtures::page("num_pag=1")});
+  const fs::path voka = dir / "reg/voka0919.dbf";
+  const std::string before = file_bytes::read(voka);
+  const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show",
+                                           "Generales", "correct", "1", "et=80", "save"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Actualizando 1 registros .  POR FAVOR, NO DETENER LA OPERACIÓN...\n"
+                       "Revisión y corrección\nCambios guardados en G:\\voka0919.dbf .\nRegistros escritos: 1.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("vok10919.dbf ."), std::string::npos) << r.out;  // the page table received nothing
+  // That one field of that one record, and nothing else of the records.
+  file_bytes::write(dir / "before.dbf", before);
+  const dbf::Table now = dbf::Table::open(voka, dbf::Access::ReadOnly);
+  const dbf::Table old = dbf::Table::open(dir / "before.dbf", dbf::Access::ReadOnly);
+  const dbf::Field et = now.field("et");
+  int changed = 0;
+  for (uint32_t i = 0; i < now.record_count(); ++i) {
+    std::string a = old.read_record(i).bytes(), b = now.read_record(i).bytes();
+    if (a == b) continue;
+    ++changed;
+    EXPECT_EQ(dbf::trim(now.row(i).text(et)), "80");
+    a.replace(et.offset, et.length, std::string(et.length, ' '));
+    b.replace(et.offset, et.length, std::string(et.length, ' '));
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(file_bytes::read(voka)[0], before[0]);
+  // A row the grid lacks, or a correction without a report before it.
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "correct", "9", "et=1"}).status, 1);
+  EXPECT_EQ(batch({"correct", "1", "et=1"}).status, 2);
+  EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
 }
 
 }  // namespace
