@@ -10,11 +10,15 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ui/user_interface.h"
 
 namespace vok::bench {
 
@@ -80,5 +84,25 @@ inline BenchArguments bench_arguments(int argc, char** argv, const char* folder,
   if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), a.records);
   return a;
 }
+
+// The best time of `rounds` runs.
+inline double best_of(int rounds, const std::function<double()>& run) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) best = std::min(best, run());
+  return best;
+}
+
+// A user who reads nothing and answers every question Yes: a bench times the work, not its boxes.
+class SilentUi final : public ui::UserInterface {
+ public:
+  void status(std::string_view) override {}
+  void status_wait(std::string_view, int) override {}
+  void clear_status() override {}
+  ui::Answer message(std::string_view, std::string_view, ui::Icon, ui::Buttons b) override {
+    return b == ui::Buttons::YesNo || b == ui::Buttons::YesNoDefaultNo ? ui::Answer::Yes : ui::Answer::Ok;
+  }
+  void browse_table(const std::filesystem::path&, std::string_view) override {}
+  ui::Handoff open_workbook(const std::filesystem::path&) override { return ui::Handoff::Opened; }
+};
 
 }  // namespace vok::bench

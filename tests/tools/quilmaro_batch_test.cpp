@@ -231,5 +231,32 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
   EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
 }
 
+TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
+                        {fixtures::page("num_pag=1")});
+  const fs::path exportados = dir / "root/Exportados/Setiembre2019";
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Reg_no_hc", "export-table",
+             "show", "Reg_no_hc", "export-table", (dir / "otra.dbf").string(), "export-all"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Guardar Archivo: DBF R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"
+                       "-> R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\nExportación a Excel\n"
+                       "El archivo Excel se ha creado con exito!  Ruta: R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Los archivos se han exportado con exito!   Ruta: R:\\Exportados\\Setiembre2019\\   Esta ventana "
+                       "se cerrará.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(dbf::Table::open(dir / "otra.dbf", dbf::Access::ReadOnly).record_count(), 1u);
+  EXPECT_EQ(dbf::Table::open(exportados / "tabla_Generales.dbf", dbf::Access::ReadOnly).record_count(), 2u);
+  EXPECT_EQ(dbf::Table::open(exportados / "tabla_Reg_no_hc.dbf", dbf::Access::ReadOnly).fields().size(), 48u);
+  // Exportar Tabla is hidden while Generales is shown; the filtered view's Exportar before a filter.
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "export-table"}).status, 1);
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "export-filtered", "x.dbf"}).status, 1);
+  EXPECT_EQ(batch({"export-all"}).status, 2);
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "export-filtered"}).status, 2);
+}
+
 }  // namespace
 }  // namespace vok

@@ -26,6 +26,12 @@
 //                   "Corregir" (when the grid is still locked), then the edits of the grid's
 //                   row ROW (1 for the first) and a move to another row, which stores them
 //   save            "Guardar cambios"
+//   export-table [FILE]
+//                   "Exportar Tabla", the save dialog answered with FILE (a host path, or
+//                   Windows form), or with the file it proposes when FILE is not given
+//   export-all      "Exportar Todos"; the results window closes after it
+//   export-filtered FILE
+//                   "Exportar" of the filtered view, the save dialog answered with FILE
 //
 // The opening sequence runs first, then the commands in the order given, then the exit
 // sequence, which prints the launcher's start instead of doing it. Every status text,
@@ -54,6 +60,7 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/exportar.h"
 #include "quilmaro/shell/general.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
@@ -77,7 +84,8 @@ int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
                "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save} ...\n",
+               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | export-table [FILE] | export-all | "
+               "export-filtered FILE} ...\n",
                why.c_str());
   return 2;
 }
@@ -95,6 +103,7 @@ struct Command {
   std::string disa;  // evaluate: the DISA's code; empty for none chosen
   std::vector<ScopeOption> options;  // report: in the order given
   std::string table;                 // show: the nom_tabla
+  std::string file;  // export-table, export-filtered: the save dialog's answer; empty: the proposed file
   uint32_t row = 0;                  // correct: the grid's row
   std::vector<quilmaro::CellEdit> edits;  // correct: in the order given
 };
@@ -151,6 +160,57 @@ bool save_changes(quilmaro::Session& session, quilmaro::Cobertura& window) {
   }
   const quilmaro::WriteBackResult result = window.btnGuardar();
   return !result.refused_period && !result.failed && result.refused_rows == 0;
+}
+
+// The driver's save dialog: prints what it was asked and answers `file`, or the proposed file
+// when `file` is empty.
+quilmaro::SaveDialog answering(batch::BatchUi& out, const std::string& file) {
+  return [&out, file](std::string_view prompt, std::string_view type, std::string_view proposed) {
+    out.status(std::string(prompt) + " " + std::string(type) + " " + std::string(proposed));
+    const std::string answer = file.empty() ? std::string(proposed) : file;
+    out.status("-> " + answer);
+    return std::optional<std::string>(answer);
+  };
+}
+
+// True for a word that begins a command, so that it is not taken for an optional FILE.
+bool is_command_word(std::string_view word) {
+  for (const std::string_view command : {"refresh", "evaluate", "report", "show", "correct", "save", "filter",
+                                         "export-table", "export-all", "export-filtered"})
+    if (word == command) return true;
+  return false;
+}
+
+// A file named on the command line: Windows form as it stands, a host path made absolute.
+std::string export_file(std::string_view given) {
+  if (given.size() >= 3 && given[1] == ':' && given[2] == '\\') return std::string(given);
+  return fs::absolute(fs::path(given)).string();
+}
+
+// "export-table [FILE]": "Exportar Tabla" when the panel offers it.
+bool export_table(quilmaro::Session& session, batch::BatchUi& out, quilmaro::Cobertura& window, const std::string& file) {
+  if (quilmaro::Exp_excel(session, window.browser(), answering(out, file))) return true;
+  session.ui.status("\"Exportar Tabla\" no está disponible");
+  return false;
+}
+
+// "export-filtered FILE": the filtered view's "Exportar" when it is shown.
+bool export_filtered(quilmaro::Session& session, batch::BatchUi& out, quilmaro::Cobertura& window,
+                     const std::string& file) {
+  if (quilmaro::btnExpGeneral(session, window.browser(), answering(out, file))) return true;
+  session.ui.status("\"Exportar\" no está disponible");
+  return false;
+}
+
+// "export-all": "Exportar Todos", then the results window closes.
+bool export_all(quilmaro::Session& session, std::unique_ptr<quilmaro::Cobertura>& window) {
+  if (!quilmaro::Exp_todos(session, window->browser())) {
+    session.ui.status("\"Exportar Todos\" no está disponible");
+    return false;
+  }
+  window->close();
+  window.reset();
+  return true;
 }
 
 // The position of the year and month as the lists offer them; 0 when they don't.
@@ -291,6 +351,13 @@ int main(int argc, char** argv) {
       i += used;
     } else if (arg == "save") {
       commands.push_back({"save"});
+    } else if (arg == "export-table" || arg == "export-filtered") {
+      Command command{std::string(arg)};
+      if (i + 1 < argc && !is_command_word(argv[i + 1])) command.file = export_file(argv[++i]);
+      if (arg == "export-filtered" && command.file.empty()) return usage("export-filtered needs FILE");
+      commands.push_back(std::move(command));
+    } else if (arg == "export-all") {
+      commands.push_back({"export-all"});
     } else {
       return usage("unknown command: " + std::string(arg));
     }
@@ -385,6 +452,18 @@ int main(int argc, char** argv) {
               const bool done = command.name == "show"      ? show_table(session, *cobertura, command.table)
                                 : command.name == "correct" ? correct_row(session, *cobertura, command)
                                                             : save_changes(session, *cobertura);
+              if (!done) throw quilmaro::CommandAbandoned{};
+            });
+          }
+          if (command.name.starts_with("export-")) {
+            if (!cobertura) {
+              refused_choice = command.name + " needs the results window of a report command before it";
+              return;
+            }
+            all_done &= running->run_command("cobertura", [&] {
+              const bool done = command.name == "export-all"     ? export_all(session, cobertura)
+                                : command.name == "export-table" ? export_table(session, out, *cobertura, command.file)
+                                                                 : export_filtered(session, out, *cobertura, command.file);
               if (!done) throw quilmaro::CommandAbandoned{};
             });
           }
