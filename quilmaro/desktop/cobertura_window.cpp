@@ -206,8 +206,9 @@ void CoberturaWindow::show_state() {
   ComboAnioCobertura_->setEnabled(c.period_enabled);
   ComboMesCobertura_->setEnabled(c.period_enabled);
   btnConfirmar_->setEnabled(c.period_enabled);
-  lblGrid_->setVisible(c.browsing_shown);
-  lblGrid_->setText(ui::to_qstring(c.lblGrid));
+  const BrowserControls& b = model_->browser().controls();
+  lblGrid_->setVisible(b.shown);
+  lblGrid_->setText(ui::to_qstring(b.lblGrid));
 }
 
 void CoberturaWindow::keyPressEvent(QKeyEvent* event) {

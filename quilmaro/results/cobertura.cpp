@@ -54,7 +54,7 @@ std::vector<ScopeEntry> scope_list(const Session& session, ScopeLevel level) {
   return out;
 }
 
-Cobertura::Cobertura(Session& session) : session_(session) {
+Cobertura::Cobertura(Session& session) : session_(session), browser_(session) {
   State& s = session_.state;
   s.inddisa = s.indred = s.indmicrored = s.indestab = 0;
   s.valdisa.clear(), s.valred.clear(), s.valmicred.clear(), s.valestab.clear();
@@ -300,9 +300,7 @@ void Cobertura::btnConfirmar() {
   }
   c_.period_enabled = false;
   btnReporte(session_, c_.Caption, c_.ComboAnioCobertura, c_.ComboMesCobertura);
-  c_.browsing_shown = true;
-  c_.ComboTablas_enabled = false;
-  c_.lblGrid = kTablaBloqueada;
+  browser_.show();
 }
 
 void Cobertura::close() {

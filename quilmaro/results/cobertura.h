@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quilmaro/results/browser.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -50,11 +51,6 @@ struct CoberturaControls {
   std::string ComboAnioCobertura;  // the chosen year; empty for none
   int ComboMesCobertura = 0;       // the chosen month, 1 to 12; 0 for none
   bool period_enabled = true;      // both period combos and "Ejecutar"
-  // The browsing controls, shown once the report step has run.
-  bool browsing_shown = false;
-  bool ComboTablas_enabled = false;
-  bool btnCorregir_enabled = false, btnGuardar_enabled = false;
-  std::string lblGrid;
 };
 
 // The window's scope levels, for the handlers that take one.
@@ -70,6 +66,9 @@ class Cobertura {
   Cobertura& operator=(const Cobertura&) = delete;
 
   const CoberturaControls& controls() const { return c_; }
+  // The result-table browser, shown once "Ejecutar" has run the report step.
+  Browser& browser() { return browser_; }
+  const Browser& browser() const { return browser_; }
   const State& state() const { return session_.state; }
   bool administrator() const { return session_.state.banderatekar; }
 
@@ -109,6 +108,7 @@ class Cobertura {
 
   Session& session_;
   CoberturaControls c_;
+  Browser browser_;
 };
 
 // The distinct (name, code) pairs of Final2.dbf's level `level` below the given codes, in
