@@ -194,5 +194,15 @@ TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
   EXPECT_EQ(generales.record_count(), 0u);
 }
 
+TEST_F(QuilmaroBatchTest, FilterNeedsTheGeneralTableShownAndAnErrorOfTheList) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"filter"}, std::vector<std::string>{"filter", "5"},
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "filter", "5"}}) {
+    const fixtures::ProcessResult r = batch(words);
+    EXPECT_EQ(r.status, 2) << words.back() << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace vok

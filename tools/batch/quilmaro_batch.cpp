@@ -20,6 +20,9 @@
 //                   that entry picked; "": the second option with none picked); then the
 //                   period chosen and "Ejecutar". A choice the window does not offer is a
 //                   usage error.
+//   filter ID       "Más" of the results window, the general error ID chosen in its list,
+//                   "Filtrar"; the list's rows and the grid's label are printed. An error
+//                   the list does not hold, or "Más" not shown, is a usage error.
 //
 // The opening sequence runs first, then the commands in the order given, then the exit
 // sequence, which prints the launcher's start instead of doing it. Every status text,
@@ -48,6 +51,7 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
 #include "quilmaro/shell/menu1.h"
@@ -70,7 +74,7 @@ int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
                "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]...} ...\n",
+               "all|CODE|\"\"]... | filter ID} ...\n",
                why.c_str());
   return 2;
 }
@@ -87,6 +91,7 @@ struct Command {
   int mes = 0;       // evaluate, report: the month's position in its list
   std::string disa;  // evaluate: the DISA's code; empty for none chosen
   std::vector<ScopeOption> options;  // report: in the order given
+  std::string error_id;              // filter: the general error's id
 };
 
 // The position of the year and month as the lists offer them; 0 when they don't.
@@ -123,6 +128,30 @@ bool apply_scope_option(quilmaro::Cobertura& window, const ScopeOption& option) 
   if (option.value == "all") return window.option_chosen(*option.level, 1);
   if (!window.option_chosen(*option.level, 2)) return false;
   return option.value.empty() || window.entry_chosen(*option.level, option.value);
+}
+
+// "Más", the error chosen, "Filtrar", as the error-detail window's controls run them. Returns
+// the choice the windows do not offer, or nullopt; `done` tells whether the steps ran to
+// their end.
+std::optional<std::string> filter_command(quilmaro::Program& running, quilmaro::Session& session,
+                                          quilmaro::Cobertura* window, const std::string& id, bool& done) {
+  if (!window || !window->browser().controls().btnMas.shown) {
+    done = false;
+    return "the button \"Más\" is not shown";
+  }
+  std::optional<std::string> refused;
+  done = running.run_command("detalles", [&] {
+    quilmaro::Detalles detalles(session);
+    for (const quilmaro::ErrorEntry& e : detalles.List1())
+      std::printf("List1: %s | %s | %lld\n", e.id.c_str(), e.tip_error.c_str(), static_cast<long long>(e.num_reg));
+    if (!detalles.id_chosen(id)) {
+      refused = "no general error " + id + " in the list";
+      return;
+    }
+    detalles.btnFiltrar(window->browser());
+    std::printf("lblGrid: %s\n", window->browser().controls().lblGrid.c_str());
+  });
+  return refused;
 }
 
 // Runs the commands inside the event loop, as the user would pick them from the menu.
@@ -214,6 +243,11 @@ int main(int argc, char** argv) {
         }
       }
       commands.push_back(std::move(command));
+    } else if (arg == "filter") {
+      if (++i == argc) return usage("filter needs the error's ID");
+      Command command{"filter"};
+      command.error_id = argv[i];
+      commands.push_back(std::move(command));
     } else {
       return usage("unknown command: " + std::string(arg));
     }
@@ -241,6 +275,7 @@ int main(int argc, char** argv) {
   quilmaro::Session session(out, drives);
   bool all_done = true;
   std::optional<std::string> unknown_disa, refused_choice;
+  std::optional<std::string> refused_filter;
   std::unique_ptr<quilmaro::Cobertura> cobertura;
   quilmaro::Program* running = nullptr;
   // "Confirmar", then "OK" when the period was confirmed. True when the DISA was accepted,
@@ -299,7 +334,12 @@ int main(int argc, char** argv) {
           if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
           if (command.name == "evaluate") all_done &= evaluate(command, desktop);
           if (command.name == "report") all_done &= report(command);
-          if (running->aborted() || unknown_disa || refused_choice) return;
+          if (command.name == "filter") {
+            bool done = false;
+            refused_filter = filter_command(*running, session, cobertura.get(), command.error_id, done);
+            all_done &= done;
+          }
+          if (running->aborted() || unknown_disa || refused_choice || refused_filter) return;
         }
         if (cobertura) running->run_command("cobertura", [&] { cobertura->close(); });
       },
@@ -311,5 +351,6 @@ int main(int argc, char** argv) {
   program.run({std::string(kRoot), std::string(kRegister)});
   if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
   if (refused_choice) return usage("report: " + *refused_choice);
+  if (refused_filter) return usage("filter: " + *refused_filter);
   return program.aborted() || !all_done ? 1 : 0;
 }
