@@ -88,6 +88,8 @@ class GridModel final : public QAbstractTableModel {
 // The view of a GridModel: text entered in capitals, the buffered row stored when the
 // current row changes, columns fitted to their fields.
 class TableGrid final : public QTableView {
+  Q_OBJECT
+
  public:
   explicit TableGrid(QWidget* parent = nullptr);
 
