@@ -161,7 +161,9 @@ void parse_line(std::string_view line, std::vector<ColourRule>& out, int number_
   const std::vector<std::string_view> tables = words(parts[0]), cell_words = words(parts[1]),
                                       condition_words = words(parts[2]);
   if (tables.empty() || cell_words.empty()) throw LineError("a rule names its tables and its cells");
-  const Rgb rgb = colour(std::string(words(parts[3]).empty() ? std::string_view() : words(parts[3])[0]));
+  const std::vector<std::string_view> colour_words = words(parts[3]);
+  if (colour_words.size() != 1) throw LineError("a rule ends with one colour, red,green,blue");
+  const Rgb rgb = colour(colour_words[0]);
   for (const std::string_view table : tables)
     for (const std::string_view token : cell_words)
       for (auto& [cell, slot] : cells(token)) {

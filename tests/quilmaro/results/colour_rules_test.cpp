@@ -234,6 +234,7 @@ TEST(ColourRules, AMistakeNamesItsLine) {
       "Generales | ano | flag | 1,2,3",                // no flag
       "Generales | ano | flag 002 | 1,2",              // two parts of a colour
       "Generales | ano | flag 002 | 1,2,300",          // beyond 255
+      "Generales | ano | flag 002 | 1,2,3 4,5,6",      // two colours
       "Generales | ano | flag t_error{k} | 1,2,3",     // a slot the cell lacks
       "Generales | codigo{7} | flag 001 | 1,2,3",      // no slot 7
       "Generales | ano | colour 002 | 1,2,3",          // no such condition
