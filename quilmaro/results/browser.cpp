@@ -156,6 +156,24 @@ bool Browser::corregir() {
   return true;
 }
 
+void Browser::cell_moved(uint32_t position) {
+  if (!c_.tab_general || c_.grid.table.empty() || position < 1 || position > c_.grid.rows) return;
+  session_.current_table = host(session_, c_.grid.table).string();
+  const dbf::Table table = dbf::Table::open(session_.current_table, dbf::Access::ReadOnly);
+  c_.Edit1 = row_messages(table, table.row(position - 1));
+  session_.current_table.clear();
+}
+
+bool Browser::column_editable(std::string_view field) const { return c_.grid.editable && !is_key_field(field); }
+
+std::optional<std::string> Browser::store_row(uint32_t position, const std::vector<CellEdit>& edits) {
+  if (!c_.grid.editable) return std::string(kTablaBloqueada);
+  session_.current_table = host(session_, c_.grid.table).string();
+  std::optional<std::string> refused = corrections_.store_row(session_.current_table, c_.tabla, position, edits);
+  session_.current_table.clear();
+  return refused;
+}
+
 void Browser::grid_closed() {
   no_table();
   c_.bandbtnmas = false;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quilmaro/results/correccion.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -106,8 +107,18 @@ class Browser {
   bool corregir();
   // After a save: the grid has no table, locked; the buttons as without a table.
   void grid_closed();
-  // Sets Edit1 to `text` (the row messages of the correction model).
-  void set_Edit1(std::string text) { c_.Edit1 = std::move(text); }
+
+  // The grid's current row became `position` (1 for the first row): for Generales, Edit1
+  // lists the row's messages; other tables keep their criterion.
+  void cell_moved(uint32_t position);
+  // A column the user can type into: the grid is editable and the column is no key column.
+  bool column_editable(std::string_view field) const;
+  // The edits of row `position` stored when the grid leaves the row (the grid's row
+  // buffer). Returns the message that refuses them (also when the grid is locked); nothing
+  // is stored then.
+  std::optional<std::string> store_row(uint32_t position, const std::vector<CellEdit>& edits);
+  // The rows changed in this window and not yet saved.
+  Corrections& corrections() { return corrections_; }
 
  private:
   void lock_grid();
@@ -119,6 +130,7 @@ class Browser {
   Session& session_;
   BrowserControls c_;
   std::vector<RelacionEntry> relacion_;
+  Corrections corrections_;
 };
 
 }  // namespace vok::quilmaro

@@ -1,5 +1,7 @@
 #include "quilmaro/results/cobertura.h"
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include "platform/dbf/codepage.h"
@@ -303,8 +305,22 @@ void Cobertura::btnConfirmar() {
   browser_.show();
 }
 
+WriteBackResult Cobertura::btnGuardar(const WriteBackHooks& hooks) {
+  if (!browser_.controls().btnGuardar.enabled) return {};
+  const WriteBackResult result =
+      write_back(session_, browser_.corrections(), c_.Caption, c_.ComboAnioCobertura, c_.ComboMesCobertura, hooks);
+  if (!result.refused_period) browser_.grid_closed();
+  return result;
+}
+
 void Cobertura::close() {
   State& s = session_.state;
+  if (const size_t unsaved = browser_.corrections().changed_rows().size(); unsaved > 0)
+    session_.ui.message(fmt::format("{} filas corregidas no se guardaron en el registro: sus correcciones quedan solo "
+                                    "en las tablas de resultados.",
+                                    unsaved),
+                        kRevisionTitle, ui::Icon::Exclamation, ui::Buttons::Ok);
+  browser_.corrections().clear();
   s.valdisa.clear(), s.valred.clear(), s.valmicred.clear(), s.valestab.clear();
   files::remove_file(host(session_, s.rutadiagnosticos + "lista.dbf"));
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quilmaro/results/browser.h"
+#include "quilmaro/results/write_back.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -91,7 +92,13 @@ class Cobertura {
   // "Ejecutar": the period checked, then the report step and the browsing controls.
   void btnConfirmar();
 
+  // "Guardar cambios": the rows changed in this window written back into the month
+  // confirmed in the main window (write_back.h); the grid is left with no table. Nothing
+  // happens while the button is disabled.
+  WriteBackResult btnGuardar(const WriteBackHooks& hooks = {});
+
   // Closing: the four codes emptied, lista.dbf of Tablas Diagnosticos_servicios\ deleted.
+  // Rows corrected and not saved are told: their corrections stay in the copies only.
   void close();
 
  private:

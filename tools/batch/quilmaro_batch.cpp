@@ -20,6 +20,12 @@
 //                   that entry picked; "": the second option with none picked); then the
 //                   period chosen and "Ejecutar". A choice the window does not offer is a
 //                   usage error.
+//   show TABLE      in the open results window, the category of TABLE's relacion entry
+//                   chosen, then the entry, as the two combos would
+//   correct ROW FIELD=VALUE ...
+//                   "Corregir" (when the grid is still locked), then the edits of the grid's
+//                   row ROW (1 for the first) and a move to another row, which stores them
+//   save            "Guardar cambios"
 //   filter ID       "Más" of the results window, the general error ID chosen in its list,
 //                   "Filtrar"; the list's rows and the grid's label are printed. An error
 //                   the list does not hold, or "Más" not shown, is a usage error.
@@ -51,6 +57,7 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/shell/general.h"
 #include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
@@ -74,7 +81,7 @@ int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
                "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]... | filter ID} ...\n",
+               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | filter ID} ...\n",
                why.c_str());
   return 2;
 }
@@ -86,13 +93,70 @@ struct ScopeOption {
 };
 
 struct Command {
-  std::string name;  // "refresh", "evaluate" or "report"
+  std::string name;  // "refresh", "evaluate", "report", "show", "correct", "save" or "filter"
   std::string anio;  // evaluate, report: the year as the list shows it
   int mes = 0;       // evaluate, report: the month's position in its list
   std::string disa;  // evaluate: the DISA's code; empty for none chosen
   std::vector<ScopeOption> options;  // report: in the order given
+  std::string table;                 // show: the nom_tabla
+  uint32_t row = 0;                  // correct: the grid's row
+  std::vector<quilmaro::CellEdit> edits;  // correct: in the order given
   std::string error_id;              // filter: the general error's id
 };
+
+// "correct ROW FIELD=VALUE ...": the words from argv[at] on; nullopt when ROW is no row
+// number or no edit follows. `used` counts the words taken.
+std::optional<Command> correct_command(int argc, char** argv, int at, int& used) {
+  if (at >= argc) return std::nullopt;
+  const std::string_view row = argv[at];
+  if (row.empty() || !std::all_of(row.begin(), row.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+      row.size() > 9)
+    return std::nullopt;
+  Command command{"correct"};
+  command.row = static_cast<uint32_t>(std::stoul(std::string(row)));
+  used = 1;
+  for (int i = at + 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const size_t eq = word.find('=');
+    if (eq == std::string_view::npos || eq == 0) break;
+    command.edits.push_back({std::string(word.substr(0, eq)), std::string(word.substr(eq + 1))});
+    ++used;
+  }
+  if (command.edits.empty()) return std::nullopt;
+  return command;
+}
+
+// "show TABLE": its category, then the entry, as the combos choose them.
+bool show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
+  for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session))
+    if (e.nom_tabla == table)
+      return window.browser().categoria_chosen(e.categoria) && window.browser().tabla_chosen(table);
+  return false;
+}
+
+// "correct ROW FIELD=VALUE ...": "Corregir" while the grid is locked, then the row's edits.
+bool correct_row(quilmaro::Session& session, quilmaro::Cobertura& window, const Command& command) {
+  quilmaro::Browser& browser = window.browser();
+  if (!browser.controls().grid.editable && !browser.corregir()) {
+    session.ui.status("\"Corregir\" no está disponible");
+    return false;
+  }
+  if (const std::optional<std::string> refused = browser.store_row(command.row, command.edits)) {
+    session.ui.status(*refused);
+    return false;
+  }
+  return true;
+}
+
+// "save": "Guardar cambios", done when it wrote or refused nothing it was asked to write.
+bool save_changes(quilmaro::Session& session, quilmaro::Cobertura& window) {
+  if (!window.browser().controls().btnGuardar.enabled) {
+    session.ui.status("\"Guardar cambios\" no está disponible");
+    return false;
+  }
+  const quilmaro::WriteBackResult result = window.btnGuardar();
+  return !result.refused_period && !result.failed && result.refused_rows == 0;
+}
 
 // The position of the year and month as the lists offer them; 0 when they don't.
 int period_position(std::string_view anio, std::string_view mes) {
@@ -243,6 +307,19 @@ int main(int argc, char** argv) {
         }
       }
       commands.push_back(std::move(command));
+    } else if (arg == "show") {
+      if (++i == argc) return usage("show needs TABLE");
+      Command command{"show"};
+      command.table = argv[i];
+      commands.push_back(std::move(command));
+    } else if (arg == "correct") {
+      int used = 0;
+      const std::optional<Command> command = correct_command(argc, argv, i + 1, used);
+      if (!command) return usage("correct needs ROW FIELD=VALUE ...");
+      commands.push_back(*command);
+      i += used;
+    } else if (arg == "save") {
+      commands.push_back({"save"});
     } else if (arg == "filter") {
       if (++i == argc) return usage("filter needs the error's ID");
       Command command{"filter"};
@@ -275,7 +352,6 @@ int main(int argc, char** argv) {
   quilmaro::Session session(out, drives);
   bool all_done = true;
   std::optional<std::string> unknown_disa, refused_choice;
-  std::optional<std::string> refused_filter;
   std::unique_ptr<quilmaro::Cobertura> cobertura;
   quilmaro::Program* running = nullptr;
   // "Confirmar", then "OK" when the period was confirmed. True when the DISA was accepted,
@@ -302,7 +378,7 @@ int main(int argc, char** argv) {
   // The menu entry opens the window; the options, the period and "Ejecutar" follow.
   const auto report = [&](const Command& command) {
     if (quilmaro::results_disabled(session.state)) {
-      refused_choice = "the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
+      refused_choice = "report: the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
       return false;
     }
     if (cobertura) cobertura->close();
@@ -324,7 +400,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage report %.3f\n", took.count());
       }
     });
-    if (!offered) refused_choice = "a scope choice the results window does not offer";
+    if (!offered) refused_choice = "report: a scope choice the results window does not offer";
     return done && offered;
   };
   BatchDesktop desktop(
@@ -336,10 +412,24 @@ int main(int argc, char** argv) {
           if (command.name == "report") all_done &= report(command);
           if (command.name == "filter") {
             bool done = false;
-            refused_filter = filter_command(*running, session, cobertura.get(), command.error_id, done);
+            if (const std::optional<std::string> refused =
+                    filter_command(*running, session, cobertura.get(), command.error_id, done))
+              refused_choice = "filter: " + *refused;
             all_done &= done;
           }
-          if (running->aborted() || unknown_disa || refused_choice || refused_filter) return;
+          if (command.name == "show" || command.name == "correct" || command.name == "save") {
+            if (!cobertura) {
+              refused_choice = command.name + " needs the results window of a report command before it";
+              return;
+            }
+            all_done &= running->run_command("cobertura", [&] {
+              const bool done = command.name == "show"      ? show_table(session, *cobertura, command.table)
+                                : command.name == "correct" ? correct_row(session, *cobertura, command)
+                                                            : save_changes(session, *cobertura);
+              if (!done) throw quilmaro::CommandAbandoned{};
+            });
+          }
+          if (running->aborted() || unknown_disa || refused_choice) return;
         }
         if (cobertura) running->run_command("cobertura", [&] { cobertura->close(); });
       },
@@ -350,7 +440,6 @@ int main(int argc, char** argv) {
   running = &program;
   program.run({std::string(kRoot), std::string(kRegister)});
   if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
-  if (refused_choice) return usage("report: " + *refused_choice);
-  if (refused_filter) return usage("filter: " + *refused_filter);
+  if (refused_choice) return usage(*refused_choice);
   return program.aborted() || !all_done ? 1 : 0;
 }
