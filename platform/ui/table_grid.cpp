@@ -91,9 +91,16 @@ bool GridModel::store_row() {
   Buffer buffer = std::move(*buffer_);
   buffer_.reset();
   if (!buffer.changed) return false;
-  if (storing_) storing_(buffer.recno, table_->row(buffer.recno), buffer.record);
-  table_->write_record(buffer.recno, buffer.record);
-  table_->flush();
+  if (store_) {
+    std::vector<CellText> cells;
+    for (auto& [column, text] : buffer.cells) cells.push_back({column, std::move(text)});
+    store_(buffer.recno, cells);
+  } else {
+    table_->write_record(buffer.recno, buffer.record);
+    table_->flush();
+  }
+  const int row = static_cast<int>(buffer.recno);
+  Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
   return true;
 }
 
@@ -153,9 +160,10 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   const dbf::Field& field = fields_[static_cast<size_t>(index.column())];
   const QString text = value.toString();
   dbf::RecordBuffer changed = buffer_ && buffer_->recno == recno ? buffer_->record : table_->read_record(recno);
+  std::string entered = text.toStdString();
   if (field.type == dbf::type::Character) {
-    const std::string utf8 = text.toStdString();
-    changed.set_text(field, dbf::from_utf8(capitals_ ? text::upper_latin(utf8) : utf8, table_->codepage()));
+    if (capitals_) entered = text::upper_latin(entered);
+    changed.set_text(field, dbf::from_utf8(entered, table_->codepage()));
   } else {
     bool ok = true;
     const double number = text.trimmed().isEmpty() ? 0 : text.trimmed().toDouble(&ok);
@@ -165,8 +173,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   // One row at a time: moving the edits to another row stores the one before.
   if (buffer_ && buffer_->recno != recno) store_row();
   const bool differs = changed.bytes() != std::string_view(table_->row(recno).data(), table_->record_length());
-  if (!buffer_) buffer_ = Buffer{recno, changed, false};
+  if (!buffer_) buffer_ = Buffer{recno, changed, {}, false};
   buffer_->record = std::move(changed);
+  buffer_->cells[static_cast<size_t>(index.column())] = std::move(entered);
   buffer_->changed = buffer_->changed || differs;
   Q_EMIT dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
   return true;

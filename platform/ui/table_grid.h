@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +25,16 @@ class GridModel final : public QAbstractTableModel {
  public:
   // A cell's colour from its row; nullopt keeps the grid's plain background.
   using Colour = std::function<std::optional<Rgb>(const dbf::Row& row)>;
-  // Called before a changed row is written: the row as the table holds it and the record
-  // about to replace it, which the callee may change further (an edit mark).
-  using RowStoring = std::function<void(uint32_t recno, const dbf::Row& before, dbf::RecordBuffer& after)>;
+  // One cell of the buffered row given a new value: its column and the text as entered
+  // (UTF-8, in capitals when asked).
+  struct CellText {
+    size_t column;
+    std::string text;
+    bool operator==(const CellText&) const = default;
+  };
+  // Stores a changed row in place of the grid: its record number and its cells entered, the
+  // last value of each, in column order. Without one the grid writes the row itself.
+  using RowStore = std::function<void(uint32_t recno, const std::vector<CellText>& cells)>;
 
   explicit GridModel(QObject* parent = nullptr);
 
@@ -48,12 +56,13 @@ class GridModel final : public QAbstractTableModel {
   // Characters typed into text cells are stored in capitals.
   void set_capitals(bool capitals) { capitals_ = capitals; }
   bool capitals() const { return capitals_; }
-  void set_row_storing(RowStoring storing) { storing_ = std::move(storing); }
+  void set_row_store(RowStore store) { store_ = std::move(store); }
 
   // The row as shown: the buffer for the buffered row, else the table's. REQUIRES: row < rowCount().
   dbf::Row shown_row(int row) const;
-  // Writes the buffered row into the table when the user changed it; true when a row was
-  // written. The grid calls it when the current row changes.
+  // Stores the buffered row when the user changed it (through the RowStore when there is
+  // one, else into the table in place); true when a row was stored. The grid calls it when
+  // the current row changes.
   bool store_row();
   // The record number of the buffered row, while there is one.
   std::optional<uint32_t> buffered_row() const;
@@ -76,10 +85,11 @@ class GridModel final : public QAbstractTableModel {
   std::vector<bool> read_only_;
   bool editable_ = false;
   bool capitals_ = true;
-  RowStoring storing_;
+  RowStore store_;
   struct Buffer {
     uint32_t recno;
-    dbf::RecordBuffer record;
+    dbf::RecordBuffer record;       // the row as shown
+    std::map<size_t, std::string> cells;  // by column, as entered
     bool changed = false;
   };
   std::optional<Buffer> buffer_;

@@ -36,9 +36,6 @@ using L = ScopeLevel;
 
 constexpr int kWidth = 1000, kHeight = 760;
 
-// The six columns that locate a care record: never editable.
-constexpr std::string_view kKeyColumns[] = {"cod_2000", "ano", "mes", "nom_lote", "num_pag", "num_reg"};
-
 QPushButton* add_button(QWidget* parent, const char* name, const char* text, QRect geometry) {
   auto* b = new QPushButton(ui::to_qstring(text), parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -235,6 +232,24 @@ void CoberturaWindow::add_browser() {
     run([this, &nom_tabla] { model_->browser().tabla_chosen(nom_tabla); });
   });
   connect(btnCorregir_, &QPushButton::clicked, this, [this] { run([this] { model_->browser().corregir(); }); });
+  connect(btnGuardar_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();  // the row being edited goes with the others
+    run([this] { model_->btnGuardar(); });
+  });
+  // The grid's row buffer hands a changed row to the correction model, which stores it in
+  // the shown copy with its edit mark and keeps its values before the first edit.
+  Grid1_->grid_model().set_row_store([this](uint32_t recno, const std::vector<ui::GridModel::CellText>& cells) {
+    const dbf::Table& table = Grid1_->grid_model().table();
+    std::vector<CellEdit> edits;
+    for (const ui::GridModel::CellText& cell : cells) edits.push_back({table.fields()[cell.column].name, cell.text});
+    run([this, recno, &edits] {
+      if (const std::optional<std::string> refused = model_->browser().store_row(recno + 1, edits))
+        model_->session().ui.message(*refused, kRevisionTitle, ui::Icon::Exclamation, ui::Buttons::Ok);
+    });
+  });
+  Grid1_->set_current_changed([this](int row, int) {
+    run([this, row] { model_->browser().cell_moved(static_cast<uint32_t>(row) + 1); });
+  });
   connect(btnMas_, &QPushButton::clicked, this, [this] { open_detalles(); });
 }
 
@@ -286,7 +301,7 @@ void CoberturaWindow::show_grid() {
         for (size_t c = 0; c < by_column.size(); ++c)
           if (colours->has_rules(c)) by_column[c] = [colours, c](const dbf::Row& row) { return colours->colour(row, c); };
         Grid1_->grid_model().set_colours(std::move(by_column));
-        for (const std::string_view key : kKeyColumns)
+        for (const std::string_view key : kKeyFields)
           if (const auto f = table.find_field(key)) Grid1_->grid_model().set_read_only(f->index);
       });
     }

@@ -73,12 +73,7 @@ TEST_F(TableGridTest, EditsOfARowAreBufferedInCapitalsAndStoredWhenItIsLeft) {
   const std::string before = file();
   GridModel model;
   model.set_table(open());
-  std::vector<std::pair<uint32_t, std::string>> stored;  // (row, fichafam before)
   const dbf::Field fichafam = model.table().field("fichafam"), edad = model.table().field("edad");
-  model.set_row_storing([&](uint32_t recno, const dbf::Row& row, dbf::RecordBuffer& after) {
-    stored.emplace_back(recno, std::string(dbf::trim_right(row.text(fichafam))));
-    after.set_integer(model.table().field("t_error1"), 7);  // the owner's own mark
-  });
   model.set_editable(true);
   model.set_read_only(0);
   EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
@@ -92,18 +87,33 @@ TEST_F(TableGridTest, EditsOfARowAreBufferedInCapitalsAndStoredWhenItIsLeft) {
   EXPECT_EQ(file(), before);  // nothing written while the row is current
   // An edit of another row stores the first one; a value set as it was changes nothing.
   ASSERT_TRUE(model.setData(model.index(1, 1), "DEF"));
-  EXPECT_EQ(stored, (std::vector<std::pair<uint32_t, std::string>>{{0, "abc"}}));
   EXPECT_FALSE(model.store_row());
-  EXPECT_EQ(stored.size(), 1u);
   model.clear();
   const dbf::Table t = open(dbf::Access::ReadOnly);
   EXPECT_EQ(dbf::trim_right(t.row(0).text(fichafam)), dbf::from_utf8("PEÑA", t.codepage()));
   EXPECT_EQ(t.row(0).integer(edad), 41);
-  EXPECT_EQ(t.row(0).integer(t.field("t_error1")), 7);
   // Every other record as it was, byte for byte.
   const std::string after = file();
   const size_t first = t.header_length(), length = t.record_length();
   EXPECT_EQ(after.substr(first + length), before.substr(first + length));
+}
+
+TEST_F(TableGridTest, ARowStoreTakesTheCellsEnteredInPlaceOfTheGrid) {
+  const std::string before = file();
+  GridModel model;
+  model.set_table(open());
+  std::vector<std::pair<uint32_t, std::vector<GridModel::CellText>>> stored;
+  model.set_row_store([&](uint32_t recno, const std::vector<GridModel::CellText>& cells) { stored.emplace_back(recno, cells); });
+  model.set_editable(true);
+  ASSERT_TRUE(model.setData(model.index(2, 2), "7"));
+  ASSERT_TRUE(model.setData(model.index(2, 1), "uno"));
+  ASSERT_TRUE(model.setData(model.index(2, 1), "dos"));
+  EXPECT_EQ(model.buffered_row(), std::optional<uint32_t>(2));
+  ASSERT_TRUE(model.store_row());
+  using Cells = std::vector<GridModel::CellText>;
+  EXPECT_EQ(stored, (std::vector<std::pair<uint32_t, Cells>>{{2, Cells{{1, "DOS"}, {2, "7"}}}}));
+  EXPECT_EQ(file(), before);  // the store wrote nothing: the table shows its own rows again
+  EXPECT_EQ(text(model, 2, 1), "GHI");
 }
 
 TEST_F(TableGridTest, TheViewStoresARowWhenTheCurrentRowMovesAndTypesInCapitals) {

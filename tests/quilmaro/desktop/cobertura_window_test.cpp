@@ -317,6 +317,19 @@ TEST_F(CoberturaBrowserTest, TheBrowserShowsTheChosenTableColouredAndCorregirUnl
   for (const char* key : {"cod_2000", "ano", "mes", "nom_lote", "num_pag", "num_reg"})
     EXPECT_FALSE(m.flags(m.index(0, column_of(key))) & Qt::ItemIsEditable) << key;
 
+  // An edit is stored in the copy, with its edit mark, when the grid leaves its row; Edit1
+  // lists the messages of the current row.
+  grid->setCurrentIndex(m.index(0, column_of("fichafam")));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(), "* Fecha ingresada no es coherente.\n");
+  ASSERT_TRUE(grid->model()->setData(m.index(0, column_of("fichafam")), "nuevo"));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"UNO", "DOS"}));
+  grid->setCurrentIndex(m.index(1, column_of("fichafam")));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"NUEVO", "DOS"}));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "modified"), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(m.data(m.index(0, column_of("fichafam"))).toString(), "NUEVO");
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(),
+            "* Codigo de ubigeo ingresado no figura en tabla TABDIST.\n");
+
   // A category choice empties the grid.
   choose("ComboCategoria", 1);
   EXPECT_EQ(m.rowCount(), 0);
