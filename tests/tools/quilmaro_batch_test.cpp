@@ -197,8 +197,9 @@ TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
   EXPECT_EQ(generales.record_count(), 0u);
 }
 
-TEST_F(QuilmaroBatchTest, FilterNeedsTheGeneralTableShownAndAnErrorOfTheList) {
-  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")});
+TEST_F(QuilmaroBatchTest, FilterShowsTheRowsOfAnErrorOfTheListAndTheirCorrectionsReachTheRegister) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1 et=58"), fixtures::rec("fichafam=HC2 et=58")},
+                        {fixtures::page("num_pag=1")});
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"filter"}, std::vector<std::string>{"filter", "5"},
         std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "filter", "5"}}) {
@@ -224,6 +225,24 @@ TEST_F(QuilmaroBatchTest, FilterNeedsTheGeneralTableShownAndAnErrorOfTheList) {
   ASSERT_GT(filtrado.record_count(), 0u);
   const dbf::Field flag = filtrado.field(fmt::format("t_error{:03}", std::stoi(first)));
   filtrado.scan([&](const dbf::Row& row) { EXPECT_EQ(row.integer(flag), 1); });
+  // A correction saved from the filtered rows reaches the register; the scoped Generales keeps
+  // its values.
+  const auto ethnicities = [](const fs::path& table) {
+    std::multiset<std::string> out;
+    const dbf::Table t = dbf::Table::open(table, dbf::Access::ReadOnly);
+    const dbf::Field et = t.field("et");
+    t.scan([&](const dbf::Row& row) { out.insert(std::string(dbf::trim(row.text(et)))); });
+    return out;
+  };
+  const std::multiset<std::string> register_before = ethnicities(dir / "reg/voka0919.dbf");
+  words.insert(words.end(), {"correct", "1", "et=80", "save"});
+  const fixtures::ProcessResult saved = batch(words);
+  EXPECT_EQ(saved.status, 0) << saved.out;
+  EXPECT_NE(saved.out.find("Registros escritos: 1."), std::string::npos) << saved.out;
+  const std::multiset<std::string> register_after = ethnicities(dir / "reg/voka0919.dbf");
+  EXPECT_EQ(register_after.count("80"), register_before.count("80") + 1);
+  EXPECT_EQ(register_after.size(), register_before.size());
+  EXPECT_EQ(ethnicities(dir / "root/Informes/Setiembre2019/Generales.dbf").count("80"), 0u);
 }
 
 TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
