@@ -71,6 +71,8 @@ class Cobertura {
   Browser& browser() { return browser_; }
   const Browser& browser() const { return browser_; }
   const State& state() const { return session_.state; }
+  // The session the window works in, for the windows it opens.
+  Session& session() { return session_; }
   bool administrator() const { return session_.state.banderatekar; }
 
   // The option groups' choice of option 1 or 2. False, changing nothing, when the group is

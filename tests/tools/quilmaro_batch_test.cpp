@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -193,6 +195,54 @@ TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
   const dbf::Table generales =
       dbf::Table::open(dir / "root/Informes/Setiembre2019/Generales.dbf", dbf::Access::ReadOnly);
   EXPECT_EQ(generales.record_count(), 0u);
+}
+
+TEST_F(QuilmaroBatchTest, FilterShowsTheRowsOfAnErrorOfTheListAndTheirCorrectionsReachTheRegister) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1 et=58"), fixtures::rec("fichafam=HC2 et=58")},
+                        {fixtures::page("num_pag=1")});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"filter"}, std::vector<std::string>{"filter", "5"},
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "filter", "5"}}) {
+    const fixtures::ProcessResult r = batch(words);
+    EXPECT_EQ(r.status, 2) << words.back() << r.out;
+  }
+  // An error the list does not hold: the list is printed, most frequent first.
+  const std::vector<std::string> shown = {"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales"};
+  std::vector<std::string> words = shown;
+  words.insert(words.end(), {"filter", "99"});
+  const fixtures::ProcessResult listed = batch(words);
+  EXPECT_EQ(listed.status, 2) << listed.out;
+  const size_t at = listed.out.find("List1: ");
+  ASSERT_NE(at, std::string::npos) << listed.out;
+  const std::string first = listed.out.substr(at + 7, listed.out.find(' ', at + 7) - at - 7);
+  // Its most frequent error: the rows carrying it in Temp\filtrado.dbf, its text as the grid's label.
+  words = shown;
+  words.insert(words.end(), {"filter", first});
+  const fixtures::ProcessResult filtered = batch(words);
+  EXPECT_EQ(filtered.status, 0) << filtered.out;
+  EXPECT_NE(filtered.out.find("lblGrid: "), std::string::npos) << filtered.out;
+  const dbf::Table filtrado = dbf::Table::open(dir / "root/Temp/filtrado.dbf", dbf::Access::ReadOnly);
+  ASSERT_GT(filtrado.record_count(), 0u);
+  const dbf::Field flag = filtrado.field(fmt::format("t_error{:03}", std::stoi(first)));
+  filtrado.scan([&](const dbf::Row& row) { EXPECT_EQ(row.integer(flag), 1); });
+  // A correction saved from the filtered rows reaches the register; the scoped Generales keeps
+  // its values.
+  const auto ethnicities = [](const fs::path& table) {
+    std::multiset<std::string> out;
+    const dbf::Table t = dbf::Table::open(table, dbf::Access::ReadOnly);
+    const dbf::Field et = t.field("et");
+    t.scan([&](const dbf::Row& row) { out.insert(std::string(dbf::trim(row.text(et)))); });
+    return out;
+  };
+  const std::multiset<std::string> register_before = ethnicities(dir / "reg/voka0919.dbf");
+  words.insert(words.end(), {"correct", "1", "et=80", "save"});
+  const fixtures::ProcessResult saved = batch(words);
+  EXPECT_EQ(saved.status, 0) << saved.out;
+  EXPECT_NE(saved.out.find("Registros escritos: 1."), std::string::npos) << saved.out;
+  const std::multiset<std::string> register_after = ethnicities(dir / "reg/voka0919.dbf");
+  EXPECT_EQ(register_after.count("80"), register_before.count("80") + 1);
+  EXPECT_EQ(register_after.size(), register_before.size());
+  EXPECT_EQ(ethnicities(dir / "root/Informes/Setiembre2019/Generales.dbf").count("80"), 0u);
 }
 
 TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {

@@ -26,6 +26,9 @@
 //                   "Corregir" (when the grid is still locked), then the edits of the grid's
 //                   row ROW (1 for the first) and a move to another row, which stores them
 //   save            "Guardar cambios"
+//   filter ID       "Más" of the results window, the general error ID chosen in its list,
+//                   "Filtrar"; the list's rows and the grid's label are printed. An error
+//                   the list does not hold, or "Más" not shown, is a usage error.
 //   export-table [FILE]
 //                   "Exportar Tabla", the save dialog answered with FILE (a host path, or
 //                   Windows form), or with the file it proposes when FILE is not given
@@ -62,6 +65,7 @@
 #include "quilmaro/results/cobertura.h"
 #include "quilmaro/results/exportar.h"
 #include "quilmaro/shell/general.h"
+#include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
 #include "quilmaro/shell/menu1.h"
@@ -84,8 +88,8 @@ int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
                "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | export-table [FILE] | export-all | "
-               "export-filtered FILE} ...\n",
+               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | filter ID | export-table [FILE] | "
+               "export-all | export-filtered FILE} ...\n",
                why.c_str());
   return 2;
 }
@@ -97,7 +101,7 @@ struct ScopeOption {
 };
 
 struct Command {
-  std::string name;  // "refresh", "evaluate", "report", "show", "correct" or "save"
+  std::string name;  // "refresh", "evaluate", "report", "show", "correct", "save" or "filter"
   std::string anio;  // evaluate, report: the year as the list shows it
   int mes = 0;       // evaluate, report: the month's position in its list
   std::string disa;  // evaluate: the DISA's code; empty for none chosen
@@ -106,6 +110,7 @@ struct Command {
   std::string file;  // export-table, export-filtered: the save dialog's answer; empty: the proposed file
   uint32_t row = 0;                  // correct: the grid's row
   std::vector<quilmaro::CellEdit> edits;  // correct: in the order given
+  std::string error_id;              // filter: the general error's id
 };
 
 // "correct ROW FIELD=VALUE ...": the words from argv[at] on; nullopt when ROW is no row
@@ -249,6 +254,30 @@ bool apply_scope_option(quilmaro::Cobertura& window, const ScopeOption& option) 
   return option.value.empty() || window.entry_chosen(*option.level, option.value);
 }
 
+// "Más", the error chosen, "Filtrar", as the error-detail window's controls run them. Returns
+// the choice the windows do not offer, or nullopt; `done` tells whether the steps ran to
+// their end.
+std::optional<std::string> filter_command(quilmaro::Program& running, quilmaro::Session& session,
+                                          quilmaro::Cobertura* window, const std::string& id, bool& done) {
+  if (!window || !window->browser().controls().btnMas.shown) {
+    done = false;
+    return "the button \"Más\" is not shown";
+  }
+  std::optional<std::string> refused;
+  done = running.run_command("detalles", [&] {
+    quilmaro::Detalles detalles(session);
+    for (const quilmaro::ErrorEntry& e : detalles.List1())
+      std::printf("List1: %s | %s | %lld\n", e.id.c_str(), e.tip_error.c_str(), static_cast<long long>(e.num_reg));
+    if (!detalles.id_chosen(id)) {
+      refused = "no general error " + id + " in the list";
+      return;
+    }
+    detalles.btnFiltrar(window->browser());
+    std::printf("lblGrid: %s\n", window->browser().controls().lblGrid.c_str());
+  });
+  return refused;
+}
+
 // Runs the commands inside the event loop, as the user would pick them from the menu.
 class BatchDesktop final : public quilmaro::Frontend {
  public:
@@ -351,6 +380,11 @@ int main(int argc, char** argv) {
       i += used;
     } else if (arg == "save") {
       commands.push_back({"save"});
+    } else if (arg == "filter") {
+      if (++i == argc) return usage("filter needs the error's ID");
+      Command command{"filter"};
+      command.error_id = argv[i];
+      commands.push_back(std::move(command));
     } else if (arg == "export-table" || arg == "export-filtered") {
       Command command{std::string(arg)};
       if (i + 1 < argc && !is_command_word(argv[i + 1])) command.file = export_file(argv[++i]);
@@ -443,6 +477,13 @@ int main(int argc, char** argv) {
           if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
           if (command.name == "evaluate") all_done &= evaluate(command, desktop);
           if (command.name == "report") all_done &= report(command);
+          if (command.name == "filter") {
+            bool done = false;
+            if (const std::optional<std::string> refused =
+                    filter_command(*running, session, cobertura.get(), command.error_id, done))
+              refused_choice = "filter: " + *refused;
+            all_done &= done;
+          }
           if (command.name == "show" || command.name == "correct" || command.name == "save") {
             if (!cobertura) {
               refused_choice = command.name + " needs the results window of a report command before it";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -16,11 +18,15 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "platform/ui/application_window.h"
+#include "platform/ui/table_grid.h"
+#include "quilmaro/desktop/detalles_window.h"
 #include "quilmaro/desktop/qt_frontend.h"
 #include "tests/quilmaro/results/results_fixture.h"
 #include "tests/support/file_bytes.h"
@@ -247,6 +253,132 @@ TEST_F(CoberturaWindowTest, TheMenuEntryOpensOneWindowAndASecondChoiceBringsItFo
   EXPECT_FALSE(fs::exists(diagnosticos() / "lista.dbf"));
   entry->trigger();
   EXPECT_NE(frontend.cobertura(), nullptr);
+}
+
+class CoberturaBrowserTest : public CoberturaWindowTest {
+ protected:
+  // Generales of the record's 40 fields, the 15 shown after them and its flags: one row with
+  // flag 002, one with 005.
+  static void write_generales(const fs::path& path);
+};
+
+void CoberturaBrowserTest::write_generales(const fs::path& path) {
+  std::vector<std::string> extra = {"codif C1", "cod_servsa C6", "plaza C11", "disa N2", "cod_disa C2",
+                                    "cod_red C2", "cod_mic C2"};
+  for (int i = 0; i < 7; ++i) extra.push_back("estab" + std::to_string(i) + " C4");
+  extra.push_back("sw N1");
+  for (int i = 1; i <= 100; ++i) extra.push_back(fmt::format("t_error{:03} N1", i));
+  extra.push_back("modified N1");
+  const std::string key = "cod_2000=000006208 cod_disa=34 cod_red=01 ano=2019 mes=9 nom_lote=001 num_pag=1 ";
+  write_rows(path, extra,
+                          {key + "num_reg=1 fichafam=UNO t_error002=1", key + "num_reg=2 fichafam=DOS t_error005=1"});
+}
+
+TEST_F(CoberturaBrowserTest, TheBrowserShowsTheChosenTableColouredAndCorregirUnlocksAllButTheKey) {
+  write_generales(month() / "Generales.dbf");
+  open_window();
+  EXPECT_FALSE(shown("Grid1"));
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 9);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  ASSERT_TRUE(shown("Grid1") && shown("ComboCategoria"));
+  EXPECT_FALSE(control<QComboBox>("ComboTablas")->isEnabled());
+  EXPECT_EQ(items("ComboCategoria").front(), "1 Errores generales");
+  choose("ComboCategoria", 0);
+  ASSERT_EQ(items("ComboTablas"), QStringList{"Generales"});
+  choose("ComboTablas", 0);
+
+  auto* grid = control<ui::TableGrid>("Grid1");
+  const QAbstractItemModel& m = *grid->model();
+  ASSERT_EQ(m.rowCount(), 2);
+  int visible = 0;
+  for (int c = 0; c < m.columnCount(); ++c) visible += grid->isColumnHidden(c) ? 0 : 1;
+  EXPECT_EQ(visible, 55);
+  const auto column_of = [&](const char* name) { return static_cast<int>(grid->grid_model().table().field(name).index); };
+  const auto colour = [&](int row, const char* name) {
+    return m.data(m.index(row, column_of(name)), Qt::BackgroundRole).value<QColor>();
+  };
+  EXPECT_EQ(colour(0, "ano"), QColor(110, 10, 0));
+  EXPECT_EQ(colour(0, "mes"), QColor(110, 110, 0));
+  EXPECT_EQ(colour(0, "diagnost1"), QColor(255, 255, 255));
+  EXPECT_EQ(colour(1, "cod_dpto"), QColor(110, 0, 110));
+  EXPECT_EQ(colour(1, "ano"), QColor(255, 255, 255));
+  EXPECT_TRUE(shown("btnMas"));
+  EXPECT_FALSE(shown("Exp_excel") || shown("Exp_todos") || shown("btnExpGeneral"));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString().rfind("Errores generales:", 0), 0u);
+
+  // Read-only until "Corregir"; then every column but the key's.
+  EXPECT_FALSE(m.flags(m.index(0, column_of("fichafam"))) & Qt::ItemIsEditable);
+  EXPECT_FALSE(control<QPushButton>("btnGuardar")->isEnabled());
+  QTest::mouseClick(control<QPushButton>("btnCorregir"), Qt::LeftButton);
+  EXPECT_EQ(control<QLabel>("lblGrid")->text(), "Tabla de resultados desbloqueada(Modo Lectura-Escritura)");
+  EXPECT_TRUE(control<QPushButton>("btnGuardar")->isEnabled());
+  EXPECT_TRUE(m.flags(m.index(0, column_of("fichafam"))) & Qt::ItemIsEditable);
+  for (const char* key : {"cod_2000", "ano", "mes", "nom_lote", "num_pag", "num_reg"})
+    EXPECT_FALSE(m.flags(m.index(0, column_of(key))) & Qt::ItemIsEditable) << key;
+
+  // An edit is stored in the copy, with its edit mark, when the grid leaves its row; Edit1
+  // lists the messages of the current row.
+  grid->setCurrentIndex(m.index(0, column_of("fichafam")));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(), "* Fecha ingresada no es coherente.\n");
+  ASSERT_TRUE(grid->model()->setData(m.index(0, column_of("fichafam")), "nuevo"));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"UNO", "DOS"}));
+  grid->setCurrentIndex(m.index(1, column_of("fichafam")));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"NUEVO", "DOS"}));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "modified"), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(m.data(m.index(0, column_of("fichafam"))).toString(), "NUEVO");
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(),
+            "* Codigo de ubigeo ingresado no figura en tabla TABDIST.\n");
+
+  // A category choice empties the grid.
+  choose("ComboCategoria", 1);
+  EXPECT_EQ(m.rowCount(), 0);
+  EXPECT_EQ(m.columnCount(), 0);
+  EXPECT_FALSE(control<QPushButton>("btnCorregir")->isEnabled());
+}
+
+TEST_F(CoberturaBrowserTest, MasListsTheErrorsAndFiltrarShowsTheRowsOfTheChosenOne) {
+  write_generales(month() / "Generales.dbf");
+  open_window();
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 9);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  choose("ComboCategoria", 0);
+  choose("ComboTablas", 0);
+  QStringList listed;
+  QString caption;
+  // The modal window is looked at, then closed by its close box: nothing changes.
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<DetallesWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    caption = d->windowTitle();
+    for (int r = 0; r < d->List1().rowCount(); ++r) listed << d->List1().item(r, 0)->text();
+    d->reject();
+  });
+  QTest::mouseClick(control<QPushButton>("btnMas"), Qt::LeftButton);
+  EXPECT_EQ(caption, "Detalles de Errores Generales");
+  EXPECT_EQ(listed, (QStringList{"2", "5"}));
+  EXPECT_FALSE(shown("btnExpGeneral"));
+  EXPECT_EQ(control<ui::TableGrid>("Grid1")->model()->rowCount(), 2);
+
+  // The second error chosen, then "Filtrar".
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<DetallesWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto& list = const_cast<QTableWidget&>(d->List1());
+    list.setCurrentCell(1, 0);
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnFiltrar")), Qt::LeftButton);
+  });
+  QTest::mouseClick(control<QPushButton>("btnMas"), Qt::LeftButton);
+  auto* grid = control<ui::TableGrid>("Grid1");
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  const int fichafam = static_cast<int>(grid->grid_model().table().field("fichafam").index);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, fichafam)).toString(), "DOS");
+  EXPECT_EQ(control<QLabel>("lblGrid")->text(), " Codigo de ubigeo ingresado no figura en tabla TABDIST.");
+  EXPECT_TRUE(shown("btnExpGeneral") && shown("btnMas"));
+  const int dpto = static_cast<int>(grid->grid_model().table().field("cod_dpto").index);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, dpto), Qt::BackgroundRole).value<QColor>(), QColor(110, 0, 110));
+  EXPECT_TRUE(grid->isColumnHidden(55));
 }
 
 }  // namespace
