@@ -68,6 +68,16 @@ bool one_of(std::string_view field, const std::vector<std::string>& texts) {
   return false;
 }
 
+// The first slot (1 to 6) of type `type` (blank: any) whose code, as stored, begins with
+// `text`; 0 when there is none.
+size_t slot_beginning(const RecordItems& r, char type, std::string_view text) {
+  for (size_t k = 1; k <= reg::kSlots; ++k) {
+    const std::string_view item = r.item(k);
+    if ((type == ' ' || item[0] == type) && item.substr(1, reg::kCodeLength).starts_with(text)) return k;
+  }
+  return 0;
+}
+
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -178,6 +188,7 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
+  if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
   if (p.kind == Kind::LastLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
@@ -517,6 +528,23 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Establec: holds = holds_letter(p.letters, r.establec()); break;
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
+    case Kind::Batch: holds = one_of(r.nom_lote(), p.codes); break;
+    case Kind::TrimmedSheet: {
+      const std::string_view ficha = r.fichafam().substr(std::min(r.fichafam().find_first_not_of(' '), r.fichafam().size()));
+      for (const std::string& prefix : p.codes) holds = holds || starts_with_short(ficha, prefix);
+      break;
+    }
+    case Kind::LabAfter: {
+      const size_t k = slot_beginning(r, p.type, p.text);
+      if (!p.codes.empty()) {
+        holds = k != 0 && same_lab(r.lab(k).data(), atom.padded_text.data());
+        if (p.compare == Compare::NotEqual) holds = !holds;
+      } else {
+        holds = compares(k == 0 ? 0 : lab_value(r.lab(k)), p.compare, p.number);
+      }
+      break;
+    }
+    case Kind::SlotText: holds = r.item(p.slot).find(p.text) != std::string_view::npos; break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;
@@ -550,6 +578,11 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
       break;
     }
   }
+  if (rule.action.kind == RuleAction::Kind::AddLabAfter) {
+    const size_t k = slot_beginning(*record_, rule.action.type, rule.action.code);
+    value = k == 0 ? 0 : lab_value(record_->lab(k));
+  }
+  if (rule.action.kind == RuleAction::Kind::AddLabOfSlot) value = lab_value(record_->lab(rule.action.slot));
   if (set_zero) value = 0;
   if (rule.targets.size() == 1) [[likely]] {
     hits.push_back({rule.targets[0], set_zero, value});

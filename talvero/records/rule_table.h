@@ -38,13 +38,37 @@
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
 //   true
+//   batch "ACT" ...        nom_lote is one of the texts
+//   trimmed sheet "AAA04" ...   fichafam, leading blanks removed, begins with one of the texts
+//   lab after [D] "U266" OP N   the lab value, read as a number, of the first slot (in the
+//                          order 1 to 6) whose code begins with the text [and whose type is
+//                          D]; no such slot reads 0
+//   lab after [D] "A20" = "CE " the same slot's lab value is the text (blank-padded to 3;
+//                          also "<>"); no such slot holds no lab value
+//   slot K holds "TEXT"    the text occurs in slot K's 10-character item
+// "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
+// row named first), its condition joined by "and" to the cell's own; each cell is the row's
+// name, "_" and the column number (zoo_rabia_001_3):
+//   by brackets      columns 1-5: age up to 111, 112-117, 118-129, 130-159, 160 or more
+//   by bands         columns 1-16: eight age bands (up to 104, 105-114, ..., 155-164, 165
+//                    or more), each sex F then sex M
+//   by standard      two rows, of sex M and F: columns 1-5 age 1-111, 112-117, 118-129,
+//                    130-159, 160 or more; column 6 age 112-159 with labs "G  "
+//   by rabies pair   two rows: the first of sex M, the second of any other sex, columns 1-5
+//                    by brackets; column 6 of the second row age 112-159 with labs "G  ",
+//                    whatever the sex
+//   by sex pair      two rows, of sex M and F, columns 1-5 by brackets; column 6 of the
+//                    second row sex F with labs "G  ", at any age
+//   by bracket rule  one row, columns 1-5 by brackets whatever the sex; column 6 sex F
+//                    with labs "G  ", at any age
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
-// occurs), "= 0" (the counter's total so far becomes 0).
+// occurs), "= 0" (the counter's total so far becomes 0), "+ lab after [D] "U6021"" (the lab
+// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value).
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
 // counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
@@ -92,6 +116,12 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
+    Batch,         // nom_lote among `codes` (texts)
+    TrimmedSheet,  // fichafam, leading blanks removed, begins with one of `codes`
+    LabAfter,      // the first slot (of type `type` unless blank) whose code begins with `text`:
+                   // its lab value is codes[0] (blank-padded), or, without codes, its lab
+                   // number compared with `number`
+    SlotText,      // `text` occurs in slot `slot`'s item
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -111,9 +141,11 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddLabAfter, AddLabOfSlot } kind = Kind::Add;
   double amount = 1;  // Add
-  std::string code;   // AddLabOf: the code; AddLabAt: the text
+  std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
+  char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
+  size_t slot = 0;    // AddLabOfSlot: 1 to 6
 };
 
 struct CountingRule {
