@@ -187,8 +187,17 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
-  if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
+  // A text in one slot is a text of the ";" string too: the record is indexed by it.
+  if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
   if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
+  if (p.kind == Kind::LabIn) {
+    for (const std::string& lab : p.codes) {
+      atom.padded_text += padded(lab, reg::kLabLength);
+      const auto first = static_cast<unsigned char>(atom.padded_text[atom.padded_text.size() - reg::kLabLength]);
+      atom.first_bytes[first / 64] |= uint64_t{1} << (first % 64);
+    }
+  }
   if (p.kind == Kind::LastLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
@@ -298,6 +307,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::LabAt:
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
+        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;
         default: break;
       }
       return needs;
@@ -445,7 +455,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   switch (p.kind) {
     case Kind::Typed: holds = literal_stamp_[atom.literal] == stamp_; break;
     case Kind::Untyped: holds = r.coded_untyped().find(p.text) != std::string_view::npos; break;
-    case Kind::Labs: holds = r.labs().find(p.text) != std::string_view::npos; break;
+    case Kind::Labs:
+      if (atom.whole_lab) {
+        for (size_t k = 1; k <= reg::kSlots && !holds; ++k) holds = same_lab(r.lab(k).data(), p.text.data());
+      } else {
+        holds = r.labs().find(p.text) != std::string_view::npos;
+      }
+      break;
     case Kind::Code:
       for (size_t k = first; k <= last && !holds; ++k) {
         if (p.type != ' ' && type_[k] != p.type) continue;
@@ -545,6 +561,15 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       break;
     }
     case Kind::SlotText: holds = r.item(p.slot).find(p.text) != std::string_view::npos; break;
+    case Kind::LabIn:
+      for (size_t k = 1; k <= reg::kSlots && !holds; ++k) {
+        const char* lab = r.lab(k).data();
+        const auto first = static_cast<unsigned char>(lab[0]);
+        if ((atom.first_bytes[first / 64] >> (first % 64) & 1) == 0) continue;
+        for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
+          holds = same_lab(lab, atom.padded_text.data() + at);
+      }
+      break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

@@ -278,8 +278,16 @@ class RuleParser {
         p.kind = Kind::LabAfter;
         p.type = type_letter();
         p.text = code_text();
+      } else if (line_.accept(Token::Type::Word, "in")) {
+        p.kind = Kind::LabIn;
+        line_.expect_symbol("(");
+        do {
+          line_.accept(Token::Type::Symbol, ",");
+          p.codes.push_back(lab_text());
+        } while (!line_.accept(Token::Type::Symbol, ")"));
+        return p;
       } else {
-        line_.fail("\"lab\" goes with \"of\", \"at\" or \"after\" in a condition");
+        line_.fail("\"lab\" goes with \"of\", \"at\", \"after\" or \"in\" in a condition");
       }
       p.compare = comparison(line_);
       if (p.kind == Kind::LabAfter && line_.at(Token::Type::Text)) {

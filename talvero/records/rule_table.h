@@ -46,6 +46,7 @@
 //   lab after [D] "A20" = "CE " the same slot's lab value is the text (blank-padded to 3;
 //                          also "<>"); no such slot holds no lab value
 //   slot K holds "TEXT"    the text occurs in slot K's 10-character item
+//   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
 // row named first), its condition joined by "and" to the cell's own; each cell is the row's
 // name, "_" and the column number (zoo_rabia_001_3):
@@ -122,6 +123,7 @@ struct RulePredicate {
                    // its lab value is codes[0] (blank-padded), or, without codes, its lab
                    // number compared with `number`
     SlotText,      // `text` occurs in slot `slot`'s item
+    LabIn,         // some slot's lab value is one of `codes` (blank-padded)
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

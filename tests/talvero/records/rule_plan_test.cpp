@@ -194,6 +194,10 @@ TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
       // a code that holds the text further in is no code that begins with it
       {"lab after \"266\" = 1", 0},
       {"slot 3 holds \"PA200  CE \"", 1}, {"slot 3 holds \"A20\"", 1}, {"slot 2 holds \"PA20\"", 0},
+      {"lab in (\"DU\" \"RP\")", 1},  {"lab in (\"DU\" \"3\")", 1},  {"lab in (\"R\" \"C\" \"P\")", 0},
+      {"lab in (\" \")", 1},  // slots 5 and 6 are blank
+      // a lab value of 3 characters in the lab string is a whole lab value
+      {"labs \"RP \"", 1}, {"labs \"P ;\"", 1}, {"labs \"CE\"", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
@@ -202,9 +206,10 @@ TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
       "col001: true => + lab after \"U266\"\n"
       "col002: true => + lab after D \"U266\"\n"
       "col003: true => + slot 2 lab\n"
-      "col004: true => + slot 5 lab\n",
+      "col004: true => + slot 5 lab\n"
+      "col005: slot 4 holds \"DA201\" and slot 1 holds \"RU2664\"\n",
       record);
-  EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}}));
+  EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}, {"col005", 1}}));
 }
 
 // A rule "by COLUMNS" stands for one rule per cell, each with its age, sex and pregnancy
