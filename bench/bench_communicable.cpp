@@ -26,34 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vok::bench::Clock;
-using vok::bench::plain_read;
 using vok::bench::Run;
-using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
 
-Run batch(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {VOK_TALVERO_BATCH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  try {
-    return vok::bench::run_timed(argv);
-  } catch (const std::runtime_error&) {
-    throw std::runtime_error(fmt::format("talvero-batch {} failed", fmt::join(args, " ")));
-  }
-}
-
-double warm_read(const fs::path& table) {
-  plain_read(table);  // the page cache holds the table, as it does for every run below
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    plain_read(table);
-    best = std::min(best, seconds_since(start));
-  }
-  return best;
-}
+Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
 }  // namespace
 
@@ -75,7 +53,7 @@ int main(int argc, char** argv) {
     } runs[] = {{"r_tbc_fto", 2019}, {"r_zoonosis_rabia", 2016}, {"r_zoonosis_rabia", 2019}};
     for (const auto& r : runs) {
       const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
-      const double read_time = warm_read(table);
+      const double read_time = vok::bench::warm_read(table, kRounds);
       Run best{1e300, 0};
       for (int i = 0; i < kRounds; ++i) {
         // Each run starts from a fresh installation's settings.
