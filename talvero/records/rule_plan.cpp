@@ -78,6 +78,11 @@ size_t slot_beginning(const RecordItems& r, char type, std::string_view text) {
   return 0;
 }
 
+// The lab value of slot k (1 to 6), read in the ";" string without a check of its bounds.
+const char* slot_lab(const RecordItems& r, size_t k) {
+  return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
+}
+
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -457,7 +462,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Untyped: holds = r.coded_untyped().find(p.text) != std::string_view::npos; break;
     case Kind::Labs:
       if (atom.whole_lab) {
-        for (size_t k = 1; k <= reg::kSlots && !holds; ++k) holds = same_lab(r.lab(k).data(), p.text.data());
+        for (size_t k = 1; k <= reg::kSlots && !holds; ++k) holds = same_lab(slot_lab(r, k), p.text.data());
       } else {
         holds = r.labs().find(p.text) != std::string_view::npos;
       }
@@ -563,7 +568,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::SlotText: holds = r.item(p.slot).find(p.text) != std::string_view::npos; break;
     case Kind::LabIn:
       for (size_t k = 1; k <= reg::kSlots && !holds; ++k) {
-        const char* lab = r.lab(k).data();
+        const char* lab = slot_lab(r, k);
         const auto first = static_cast<unsigned char>(lab[0]);
         if ((atom.first_bytes[first / 64] >> (first % 64) & 1) == 0) continue;
         for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
