@@ -1,7 +1,7 @@
 #pragma once
 // A report's counting rules as text, one rule a line, and the table they parse into.
 //
-//   TARGETS [per slot | first slot] : CONDITION [=> ACTION]
+//   TARGETS [per slot | first slot | by COLUMNS] : CONDITION [=> ACTION]
 //
 // TARGETS: the counters or cells the rule adds to, names joined by "," (col001, co057, B105).
 // CONDITION: predicates joined by "and", "or" and "not", with parentheses; "and" binds
@@ -49,7 +49,7 @@
 //   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
 // row named first), its condition joined by "and" to the cell's own; each cell is the row's
-// name, "_" and the column number (zoo_rabia_001_3):
+// name, "_" and the column number (zoo_rabia_001_3), and "%rules" counts each cell's rule:
 //   by brackets      columns 1-5: age up to 111, 112-117, 118-129, 130-159, 160 or more
 //   by bands         columns 1-16: eight age bands (up to 104, 105-114, ..., 155-164, 165
 //                    or more), each sex F then sex M
