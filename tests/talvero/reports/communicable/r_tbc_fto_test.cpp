@@ -46,6 +46,7 @@ TEST_F(TuberculosisTest, CountsIntoTheCellsOfHoja1AndLeavesTheCaptions) {
       rec(at + "edad=130 sexo=M establec=X", {"DA162  VOK"}),
       rec(at + "edad=170 sexo=M establec=X", {"DA162     ", "DU266  1  "}),
       rec(at + "edad=0 sexo=F establec=X", {"DA150     ", "RU266  1  "}),
+      rec(at + "edad=140 sexo=F establec=X", {"DA150     ", "RU266  1  "}),
       rec(at + "edad=150 establec=X", {"DA150  PSR", "DA160  PSC"}),
       rec("cod_estab=000000001 fecha=2019-04-02 edad=120 establec=N", {"DU200     "}),  // outside the period
   });
@@ -68,6 +69,7 @@ TEST_F(TuberculosisTest, CountsIntoTheCellsOfHoja1AndLeavesTheCaptions) {
       {"P38", "n:1"}, {"N119", "n:1"},                                // A162 with VOK: counters 48 and 298
       {"Z115", "n:1"}, {"S34", "n:1"},                                // counter 258, and 34 of life stage 5
       {"D114", "n:1"},                                                // counter 227
+      {"P114", "n:1"}, {"P33", "n:0"},                                // counter 235, none of 25-29
       {"V28", "n:1"}, {"V29", "n:1"}, {"V27", ""},                    // counters 23 and 24
       {"V72", "n:0"}, {"V73", "n:0"}, {"V74", "n:0"},                 // counters 133-135 have no rule
       {"G17", "n:0"},
