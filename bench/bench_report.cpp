@@ -34,9 +34,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vok::bench::Clock;
-using vok::bench::plain_read;
-using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
@@ -45,15 +42,7 @@ using vok::bench::Run;
 
 // Runs talvero-batch with `args`, its output discarded; the wall time and the child's peak
 // resident memory.
-Run batch(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {VOK_TALVERO_BATCH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  try {
-    return vok::bench::run_timed(argv);
-  } catch (const std::runtime_error&) {
-    throw std::runtime_error(fmt::format("talvero-batch {} failed", fmt::join(args, " ")));
-  }
-}
+Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
 Run best_of(const std::vector<std::string>& args, const std::function<void()>& before_each) {
   Run best{1e300, 0};
@@ -105,16 +94,7 @@ constexpr Report kReports[] = {
     {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
 };
 
-double warm_read(const fs::path& table) {
-  plain_read(table);  // the page cache holds the table, as it does for every run below
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    plain_read(table);
-    best = std::min(best, seconds_since(start));
-  }
-  return best;
-}
+double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }
 
 }  // namespace
 

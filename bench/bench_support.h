@@ -105,4 +105,32 @@ class SilentUi final : public ui::UserInterface {
   ui::Handoff open_workbook(const std::filesystem::path&) override { return ui::Handoff::Opened; }
 };
 
+// The best of `rounds` plain reads of `table`, after one that brings it into the page
+// cache, as it is for every run a benchmark compares with it.
+inline double warm_read(const std::filesystem::path& table, int rounds) {
+  plain_read(table);
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    plain_read(table);
+    const double seconds = seconds_since(start);
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// Runs the driver `program` with `args` (run_timed); throws std::runtime_error naming the
+// arguments when it fails.
+inline Run run_driver(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  try {
+    return run_timed(argv);
+  } catch (const std::runtime_error&) {
+    std::string words;
+    for (const std::string& a : args) words += " " + a;
+    throw std::runtime_error(std::filesystem::path(program).filename().string() + words + " failed");
+  }
+}
+
 }  // namespace vok::bench

@@ -69,6 +69,21 @@ bool one_of(std::string_view field, const std::vector<std::string>& texts) {
   return false;
 }
 
+// The first slot (1 to 6) of type `type` (blank: any) whose code, as stored, begins with
+// `text`; 0 when there is none.
+size_t slot_beginning(const RecordItems& r, char type, std::string_view text) {
+  for (size_t k = 1; k <= reg::kSlots; ++k) {
+    const std::string_view item = r.item(k);
+    if ((type == ' ' || item[0] == type) && item.substr(1, reg::kCodeLength).starts_with(text)) return k;
+  }
+  return 0;
+}
+
+// The lab value of slot k (1 to 6), read in the ";" string without a check of its bounds.
+const char* slot_lab(const RecordItems& r, size_t k) {
+  return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
+}
+
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -180,8 +195,17 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
-  // A text inside an item is in the ";" string too: the rule is indexed by it.
+  // A text in one slot is a text of the ";" string too: the record is indexed by it.
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
+  if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
+  if (p.kind == Kind::LabIn) {
+    for (const std::string& lab : p.codes) {
+      atom.padded_text += padded(lab, reg::kLabLength);
+      const auto first = static_cast<unsigned char>(atom.padded_text[atom.padded_text.size() - reg::kLabLength]);
+      atom.first_bytes[first / 64] |= uint64_t{1} << (first % 64);
+    }
+  }
   if (p.kind == Kind::LastLab || p.kind == Kind::NextLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
@@ -442,7 +466,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   switch (p.kind) {
     case Kind::Typed: holds = literal_stamp_[atom.literal] == stamp_; break;
     case Kind::Untyped: holds = r.coded_untyped().find(p.text) != std::string_view::npos; break;
-    case Kind::Labs: holds = r.labs().find(p.text) != std::string_view::npos; break;
+    case Kind::Labs:
+      if (atom.whole_lab) {
+        for (size_t k = 1; k <= reg::kSlots && !holds; ++k) holds = same_lab(slot_lab(r, k), p.text.data());
+      } else {
+        holds = r.labs().find(p.text) != std::string_view::npos;
+      }
+      break;
     case Kind::Code:
       for (size_t k = first; k <= last && !holds; ++k) {
         if (p.type != ' ' && type_[k] != p.type) continue;
@@ -535,6 +565,31 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
           holds = same_lab(lab, atom.padded_text.data() + at);
       }
       break;
+    case Kind::Batch: holds = one_of(r.nom_lote(), p.codes); break;
+    case Kind::TrimmedSheet: {
+      const std::string_view ficha = r.fichafam().substr(std::min(r.fichafam().find_first_not_of(' '), r.fichafam().size()));
+      for (const std::string& prefix : p.codes) holds = holds || starts_with_short(ficha, prefix);
+      break;
+    }
+    case Kind::LabAfter: {
+      const size_t k = slot_beginning(r, p.type, p.text);
+      if (!p.codes.empty()) {
+        holds = k != 0 && same_lab(r.lab(k).data(), atom.padded_text.data());
+        if (p.compare == Compare::NotEqual) holds = !holds;
+      } else {
+        holds = compares(k == 0 ? 0 : lab_value(r.lab(k)), p.compare, p.number);
+      }
+      break;
+    }
+    case Kind::LabIn:
+      for (size_t k = 1; k <= reg::kSlots && !holds; ++k) {
+        const char* lab = slot_lab(r, k);
+        const auto first = static_cast<unsigned char>(lab[0]);
+        if ((atom.first_bytes[first / 64] >> (first % 64) & 1) == 0) continue;
+        for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
+          holds = same_lab(lab, atom.padded_text.data() + at);
+      }
+      break;
     case Kind::SlotLab: holds = compares(lab_value(r.lab(slot)), p.compare, p.number); break;
     case Kind::Comorbidity: holds = reg::comorbidity_flag(r.coded_items(), static_cast<reg::ComorbidityFlag>(p.from)); break;
     case Kind::Et: {
@@ -594,6 +649,10 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
       value = lab_value(record_->lab(k));
       break;
     }
+  }
+  if (rule.action.kind == RuleAction::Kind::AddLabAfter) {
+    const size_t k = slot_beginning(*record_, rule.action.type, rule.action.code);
+    value = k == 0 ? 0 : lab_value(record_->lab(k));
   }
   if (set_zero) value = 0;
   if (rule.targets.size() == 1) [[likely]] {

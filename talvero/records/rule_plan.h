@@ -58,6 +58,10 @@ class RulePlan {
     std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
+    // Labs: a text of 3 characters without ";" is one whole lab value, compared slot by slot.
+    bool whole_lab = false;
+    // LabIn: the first bytes of its texts, so that most slots are passed over at once.
+    std::array<uint64_t, 4> first_bytes{};
     // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
     bool decided_by_slots = false;
   };

@@ -171,6 +171,9 @@ class RuleParser {
              const std::vector<AgeClassDefinition>& classes)
       : line_(&line), rule_(rule), definitions_(definitions), classes_(classes) {}
 
+  // The columns named after "by"; empty when none.
+  const std::string& scheme() const { return scheme_; }
+
   // A condition alone, the whole line.
   void parse_condition() {
     rule_.per_slot = true;  // a named condition may speak of the slot tested
@@ -290,7 +293,10 @@ class RuleParser {
   }
 
   void parse_rest() {
-    if (line_->accept(Token::Type::Word, "per")) {
+    if (line_->accept(Token::Type::Word, "by")) {
+      while (line_->at(Token::Type::Word)) scheme_ += (scheme_.empty() ? "" : " ") + line_->take().value;
+      if (scheme_.empty()) line_->fail("\"by\" takes the name of the columns");
+    } else if (line_->accept(Token::Type::Word, "per")) {
       if (!line_->accept(Token::Type::Word, "slot")) line_->fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
     } else if (line_->accept(Token::Type::Word, "first")) {
@@ -403,6 +409,7 @@ class RuleParser {
       {"age", Kind::Age, Operand::Band},         {"month", Kind::Month, Operand::Band},
       {"financer", Kind::Financer, Operand::Texts}, {"unit", Kind::Unit, Operand::Texts},
       {"sheet", Kind::Sheet, Operand::Texts},
+      {"batch", Kind::Batch, Operand::Texts},
   };
 
   RulePredicate predicate() {
@@ -430,6 +437,18 @@ class RuleParser {
       if (line_->at(Token::Type::Text)) {
         p.kind = Kind::SlotText;
         p.text = text("a text");
+      } else if (line_->accept(Token::Type::Word, "after")) {
+        p.kind = Kind::LabAfter;
+        p.type = type_letter();
+        p.text = code_text();
+      } else if (line_->accept(Token::Type::Word, "in")) {
+        p.kind = Kind::LabIn;
+        line_->expect_symbol("(");
+        do {
+          line_->accept(Token::Type::Symbol, ",");
+          p.codes.push_back(lab_text());
+        } while (!line_->accept(Token::Type::Symbol, ")"));
+        return p;
       } else {
         if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\" or a text");
         codes(p);
@@ -468,10 +487,22 @@ class RuleParser {
       } else if (line_->accept(Token::Type::Word, "at")) {
         p.kind = Kind::LabAt;
         p.text = text("a text");
+      } else if (line_->accept(Token::Type::Word, "after")) {
+        p.kind = Kind::LabAfter;
+        p.type = type_letter();
+        p.text = code_text();
+      } else if (line_->accept(Token::Type::Word, "in")) {
+        p.kind = Kind::LabIn;
+        line_->expect_symbol("(");
+        do {
+          line_->accept(Token::Type::Symbol, ",");
+          p.codes.push_back(lab_text());
+        } while (!line_->accept(Token::Type::Symbol, ")"));
+        return p;
       } else if (line_->at(Token::Type::Symbol) && rule_.per_slot) {
         p.kind = Kind::SlotLab;
       } else {
-        line_->fail("\"lab\" goes with \"of\" or \"at\", or, in a \"per slot\" rule, with a comparison");
+        line_->fail("\"lab\" goes with \"of\", \"at\", \"after\" or \"in\", or, in a \"per slot\" rule, with a comparison");
       }
       if (p.kind == Kind::LabOf && line_->accept(Token::Type::Word, "in")) {
         p.kind = Kind::LabOfText;
@@ -485,7 +516,12 @@ class RuleParser {
         return p;
       }
       p.compare = comparison(*line_);
-      p.number = line_->expect(Token::Type::Number, "a number").number;
+      if (p.kind == Kind::LabAfter && line_->at(Token::Type::Text)) {
+        if (p.compare != Compare::Equal && p.compare != Compare::NotEqual) line_->fail("a lab value is compared with = or <>");
+        p.codes.push_back(lab_text());
+      } else {
+        p.number = line_->expect(Token::Type::Number, "a number").number;
+      }
     } else if (line_->accept(Token::Type::Word, "ethnicity")) {
       p.kind = Kind::Ethnicity;
       if (line_->at(Token::Type::Number)) {
@@ -525,6 +561,10 @@ class RuleParser {
       band(p);
     } else if (line_->at(Token::Type::Word) && class_named(line_->peek().value) != nullptr) {
       p = class_predicate(*class_named(line_->take().value));
+    } else if (line_->accept(Token::Type::Word, "trimmed")) {
+      if (!line_->accept(Token::Type::Word, "sheet")) line_->fail("\"trimmed\" goes with \"sheet\"");
+      p.kind = Kind::TrimmedSheet;
+      texts(p);
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }
@@ -682,6 +722,10 @@ class RuleParser {
       } else if (line_->accept(Token::Type::Word, "at")) {
         a.kind = RuleAction::Kind::AddLabAt;
         a.code = text("a text");
+      } else if (line_->accept(Token::Type::Word, "after")) {
+        a.kind = RuleAction::Kind::AddLabAfter;
+        a.type = type_letter();
+        a.code = code_text();
       } else {
         if (!rule_.per_slot) line_->fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;
@@ -696,6 +740,105 @@ class RuleParser {
   const Definitions& definitions_;
   const std::vector<AgeClassDefinition>& classes_;
   std::vector<std::string> class_in_cells_;  // the classes the cells are written with
+  std::string scheme_;
+};
+
+// The cells of a rule "by COLUMNS": each the rule with the cell's own terms joined by "and".
+class ColumnScheme {
+ public:
+  ColumnScheme(const CountingRule& base, Line& line) : base_(base), line_(line) {}
+
+  std::vector<CountingRule> expand(const std::string& scheme) {
+    constexpr int64_t kLow = std::numeric_limits<int64_t>::min(), kHigh = std::numeric_limits<int64_t>::max();
+    static constexpr std::pair<int64_t, int64_t> kBrackets[] = {{kLow, 111}, {112, 117}, {118, 129}, {130, 159}, {160, kHigh}};
+    static constexpr std::pair<int64_t, int64_t> kStandard[] = {{1, 111}, {112, 117}, {118, 129}, {130, 159}, {160, kHigh}};
+    static constexpr std::pair<int64_t, int64_t> kBands[] = {{kLow, 104}, {105, 114}, {115, 124}, {125, 134},
+                                                             {135, 144}, {145, 154}, {155, 164}, {165, kHigh}};
+    const Term pregnant = labs("G  "), of_age_to_bear = age(112, 159);
+    if (scheme == "brackets") {
+      rows(1, scheme);
+      for (int i = 0; i < 5; ++i) add(0, i + 1, {age(kBrackets[i])});
+    } else if (scheme == "bands") {
+      rows(1, scheme);
+      for (int b = 0; b < 8; ++b) {
+        add(0, 2 * b + 1, {age(kBands[b]), sex('F')});
+        add(0, 2 * b + 2, {age(kBands[b]), sex('M')});
+      }
+    } else if (scheme == "standard") {
+      rows(2, scheme);
+      for (size_t row = 0; row < 2; ++row) {
+        const Term of_sex = sex(row == 0 ? 'M' : 'F');
+        for (int i = 0; i < 5; ++i) add(row, i + 1, {of_sex, age(kStandard[i])});
+        add(row, 6, {of_sex, of_age_to_bear, pregnant});
+      }
+    } else if (scheme == "rabies pair") {
+      rows(2, scheme);
+      for (int i = 0; i < 5; ++i) add(0, i + 1, {sex('M'), age(kBrackets[i])});
+      for (int i = 0; i < 5; ++i) add(1, i + 1, {not_sex('M'), age(kBrackets[i])});
+      add(1, 6, {of_age_to_bear, pregnant});
+    } else if (scheme == "sex pair") {
+      rows(2, scheme);
+      for (int i = 0; i < 5; ++i) add(0, i + 1, {sex('M'), age(kBrackets[i])});
+      for (int i = 0; i < 5; ++i) add(1, i + 1, {sex('F'), age(kBrackets[i])});
+      add(1, 6, {sex('F'), pregnant});
+    } else if (scheme == "bracket rule") {
+      rows(1, scheme);
+      for (int i = 0; i < 5; ++i) add(0, i + 1, {age(kBrackets[i])});
+      add(0, 6, {sex('F'), pregnant});
+    } else {
+      line_.fail(fmt::format("no columns \"{}\"", scheme));
+    }
+    return std::move(cells_);
+  }
+
+ private:
+  struct Term {
+    RulePredicate predicate;
+    bool negated = false;
+  };
+  static Term age(std::pair<int64_t, int64_t> band) { return age(band.first, band.second); }
+  static Term age(int64_t from, int64_t to) {
+    RulePredicate p;
+    p.kind = Kind::Age;
+    p.from = from;
+    p.to = to;
+    return {p};
+  }
+  static Term sex(char letter) {
+    RulePredicate p;
+    p.kind = Kind::Sex;
+    p.letters = std::string(1, letter);
+    return {p};
+  }
+  static Term not_sex(char letter) { return {sex(letter).predicate, true}; }
+  static Term labs(std::string text) {
+    RulePredicate p;
+    p.kind = Kind::Labs;
+    p.text = std::move(text);
+    return {p};
+  }
+
+  void rows(size_t count, const std::string& scheme) {
+    if (base_.per_slot) line_.fail(fmt::format("a rule by {} is not counted per slot", scheme));
+    if (base_.targets.size() != count)
+      line_.fail(fmt::format("a rule by {} names {} row{}", scheme, count, count == 1 ? "" : "s"));
+  }
+
+  void add(size_t row, int column, const std::vector<Term>& terms) {
+    CountingRule cell = base_;
+    cell.targets = {fmt::format("{}_{}", base_.targets[row], column)};
+    for (const Term& t : terms) {
+      cell.predicates.push_back(t.predicate);
+      cell.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(cell.predicates.size() - 1)});
+      if (t.negated) cell.condition.push_back({RuleStep::Op::Not});
+      cell.condition.push_back({RuleStep::Op::And});
+    }
+    cells_.push_back(std::move(cell));
+  }
+
+  const CountingRule& base_;
+  Line& line_;
+  std::vector<CountingRule> cells_;
 };
 
 // "%class NAME V: BAND[, BAND ...] V: ...", after the word "class".
@@ -726,7 +869,7 @@ std::string defined_name(Line& line, const Definitions& definitions) {
   static const std::set<std::string, std::less<>> kWords = {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for"};
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)
@@ -819,9 +962,14 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
     CountingRule rule;
     rule.line = number;
     rule.case_list = open_case;
-    for (CountingRule& r : RuleParser(line, rule, definitions, table.classes).parse()) {
+    RuleParser parser(line, rule, definitions, table.classes);
+    for (CountingRule& r : parser.parse()) {
       if (r.case_list != 0 && r.per_slot) line.fail("a rule of a case list is not counted per slot");
-      table.rules.push_back(std::move(r));
+      if (parser.scheme().empty()) {
+        table.rules.push_back(std::move(r));
+        continue;
+      }
+      for (CountingRule& cell : ColumnScheme(r, line).expand(parser.scheme())) table.rules.push_back(std::move(cell));
     }
   }
   if (open_case != 0) throw RuleTableError(name, case_line, "the case list is not closed with \"%end\"");

@@ -1,7 +1,7 @@
 #pragma once
 // A report's counting rules as text, one rule a line, and the table they parse into.
 //
-//   TARGETS [per slot | first slot] : CONDITION [=> ACTION]
+//   TARGETS [per slot | first slot | by COLUMNS] : CONDITION [=> ACTION]
 //
 // TARGETS: the counters or cells the rule adds to, names joined by "," (col001, co057, B105).
 // CONDITION: predicates joined by "and", "or" and "not", with parentheses; "and" binds
@@ -59,15 +59,39 @@
 //                          "gedad 3-7", "micro_edad = 2"; a record in none of its bands is 0
 //   lab of "C" in ("T" ...)  the lab value of the first slot whose code is C, of any type,
 //                          blanks trimmed, is one of the texts ("" a blank lab); no such slot fails
+//   batch "ACT" ...        nom_lote is one of the texts
+//   trimmed sheet "AAA04" ...   fichafam, leading blanks removed, begins with one of the texts
+//   lab after [D] "U266" OP N   the lab value, read as a number, of the first slot (in the
+//                          order 1 to 6) whose code begins with the text [and whose type is
+//                          D]; no such slot reads 0
+//   lab after [D] "A20" = "CE " the same slot's lab value is the text (blank-padded to 3;
+//                          also "<>"); no such slot holds no lab value
+//   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
+// "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
+// row named first), its condition joined by "and" to the cell's own; each cell is the row's
+// name, "_" and the column number (zoo_rabia_001_3), and "%rules" counts each cell's rule:
+//   by brackets      columns 1-5: age up to 111, 112-117, 118-129, 130-159, 160 or more
+//   by bands         columns 1-16: eight age bands (up to 104, 105-114, ..., 155-164, 165
+//                    or more), each sex F then sex M
+//   by standard      two rows, of sex M and F: columns 1-5 age 1-111, 112-117, 118-129,
+//                    130-159, 160 or more; column 6 age 112-159 with labs "G  "
+//   by rabies pair   two rows: the first of sex M, the second of any other sex, columns 1-5
+//                    by brackets; column 6 of the second row age 112-159 with labs "G  ",
+//                    whatever the sex
+//   by sex pair      two rows, of sex M and F, columns 1-5 by brackets; column 6 of the
+//                    second row sex F with labs "G  ", at any age
+//   by bracket rule  one row, columns 1-5 by brackets whatever the sex; column 6 sex F
+//                    with labs "G  ", at any age
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
-// occurs), "= 0" (the counter's total so far becomes 0), "+ slot K lab" (slot K's lab value).
+// occurs), "= 0" (the counter's total so far becomes 0), "+ lab after [D] "U6021"" (the lab
+// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value).
 // A cell target NAME(ROW, COL) names a cell of a grid; ROW and COL are numbers or, with
 // "for CLASS A-B" after the targets, expressions of the class (22 + rn, 2 * (gedad - 2) - 1):
 // the line then stands for one rule per value of the class in the band, each holding only
@@ -135,6 +159,12 @@ struct RulePredicate {
     StartMonth,   // from <= the month of the period start <= to
     AgeClass,     // the class `text` of the encoded age (by `class_bands`) lies from <= v <= to
     LabOfText,    // the lab value of the first slot holding codes[0], trimmed, is one of codes[1..]
+    Batch,         // nom_lote among `codes` (texts)
+    TrimmedSheet,  // fichafam, leading blanks removed, begins with one of `codes`
+    LabAfter,      // the first slot (of type `type` unless blank) whose code begins with `text`:
+                   // its lab value is codes[0] (blank-padded), or, without codes, its lab
+                   // number compared with `number`
+    LabIn,         // some slot's lab value is one of `codes` (blank-padded)
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -156,9 +186,10 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter } kind = Kind::Add;
   double amount = 1;  // Add
-  std::string code;   // AddLabOf: the code; AddLabAt: the text
+  std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
+  char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
   size_t slot = 0;    // AddSlotKLab: 1 to 6
 };
 

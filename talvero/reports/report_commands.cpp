@@ -5,6 +5,7 @@
 #include "talvero/reports/programmes/commands.h"
 #include "talvero/reports/immunization/commands.h"
 #include "talvero/reports/programmes/child_health/commands.h"
+#include "talvero/reports/programmes/communicable/commands.h"
 #include "talvero/reports/staff/commands.h"
 
 namespace vok::talvero {
@@ -16,6 +17,7 @@ void add_report_commands(menu::CommandRegistry& commands, Session& session) {
   add_programme_report_commands(commands, session);
   add_immunization_report_commands(commands, session);
   add_child_health_report_commands(commands, session);
+  add_communicable_report_commands(commands, session);
 }
 
 }  // namespace vok::talvero

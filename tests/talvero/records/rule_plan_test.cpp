@@ -302,5 +302,89 @@ TEST(RulePlan, SlotLabActionAddsThatSlotsLabNumber) {
             (fixtures::RuleTotals{{"x", 25}, {"y", 7}}));
 }
 
+// The batch, the trimmed sheet prefix, the lab of the first slot whose code begins with a
+// text (as a number or as a text) and a text in one slot.
+TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
+  // Slots: "RU2664 1  ", "DU266  3  ", "PA200  CE ", "DA201  RP ".
+  const std::vector<fixtures::Line> record = {rec("nom_lote=ACT fichafam=' AAA0412'",
+                                                  {"RU2664 1  ", "DU266  3  ", "PA200  CE ", "DA201  RP "})};
+  const struct {
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"batch \"ACT\"", 1},           {"batch \"AC\"", 0},             {"trimmed sheet \"AAA04\"", 1},
+      {"sheet \"AAA04\"", 0},         {"trimmed sheet \"AAA041\"", 1}, {"trimmed sheet \"AAA05\" \"AAA0\"", 1},
+      // the first slot whose code begins so, whatever its type: slot 1, lab 1
+      {"lab after \"U266\" = 1", 1},  {"lab after \"U266  \" = 3", 1}, {"lab after D \"U266\" = 3", 1},
+      {"lab after \"X\" = 0", 1},     {"lab after \"U2\" >= 2", 0},
+      {"lab after P \"A20\" = \"CE \"", 1}, {"lab after \"A20\" = \"CE\"", 1}, {"lab after D \"A20\" = \"CE \"", 0},
+      {"lab after D \"A20\" <> \"CE \"", 1}, {"lab after \"X\" = \"   \"", 0},
+      // a code that holds the text further in is no code that begins with it
+      {"lab after \"266\" = 1", 0},
+      {"slot 3 \"PA200  CE \"", 1}, {"slot 3 \"A20\"", 1}, {"slot 2 \"PA20\"", 0},
+      {"lab in (\"DU\" \"RP\")", 1},  {"lab in (\"DU\" \"3\")", 1},  {"lab in (\"R\" \"C\" \"P\")", 0},
+      {"lab in (\" \")", 1},  // slots 5 and 6 are blank
+      // a lab value of 3 characters in the lab string is a whole lab value
+      {"labs \"RP \"", 1}, {"labs \"P ;\"", 1}, {"labs \"CE\"", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
+
+  const fixtures::RuleTotals totals = run_rules(
+      "col001: true => + lab after \"U266\"\n"
+      "col002: true => + lab after D \"U266\"\n"
+      "col003: true => + slot 2 lab\n"
+      "col004: true => + slot 5 lab\n"
+      "col005: slot 4 \"DA201\" and slot 1 \"RU2664\"\n",
+      record);
+  EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}, {"col005", 1}}));
+}
+
+// A rule "by COLUMNS" stands for one rule per cell, each with its age, sex and pregnancy
+// terms; the cells of each scheme for records of one age and sex.
+TEST(RulePlan, ARuleByColumnsCountsEachCellOfItsRowOrRowPair) {
+  const struct {
+    const char* rule;
+    const char* fields;  // the record's age, sex and labs
+    bool pregnant;
+    std::map<std::string, double> counts;  // the cells that are not 0
+  } cases[] = {
+      {"r by brackets", "edad=0", false, {{"r_1", 1}}},
+      {"r by brackets", "edad=112", false, {{"r_2", 1}}},
+      {"r by brackets", "edad=160", false, {{"r_5", 1}}},
+      {"r by bands", "edad=104 sexo=F", false, {{"r_1", 1}}},
+      {"r by bands", "edad=105 sexo=M", false, {{"r_4", 1}}},
+      {"r by bands", "edad=199 sexo=M", false, {{"r_16", 1}}},
+      {"r by bands", "edad=140 sexo=X", false, {}},
+      {"m, f by standard", "edad=0 sexo=M", false, {}},
+      {"m, f by standard", "edad=120 sexo=M", true, {{"m_3", 1}, {"m_6", 1}}},
+      {"m, f by standard", "edad=160 sexo=F", true, {{"f_5", 1}}},
+      {"m, f by standard", "edad=120 sexo=X", true, {}},
+      {"m, f by rabies pair", "edad=120 sexo=M", true, {{"m_3", 1}, {"f_6", 1}}},
+      {"m, f by rabies pair", "edad=0 sexo=X", true, {{"f_1", 1}}},
+      {"m, f by sex pair", "edad=105 sexo=F", true, {{"f_1", 1}, {"f_6", 1}}},
+      {"m, f by sex pair", "edad=120 sexo=M", true, {{"m_3", 1}}},
+      {"m, f by sex pair", "edad=120 sexo=X", true, {}},
+      {"r by bracket rule", "edad=165 sexo=F", true, {{"r_5", 1}, {"r_6", 1}}},
+      {"r by bracket rule", "edad=120 sexo=X", true, {{"r_3", 1}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> slots = {"DA821     ", c.pregnant ? "DZ3A   G  " : "DZ3A      "};
+    const fixtures::RuleTotals totals =
+        fixtures::nonzero(run_rules(std::string(c.rule) + ": \"DA821  \"", {rec(c.fields, slots)}));
+    EXPECT_EQ(totals, c.counts) << c.rule << " / " << c.fields;
+  }
+  // Each cell is a rule of its own: a table counts them so, and names each cell.
+  const RuleTable table = RuleTable::parse("t", "%rules 27\n%targets 27\nr by bands: true\nm, f by rabies pair: true\n"
+                                                "%lab-number whole\n");
+  EXPECT_EQ(table.rules.size(), 27u);
+}
+
+TEST(RuleTable, ARuleByColumnsNamesItsRowsAndIsNotCountedPerSlot) {
+  for (const char* text : {"r by nothing: true", "r by standard: true", "m, f by brackets: true", "r by: true",
+                           "r, s by sex pair per slot: true"})
+    EXPECT_THROW(RuleTable::parse("t", text), RuleTableError) << text;
+}
+
 }  // namespace
 }  // namespace vok::talvero

@@ -64,7 +64,7 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"col001: item contains \"D99173 \"", "t.rules:1: \"item contains\" speaks of the slot tested"},
       {"col001 per slot: item contains \"A;B\"", "t.rules:1: \"A;B\" can't lie inside one item"},
       {"col001: code \"A\" and next lab in (\"20 \")", "t.rules:1: \"next lab\" speaks of the slot after"},
-      {"col001: lab >= 5", "t.rules:1: \"lab\" goes with \"of\" or \"at\""},
+      {"col001: lab >= 5", "t.rules:1: \"lab\" goes with \"of\", \"at\", \"after\" or \"in\""},
       {"%list eye 3: \"H0\" \"H1\"", "t.rules:1: the list \"eye\" says 3 texts and holds 2"},
       {"col001: code in eye", "t.rules:1: no list \"eye\" above this line"},
       {"%list code 1: \"A\"", "t.rules:1: \"code\" is a word of the rules"},
