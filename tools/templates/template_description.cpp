@@ -317,22 +317,46 @@ void apply_line(Builder& b, std::string_view line, int number) {
   i.apply(b, words, number);
 }
 
-}  // namespace
+// An "include NAME" line: the lines of the file NAME beside the description, applied where
+// it stands, so that templates that share captions read them from one source.
+constexpr std::string_view kInclude = "include ";
+constexpr int kIncludeDepth = 4;
 
-TemplateBook parse_description(std::string_view text, const fs::path& path) {
+void apply_text(Builder& b, std::string_view text, const fs::path& path, int depth);
+
+void include_file(Builder& b, std::string_view name, const fs::path& from, int number, int depth) {
+  if (depth >= kIncludeDepth) throw datagen::SourceError(from, number, "includes nest too deep");
+  const fs::path path = from.parent_path() / std::string(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw datagen::SourceError(from, number, fmt::format("the included file {} is missing", name));
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  apply_text(b, text, path, depth + 1);
+}
+
+void apply_text(Builder& b, std::string_view text, const fs::path& path, int depth) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // editors on Windows add a BOM
-  Builder b;
   for (int number = 1; !text.empty(); ++number) {
     const size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (trimmed(line).starts_with(kInclude)) {
+      include_file(b, trimmed(trimmed(line).substr(kInclude.size())), path, number, depth);
+      continue;
+    }
     try {
       apply_line(b, line, number);
     } catch (const std::logic_error& e) {  // the readers' and the model's complaints about one line
       throw datagen::SourceError(path, number, e.what());
     }
   }
+}
+
+}  // namespace
+
+TemplateBook parse_description(std::string_view text, const fs::path& path) {
+  Builder b;
+  apply_text(b, text, path, 0);
   if (b.file_line == 0) throw datagen::SourceError(path, 0, "no 'file' line names the template's file");
   if (b.result.book.sheet_count() == 0) throw datagen::SourceError(path, 0, "no 'sheet' line: a template needs a sheet");
   return std::move(b.result);

@@ -17,6 +17,7 @@
 //   align   A3 center                horizontal; valign A11:P12 center for vertical
 //   numfmt  E13:P13 #,##0            number format (the rest of the line)
 //   border  A11:P12 all thin [16]    edges and inside lines, a style, an optional colour
+//   include formb_2018.inc          the lines of that file beside the description, in place
 //   page    landscape paper a4 fit 1 0 titles 11:12 margins 0.4 0.4 0.6 0.6 center
 //           how the sheet prints (once per sheet): orientation, then in any order the paper
 //           (a4, letter, legal, a3), scaled to fit pages across and down (0: as many as it
