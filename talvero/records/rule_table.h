@@ -59,6 +59,8 @@
 //                          "gedad 3-7", "micro_edad = 2"; a record in none of its bands is 0
 //   lab of "C" in ("T" ...)  the lab value of the first slot whose code is C, of any type,
 //                          blanks trimmed, is one of the texts ("" a blank lab); no such slot fails
+//   trimmed sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
+//                          the texts (where "sheet" reads the number as stored)
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
@@ -135,6 +137,7 @@ struct RulePredicate {
     StartMonth,   // from <= the month of the period start <= to
     AgeClass,     // the class `text` of the encoded age (by `class_bands`) lies from <= v <= to
     LabOfText,    // the lab value of the first slot holding codes[0], trimmed, is one of codes[1..]
+    TrimmedSheet, // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
