@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -616,6 +617,16 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
         break;
       }
       break;
+    case Kind::CapitalSheet: {
+      const std::string_view number = dbf::trim(r.fichafam());
+      for (const std::string& prefix : p.codes) {
+        bool begins = number.size() >= prefix.size();
+        for (size_t i = 0; begins && i < prefix.size(); ++i)
+          begins = std::toupper(static_cast<unsigned char>(number[i])) == static_cast<unsigned char>(prefix[i]);
+        holds = holds || begins;
+      }
+      break;
+    }
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

@@ -561,6 +561,10 @@ class RuleParser {
       band(p);
     } else if (line_->at(Token::Type::Word) && class_named(line_->peek().value) != nullptr) {
       p = class_predicate(*class_named(line_->take().value));
+    } else if (line_->accept(Token::Type::Word, "capital")) {
+      if (!line_->accept(Token::Type::Word, "sheet")) line_->fail("\"capital\" goes with \"sheet\"");
+      p.kind = Kind::CapitalSheet;
+      texts(p);
     } else if (line_->accept(Token::Type::Word, "trimmed")) {
       if (!line_->accept(Token::Type::Word, "sheet")) line_->fail("\"trimmed\" goes with \"sheet\"");
       p.kind = Kind::TrimmedSheet;
@@ -869,7 +873,7 @@ std::string defined_name(Line& line, const Definitions& definitions) {
   static const std::set<std::string, std::less<>> kWords = {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after"};
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)

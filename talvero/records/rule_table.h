@@ -67,6 +67,8 @@
 //   lab after [D] "A20" = "CE " the same slot's lab value is the text (blank-padded to 3;
 //                          also "<>"); no such slot holds no lab value
 //   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
+//   capital sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
+//                          the texts (where "sheet" reads the number as stored)
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
@@ -165,6 +167,7 @@ struct RulePredicate {
                    // its lab value is codes[0] (blank-padded), or, without codes, its lab
                    // number compared with `number`
     LabIn,         // some slot's lab value is one of `codes` (blank-padded)
+    CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

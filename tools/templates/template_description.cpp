@@ -82,6 +82,7 @@ class Words {
 // The template as far as the lines read so far build it.
 struct Builder {
   TemplateBook result;
+  fs::path folder;    // the description's folder, where its caption lists lie
   int file_line = 0;  // the line of the "file" instruction; 0 before it
   workbook::Sheet* current = nullptr;
   int page_line = 0;  // the line of the current sheet's "page" instruction; 0 before it
@@ -150,6 +151,34 @@ void set_text(Builder& b, Words& w, int) {
   workbook::Sheet& sheet = b.sheet(w);
   const CellRange cell = read_cell(w.word());
   sheet.set_text(cell.first_row, cell.first_column, w.rest());
+}
+
+// "captions CELL STEP FILE": each line of the caption list FILE (beside the description; "#"
+// lines and blank lines skipped) from CELL down, one every STEP rows; the "|"-separated parts
+// of a line go into the rows below one another, so several templates share one list.
+void set_captions(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange cell = read_cell(w.word());
+  const double step = read_number(w.word());
+  if (!(step >= 1 && step <= 100) || step != std::floor(step))
+    throw std::invalid_argument("the step is a whole number of rows from 1 to 100");
+  const std::string name = w.rest();
+  if (!plain_file_name(name)) throw std::invalid_argument(fmt::format("'{}' is no plain file name", name));
+  std::ifstream in(b.folder / name, std::ios::binary);
+  if (!in) throw std::invalid_argument(fmt::format("the caption list '{}' is missing or can't be read", name));
+  uint32_t row = cell.first_row;
+  for (std::string line; std::getline(in, line);) {
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == '#') continue;
+    if (!workbook::is_valid_utf8(text)) throw std::invalid_argument(fmt::format("'{}' holds a line that is not UTF-8", name));
+    uint32_t at = row;
+    for (size_t begin = 0; begin <= text.size(); ++at) {
+      const size_t bar = std::min(text.find('|', begin), text.size());
+      sheet.set_text(at, cell.first_column, trimmed(text.substr(begin, bar - begin)));
+      begin = bar + 1;
+    }
+    row += static_cast<uint32_t>(step);
+  }
 }
 
 void set_number(Builder& b, Words& w, int) {
@@ -295,6 +324,7 @@ constexpr Instruction kInstructions[] = {
     {"numfmt RANGE FORMAT", set_number_format},
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
     {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
+    {"captions CELL STEP FILE", set_captions},
 };
 
 const Instruction& instruction(std::string_view keyword) {
@@ -356,6 +386,7 @@ void apply_text(Builder& b, std::string_view text, const fs::path& path, int dep
 
 TemplateBook parse_description(std::string_view text, const fs::path& path) {
   Builder b;
+  b.folder = path.parent_path();
   apply_text(b, text, path, 0);
   if (b.file_line == 0) throw datagen::SourceError(path, 0, "no 'file' line names the template's file");
   if (b.result.book.sheet_count() == 0) throw datagen::SourceError(path, 0, "no 'sheet' line: a template needs a sheet");
