@@ -1,4 +1,4 @@
-// bench_communicable: the tuberculosis and zoonosis reports end to end through
+// bench_communicable: the tuberculosis, zoonosis and vector-borne reports end to end through
 // talvero-batch, from the year care table to the written .xlsx, each against one plain
 // sequential read of the year table it scans.
 //
@@ -7,7 +7,8 @@
 // Lays out a program folder with the catalogs of a synthetic register and synthetic year
 // care tables of 2019 (RECORDS records) and 2016 (RECORDS_2016), written once and kept
 // between runs. Times a warm plain read() of each, then r_tbc_fto over 2019 and
-// r_zoonosis_rabia over 2016 (the 2014-2017 format) and 2019 (the 2018 format), the year
+// r_zoonosis_rabia over 2016 (the 2014-2017 format) and 2019 (the 2018 format), r_dengue_fto
+// and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
 // at national scope, and prints each as a ratio to its table's read (target: at most 3).
 
 #include <fmt/format.h>
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     const struct {
       const char* module;
       int year;
-    } runs[] = {{"r_tbc_fto", 2019}, {"r_zoonosis_rabia", 2016}, {"r_zoonosis_rabia", 2019}};
+    } runs[] = {{"r_tbc_fto", 2019},    {"r_zoonosis_rabia", 2016}, {"r_zoonosis_rabia", 2019},
+                {"r_dengue_fto", 2019}, {"r_malaria_fto", 2016},    {"r_chagas_fto", 2019}};
     for (const auto& r : runs) {
       const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
       const double read_time = vok::bench::warm_read(table, kRounds);

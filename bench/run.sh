@@ -7,7 +7,7 @@
 #   bench/run.sh quilmaro [FOLDER] [RECORDS]  quilmaro's evaluation of a month through quilmaro-batch against copying the month
 #   bench/run.sh write_back [FOLDER] [RECORDS]  Guardar cambios of 1,000 corrected rows against copying the month's record table
 #   bench/run.sh export [FOLDER] [RECORDS]  Exportar Todos at the whole DISA against copying the report folder
-#   bench/run.sh communicable [FOLDER] [RECORDS] [RECORDS_2016]  the tuberculosis and zoonosis reports through talvero-batch against a plain read
+#   bench/run.sh communicable [FOLDER] [RECORDS] [RECORDS_2016]  the tuberculosis, zoonosis, dengue, malaria and Chagas reports through talvero-batch against a plain read
 # VOK_BENCH_BUILD chooses the build folder (default build-release/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

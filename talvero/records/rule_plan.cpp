@@ -105,7 +105,9 @@ struct Needs {
   std::vector<uint64_t> codes;
   std::vector<uint32_t> literals;
   std::vector<uint32_t> other_texts;  // atoms
-  size_t size() const { return codes.size() + literals.size() + other_texts.size(); }
+  // What indexing a rule by these needs costs a record: a code or a text of the ";" string
+  // is found as the record is read, a text predicate of its own is tested for every record.
+  size_t cost() const { return codes.size() + literals.size() + 16 * other_texts.size(); }
   void add(const Needs& other) {
     codes.insert(codes.end(), other.codes.begin(), other.codes.end());
     literals.insert(literals.end(), other.literals.begin(), other.literals.end());
@@ -282,7 +284,7 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
     stack.pop_back();
     std::optional<Needs>& left = stack.back();
     if (step.op == RuleStep::Op::And) {
-      if (!left || (right && right->size() < left->size())) left = std::move(right);
+      if (!left || (right && right->cost() < left->cost())) left = std::move(right);
     } else if (left && right) {
       left->add(*right);
     } else {

@@ -100,15 +100,22 @@ bool plain_file_name(std::string_view name) {
   return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
 }
 
-void set_file(Builder& b, Words& w, int line) {
+// The rest of the line as a file name of Plantillas\.
+std::string file_name(Words& w) {
   std::string name = w.rest();
-  if (b.file_line > 0) throw std::invalid_argument(fmt::format("a second 'file' line; the first is line {}", b.file_line));
   if (!plain_file_name(name))
     throw std::invalid_argument(
         fmt::format("'{}' is no file name with an extension (and none of \\ / : * ? \" < > |)", name));
-  b.result.file_name = std::move(name);
+  return name;
+}
+
+void set_file(Builder& b, Words& w, int line) {
+  if (b.file_line > 0) throw std::invalid_argument(fmt::format("a second 'file' line; the first is line {}", b.file_line));
+  b.result.file_name = file_name(w);
   b.file_line = line;
 }
+
+void add_also(Builder& b, Words& w, int) { b.result.also_names.push_back(file_name(w)); }
 
 void add_sheet(Builder& b, Words& w, int) {
   const std::string name = w.rest();
@@ -325,6 +332,7 @@ constexpr Instruction kInstructions[] = {
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
     {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
     {"captions CELL STEP FILE", set_captions},
+    {"also NAME.EXT", add_also},
 };
 
 const Instruction& instruction(std::string_view keyword) {

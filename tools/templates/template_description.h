@@ -4,6 +4,7 @@
 //
 //   # a comment line; blank lines are skipped
 //   file    Gral40b_Reporte_Actividades_Personal_Salud.XLT   the file in Plantillas\ (once)
+//   also    401_Zoonosis_Fto2014_Rabia.XLT   the same workbook written under another name too
 //   sheet   Hoja1                    a new sheet; the lines below it apply to it
 //   font    Arial 8                  the sheet-wide font: name, size in points
 //   width   E:P 7.29                 column widths in characters
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/workbook/workbook.h"
 
@@ -39,6 +41,7 @@ namespace vok::templates {
 // A template as its description gives it.
 struct TemplateBook {
   std::string file_name;  // its file in Plantillas\, extension included
+  std::vector<std::string> also_names;  // the same workbook's other files ("also" lines)
   workbook::Workbook book;
 };
 

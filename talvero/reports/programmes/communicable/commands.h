@@ -1,6 +1,6 @@
 #pragma once
-// The menu commands of the communicable-disease programme reports: "r_tbc_fto" and
-// "r_zoonosis_rabia", without argument.
+// The menu commands of the communicable-disease programme reports, without argument:
+// "r_tbc_fto", "r_zoonosis_rabia", the seven vector-borne reports and "r_peste".
 
 #include "talvero/menu/command_registry.h"
 #include "talvero/state/session.h"
