@@ -53,7 +53,8 @@ TEST_F(ChildListsTest, OnlyIdentityNumbersThatNameAChildMakeRows) {
       child("PER144444444", normal, {"DZ007  "}),                                       // meets no rule
   });
   const SheetListing sheet = run(r_ninno0);
-  EXPECT_EQ(sheet.row(11, 'D'), (std::vector<std::string>{"s:'33333333'", "s:'000000001'", "s:'CS UNO'", "s:'APP0001'"}));
+  const std::vector<std::string> listed = {"s:'33333333'", "s:'000000001'", "s:'CS UNO'", "s:'APP0001'"};
+  EXPECT_EQ(sheet.row(11, 'D'), listed);
   EXPECT_EQ(sheet.value("AX11"), "s:'03-04-2019'");
   EXPECT_EQ(sheet.value("B12"), "blank");  // inside the body frame, empty
   EXPECT_EQ(sheet.value("A13"), "");
@@ -72,7 +73,8 @@ TEST_F(ChildListsTest, ChildKeysKeepTheirFirstEstablishmentAndTheLastStoredDate)
   EXPECT_EQ(under_one.row(11, 'D'), first);  // an establishment missing from the catalog has no name
   EXPECT_EQ(under_one.value("E11"), "s:'31-12-2019'");
   EXPECT_EQ(under_one.value("R11"), "s:'31-12-2019'");
-  EXPECT_EQ(under_one.row(12, 'D'), (std::vector<std::string>{"s:'22222222'", "s:'000000002'", "s:'PS DOS'", "s:'HC1'"}));
+  const std::vector<std::string> second = {"s:'22222222'", "s:'000000002'", "s:'PS DOS'", "s:'HC1'"};
+  EXPECT_EQ(under_one.row(12, 'D'), second);
   EXPECT_EQ(under_one.value("AX12"), "s:'15-01-2019'");
   EXPECT_EQ(under_one.value("G12"), "s:'01-06-2019'");
   EXPECT_EQ(under_one.row(13, 'D'), (std::vector<std::string>{"blank", "s:'000000001'", "s:'CS UNO'", "s:'HC2'"}));

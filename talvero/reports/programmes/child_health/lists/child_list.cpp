@@ -224,7 +224,8 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
     s.font_size = 9;
   });
   if (!list.variant)
-    for (const uint32_t c : {1u, 2u, 4u}) sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
+    for (const uint32_t c : {1u, 2u, 4u})
+      sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
   write_rows(sheet, list, rows, names, codepage);
   const auto end_of_body = static_cast<int>(kFirstDataRow + rows.size());
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
