@@ -314,23 +314,22 @@ CheckedCase parse(const CaseLine& line) {
   return c;
 }
 
+template <size_t N>
+std::vector<CheckedCase> parse_all(const CaseLine (&lines)[N]) {
+  std::vector<CheckedCase> out;
+  for (const CaseLine& line : lines) out.push_back(parse(line));
+  return out;
+}
+
 }  // namespace
 
 const std::vector<CheckedCase>& checked_cases() {
-  static const std::vector<CheckedCase> cases = [] {
-    std::vector<CheckedCase> out;
-    for (const CaseLine& line : kCaseLines) out.push_back(parse(line));
-    return out;
-  }();
+  static const std::vector<CheckedCase> cases = parse_all(kCaseLines);
   return cases;
 }
 
 const std::vector<CheckedCase>& vaccine_cases() {
-  static const std::vector<CheckedCase> cases = [] {
-    std::vector<CheckedCase> out;
-    for (const CaseLine& line : kVaccineCaseLines) out.push_back(parse(line));
-    return out;
-  }();
+  static const std::vector<CheckedCase> cases = parse_all(kVaccineCaseLines);
   return cases;
 }
 
