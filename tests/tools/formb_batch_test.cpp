@@ -50,11 +50,10 @@ TEST(FormBBatch, WritesBothReportsForEachEra) {
       ASSERT_EQ(run.status, 0) << module << " " << year << "\n" << run.out;
       const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
       ASSERT_EQ(read.status, 0) << read.out;
-      // The residence edition writes only counted rows; the synthetic month keys no vaccine.
-      const bool has_rows = year == 2017 || std::string_view(module) == "r_inmun_fto_b1_b2";
+      // The residence edition writes only counted rows: the synthetic month keys vaccines.
       EXPECT_EQ(read.out, fmt::format("Form B - Niño, MER y otros | Periodo: | BCG - Dosis 1/DU - 1 d | 01-31 MARZO {}\n"
-                                      "{} True True\n",
-                                      year, has_rows ? "True" : "False"))
+                                      "True True True\n",
+                                      year))
           << module << " " << year;
     }
 }
