@@ -7,7 +7,8 @@
 // evaluates and reports it through quilmaro-batch into FOLDER/root (once, kept between runs).
 // Then times a plain copy of every file of the report folder and "Exportar Todos" into the
 // month's export folder (target: at most 2x), with a durable copy of the folder beside them
-// (each export file is made durable as it is renamed into place). Timings are the best of three rounds.
+// for scale (export files are renamed into place complete, but not flushed to the disk).
+// Timings are the best of three rounds.
 
 #include <fmt/format.h>
 
@@ -58,8 +59,7 @@ double copy_folder(const fs::path& from, const fs::path& to) {
   return seconds_since(start);
 }
 
-// The same copy made durable file by file, as every export file is: written beside, flushed,
-// renamed.
+// The same copy made durable file by file: written beside, flushed, renamed.
 double durable_copy(const fs::path& from, const fs::path& to) {
   fs::remove_all(to);
   fs::create_directories(to);

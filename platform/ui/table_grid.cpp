@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 #include "platform/text/latin_case.h"
@@ -31,6 +32,16 @@ class CellEditor final : public QStyledItemDelegate {
  private:
   const GridModel& model_;
 };
+
+// A number typed into `field`: an optional minus, digits, and a point with at most the
+// field's own decimals; blank text, a plus, an exponent or more decimals are no number.
+std::optional<double> typed_number(const QString& typed, const dbf::Field& field) {
+  const QString text = typed.trimmed();
+  const QString pattern = field.decimals > 0 ? QStringLiteral("-?[0-9]+(\\.[0-9]{1,%1})?").arg(field.decimals)
+                                             : QStringLiteral("-?[0-9]+");
+  if (!QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch()) return std::nullopt;
+  return text.toDouble();
+}
 
 }  // namespace
 
@@ -165,10 +176,9 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     if (capitals_) entered = text::upper_latin(entered);
     changed.set_text(field, dbf::from_utf8(entered, table_->codepage()));
   } else {
-    bool ok = true;
-    const double number = text.trimmed().isEmpty() ? 0 : text.trimmed().toDouble(&ok);
-    if (!ok || QString::number(number, 'f', field.decimals).size() > field.length) return false;
-    changed.set_number(field, number);
+    const std::optional<double> number = typed_number(text, field);
+    if (!number || QString::number(*number, 'f', field.decimals).size() > field.length) return false;
+    changed.set_number(field, *number);
   }
   // One row at a time: moving the edits to another row stores the one before.
   if (buffer_ && buffer_->recno != recno) store_row();

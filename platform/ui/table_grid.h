@@ -72,8 +72,10 @@ class GridModel final : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // Text for C fields (cut to width, in capitals when asked), a number for N and F fields
-  // (refused when it is none or too wide). Other types are never editable.
+  // Text for C fields (cut to width, in capitals when asked), a number for N and F fields:
+  // digits with an optional minus and at most the field's decimals after a point (anything
+  // else, blank text included, is refused, as is a number too wide). Other types are never
+  // editable.
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
  private:

@@ -24,6 +24,7 @@
 #include "platform/ui/table_grid.h"
 #include "quilmaro/desktop/controls.h"
 #include "quilmaro/desktop/detalles_window.h"
+#include "quilmaro/desktop/save_dialog.h"
 #include "quilmaro/results/colour_rules.h"
 #include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/general.h"
@@ -112,6 +113,7 @@ CoberturaWindow::CoberturaWindow(std::unique_ptr<Cobertura> model, CommandRun ru
       background_(ui::path_to_qstring(background)),
       pictures_(background.parent_path()),
       icon_(icon),
+      save_dialog_(qt_save_dialog(this, model_->session().drives)),
       key_wait_(new QTimer(this)) {
   setObjectName(QStringLiteral("cobertura"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -251,6 +253,25 @@ void CoberturaWindow::add_browser() {
     run([this, row] { model_->browser().cell_moved(static_cast<uint32_t>(row) + 1); });
   });
   connect(btnMas_, &QPushButton::clicked, this, [this] { open_detalles(); });
+  // The exports read the shown copy: the row being edited is stored in it first.
+  connect(Exp_excel_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();
+    run([this] { Exp_excel(model_->session(), model_->browser(), save_dialog_); });
+  });
+  connect(btnExpGeneral_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();
+    run([this] { btnExpGeneral(model_->session(), model_->browser(), save_dialog_); });
+  });
+  connect(Exp_todos_, &QPushButton::clicked, this, [this] { exportar_todos(); });
+}
+
+void CoberturaWindow::exportar_todos() {
+  Grid1_->grid_model().clear();
+  // Answered No, the browser still shows its table and the grid opens it again.
+  grid_stale_ = true;
+  bool exported = false;
+  run([this, &exported] { exported = Exp_todos(model_->session(), model_->browser()); });
+  if (exported) close();
 }
 
 void CoberturaWindow::show_browser() {

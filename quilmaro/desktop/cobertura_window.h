@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/exportar.h"
 #include "quilmaro/shell/state.h"
 
 class QButtonGroup;
@@ -60,6 +61,8 @@ class CoberturaWindow final : public QWidget {
   ui::TableGrid& grid() const { return *Grid1_; }
   // The single-shot timer of the key wait, running while a key waits for a further one.
   QTimer* key_wait() const { return key_wait_; }
+  // Replaces the save dialog of "Exportar Tabla" and "Exportar" (qt_save_dialog()).
+  void set_save_dialog(SaveDialog dialog) { save_dialog_ = std::move(dialog); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -93,6 +96,9 @@ class CoberturaWindow final : public QWidget {
   void show_grid();
   // "Más": the error-detail window, modal; "Filtrar" there shows the filtered rows.
   void open_detalles();
+  // "Exportar Todos": the grid lets its table go (its edited row stored) before the
+  // question; the window closes once every table is exported.
+  void exportar_todos();
 
   std::unique_ptr<Cobertura> model_;
   CommandRun run_;
@@ -114,6 +120,7 @@ class CoberturaWindow final : public QWidget {
               *btnExpGeneral_ = nullptr, *btnMas_ = nullptr;
   std::string grid_shown_;    // the table and alias the grid shows
   bool grid_stale_ = false;   // a table choice or a filter: the grid is built afresh
+  SaveDialog save_dialog_;
   QTimer* key_wait_;
   std::optional<int> waiting_key_;  // the key that started the wait
 };

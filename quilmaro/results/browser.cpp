@@ -61,6 +61,7 @@ void Browser::lock_grid() {
 }
 
 void Browser::no_table() {
+  shown_table_.reset();
   c_.grid = GridSource{};
   lock_grid();
   c_.btnCorregir.enabled = c_.btnGuardar.enabled = false;
@@ -118,7 +119,8 @@ bool Browser::tabla_chosen(std::string_view nom_tabla) {
 
 void Browser::show_table(const std::string& path, std::string_view alias, std::string_view nom_tabla) {
   session_.current_table = host(session_, path).string();
-  const dbf::Table table = dbf::Table::open(session_.current_table, dbf::Access::ReadOnly);
+  shown_table_.emplace(dbf::Table::open(session_.current_table, dbf::Access::ReadOnly));
+  const dbf::Table& table = *shown_table_;
   c_.grid.table = path;
   c_.grid.alias = std::string(alias);
   c_.grid.fields.clear();
@@ -157,11 +159,8 @@ bool Browser::corregir() {
 }
 
 void Browser::cell_moved(uint32_t position) {
-  if (!c_.tab_general || c_.grid.table.empty() || position < 1 || position > c_.grid.rows) return;
-  session_.current_table = host(session_, c_.grid.table).string();
-  const dbf::Table table = dbf::Table::open(session_.current_table, dbf::Access::ReadOnly);
-  c_.Edit1 = row_messages(table, table.row(position - 1));
-  session_.current_table.clear();
+  if (!c_.tab_general || !shown_table_ || position < 1 || position > c_.grid.rows) return;
+  c_.Edit1 = row_messages(*shown_table_, shown_table_->row(position - 1));
 }
 
 bool Browser::column_editable(std::string_view field) const { return c_.grid.editable && !is_key_field(field); }

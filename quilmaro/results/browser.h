@@ -10,10 +10,12 @@
 // is chosen or a filter is applied.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/table.h"
 #include "quilmaro/results/correccion.h"
 #include "quilmaro/shell/state.h"
 
@@ -129,6 +131,9 @@ class Browser {
 
   Session& session_;
   BrowserControls c_;
+  // The table the grid shows, held open while it is shown: the current row's messages are
+  // read from it at every cell move. It sees the edits stored in the file meanwhile.
+  std::optional<dbf::Table> shown_table_;
   std::vector<RelacionEntry> relacion_;
   Corrections corrections_;
 };

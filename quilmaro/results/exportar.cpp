@@ -76,6 +76,9 @@ uint32_t write_export(const fs::path& source, const fs::path& dest, bool all_col
   const dbf::Table table = dbf::Table::open(source, dbf::Access::ReadOnly);
   dbf::CopyOptions options;
   options.format = dbf::Format::DBase3;
+  // An export is the user's copy of a result table, made again at will: it is renamed into
+  // place complete, but not waited for on the disk.
+  options.durable = false;
   if (!all_columns) options.fields = standard_fields();
   return dbf::copy_to(table, dest, options);
 }

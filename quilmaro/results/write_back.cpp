@@ -3,15 +3,20 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/files/byte_io.h"
 #include "platform/files/file_ops.h"
 #include "platform/text/latin_case.h"
 #include "quilmaro/shell/general.h"
@@ -34,32 +39,98 @@ constexpr std::string_view kSinHoja = "ninguna hoja del mes tiene esa clave de h
 constexpr std::string_view kVariasHojas = "varias hojas del mes tienen esa clave de hoja";
 constexpr std::string_view kUnidadesDistintas = "filas de una misma hoja dan unidades (cod_servsa) distintas";
 
-// A key of `count` fields joined by '|', as comparable_value() gives them.
-std::string joined(const std::array<std::string, 6>& key, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) out.append(key[i]).push_back('|');
-  return out;
-}
+bool is_number(const dbf::Field& f) { return f.type == dbf::type::Numeric || f.type == dbf::type::Float; }
 
-// One month table's records of the keys asked for, found in one pass over the table.
+// A key as comparable_value() compares it, read from the raw bytes of its fields: a
+// character field as stored without its trailing blanks, a numeric one as its whole number.
+struct StoredKey {
+  std::array<std::string_view, 6> texts{};
+  std::array<int64_t, 6> numbers{};
+  bool operator==(const StoredKey&) const = default;
+};
+
+// A cheap multiply-mix over the key's bytes and numbers: the scan hashes every record.
+struct StoredKeyHash {
+  static uint64_t mix(uint64_t h, uint64_t v) {
+    h = (h ^ v) * 0x9e3779b97f4a7c15ULL;
+    return h ^ (h >> 29);
+  }
+  size_t operator()(const StoredKey& k) const {
+    uint64_t h = 0;
+    for (const std::string_view t : k.texts) {
+      h = mix(h, t.size());
+      for (size_t i = 0; i < t.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, t.data() + i, std::min<size_t>(8, t.size() - i));
+        h = mix(h, word);
+      }
+    }
+    for (const int64_t n : k.numbers) h = mix(h, static_cast<uint64_t>(n));
+    return static_cast<size_t>(h);
+  }
+};
+
+// One month table's records of the keys asked for, found in one pass over the table that
+// reads the key fields' bytes without making text of them.
 class KeyIndex {
  public:
-  KeyIndex(const dbf::Table& table, size_t key_fields, const std::set<std::string>& wanted) {
-    std::vector<dbf::Field> fields;
-    for (size_t i = 0; i < key_fields; ++i) fields.push_back(table.field(kKeyFields[i]));
-    for (const std::string& key : wanted) records_.emplace(key, std::vector<uint32_t>{});
-    if (wanted.empty()) return;
-    std::string key;
+  using Key = std::array<std::string, 6>;
+
+  // The keys' first `key_fields` values; `wanted` must outlive the index.
+  KeyIndex(const dbf::Table& table, size_t key_fields, const std::vector<const Key*>& wanted) {
+    for (size_t i = 0; i < key_fields; ++i) fields_.push_back(table.field(kKeyFields[i]));
+    for (const Key* key : wanted)
+      if (const std::optional<StoredKey> stored = stored_key(*key)) records_.emplace(*stored, std::vector<uint32_t>{});
+    if (records_.empty()) return;
+    // A bit per hash value seen among the wanted keys: nearly every record is passed over
+    // on one bit, without a look into the map.
+    std::vector<bool> wanted_bits(kBits);
+    for (const auto& [key, _] : records_) wanted_bits[StoredKeyHash{}(key) % kBits] = true;
     table.scan([&](const dbf::Row& row) {
-      key.clear();
-      for (const dbf::Field& f : fields) key.append(comparable_value(row, f)).push_back('|');
+      StoredKey key;
+      for (size_t i = 0; i < fields_.size(); ++i) {
+        if (is_number(fields_[i])) {
+          key.numbers[i] = row.integer(fields_[i]);
+        } else {
+          key.texts[i] = dbf::trim_right(row.text(fields_[i]));
+        }
+      }
+      if (!wanted_bits[StoredKeyHash{}(key) % kBits]) return;
       if (const auto at = records_.find(key); at != records_.end()) at->second.push_back(row.recno());
     });
   }
-  const std::vector<uint32_t>& find(const std::string& key) const { return records_.at(key); }
+  // The records whose key fields equal the key's, in file order.
+  const std::vector<uint32_t>& find(const Key& key) const {
+    static const std::vector<uint32_t> kNone;
+    const std::optional<StoredKey> stored = stored_key(key);
+    if (!stored) return kNone;
+    const auto at = records_.find(*stored);
+    return at == records_.end() ? kNone : at->second;
+  }
 
  private:
-  std::unordered_map<std::string, std::vector<uint32_t>> records_;
+  // The key in the table's stored form; none when no record can have it (a value that is
+  // no whole number in its decimal form where the table's field is numeric).
+  std::optional<StoredKey> stored_key(const Key& key) const {
+    StoredKey out;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const std::string& value = key[i];
+      if (!is_number(fields_[i])) {
+        out.texts[i] = value;
+        continue;
+      }
+      int64_t n = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+      if (ec != std::errc() || end != value.data() + value.size() || std::to_string(n) != value) return std::nullopt;
+      out.numbers[i] = n;
+    }
+    return out;
+  }
+
+  static constexpr size_t kBits = size_t{1} << 18;
+
+  std::vector<dbf::Field> fields_;
+  std::unordered_map<StoredKey, std::vector<uint32_t>, StoredKeyHash> records_;
 };
 
 // A changed row and where its values go.
@@ -88,16 +159,23 @@ std::string backup_stamp() {
   return text;
 }
 
-// Copies `table` (host path) into Respaldos\ of the root as <name>_<stamp>.dbf and drops the
-// oldest copies of that table beyond kKeptBackups. Returns the copy's Windows-form path.
-std::string make_backup(Session& session, const fs::path& table, std::string_view name) {
-  const std::string folder = session.state.rutamatriz + "Respaldos\\";
-  const fs::path host_folder = host(session, folder);
+// A month table to copy into Respaldos\ before the save's first change: its host path, its
+// name, and its first byte as it was before the save switched it open.
+struct BackupJob {
+  fs::path table;
+  std::string name;
+  std::string head;
+};
+
+// Copies the job's table into `host_folder` (`folder` in Windows form) as <name>_<stamp>.dbf
+// and drops the oldest copies of that table beyond kKeptBackups. Returns the copy's
+// Windows-form path.
+std::string make_backup(const fs::path& host_folder, const std::string& folder, const BackupJob& job) {
   files::make_folder(host_folder);
-  const std::string prefix = text::lower_latin(name) + "_";
+  const std::string prefix = text::lower_latin(job.name) + "_";
   std::string file = prefix + backup_stamp() + ".dbf";
   for (int n = 2; files::path_exists(host_folder / file); ++n) file = prefix + backup_stamp() + "-" + std::to_string(n) + ".dbf";
-  files::copy_file_atomically(table, host_folder / file);
+  files::copy_file_atomically(job.table, host_folder / file, job.head);
   std::vector<std::string> kept;
   for (const std::string& entry : files::list_folder(host_folder))
     if (entry.starts_with(prefix) && entry.ends_with(".dbf")) kept.push_back(entry);
@@ -105,6 +183,51 @@ std::string make_backup(Session& session, const fs::path& table, std::string_vie
   for (size_t i = 0; i + kKeptBackups < kept.size(); ++i) files::remove_file(host_folder / kept[i]);
   return folder + file;
 }
+
+// The backup copies of a save, made one after another on a thread of their own while the
+// save opens its tables and finds their records; the first write waits in finish().
+class BackupCopies {
+ public:
+  BackupCopies(Session& session, std::vector<BackupJob> jobs) : jobs_(std::move(jobs)) {
+    if (jobs_.empty()) return;
+    const std::string folder = session.state.rutamatriz + "Respaldos\\";
+    const fs::path host_folder = host(session, folder);
+    // The copies keep the first byte the tables had before the save switched it open.
+    for (BackupJob& job : jobs_)
+      if (const std::optional<uint8_t> first = files::read_byte(job.table, 0)) job.head.assign(1, static_cast<char>(*first));
+    thread_ = std::thread([this, folder, host_folder] {
+      try {
+        for (const BackupJob& job : jobs_) made_.push_back(make_backup(host_folder, folder, job));
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+    });
+  }
+  BackupCopies(const BackupCopies&) = delete;
+  BackupCopies& operator=(const BackupCopies&) = delete;
+  ~BackupCopies() { join(); }
+
+  // Waits until every copy is made and flushed, or rethrows the error that stopped them.
+  void finish() {
+    join();
+    if (error_) std::rethrow_exception(error_);
+  }
+  // Waits for the thread; the copies made, in Windows form.
+  const std::vector<std::string>& made() {
+    join();
+    return made_;
+  }
+
+ private:
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<BackupJob> jobs_;
+  std::vector<std::string> made_;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
 
 // The record of the row among the records of its key.
 void match_record(Planned& p, const dbf::Table& voka, const std::vector<uint32_t>& candidates) {
@@ -206,13 +329,24 @@ class Save {
     const bool to_pages = std::any_of(plan_.begin(), plan_.end(), [](const Planned& p) { return p.unit.has_value(); });
     const State& s = session_.state;
     const fs::path voka = host(session_, s.rutaarchivovoka), vok1 = host(session_, s.rutaarchivovok1);
+    std::vector<BackupJob> jobs;
+    if (to_records) jobs.push_back({voka, s.nombrevoka, {}});
+    if (to_pages) jobs.push_back({vok1, s.nombrevok1, {}});
+    std::unique_ptr<BackupCopies> copies;
     try {
-      if (to_records) backups_.push_back(make_backup(session_, voka, s.nombrevoka));
-      if (to_pages) backups_.push_back(make_backup(session_, vok1, s.nombrevok1));
+      copies = std::make_unique<BackupCopies>(session_, std::move(jobs));
       std::unique_ptr<HeldTable> records, pages;
-      if (to_records) records = std::make_unique<HeldTable>(voka);
-      if (to_pages) pages = std::make_unique<HeldTable>(vok1);
-      match(records.get(), pages.get());
+      try {
+        if (to_records) records = std::make_unique<HeldTable>(voka);
+        if (to_pages) pages = std::make_unique<HeldTable>(vok1);
+        match(records.get(), pages.get());
+      } catch (const std::exception&) {
+        // The copies come first: an error of theirs is the one told.
+        copies->finish();
+        throw;
+      }
+      copies->finish();
+      backups_ = copies->made();
       std::vector<Planned*> record_rows, page_rows;
       for (Planned& p : plan_) {
         if (!p.refused.empty()) continue;
@@ -224,6 +358,7 @@ class Save {
       if (!record_rows.empty()) write_records(session_, records->table, record_rows, false, voka_, hooks_);
       if (!page_rows.empty()) write_records(session_, pages->table, page_rows, true, vok1_, hooks_);
     } catch (const std::exception& e) {
+      if (copies) backups_ = copies->made();
       return failed(e.what());
     }
     return done();
@@ -246,18 +381,18 @@ class Save {
   }
 
   void match(HeldTable* records, HeldTable* pages) {
-    std::set<std::string> record_keys, page_keys;
+    std::vector<const KeyIndex::Key*> record_keys, page_keys;
     for (const Planned& p : plan_) {
-      if (!p.record_values.empty()) record_keys.insert(joined(p.row->key, kKeyFields.size()));
-      if (p.unit) page_keys.insert(joined(p.row->key, kPageKeyFields));
+      if (!p.record_values.empty()) record_keys.push_back(&p.row->key);
+      if (p.unit) page_keys.push_back(&p.row->key);
     }
     std::optional<KeyIndex> by_record, by_page;
     if (records) by_record.emplace(records->table, kKeyFields.size(), record_keys);
     if (pages) by_page.emplace(pages->table, kPageKeyFields, page_keys);
     for (Planned& p : plan_) {
-      if (!p.record_values.empty()) match_record(p, records->table, by_record->find(joined(p.row->key, kKeyFields.size())));
+      if (!p.record_values.empty()) match_record(p, records->table, by_record->find(p.row->key));
       if (p.refused.empty() && p.unit) {
-        const std::vector<uint32_t>& found = by_page->find(joined(p.row->key, kPageKeyFields));
+        const std::vector<uint32_t>& found = by_page->find(p.row->key);
         if (found.size() == 1) {
           p.page = found.front();
         } else {

@@ -9,9 +9,11 @@
 // the row's page key. Rows that match no record, or several, are refused and named.
 //
 // Before its first change a table is copied into the root's Respaldos\ folder (the last
-// kKeptBackups copies of each table are kept). It is then opened once, exclusively, marked
-// open, and its records are replaced in place one by one and flushed; its first byte is put
-// back on every way out. A kill or an error midway leaves each record old or new.
+// kKeptBackups copies of each table are kept), with the first byte it had before the save.
+// The copy is made on a thread of its own while the table is opened once, exclusively,
+// marked open, and its records are found; the first record is replaced only once the copy
+// is flushed to the disk. Records are replaced in place one by one and flushed; the first
+// byte is put back on every way out. A kill or an error midway leaves each record old or new.
 
 #include <cstdint>
 #include <functional>

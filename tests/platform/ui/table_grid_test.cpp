@@ -69,6 +69,32 @@ TEST_F(TableGridTest, ShowsRowsColoursByColumnAndNothingWithoutATable) {
   EXPECT_EQ(model.columnCount(), 0);
 }
 
+// A number cell takes what the correction of its row takes: digits with an optional minus,
+// and a point only with the field's own decimals.
+TEST_F(TableGridTest, NumberCellsTakeOnlyTheirFieldsDecimals) {
+  const fs::path numbers = path.parent_path() / "numeros.dbf";
+  {
+    dbf::Table t = dbf::Table::create(numbers, {dbf::FieldDef::numeric("edad", 3), dbf::FieldDef::numeric("peso", 5, 1)});
+    t.append(t.blank_record());
+  }
+  GridModel model;
+  model.set_table(dbf::Table::open(numbers, dbf::Access::Shared));
+  model.set_editable(true);
+  struct Case {
+    int column;
+    const char* typed;
+    bool taken;
+  };
+  for (const Case& c : {Case{0, "12", true}, Case{0, " -7 ", true}, Case{0, "12.5", false}, Case{0, "12.0", false},
+                        Case{0, "", false}, Case{0, "+5", false}, Case{0, "1e2", false}, Case{0, "1000", false},
+                        Case{1, "12.5", true}, Case{1, "12", true}, Case{1, "12.55", false}, Case{1, "1.", false}}) {
+    EXPECT_EQ(model.setData(model.index(0, c.column), QString::fromLatin1(c.typed)), c.taken)
+        << c.column << " \"" << c.typed << "\"";
+  }
+  EXPECT_EQ(text(model, 0, 0), "-7");
+  EXPECT_EQ(text(model, 0, 1), "12.0");
+}
+
 TEST_F(TableGridTest, EditsOfARowAreBufferedInCapitalsAndStoredWhenItIsLeft) {
   const std::string before = file();
   GridModel model;

@@ -123,6 +123,18 @@ TEST_F(WriteBackTest, KeyColumnsStayLockedTypedLettersBecomeCapitalsAndTheRowSho
   EXPECT_EQ(b.controls().Edit1, "");
 }
 
+// The shown table stays open while it is shown, and the row messages read from it follow
+// an edit stored into the copy after it was chosen.
+TEST_F(WriteBackTest, TheRowMessagesFollowAnEditStoredWhileTheTableIsShown) {
+  write_generales({0, 3});
+  Browser& b = open_generales();
+  b.cell_moved(2);
+  EXPECT_EQ(b.controls().Edit1, "");
+  ASSERT_EQ(b.store_row(2, {{"t_error002", "1"}}), std::nullopt);
+  b.cell_moved(2);
+  EXPECT_EQ(b.controls().Edit1, std::string(general_check_message(2)) + "\n");
+}
+
 TEST_F(WriteBackTest, OnlyTheChangedFieldsOfTheChangedRowsReachTheirOneRecord) {
   write_generales({0, 1, 2, 3});
   Browser& b = open_generales();
