@@ -440,7 +440,12 @@ void Table::write_staged(uint32_t first, std::string_view rows) {
     throw TableError(impl_->path, fmt::format("there is no staged record {}", static_cast<uint64_t>(first) + count));
   const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
-  if (rows.size() >= kWritebackRun) start_writeback(impl_->fd, rows.size(), offset);
+}
+
+void Table::start_writeback_of_staged(uint32_t first, uint32_t count) const {
+  const Layout& L = impl_->layout;
+  const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
+  start_writeback(impl_->fd, static_cast<size_t>(count) * L.record_length, offset);
 }
 
 void Table::write_record(uint32_t recno, const RecordBuffer& record) {

@@ -13,6 +13,8 @@ namespace vok::xbase {
 namespace {
 // Rows go to the engine in batches of about this many bytes: one write and one sync each.
 constexpr size_t kBatchBytes = size_t{8} << 20;
+// Reserved rows of at least this many bytes start their own writeback.
+constexpr size_t kWritebackRun = size_t{1} << 20;
 }
 
 TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
@@ -74,8 +76,12 @@ void TableWriter::reserve_rows(uint32_t count) {
 }
 
 void TableWriter::write_reserved(uint32_t first, std::string_view rows) {
-  const std::lock_guard<std::mutex> turn(writing_reserved_);
-  table_->write_staged(first, rows);
+  {
+    const std::lock_guard<std::mutex> turn(writing_reserved_);
+    table_->write_staged(first, rows);
+  }
+  // Outside the turn: the next part's write need not wait for this one's disk requests.
+  if (rows.size() >= kWritebackRun) table_->start_writeback_of_staged(first, static_cast<uint32_t>(rows.size() / record_length_));
 }
 
 uint32_t TableWriter::rows() const {

@@ -43,7 +43,8 @@ class TableWriter {
   // Writes `rows`, whole records of the new table, as the reserved rows from `first` on.
   // Safe on several threads at once, each over rows of its own; their writes take turns,
   // since the file system would serialize them anyway, and a thread waiting here sleeps
-  // where one waiting in the kernel spins. Throws dbf::TableError.
+  // where one waiting in the kernel spins. A run of a megabyte or more also starts its
+  // writeback to the disk. Throws dbf::TableError.
   void write_reserved(uint32_t first, std::string_view rows);
   // Rows appended (and reserved) so far.
   uint32_t rows() const;

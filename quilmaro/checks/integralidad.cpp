@@ -7,6 +7,7 @@
 #include <future>
 
 #include "platform/dbf/table.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/duplicados.h"
 #include "quilmaro/checks/month_join.h"
@@ -63,7 +64,7 @@ struct JoinedTable {
   const dbf::Table& out() const { return writer.table(); }
   // The parts its rows are made by: the table's size as though it held a row per record.
   size_t parts(const MonthJoin& month) const {
-    return parts_for_bytes(uint64_t{month.records().record_count()} * out().record_length());
+    return xbase::parts_for_bytes(uint64_t{month.records().record_count()} * out().record_length());
   }
   xbase::TableWriter writer;
   const JoinedCopy copy;
@@ -107,14 +108,14 @@ void write_vok_inner(const MonthJoin& month, int64_t disa, const fs::path& dest)
   dbf::RecordBuffer model = t.out().blank_record();
   model.set_integer(t.out().field(defs.size() - 1), disa);
   const size_t parts = t.parts(month);
-  write_by_parts(
+  xbase::write_by_parts(
       t.writer, parts,
       [&](size_t part) {
         uint32_t rows = 0;
         for_each_inner_pair(month, part, parts, [&](uint32_t, uint32_t) { ++rows; });
         return rows;
       },
-      [&](size_t part, PartRows& rows) {
+      [&](size_t part, xbase::PartRows& rows) {
         for_each_inner_pair(month, part, parts, [&](uint32_t p, uint32_t r) {
           char* row = rows.next(model.bytes());
           t.copy.record.apply(month.records().row(r).data(), row);
@@ -132,7 +133,7 @@ template <class ForEach, class Outer, class Inner>
 void write_outer_join(JoinedTable& t, size_t parts, const std::string& without_match, ForEach&& for_each,
                       Outer&& outer_data, Inner&& inner_data, const RowCopy& outer_copy, const RowCopy& inner_copy) {
   const std::string model = t.out().blank_record().bytes();
-  write_by_parts(
+  xbase::write_by_parts(
       t.writer, parts,
       [&](size_t part) {
         uint32_t rows = 0;
@@ -141,7 +142,7 @@ void write_outer_join(JoinedTable& t, size_t parts, const std::string& without_m
         });
         return rows;
       },
-      [&](size_t part, PartRows& rows) {
+      [&](size_t part, xbase::PartRows& rows) {
         for_each(part, [&](uint32_t o, std::span<const uint32_t> matches) {
           const char* outer = outer_data(o);
           if (matches.empty()) outer_copy.apply(outer, rows.next(without_match));
@@ -256,7 +257,7 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
       if (month.record_key(r) < MonthJoin::kDeleted)
         establishment_key[r] = of_disa.key_of(month.records().row(r).text(record_code));
   });
-  write_by_parts(
+  xbase::write_by_parts(
       t.writer, parts,
       [&](size_t part) {
         uint32_t rows = 0;
@@ -265,7 +266,7 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
         });
         return rows;
       },
-      [&](size_t part, PartRows& rows) {
+      [&](size_t part, xbase::PartRows& rows) {
         for_each_inner_pair(month, part, parts, [&](uint32_t p, uint32_t r) {
           for (const uint32_t e : of_disa.rows_of(establishment_key[r])) {
             char* row = rows.next(model.bytes());
