@@ -21,9 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rows composed and checked by the parts of one block at once (about 25 MB of rows).
-constexpr size_t kParallelBlockRows = 65536;
-// Rows worth a thread of their own when the working table is written.
+// Rows worth a thread of their own when the working table is written or checked.
 constexpr size_t kRowsPerPart = 65536;
 
 dbf::Table open_required(const Session& session, const std::string& folder, std::string_view name,
@@ -351,6 +349,35 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   return written;
 }
 
+namespace {
+
+// The rows a part of a check pass changed, written back run by run: consecutive changed
+// rows in one write, so that a pass that changes few rows writes only those.
+class ChangedRows {
+ public:
+  explicit ChangedRows(dbf::Table& table) : table_(table), length_(table.record_length()) {}
+  ChangedRows(const ChangedRows&) = delete;
+  ChangedRows& operator=(const ChangedRows&) = delete;
+  void add(uint32_t recno, std::string_view row) {
+    if (!run_.empty() && (recno != first_ + run_.size() / length_ || run_.size() >= kRunBytes)) write();
+    if (run_.empty()) first_ = recno;
+    run_ += row;
+  }
+  void write() {
+    if (!run_.empty()) table_.write_rows(first_, run_);
+    run_.clear();
+  }
+
+ private:
+  static constexpr size_t kRunBytes = size_t{1} << 20;
+  dbf::Table& table_;
+  size_t length_;
+  uint32_t first_ = 0;
+  std::string run_;
+};
+
+}  // namespace
+
 void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
   const fs::path path = working_table_path(session);
   if (!fs::exists(path)) throw MissingFile{session.state.nombrevoka + ".dbf"};
@@ -360,22 +387,22 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const auto checks = checks_between(first_flag, last_flag);
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
-  const size_t parts = xbase::worker_count();
-  std::string block(kParallelBlockRows * length, '\0');
-  for (uint32_t start = 0; start < rows; start += static_cast<uint32_t>(kParallelBlockRows)) {
-    const auto count = static_cast<uint32_t>(std::min<size_t>(kParallelBlockRows, rows - start));
-    work.read_rows(start, count, block.data());
-    std::vector<xbase::PartState<bool>> changed(parts);
-    xbase::run_parts(parts, [&](size_t part) {
-      for (size_t i = xbase::part_begin(part, parts, count); i < xbase::part_begin(part + 1, parts, count); ++i) {
-        char* data = block.data() + i * length;
-        if (data[0] != '*' && check_row(data, fields, flags, catalogs, checks)) changed[part].state = true;
-      }
-    });
-    // One write for the block: a write per changed row costs a call each.
-    if (std::any_of(changed.begin(), changed.end(), [](const auto& c) { return c.state; }))
-      work.write_rows(start, std::string_view(block.data(), static_cast<size_t>(count) * length));
-  }
+  // Parts of the rows at once, each row checked in a copy of its own and written back only
+  // when a flag changed; each part writes only rows of its own share.
+  const std::string_view stored = work.rows_bytes(0, rows);
+  const size_t parts = xbase::parts_for(rows, kRowsPerPart);
+  xbase::run_parts(parts, [&](size_t part) {
+    ChangedRows changed(work);
+    std::string row(length, '\0');
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const char* data = stored.data() + static_cast<size_t>(recno) * length;
+      if (data[0] == '*') continue;
+      std::memcpy(row.data(), data, length);
+      if (check_row(row.data(), fields, flags, catalogs, checks)) changed.add(recno, row);
+    }
+    changed.write();
+  });
   work.flush();
 }
 
