@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -151,80 +152,74 @@ bool in_short_order(const Selected& a, const Selected& b) {
   return a.recno < b.recno;
 }
 
-// Sorts `rows` (in the working table's order) into the comparison's order, by parts at
-// once: the rows are spread over ranges of their keys' leading word, one range a part, each
-// range sorted by its own part, the ranges in key order.
-SelectedRows sort_short(const SelectedRows& rows) {
-  const size_t n = rows.size();
-  const size_t parts = xbase::parts_for(n, 16384);
-  uint64_t low = UINT64_MAX, high = 0;
-  for (const Selected& x : rows.all()) low = std::min(low, x.key.high), high = std::max(high, x.key.high);
-  const uint64_t span = n == 0 ? 1 : (high - low) / parts + 1;
-  const auto range_of = [&](const Selected& x) { return static_cast<size_t>((x.key.high - low) / span); };
-  // Where each part's rows of each range go: ranges in order, within a range parts in order.
-  std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(parts, 0));
-  xbase::run_parts(parts, [&](size_t part) {
-    for (size_t i = xbase::part_begin(part, parts, n); i < xbase::part_begin(part + 1, parts, n); ++i)
-      ++at[part][range_of(rows.data()[i])];
-  });
-  std::vector<size_t> range_start(parts + 1, 0);
-  size_t next = 0;
-  for (size_t range = 0; range < parts; ++range) {
-    range_start[range] = next;
-    for (size_t part = 0; part < parts; ++part) {
-      const size_t count = at[part][range];
-      at[part][range] = next;
-      next += count;
-    }
+// Ranges of identity numbers, in their order, that parts sort at once: by the two digits
+// after "PER1" (numbers before "PER1" in the first range, after it in the last).
+class DniRanges {
+ public:
+  explicit DniRanges(size_t ranges) : ranges_(ranges) {}
+  size_t size() const { return ranges_; }
+  size_t of(std::string_view dni) const {
+    if (dni.size() < 6) return 0;
+    const int order = dni.substr(0, 4).compare("PER1");
+    if (order != 0) return order < 0 ? 0 : ranges_ - 1;
+    const auto digit = [&](size_t at) { return std::clamp(static_cast<unsigned char>(dni[at]) - '0', 0, 9); };
+    return static_cast<size_t>(digit(4) * 10 + digit(5)) * ranges_ / 100;
   }
-  range_start[parts] = next;
-  SelectedRows sorted(n);
-  xbase::run_parts(parts, [&](size_t part) {
-    for (size_t i = xbase::part_begin(part, parts, n); i < xbase::part_begin(part + 1, parts, n); ++i)
-      sorted.data()[at[part][range_of(rows.data()[i])]++] = rows.data()[i];
-  });
-  xbase::run_parts(parts, [&](size_t range) {
-    std::sort(sorted.data() + range_start[range], sorted.data() + range_start[range + 1], in_short_order);
-  });
-  return sorted;
-}
 
-// The person records with a valid identity number, in the comparison's order.
+ private:
+  size_t ranges_;
+};
+
+// The person records with a valid identity number, in the comparison's order. Parts of the
+// working table count their records by range of numbers, then lay them straight into their
+// range's place of one buffer, and each range is then sorted by a part of its own.
 SelectedRows select_persons(const dbf::Table& working) {
   const dbf::Field fichafam = working.field("fichafam"), dni = working.field("dni"), dia = working.field("dia"),
                    edad = working.field("edad"), tip_edad = working.field("tip_edad"), mes = working.field("mes");
-  // Consecutive parts of the rows at once, counted first so that each part fills its own
-  // place of one buffer, in the working table's order.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
+  // Long texts sort in a stable sort of their own, over one range in the working table's order.
+  const bool short_texts = tip_edad.length <= 1 && dni.length <= 24;
+  const DniRanges ranges(short_texts ? parts : 1);
   const auto selected = [&](const dbf::Row& row) {
     return !row.deleted() && !query_activity_sheet(row.text(fichafam)) && valid_dni(row.text(dni));
   };
-  std::vector<size_t> first(parts + 1, 0);
-  xbase::run_parts(parts, [&](size_t part) {
-    size_t count = 0;
-    for (size_t recno = xbase::part_begin(part, parts, rows); recno < xbase::part_begin(part + 1, parts, rows); ++recno)
-      count += selected(working.row(static_cast<uint32_t>(recno))) ? 1 : 0;
-    first[part + 1] = count;
-  });
-  for (size_t part = 0; part < parts; ++part) first[part + 1] += first[part];
-  SelectedRows out(first[parts]);
-  xbase::run_parts(parts, [&](size_t part) {
-    Selected* to = out.data() + first[part];
-    for (size_t recno = xbase::part_begin(part, parts, rows); recno < xbase::part_begin(part + 1, parts, rows); ++recno) {
-      const dbf::Row row = working.row(static_cast<uint32_t>(recno));
-      if (!selected(row)) continue;
-      const std::string_view number = row.text(dni), unit = row.text(tip_edad);
-      *to++ = {row.recno(), static_cast<uint16_t>(number.size()), static_cast<uint16_t>(unit.size()), dni_key(number),
-               number.data(), unit.data(), row.integer(dia), row.integer(edad), row.integer(mes)};
+  const auto for_each_selected = [&](size_t part, auto&& f) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (selected(row)) f(row, ranges.of(row.text(dni)));
     }
+  };
+  // at[part][range]: where the part's next record of the range goes; ranges in order,
+  // within a range parts in order.
+  std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(ranges.size(), 0));
+  xbase::run_parts(parts, [&](size_t part) { for_each_selected(part, [&](const dbf::Row&, size_t r) { ++at[part][r]; }); });
+  std::vector<size_t> range_start(ranges.size() + 1, 0);
+  size_t next = 0;
+  for (size_t range = 0; range < ranges.size(); ++range) {
+    range_start[range] = next;
+    for (size_t part = 0; part < parts; ++part) next += std::exchange(at[part][range], next);
+  }
+  range_start[ranges.size()] = next;
+  SelectedRows out(next);
+  xbase::run_parts(parts, [&](size_t part) {
+    for_each_selected(part, [&](const dbf::Row& row, size_t range) {
+      const std::string_view number = row.text(dni), unit = row.text(tip_edad);
+      out.data()[at[part][range]++] = {row.recno(), static_cast<uint16_t>(number.size()),
+                                       static_cast<uint16_t>(unit.size()), dni_key(number), number.data(), unit.data(),
+                                       row.integer(dia), row.integer(edad), row.integer(mes)};
+    });
   });
-  if (tip_edad.length > 1 || dni.length > 24) {
+  if (!short_texts) {
     std::stable_sort(out.data(), out.data() + out.size(), in_order);
     return out;
   }
-  return sort_short(out);
+  xbase::run_parts(ranges.size(), [&](size_t range) {
+    std::sort(out.data() + range_start[range], out.data() + range_start[range + 1], in_short_order);
+  });
+  return out;
 }
 
 // Each record against the next two records of its dni; 1 for every record of an incoherent pair.
