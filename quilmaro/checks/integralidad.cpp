@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 
 #include "platform/dbf/table.h"
 #include "platform/xbase/part_rows.h"
@@ -226,8 +228,10 @@ void write_establec(Session& session, const dbf::Table& establec, const dbf::Tab
 
 // The rows of vok_inner whose establishment belongs to the chosen DISA, with the
 // establishment's data from `establec` (the written Establec table).
-void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& establec,
-                    const fs::path& dest) {
+// `looked_up` is called once every record's establishment is known, before the rows are
+// counted and written.
+void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& establec, const fs::path& dest,
+                    const std::function<void()>& looked_up) {
   std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
   defs.push_back(dbf::FieldDef::numeric("disa", 2));
   const size_t first_establishment = defs.size();
@@ -257,6 +261,7 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
       if (month.record_key(r) < MonthJoin::kDeleted)
         establishment_key[r] = of_disa.key_of(month.records().row(r).text(record_code));
   });
+  looked_up();
   xbase::write_by_parts(
       t.writer, parts,
       [&](size_t part) {
@@ -278,6 +283,18 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
       });
   t.writer.commit();
 }
+
+// A gate one thread opens for another, once; at the latest when the opener's work ends.
+class Gate {
+ public:
+  void open() { std::call_once(opened_, [this] { open_.set_value(); }); }
+  void wait() const { waited_.wait(); }
+
+ private:
+  std::promise<void> open_;
+  std::shared_future<void> waited_ = open_.get_future().share();
+  std::once_flag opened_;
+};
 
 // Runs `write` on a thread of its own; the future rethrows what it threw.
 template <class F>
@@ -332,12 +349,26 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
                  duplicados_path = table_path(session, calidad, "Duplicados"),
                  inic_path = table_path(session, calidad, "vok_inic");
   // vok_inic, the largest, starts first.
-  std::future<void> inic = on_thread([&] { write_vok_inic(month, disa, establec, inic_path); });
+  // The duplicate search, which keeps every processor busy for a while, starts once vok_inic,
+  // the table that ends last, has looked its establishments up.
+  Gate inic_started;
+  std::future<void> inic = on_thread([&] {
+    try {
+      write_vok_inic(month, disa, establec, inic_path, [&] { inic_started.open(); });
+    } catch (...) {
+      inic_started.open();
+      throw;
+    }
+    inic_started.open();
+  });
   std::future<void> inner = on_thread([&] { write_vok_inner(month, disa, inner_path); });
   std::future<void> right = on_thread([&] { write_vok_right(month, right_path); });
   std::future<void> left = on_thread([&] { write_vok_left(month, left_path); });
   std::future<xbase::RepeatedKeys> duplicados =
-      on_thread([&] { return Duplicados(month, disa, backup, duplicados_path); });
+      on_thread([&] {
+        inic_started.wait();
+        return Duplicados(month, disa, backup, duplicados_path);
+      });
 
   finish(session, inner, inner_path);
   session.ui.status(kIntegralidadStatus);
