@@ -348,9 +348,8 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
                  left_path = table_path(session, calidad, "vok_left"),
                  duplicados_path = table_path(session, calidad, "Duplicados"),
                  inic_path = table_path(session, calidad, "vok_inic");
-  // vok_inic, the largest, starts first.
-  // The duplicate search, which keeps every processor busy for a while, starts once vok_inic,
-  // the table that ends last, has looked its establishments up.
+  // vok_inic, the largest, starts first; the duplicate search, which keeps every processor
+  // busy for a while, waits until vok_inic has looked its establishments up.
   Gate inic_started;
   std::future<void> inic = on_thread([&] {
     try {
@@ -364,11 +363,10 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
   std::future<void> inner = on_thread([&] { write_vok_inner(month, disa, inner_path); });
   std::future<void> right = on_thread([&] { write_vok_right(month, right_path); });
   std::future<void> left = on_thread([&] { write_vok_left(month, left_path); });
-  std::future<xbase::RepeatedKeys> duplicados =
-      on_thread([&] {
-        inic_started.wait();
-        return Duplicados(month, disa, backup, duplicados_path);
-      });
+  std::future<xbase::RepeatedKeys> duplicados = on_thread([&] {
+    inic_started.wait();
+    return Duplicados(month, disa, backup, duplicados_path);
+  });
 
   finish(session, inner, inner_path);
   session.ui.status(kIntegralidadStatus);
