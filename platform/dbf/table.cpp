@@ -424,6 +424,30 @@ void Table::stage_rows(std::string_view rows) {
 
 uint32_t Table::staged_count() const { return impl_->staged; }
 
+void Table::reserve_staged(uint32_t count) {
+  impl_->require_writable();
+  if (impl_->staged != 0) throw TableError(impl_->path, "rows are staged already");
+  if (static_cast<uint64_t>(impl_->layout.record_count) + count > 0xFFFFFFFFull)
+    throw TableError(impl_->path, "the table can't hold more records");
+  impl_->staged = count;
+}
+
+void Table::write_staged(uint32_t first, std::string_view rows) {
+  impl_->require_writable();
+  const Layout& L = impl_->layout;
+  const uint32_t count = impl_->rows_to_add(rows, first);
+  if (static_cast<uint64_t>(first) + count > impl_->staged)
+    throw TableError(impl_->path, fmt::format("there is no staged record {}", static_cast<uint64_t>(first) + count));
+  const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
+  pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
+}
+
+void Table::start_writeback_of_staged(uint32_t first, uint32_t count) const {
+  const Layout& L = impl_->layout;
+  const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
+  start_writeback(impl_->fd, static_cast<size_t>(count) * L.record_length, offset);
+}
+
 void Table::write_record(uint32_t recno, const RecordBuffer& record) {
   impl_->require_writable();
   const Layout& L = impl_->layout;

@@ -219,6 +219,18 @@ class Table {
   void stage_rows(std::string_view rows);
   void commit_staged();
   uint32_t staged_count() const;
+  // Makes room for `count` staged rows, filled by write_staged() and counted by
+  // commit_staged(). Throws TableError when the table can't hold them.
+  // REQUIRES: no rows staged yet; every reserved row written before commit_staged().
+  void reserve_staged(uint32_t count);
+  // Writes `rows`, whole rows of this table's layout, as the staged rows from `first` on
+  // (0 is the first staged row). Safe on several threads at once, each over rows of its
+  // own. Throws TableError when they go past the reserved rows.
+  void write_staged(uint32_t first, std::string_view rows);
+  // Starts writing staged rows [first, first + count) to the disk and returns without
+  // waiting, so that making the table durable later has little left to wait for. Safe on
+  // several threads at once, also beside write_staged().
+  void start_writeback_of_staged(uint32_t first, uint32_t count) const;
   // Rewrites row `recno` in place.
   void write_record(uint32_t recno, const RecordBuffer& record);
   // Overwrites the rows from `first` on with `rows`, whole rows of this table's layout, in

@@ -13,6 +13,8 @@ namespace vok::xbase {
 namespace {
 // Rows go to the engine in batches of about this many bytes: one write and one sync each.
 constexpr size_t kBatchBytes = size_t{8} << 20;
+// Reserved rows of at least this many bytes start their own writeback.
+constexpr size_t kWritebackRun = size_t{1} << 20;
 }
 
 TableWriter::TableWriter(std::filesystem::path dest, const std::vector<dbf::FieldDef>& fields,
@@ -41,7 +43,12 @@ TableWriter::~TableWriter() {
   std::filesystem::remove(temp_, ignored);
 }
 
+void TableWriter::refuse_after_reserved() const {
+  if (reserved_ != 0) throw dbf::TableError(temp_, "rows were appended after the reserved ones");
+}
+
 void TableWriter::append(const dbf::RecordBuffer& record) {
+  refuse_after_reserved();
   if (record.bytes().size() != record_length_)
     throw dbf::TableError(temp_, "a record of another table's layout was appended");
   batch_ += record.bytes();
@@ -49,6 +56,7 @@ void TableWriter::append(const dbf::RecordBuffer& record) {
 }
 
 void TableWriter::append_rows(std::string_view rows) {
+  refuse_after_reserved();
   if (rows.size() % record_length_ != 0)
     throw dbf::TableError(temp_, "a record of another table's layout was appended");
   if (rows.size() < kBatchBytes / 8) {
@@ -61,7 +69,24 @@ void TableWriter::append_rows(std::string_view rows) {
   rows_ += static_cast<uint32_t>(rows.size() / record_length_);
 }
 
-uint32_t TableWriter::rows() const { return rows_ + static_cast<uint32_t>(batch_.size() / record_length_); }
+void TableWriter::reserve_rows(uint32_t count) {
+  write_batch();
+  table_->reserve_staged(count);
+  reserved_ = count;
+}
+
+void TableWriter::write_reserved(uint32_t first, std::string_view rows) {
+  {
+    const std::lock_guard<std::mutex> turn(writing_reserved_);
+    table_->write_staged(first, rows);
+  }
+  // Outside the turn: the next part's write need not wait for this one's disk requests.
+  if (rows.size() >= kWritebackRun) table_->start_writeback_of_staged(first, static_cast<uint32_t>(rows.size() / record_length_));
+}
+
+uint32_t TableWriter::rows() const {
+  return rows_ + reserved_ + static_cast<uint32_t>(batch_.size() / record_length_);
+}
 
 void TableWriter::write_batch() {
   if (batch_.empty()) return;
@@ -72,6 +97,7 @@ void TableWriter::write_batch() {
 
 void TableWriter::commit() {
   write_batch();
+  if (reserved_ != 0) table_->commit_staged();
   if (!renamed_by_transaction_) table_->flush();
   table_.reset();
   if (renamed_by_transaction_) {

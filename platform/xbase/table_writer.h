@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,7 +36,17 @@ class TableWriter {
   // Queues records laid end to end, a whole number of the new table's records (else
   // dbf::TableError); a long run is written as it stands.
   void append_rows(std::string_view rows);
-  // Rows appended so far.
+  // Makes room for `count` rows after those appended, filled by write_reserved() and
+  // counted by commit(). REQUIRES: no rows reserved yet and none appended afterwards; every
+  // reserved row written before commit().
+  void reserve_rows(uint32_t count);
+  // Writes `rows`, whole records of the new table, as the reserved rows from `first` on.
+  // Safe on several threads at once, each over rows of its own; their writes take turns,
+  // since the file system would serialize them anyway, and a thread waiting here sleeps
+  // where one waiting in the kernel spins. A run of a megabyte or more also starts its
+  // writeback to the disk. Throws dbf::TableError.
+  void write_reserved(uint32_t first, std::string_view rows);
+  // Rows appended (and reserved) so far.
   uint32_t rows() const;
   // Writes the queued rows, makes the table durable and closes it, then renames it over
   // `dest`; with a transaction given at construction, closes it and leaves making it
@@ -46,6 +57,8 @@ class TableWriter {
 
  private:
   void write_batch();
+  // Throws dbf::TableError once rows are reserved: they must stay the table's last.
+  void refuse_after_reserved() const;
 
   std::filesystem::path dest_;
   std::filesystem::path temp_;
@@ -55,6 +68,8 @@ class TableWriter {
   std::string batch_;  // queued rows end to end
   size_t record_length_ = 0;
   uint32_t rows_ = 0;  // written
+  uint32_t reserved_ = 0;  // rows after rows_ that write_reserved() fills
+  std::mutex writing_reserved_;  // held by the one write_reserved() writing
   bool committed_ = false;
   bool renamed_by_transaction_ = false;
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -74,24 +77,31 @@ DniKey dni_key(std::string_view dni) {
   return {word(0), word(8), word(16)};
 }
 
-// A selected record as the order and the comparison read it; views into the mapped table.
+// A selected record as the order and the comparison read it; its texts are views into the
+// mapped table. Plain data, so that millions of them are laid out without a first pass
+// over fresh memory.
 struct Selected {
   uint32_t recno;
+  uint16_t dni_size, tip_edad_size;
   DniKey key;
-  std::string_view dni;
+  const char* dni_at;
+  const char* tip_edad_at;
   int64_t dia, edad, mes;
-  std::string_view tip_edad;
-  char unit() const { return tip_edad.empty() ? ' ' : tip_edad[0]; }
+  std::string_view dni() const { return {dni_at, dni_size}; }
+  std::string_view tip_edad() const { return {tip_edad_at, tip_edad_size}; }
+  char unit() const { return tip_edad_size == 0 ? ' ' : tip_edad_at[0]; }
 };
 
-bool same_dni(const Selected& a, const Selected& b) { return a.key == b.key && (a.dni.size() <= 24 || a.dni == b.dni); }
+bool same_dni(const Selected& a, const Selected& b) {
+  return a.key == b.key && (a.dni_size <= 24 || a.dni() == b.dni());
+}
 
 bool in_order(const Selected& a, const Selected& b) {
   if (a.key != b.key) return a.key < b.key;
-  if (a.dni.size() > 24 && a.dni != b.dni) return a.dni < b.dni;
+  if (a.dni_size > 24 && a.dni() != b.dni()) return a.dni() < b.dni();
   if (a.dia != b.dia) return a.dia < b.dia;
   if (a.edad != b.edad) return a.edad < b.edad;
-  return a.tip_edad < b.tip_edad;
+  return a.tip_edad() < b.tip_edad();
 }
 
 int64_t gap(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
@@ -119,64 +129,101 @@ bool incoherent(const Selected& r1, const Selected& p, const Selected& f) {
            eleven_months_beside_one_year(p, r1));
 }
 
-// The person records with a valid identity number, in the comparison's order.
-std::vector<Selected> select_persons(const dbf::Table& working) {
+// Selected records in one buffer that the parts fill and sort at once.
+class SelectedRows {
+ public:
+  explicit SelectedRows(size_t size) : rows_(new Selected[size]), size_(size) {}  // left unset
+  Selected* data() const { return rows_.get(); }
+  std::span<const Selected> all() const { return {rows_.get(), size_}; }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<Selected[]> rows_;
+  size_t size_;
+};
+
+// With short texts the order is that of (key, dia, edad, unit) and, as a stable sort keeps
+// them, of the working table's order.
+bool in_short_order(const Selected& a, const Selected& b) {
+  if (a.key != b.key) return a.key < b.key;
+  if (a.dia != b.dia) return a.dia < b.dia;
+  if (a.edad != b.edad) return a.edad < b.edad;
+  if (a.unit() != b.unit()) return static_cast<unsigned char>(a.unit()) < static_cast<unsigned char>(b.unit());
+  return a.recno < b.recno;
+}
+
+// Ranges of identity numbers, in their order, that parts sort at once: by the two digits
+// after "PER1" (numbers before "PER1" in the first range, after it in the last).
+class DniRanges {
+ public:
+  explicit DniRanges(size_t ranges) : ranges_(ranges) {}
+  size_t size() const { return ranges_; }
+  size_t of(std::string_view dni) const {
+    if (dni.size() < 6) return 0;
+    const int order = dni.substr(0, 4).compare("PER1");
+    if (order != 0) return order < 0 ? 0 : ranges_ - 1;
+    const auto digit = [&](size_t at) { return std::clamp(static_cast<unsigned char>(dni[at]) - '0', 0, 9); };
+    return static_cast<size_t>(digit(4) * 10 + digit(5)) * ranges_ / 100;
+  }
+
+ private:
+  size_t ranges_;
+};
+
+// The person records with a valid identity number, in the comparison's order. Parts of the
+// working table count their records by range of numbers, then lay them straight into their
+// range's place of one buffer, and each range is then sorted by a part of its own.
+SelectedRows select_persons(const dbf::Table& working) {
   const dbf::Field fichafam = working.field("fichafam"), dni = working.field("dni"), dia = working.field("dia"),
                    edad = working.field("edad"), tip_edad = working.field("tip_edad"), mes = working.field("mes");
-  // Consecutive parts of the rows at once, joined in part order (the working table's order).
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
-  std::vector<xbase::PartState<std::vector<Selected>>> part_rows(parts);
-  xbase::run_parts(parts, [&](size_t part) {
-    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
-    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    part_rows[part].state.reserve(end - begin);
-    for (uint32_t recno = begin; recno < end; ++recno) {
-      const dbf::Row row = working.row(recno);
-      if (row.deleted() || query_activity_sheet(row.text(fichafam)) || !valid_dni(row.text(dni))) continue;
-      const std::string_view number = row.text(dni);
-      part_rows[part].state.push_back({recno, dni_key(number), number, row.integer(dia), row.integer(edad),
-                                       row.integer(mes), row.text(tip_edad)});
-    }
-  });
-  std::vector<Selected> out;
-  size_t selected = 0;
-  for (const auto& part : part_rows) selected += part.state.size();
-  out.reserve(selected);
-  for (const auto& part : part_rows) out.insert(out.end(), part.state.begin(), part.state.end());
-  // Sorted through small keys (ties by position, as a stable sort keeps them), then laid out.
-  struct SortKey {
-    DniKey key;
-    int64_t dia, edad;
-    unsigned char unit;
-    uint32_t at;
+  // Long texts sort in a stable sort of their own, over one range in the working table's order.
+  const bool short_texts = tip_edad.length <= 1 && dni.length <= 24;
+  const DniRanges ranges(short_texts ? parts : 1);
+  const auto selected = [&](const dbf::Row& row) {
+    return !row.deleted() && !query_activity_sheet(row.text(fichafam)) && valid_dni(row.text(dni));
   };
-  std::vector<SortKey> keys(out.size());
-  for (size_t i = 0; i < out.size(); ++i)
-    keys[i] = {out[i].key, out[i].dia, out[i].edad,
-               static_cast<unsigned char>(out[i].tip_edad.empty() ? '\0' : out[i].tip_edad[0]), static_cast<uint32_t>(i)};
-  const bool long_units = std::any_of(out.begin(), out.end(), [](const Selected& x) { return x.tip_edad.size() > 1; });
-  const bool long_numbers = std::any_of(out.begin(), out.end(), [](const Selected& x) { return x.dni.size() > 24; });
-  if (long_units || long_numbers) {
-    std::stable_sort(out.begin(), out.end(), in_order);
+  const auto for_each_selected = [&](size_t part, auto&& f) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (selected(row)) f(row, ranges.of(row.text(dni)));
+    }
+  };
+  // at[part][range]: where the part's next record of the range goes; ranges in order,
+  // within a range parts in order.
+  std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(ranges.size(), 0));
+  xbase::run_parts(parts, [&](size_t part) { for_each_selected(part, [&](const dbf::Row&, size_t r) { ++at[part][r]; }); });
+  std::vector<size_t> range_start(ranges.size() + 1, 0);
+  size_t next = 0;
+  for (size_t range = 0; range < ranges.size(); ++range) {
+    range_start[range] = next;
+    for (size_t part = 0; part < parts; ++part) next += std::exchange(at[part][range], next);
+  }
+  range_start[ranges.size()] = next;
+  SelectedRows out(next);
+  xbase::run_parts(parts, [&](size_t part) {
+    for_each_selected(part, [&](const dbf::Row& row, size_t range) {
+      const std::string_view number = row.text(dni), unit = row.text(tip_edad);
+      out.data()[at[part][range]++] = {row.recno(), static_cast<uint16_t>(number.size()),
+                                       static_cast<uint16_t>(unit.size()), dni_key(number), number.data(), unit.data(),
+                                       row.integer(dia), row.integer(edad), row.integer(mes)};
+    });
+  });
+  if (!short_texts) {
+    std::stable_sort(out.data(), out.data() + out.size(), in_order);
     return out;
   }
-  std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.dia != b.dia) return a.dia < b.dia;
-    if (a.edad != b.edad) return a.edad < b.edad;
-    if (a.unit != b.unit) return a.unit < b.unit;
-    return a.at < b.at;
+  xbase::run_parts(ranges.size(), [&](size_t range) {
+    std::sort(out.data() + range_start[range], out.data() + range_start[range + 1], in_short_order);
   });
-  std::vector<Selected> sorted;
-  sorted.reserve(out.size());
-  for (const SortKey& k : keys) sorted.push_back(out[k.at]);
-  return sorted;
+  return out;
 }
 
 // Each record against the next two records of its dni; 1 for every record of an incoherent pair.
-std::vector<uint8_t> mark_incoherent(const std::vector<Selected>& selected) {
+std::vector<uint8_t> mark_incoherent(std::span<const Selected> selected) {
   std::vector<uint8_t> marks(selected.size(), 0);
   size_t first = 0;  // the group's first record
   for (size_t a = 0; a + 1 < selected.size(); ++a) {
@@ -192,7 +239,7 @@ std::vector<uint8_t> mark_incoherent(const std::vector<Selected>& selected) {
 
 // The selection with sw, or only its marked rows with sw, num and modulo.
 void write_selection(Session& session, const fs::path& dest, const StandardColumns& standard,
-                     const dbf::Table& working, const std::vector<Selected>& selected,
+                     const dbf::Table& working, std::span<const Selected> selected,
                      const std::vector<uint8_t>& marks, bool marked_only) {
   std::vector<dbf::FieldDef> extra = {dbf::FieldDef::numeric("sw", 1)};
   if (marked_only) extra.insert(extra.end(), {dbf::FieldDef::numeric("num", 8), dbf::FieldDef::numeric("modulo", 1)});
@@ -210,7 +257,7 @@ void write_selection(Session& session, const fs::path& dest, const StandardColum
     for (const xbase::ColumnCopy& c : columns) c.copy(row, record);
     record.set_integer(sw, marks[i]);
     if (marked_only) {
-      if (num == 0 || selected[i].dni != numbered_dni) ++num, numbered_dni = selected[i].dni;
+      if (num == 0 || selected[i].dni() != numbered_dni) ++num, numbered_dni = selected[i].dni();
       record.set_integer(num_field, num);
       record.set_integer(modulo, num % 2);
     }
@@ -259,19 +306,43 @@ class ShiftCounts {
  public:
   ShiftCounts(const dbf::Table& voka, const xbase::FixedKeyIndex& pages)
       : mt_(voka.field("mt")), groups_(sizeof(uint32_t) + mt_.length) {
-    const PageKey key_of(voka);
-    char key[PageKey::kWidth];
-    std::string group(groups_.width(), ' ');
-    voka.scan([&](const dbf::Row& row) {
-      key_of.fill(row, key);
-      const uint32_t page = pages.find(key);
-      if (page == xbase::FixedKeyIndex::kNone) return;  // a line without its page is not listed
-      std::memcpy(group.data(), &page, sizeof page);
-      std::memcpy(group.data() + sizeof page, row.raw(mt_).data(), mt_.length);
-      const uint32_t g = groups_.add(group.data());
-      if (g == counts_.size()) counts_.push_back(0);
-      ++counts_[g];
+    // Consecutive parts of the records counted at once, each into groups of its own; the
+    // parts' groups are then added up in part order, which numbers them as one pass would.
+    const uint32_t rows = voka.record_count();
+    if (rows > 0) voka.row(rows - 1);  // maps the whole table here, before the threads read it
+    const size_t parts = xbase::parts_for(rows, 65536);
+    struct PartGroups {
+      explicit PartGroups(size_t width) : groups(width) {}
+      xbase::FixedKeyIndex groups;
+      std::vector<uint32_t> counts;
+    };
+    std::vector<xbase::PartState<std::optional<PartGroups>>> counted(parts);
+    xbase::run_parts(parts, [&](size_t part) {
+      PartGroups& mine = counted[part].state.emplace(groups_.width());
+      const PageKey key_of(voka);
+      char key[PageKey::kWidth];
+      std::string group(groups_.width(), ' ');
+      for (size_t r = xbase::part_begin(part, parts, rows); r < xbase::part_begin(part + 1, parts, rows); ++r) {
+        const dbf::Row row = voka.row(static_cast<uint32_t>(r));
+        if (row.deleted()) continue;
+        key_of.fill(row, key);
+        const uint32_t page = pages.find(key);
+        if (page == xbase::FixedKeyIndex::kNone) continue;  // a line without its page is not listed
+        std::memcpy(group.data(), &page, sizeof page);
+        std::memcpy(group.data() + sizeof page, row.raw(mt_).data(), mt_.length);
+        const uint32_t g = mine.groups.add(group.data());
+        if (g == mine.counts.size()) mine.counts.push_back(0);
+        ++mine.counts[g];
+      }
     });
+    for (const auto& part : counted) {
+      const PartGroups& theirs = *part.state;
+      for (uint32_t g = 0; g < theirs.groups.size(); ++g) {
+        const uint32_t mine = groups_.add(theirs.groups.key(g).data());
+        if (mine == counts_.size()) counts_.push_back(0);
+        counts_[mine] += theirs.counts[g];
+      }
+    }
     // Each page's groups together, by shift.
     first_.assign(pages.size() + 1, 0);
     for (uint32_t g = 0; g < groups_.size(); ++g) ++first_[page_of(g) + 1];
@@ -408,7 +479,8 @@ void write_dni(Session& session) {
   const State& s = session.state;
   const dbf::Table working = open_read_only(session, s.rutacalidad, dbf_name(s.nombrevoka));
   const StandardColumns standard(working, s.campos_estandar);
-  const std::vector<Selected> selected = select_persons(working);
+  const SelectedRows persons = select_persons(working);
+  const std::span<const Selected> selected = persons.all();
   const std::vector<uint8_t> marks = mark_incoherent(selected);
   write_selection(session, host(session, s.rutacalidad + "DNI.dbf"), standard, working, selected, marks, true);
   const fs::path edad1 = host(session, s.rutacalidad + "DNI_Edad1.dbf");

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <mutex>
 
 #include "platform/dbf/table.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/duplicados.h"
 #include "quilmaro/checks/month_join.h"
@@ -56,20 +59,17 @@ struct JoinedCopy {
   RowCopy record, page;
 };
 
-// A joined view being written: its writer, how its rows are filled, and their blocks.
+// A joined view being written: its writer and how its rows are filled.
 struct JoinedTable {
   JoinedTable(const MonthJoin& month, const std::vector<dbf::FieldDef>& defs, const fs::path& dest)
-      : writer(dest, defs, foxpro_like(month.records())),
-        copy(month, writer.table()),
-        rows(writer) {}
+      : writer(dest, defs, foxpro_like(month.records())), copy(month, writer.table()) {}
   const dbf::Table& out() const { return writer.table(); }
-  void commit() {
-    rows.flush();
-    writer.commit();
+  // The parts its rows are made by: the table's size as though it held a row per record.
+  size_t parts(const MonthJoin& month) const {
+    return xbase::parts_for_bytes(uint64_t{month.records().record_count()} * out().record_length());
   }
   xbase::TableWriter writer;
   const JoinedCopy copy;
-  BlockAppender rows;
 };
 
 // A blank record of `out` whose fields [first, first + count) are null.
@@ -79,11 +79,20 @@ std::string with_nulls(const dbf::Table& out, size_t first, size_t count) {
   return model.bytes();
 }
 
-// Calls f(page row, record row) for every record and page with the same page key: pages in
-// file order, each page's records in file order.
+// The rows [begin, end) of part `part` of `parts` over `rows` rows.
+struct PartRange {
+  PartRange(size_t part, size_t parts, size_t rows)
+      : begin(static_cast<uint32_t>(xbase::part_begin(part, parts, rows))),
+        end(static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows))) {}
+  uint32_t begin, end;
+};
+
+// Calls f(page row, record row) for every record and page with the same page key, over the
+// pages of part `part` of `parts`: pages in file order, each page's records in file order.
 template <class F>
-void for_each_inner_pair(const MonthJoin& month, F&& f) {
-  for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
+void for_each_inner_pair(const MonthJoin& month, size_t part, size_t parts, F&& f) {
+  const PartRange pages(part, parts, month.pages().record_count());
+  for (uint32_t p = pages.begin; p < pages.end; ++p) {
     const uint32_t key = month.page_key(p);
     if (key == MonthJoin::kDeleted) continue;
     for (const uint32_t r : month.records_of(key)) f(p, r);
@@ -100,56 +109,90 @@ void write_vok_inner(const MonthJoin& month, int64_t disa, const fs::path& dest)
   JoinedTable t(month, defs, dest);
   dbf::RecordBuffer model = t.out().blank_record();
   model.set_integer(t.out().field(defs.size() - 1), disa);
-  for_each_inner_pair(month, [&](uint32_t p, uint32_t r) {
-    char* row = t.rows.next(model.bytes());
-    t.copy.record.apply(month.records().row(r).data(), row);
-    t.copy.page.apply(month.pages().row(p).data(), row);
-  });
-  t.commit();
+  const size_t parts = t.parts(month);
+  xbase::write_by_parts(
+      t.writer, parts,
+      [&](size_t part) {
+        uint32_t rows = 0;
+        for_each_inner_pair(month, part, parts, [&](uint32_t, uint32_t) { ++rows; });
+        return rows;
+      },
+      [&](size_t part, xbase::PartRows& rows) {
+        for_each_inner_pair(month, part, parts, [&](uint32_t p, uint32_t r) {
+          char* row = rows.next(model.bytes());
+          t.copy.record.apply(month.records().row(r).data(), row);
+          t.copy.page.apply(month.pages().row(p).data(), row);
+        });
+      });
+  t.writer.commit();
+}
+
+// The rows of an outer join: for each live row of the outer side, one row per matching row
+// of the other side, or one row with the other side null when none matches. for_each(part,
+// f) calls f(outer row, its matches) over the part's outer rows; the output row's record
+// fields come from copy.record, its page fields from copy.page.
+template <class ForEach, class Outer, class Inner>
+void write_outer_join(JoinedTable& t, size_t parts, const std::string& without_match, ForEach&& for_each,
+                      Outer&& outer_data, Inner&& inner_data, const RowCopy& outer_copy, const RowCopy& inner_copy) {
+  const std::string model = t.out().blank_record().bytes();
+  xbase::write_by_parts(
+      t.writer, parts,
+      [&](size_t part) {
+        uint32_t rows = 0;
+        for_each(part, [&](uint32_t, std::span<const uint32_t> matches) {
+          rows += std::max<uint32_t>(1, static_cast<uint32_t>(matches.size()));
+        });
+        return rows;
+      },
+      [&](size_t part, xbase::PartRows& rows) {
+        for_each(part, [&](uint32_t o, std::span<const uint32_t> matches) {
+          const char* outer = outer_data(o);
+          if (matches.empty()) outer_copy.apply(outer, rows.next(without_match));
+          for (const uint32_t i : matches) {
+            char* row = rows.next(model);
+            outer_copy.apply(outer, row);
+            inner_copy.apply(inner_data(i), row);
+          }
+        });
+      });
+  t.writer.commit();
 }
 
 // Every record once per page of its key, in the records' file order; a record without a
 // page once, its page fields null.
 void write_vok_right(const MonthJoin& month, const fs::path& dest) {
   JoinedTable t(month, joined_defs(month, false, true), dest);
-  const std::string model = t.out().blank_record().bytes();
-  const std::string without_page = with_nulls(t.out(), month.records().fields().size(), std::size(kPageColumns));
-  for (uint32_t r = 0; r < month.records().record_count(); ++r) {
-    const uint32_t key = month.record_key(r);
-    if (key == MonthJoin::kDeleted) continue;
-    const char* record = month.records().row(r).data();
-    if (key == MonthJoin::kNoPage) {
-      t.copy.record.apply(record, t.rows.next(without_page));
-      continue;
-    }
-    for (const uint32_t p : month.pages_of(key)) {
-      char* row = t.rows.next(model);
-      t.copy.record.apply(record, row);
-      t.copy.page.apply(month.pages().row(p).data(), row);
-    }
-  }
-  t.commit();
+  const size_t parts = t.parts(month);
+  write_outer_join(
+      t, parts, with_nulls(t.out(), month.records().fields().size(), std::size(kPageColumns)),
+      [&](size_t part, auto&& f) {
+        const PartRange records(part, parts, month.records().record_count());
+        for (uint32_t r = records.begin; r < records.end; ++r) {
+          const uint32_t key = month.record_key(r);
+          if (key == MonthJoin::kDeleted) continue;
+          f(r, key == MonthJoin::kNoPage ? std::span<const uint32_t>() : month.pages_of(key));
+        }
+      },
+      [&](uint32_t r) { return month.records().row(r).data(); },
+      [&](uint32_t p) { return month.pages().row(p).data(); }, t.copy.record, t.copy.page);
 }
 
 // Every page once per record of its key, in the pages' file order; a page without records
 // once, its record fields null.
 void write_vok_left(const MonthJoin& month, const fs::path& dest) {
   JoinedTable t(month, joined_defs(month, true, false), dest);
-  const std::string model = t.out().blank_record().bytes();
-  const std::string without_records = with_nulls(t.out(), 0, month.records().fields().size());
-  for (uint32_t p = 0; p < month.pages().record_count(); ++p) {
-    const uint32_t key = month.page_key(p);
-    if (key == MonthJoin::kDeleted) continue;
-    const char* page = month.pages().row(p).data();
-    const auto records = month.records_of(key);
-    if (records.empty()) t.copy.page.apply(page, t.rows.next(without_records));
-    for (const uint32_t r : records) {
-      char* row = t.rows.next(model);
-      t.copy.record.apply(month.records().row(r).data(), row);
-      t.copy.page.apply(page, row);
-    }
-  }
-  t.commit();
+  const size_t parts = t.parts(month);
+  write_outer_join(
+      t, parts, with_nulls(t.out(), 0, month.records().fields().size()),
+      [&](size_t part, auto&& f) {
+        const PartRange pages(part, parts, month.pages().record_count());
+        for (uint32_t p = pages.begin; p < pages.end; ++p) {
+          const uint32_t key = month.page_key(p);
+          if (key != MonthJoin::kDeleted) f(p, month.records_of(key));
+        }
+      },
+      [&](uint32_t p) { return month.pages().row(p).data(); },
+      [&](uint32_t r) { return month.records().row(r).data(); }, t.copy.page, t.copy.record);
 }
 
 // The register's establishments joined with their DISA: every field of the establishment,
@@ -185,8 +228,10 @@ void write_establec(Session& session, const dbf::Table& establec, const dbf::Tab
 
 // The rows of vok_inner whose establishment belongs to the chosen DISA, with the
 // establishment's data from `establec` (the written Establec table).
-void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& establec,
-                    const fs::path& dest) {
+// `looked_up` is called once every record's establishment is known, before the rows are
+// counted and written.
+void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& establec, const fs::path& dest,
+                    const std::function<void()>& looked_up) {
   std::vector<dbf::FieldDef> defs = joined_defs(month, false, false);
   defs.push_back(dbf::FieldDef::numeric("disa", 2));
   const size_t first_establishment = defs.size();
@@ -206,17 +251,50 @@ void write_vok_inic(const MonthJoin& month, int64_t disa, const dbf::Table& esta
   const dbf::Field estab_disa = establec.field("disa");
   const TextKeyLookup of_disa(establec, estab_code, std::min(record_code.length, estab_code.length),
                               [&](const dbf::Row& e) { return e.integer(estab_disa) == disa; });
-  for_each_inner_pair(month, [&](uint32_t p, uint32_t r) {
-    const dbf::Row record = month.records().row(r);
-    for (const uint32_t e : of_disa.find(record.text(record_code))) {
-      char* row = t.rows.next(model.bytes());
-      t.copy.record.apply(record.data(), row);
-      t.copy.page.apply(month.pages().row(p).data(), row);
-      establishment.apply(establec.row(e).data(), row);
-    }
+  // Each record's establishment key, looked up once for the counting and the writing.
+  const uint32_t records = month.records().record_count();
+  std::vector<uint32_t> establishment_key(records, TextKeyLookup::kNoKey);
+  const size_t parts = t.parts(month);
+  xbase::run_parts(parts, [&](size_t part) {
+    const PartRange range(part, parts, records);
+    for (uint32_t r = range.begin; r < range.end; ++r)
+      if (month.record_key(r) < MonthJoin::kDeleted)
+        establishment_key[r] = of_disa.key_of(month.records().row(r).text(record_code));
   });
-  t.commit();
+  looked_up();
+  xbase::write_by_parts(
+      t.writer, parts,
+      [&](size_t part) {
+        uint32_t rows = 0;
+        for_each_inner_pair(month, part, parts, [&](uint32_t, uint32_t r) {
+          rows += static_cast<uint32_t>(of_disa.rows_of(establishment_key[r]).size());
+        });
+        return rows;
+      },
+      [&](size_t part, xbase::PartRows& rows) {
+        for_each_inner_pair(month, part, parts, [&](uint32_t p, uint32_t r) {
+          for (const uint32_t e : of_disa.rows_of(establishment_key[r])) {
+            char* row = rows.next(model.bytes());
+            t.copy.record.apply(month.records().row(r).data(), row);
+            t.copy.page.apply(month.pages().row(p).data(), row);
+            establishment.apply(establec.row(e).data(), row);
+          }
+        });
+      });
+  t.writer.commit();
 }
+
+// A gate one thread opens for another, once; at the latest when the opener's work ends.
+class Gate {
+ public:
+  void open() { std::call_once(opened_, [this] { open_.set_value(); }); }
+  void wait() const { waited_.wait(); }
+
+ private:
+  std::promise<void> open_;
+  std::shared_future<void> waited_ = open_.get_future().share();
+  std::once_flag opened_;
+};
 
 // Runs `write` on a thread of its own; the future rethrows what it threw.
 template <class F>
@@ -270,13 +348,25 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
                  left_path = table_path(session, calidad, "vok_left"),
                  duplicados_path = table_path(session, calidad, "Duplicados"),
                  inic_path = table_path(session, calidad, "vok_inic");
-  // vok_inic, the largest, starts first.
-  std::future<void> inic = on_thread([&] { write_vok_inic(month, disa, establec, inic_path); });
+  // vok_inic, the largest, starts first; the duplicate search, which keeps every processor
+  // busy for a while, waits until vok_inic has looked its establishments up.
+  Gate inic_started;
+  std::future<void> inic = on_thread([&] {
+    try {
+      write_vok_inic(month, disa, establec, inic_path, [&] { inic_started.open(); });
+    } catch (...) {
+      inic_started.open();
+      throw;
+    }
+    inic_started.open();
+  });
   std::future<void> inner = on_thread([&] { write_vok_inner(month, disa, inner_path); });
   std::future<void> right = on_thread([&] { write_vok_right(month, right_path); });
   std::future<void> left = on_thread([&] { write_vok_left(month, left_path); });
-  std::future<xbase::RepeatedKeys> duplicados =
-      on_thread([&] { return Duplicados(month, disa, backup, duplicados_path); });
+  std::future<xbase::RepeatedKeys> duplicados = on_thread([&] {
+    inic_started.wait();
+    return Duplicados(month, disa, backup, duplicados_path);
+  });
 
   finish(session, inner, inner_path);
   session.ui.status(kIntegralidadStatus);

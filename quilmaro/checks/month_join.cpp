@@ -37,23 +37,30 @@ KeyGroups::KeyGroups(std::span<const uint32_t> key_of_row, uint32_t keys) : star
 
 TextKeyLookup::TextKeyLookup(const dbf::Table& table, const dbf::Field& field, uint16_t width,
                              const std::function<bool(const dbf::Row&)>& keep)
-    : width_(width), index_(std::max<uint16_t>(width, 1)), probe_(std::max<uint16_t>(width, 1), ' ') {
+    : width_(width), index_(std::max<uint16_t>(width, 1)) {
   std::vector<uint32_t> key_of_row(table.record_count(), UINT32_MAX);
+  std::string probe(index_.width(), ' ');
   table.scan([&](const dbf::Row& row) {
     if (keep && !keep(row)) return;
-    probe_.assign(probe_.size(), ' ');
-    row.text(field).substr(0, width_).copy(probe_.data(), width_);
-    key_of_row[row.recno()] = index_.add(probe_.data());
+    probe.assign(probe.size(), ' ');
+    row.text(field).substr(0, width_).copy(probe.data(), width_);
+    key_of_row[row.recno()] = index_.add(probe.data());
   });
   groups_ = KeyGroups(key_of_row, index_.size());
 }
 
-std::span<const uint32_t> TextKeyLookup::find(std::string_view text) const {
-  probe_.assign(probe_.size(), ' ');
-  text.substr(0, width_).copy(probe_.data(), width_);
-  const uint32_t k = index_.find(probe_.data());
-  if (k == xbase::FixedKeyIndex::kNone) return {};
-  return groups_.rows(k);
+uint32_t TextKeyLookup::key_of(std::string_view text) const {
+  const auto look_up = [&](char* probe) {
+    std::memset(probe, ' ', index_.width());
+    text.substr(0, width_).copy(probe, width_);
+    return index_.find(probe);
+  };
+  if (index_.width() <= kShortKey) {
+    char probe[kShortKey];
+    return look_up(probe);
+  }
+  std::string probe(index_.width(), ' ');
+  return look_up(probe.data());
 }
 
 MonthJoin::MonthJoin(const std::filesystem::path& records, const std::filesystem::path& pages)

@@ -45,14 +45,23 @@ class TextKeyLookup {
   TextKeyLookup(const dbf::Table& table, const dbf::Field& field, uint16_t width,
                 const std::function<bool(const dbf::Row&)>& keep = {});
   // The rows whose key matches `text` as far as `width` reaches (the text padded with blanks
-  // or cut). Allocates nothing.
-  std::span<const uint32_t> find(std::string_view text) const;
+  // or cut). Allocates nothing for keys of up to kShortKey bytes; safe on several threads.
+  std::span<const uint32_t> find(std::string_view text) const { return rows_of(key_of(text)); }
+  // The number of `text`'s key, or kNoKey when no row has it; for lookups made once and
+  // used many times. The same allocation and threads as find().
+  static constexpr uint32_t kNoKey = xbase::FixedKeyIndex::kNone;
+  uint32_t key_of(std::string_view text) const;
+  // The rows of key number `key` (none for kNoKey).
+  std::span<const uint32_t> rows_of(uint32_t key) const {
+    return key == kNoKey ? std::span<const uint32_t>() : groups_.rows(key);
+  }
 
  private:
+  static constexpr size_t kShortKey = 64;
+
   uint16_t width_;
   xbase::FixedKeyIndex index_;
   KeyGroups groups_;
-  mutable std::string probe_;  // the sought key, fitted to width_
 };
 
 class MonthJoin {

@@ -249,23 +249,24 @@ const std::vector<ThematicRule> kRules = {
 void ListedValues::add(std::string_view value, size_t field_width, size_t text_width, uint16_t bits) {
   const size_t width = std::min(field_width, text_width);
   auto group = std::find_if(widths_.begin(), widths_.end(), [&](const ByWidth& w) { return w.width == width; });
-  if (group == widths_.end()) group = widths_.insert(widths_.end(), ByWidth{width, {}});
+  if (group == widths_.end()) group = widths_.insert(widths_.end(), ByWidth(width));
   std::string key(first(value, width));
-  key.resize(width, ' ');
-  const auto found = group->tags.find(key);
-  if (found != group->tags.end()) {
-    found->second |= bits;
-    return;
-  }
-  group->tags.emplace(storage_.emplace_back(std::move(key)), bits);
+  key.resize(group->index.width(), ' ');
+  const uint32_t number = group->index.add(key.data());
+  if (number == group->tags.size()) group->tags.push_back(0);
+  group->tags[number] |= bits;
 }
 
 uint16_t ListedValues::find(std::string_view text) const {
   uint16_t bits = 0;
   for (const ByWidth& w : widths_) {
     if (text.size() < w.width) continue;  // the working table's fields are never narrower
-    const auto found = w.tags.find(text.substr(0, w.width));
-    if (found != w.tags.end()) bits |= found->second;
+    if (w.width == 0) {
+      for (const uint16_t tag : w.tags) bits |= tag;
+      continue;
+    }
+    const uint32_t number = w.index.find(text.data());
+    if (number != xbase::FixedKeyIndex::kNone) bits |= w.tags[number];
   }
   return bits;
 }
@@ -283,20 +284,24 @@ ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const T
     codes_[k] = catalogs.codes.find(text(f_.codigo[k]));
     labs_[k] = catalogs.labs.find(text(f_.labconf[k]));
   }
+  for (int k = 1; k <= 6; ++k) {
+    const std::string_view c = code(k);
+    if (dbf::is_blank(c)) blank_slots_ |= static_cast<uint8_t>(1u << (k - 1));
+    if (starts_with_any(c, {"88141", "Z0141"})) pap_slots_ |= static_cast<uint8_t>(1u << (k - 1));
+    if (c.starts_with("Z3") &&
+        (starts_with_any(c, {"Z3591", "Z3592", "Z3593", "Z3491", "Z3492", "Z3493"}) || code_is(k, "Z359")))
+      prenatal_slots_ |= static_cast<uint8_t>(1u << (k - 1));
+  }
   unit_ = letter_of(text(f_.tip_edad));
+  ambito_ = dbf::parse_integer(text(f_.ambito));
   edad_ = dbf::parse_integer(text(f_.edad));
   plaza_listed_ = catalogs.staff.find(text(f_.plaza)) != 0;
 }
 
-bool ThematicRow::code_blank(int k) const { return dbf::is_blank(code(k)); }
 bool ThematicRow::code_is(int k, std::string_view x) const { return dbf::trim_right(code(k)) == x; }
 bool ThematicRow::code3_between(int k, std::string_view low, std::string_view high) const {
   const std::string_view c3 = first(code(k), 3);
   return c3 >= low && c3 <= high;
-}
-bool ThematicRow::pap_code(int k) const { return starts_with_any(code(k), {"88141", "Z0141"}); }
-bool ThematicRow::prenatal_code(int k) const {
-  return starts_with_any(code(k), {"Z3591", "Z3592", "Z3593", "Z3491", "Z3492", "Z3493"}) || code_is(k, "Z359");
 }
 
 bool ThematicRow::type_is(int k, char t) const { return letter_of(type(k)) == t && t != ' '; }
@@ -312,7 +317,6 @@ bool ThematicRow::lab_digit_led(int k) const {
 
 bool ThematicRow::sex_is(char s) const { return letter_of(text(f_.sexo)) == s; }
 int64_t ThematicRow::financer() const { return reg::lab_whole_number(text(f_.fi)); }
-int64_t ThematicRow::ambito() const { return dbf::parse_integer(text(f_.ambito)); }
 bool ThematicRow::category_from(std::string_view low) const {
   const std::string_view cat = text(f_.cat_estab);
   return first(cat, low.size()) >= low;

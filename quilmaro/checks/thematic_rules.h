@@ -8,15 +8,15 @@
 // numbers or by their first characters; age bands of one unit; sex, financer, sector,
 // category and family number.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/xbase/fixed_key_index.h"
 
 namespace vok::quilmaro {
 
@@ -52,11 +52,14 @@ class ListedValues {
   uint16_t find(std::string_view text) const;
 
  private:
+  // The values of one width, numbered by a fixed-width index: a lookup hashes the text in
+  // place. A width of 0 matches every text.
   struct ByWidth {
+    explicit ByWidth(size_t w) : width(w), index(std::max<size_t>(w, 1)) {}
     size_t width;
-    std::unordered_map<std::string_view, uint16_t> tags;
+    xbase::FixedKeyIndex index;
+    std::vector<uint16_t> tags;  // by value number
   };
-  std::deque<std::string> storage_;
   std::vector<ByWidth> widths_;
 };
 
@@ -86,7 +89,7 @@ class ThematicRow {
   std::string_view lab(int k) const { return text(f_.labconf[static_cast<size_t>(k - 1)]); }
 
   // --- codes ---
-  bool code_blank(int k) const;
+  bool code_blank(int k) const { return (blank_slots_ >> (k - 1)) & 1u; }
   // The code without its trailing blanks is exactly `x`.
   bool code_is(int k, std::string_view x) const;
   bool code_begins(int k, std::string_view x) const { return code(k).starts_with(x); }
@@ -94,9 +97,9 @@ class ThematicRow {
   // The code's first three characters lie between `low` and `high` as text.
   bool code3_between(int k, std::string_view low, std::string_view high) const;
   // A PAP test: the code begins with "88141" or "Z0141".
-  bool pap_code(int k) const;
+  bool pap_code(int k) const { return (pap_slots_ >> (k - 1)) & 1u; }
   // Prenatal care: begins with Z3591-Z3593 or Z3491-Z3493, or is "Z359".
-  bool prenatal_code(int k) const;
+  bool prenatal_code(int k) const { return (prenatal_slots_ >> (k - 1)) & 1u; }
 
   // --- diagnosis types: exact, an empty type being no letter ---
   bool type_is(int k, char t) const;
@@ -122,7 +125,7 @@ class ThematicRow {
   int64_t age() const { return edad_; }
   bool sex_is(char s) const;
   int64_t financer() const;
-  int64_t ambito() const;
+  int64_t ambito() const { return ambito_; }
   // cat_estab compares as text with `low` and sorts at or after it.
   bool category_from(std::string_view low) const;
   // The family number without leading and trailing blanks, in capitals, is exactly one of `values`.
@@ -149,6 +152,9 @@ class ThematicRow {
   char unit_ = ' ';
   int64_t edad_ = 0;
   bool plaza_listed_ = false;
+  // Bit k - 1 for slot k: many rules ask these of every slot, so each is answered once.
+  uint8_t pap_slots_ = 0, prenatal_slots_ = 0, blank_slots_ = 0;
+  int64_t ambito_ = 0;
 };
 
 // How a thematic table carries its flags after the standard fields.

@@ -11,6 +11,8 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/part_rows.h"
+#include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
 
@@ -19,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Rows composed and checked by the parts of one block at once (about 25 MB of rows).
-constexpr size_t kParallelBlockRows = 65536;
+// Rows worth a thread of their own when the working table is written or checked.
+constexpr size_t kRowsPerPart = 65536;
 
 dbf::Table open_required(const Session& session, const std::string& folder, std::string_view name,
                          dbf::Access access = dbf::Access::ReadOnly) {
@@ -120,14 +122,13 @@ bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, c
   return changed;
 }
 
-// Rows equal in every byte (delete flag aside), found through open addressing over row numbers.
+// The first row of each content (every byte but the delete flag) among the live rows, in
+// row order. The rows' hashes are worked out by parts at once; then each part keeps the
+// rows whose hash falls in its share of the hash values, in an open-addressing table of
+// its own, so that the parts find their first rows at once and independently.
 class DistinctRows {
  public:
-  // The rows' hashes are worked out by parts at once; the rows are then offered in order.
-  DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table), hashes_(rows) {
-    size_t capacity = 16;
-    while (capacity < static_cast<size_t>(rows) * 2) capacity *= 2;
-    slots_.assign(capacity, 0);
+  DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table), hashes_(rows), first_(rows, 0) {
     if (rows > 0) table.row(rows - 1);  // maps the whole table here, before the threads read it
     const size_t parts = xbase::parts_for(rows, 16384);
     xbase::run_parts(parts, [&](size_t part) {
@@ -135,25 +136,41 @@ class DistinctRows {
       for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r)
         hashes_[r] = std::hash<std::string_view>{}(content(static_cast<uint32_t>(r)));
     });
+    xbase::run_parts(parts, [&](size_t part) { find_first_rows(part, parts); });
   }
-  // True the first time a row of these bytes is offered.
-  bool first_time(uint32_t recno) {
-    const std::string_view bytes = content(recno);
-    size_t i = hashes_[recno] & (slots_.size() - 1);
-    for (; slots_[i] != 0; i = (i + 1) & (slots_.size() - 1))
-      if (hashes_[slots_[i] - 1] == hashes_[recno] && content(slots_[i] - 1) == bytes) return false;
-    slots_[i] = recno + 1;
-    return true;
-  }
+  // True for the first live row of its content.
+  bool first(uint32_t recno) const { return first_[recno] != 0; }
 
  private:
+  // The share of the hash values a part takes: by the hash's top bits, which the slots'
+  // index (its low bits) does not use.
+  static size_t share_of(size_t hash, size_t parts) { return static_cast<size_t>((hash >> 40) % parts); }
+
+  void find_first_rows(size_t part, size_t parts) {
+    const auto rows = static_cast<uint32_t>(hashes_.size());
+    size_t capacity = 16;
+    while (capacity < static_cast<size_t>(rows) * 2 / parts + 16) capacity *= 2;
+    std::vector<uint32_t> slots(capacity, 0);  // row number + 1; 0 is free
+    for (uint32_t recno = 0; recno < rows; ++recno) {
+      if (share_of(hashes_[recno], parts) != part || table_.row(recno).deleted()) continue;
+      const std::string_view bytes = content(recno);
+      size_t i = hashes_[recno] & (capacity - 1);
+      bool seen = false;
+      for (; slots[i] != 0 && !seen; i = (i + 1) & (capacity - 1))
+        seen = hashes_[slots[i] - 1] == hashes_[recno] && content(slots[i] - 1) == bytes;
+      if (seen) continue;
+      slots[i] = recno + 1;
+      first_[recno] = 1;
+    }
+  }
+
   std::string_view content(uint32_t recno) const {
     const dbf::Row row = table_.row(recno);
     return {row.data() + 1, static_cast<size_t>(table_.record_length() - 1)};
   }
   const dbf::Table& table_;
-  std::vector<size_t> hashes_;   // by row number
-  std::vector<uint32_t> slots_;  // row number + 1; 0 is free
+  std::vector<size_t> hashes_;  // by row number
+  std::vector<uint8_t> first_;  // by row number: 1 for a first row
 };
 
 // Final's distinct (cat_estab, ambito) of each establishment, as the bytes the working row takes.
@@ -279,54 +296,87 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const dbf::Table vok_inic = open_required(session, s.rutacalidad, "vok_inic.dbf");
   const dbf::Table final_table = open_required(session, s.rutaestablecimientos, "Final.dbf");
   const FinalRows final_rows(final_table);
-  dbf::Table work = dbf::Table::create(working_table_path(session), working_table_fields(vok_inic, final_table),
-                                       {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage()});
+  xbase::TableWriter writer(working_table_path(session), working_table_fields(vok_inic, final_table),
+                            {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage()});
+  const dbf::Table& work = writer.table();
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
   const RowComposer composer(vok_inic, work);
   const auto checks = checks_between(first_flag, last_flag);
   const dbf::Field cod_2000 = vok_inic.field("cod_2000");
 
-  // The rows to write, in order: each distinct row of vok_inic once per Final value.
-  struct Planned {
-    uint32_t recno;
-    const std::string* final_value;  // none when Final lacks the establishment
-  };
+  // The rows to write, in order: each distinct row of vok_inic once per Final value, or once
+  // when Final lacks its establishment. Parts of the rows are composed, checked and written
+  // at once.
   const uint32_t rows = vok_inic.record_count();
-  std::vector<Planned> plan;
-  plan.reserve(rows);
-  DistinctRows distinct(vok_inic, rows);
-  for (uint32_t recno = 0; recno < rows; ++recno) {
-    const dbf::Row source = vok_inic.row(recno);
-    if (source.deleted() || !distinct.first_time(recno)) continue;
-    const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
-    if (found == final_rows.by_estab.end()) {
-      plan.push_back({recno, nullptr});
-      continue;
+  const DistinctRows distinct(vok_inic, rows);
+  const size_t parts = xbase::parts_for(rows, kRowsPerPart);
+  // Calls f(source row, its Final values or null) for the first rows of the part.
+  const auto for_each_first = [&](size_t part, auto&& f) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      if (!distinct.first(recno)) continue;
+      const dbf::Row source = vok_inic.row(recno);
+      const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
+      f(source, found == final_rows.by_estab.end() ? nullptr : &found->second);
     }
-    for (const std::string& value : found->second) plan.push_back({recno, &value});
-  }
-  // Each block's rows are composed and checked by parts at once, and appended in order.
-  const size_t length = work.record_length();
-  const size_t parts = xbase::worker_count();
-  std::string block;
-  for (size_t start = 0; start < plan.size(); start += kParallelBlockRows) {
-    const size_t count = std::min(kParallelBlockRows, plan.size() - start);
-    block.resize(count * length);
-    xbase::run_parts(parts, [&](size_t part) {
-      for (size_t i = xbase::part_begin(part, parts, count); i < xbase::part_begin(part + 1, parts, count); ++i) {
-        const Planned& p = plan[start + i];
-        char* out = block.data() + i * length;
-        composer.compose(vok_inic.row(p.recno), p.final_value ? std::string_view(*p.final_value) : std::string_view(),
-                         out);
-        check_row(out, fields, flags, catalogs, checks);
-      }
-    });
-    work.append_rows(block);
-  }
-  work.flush();
-  return static_cast<uint32_t>(plan.size());
+  };
+  xbase::write_by_parts(
+      writer, parts,
+      [&](size_t part) {
+        uint32_t count = 0;
+        for_each_first(part, [&](const dbf::Row&, const std::vector<std::string>* values) {
+          count += values ? static_cast<uint32_t>(values->size()) : 1;
+        });
+        return count;
+      },
+      [&](size_t part, xbase::PartRows& out) {
+        const auto make = [&](const dbf::Row& source, std::string_view final_value) {
+          char* row = out.next();
+          composer.compose(source, final_value, row);
+          check_row(row, fields, flags, catalogs, checks);
+        };
+        for_each_first(part, [&](const dbf::Row& source, const std::vector<std::string>* values) {
+          if (!values) {
+            make(source, {});
+            return;
+          }
+          for (const std::string& value : *values) make(source, value);
+        });
+      });
+  const uint32_t written = writer.rows();
+  writer.commit();
+  return written;
 }
+
+namespace {
+
+// The rows a part of a check pass changed, written back run by run: consecutive changed
+// rows in one write, so that a pass that changes few rows writes only those.
+class ChangedRows {
+ public:
+  explicit ChangedRows(dbf::Table& table) : table_(table), length_(table.record_length()) {}
+  ChangedRows(const ChangedRows&) = delete;
+  ChangedRows& operator=(const ChangedRows&) = delete;
+  void add(uint32_t recno, std::string_view row) {
+    if (!run_.empty() && (recno != first_ + run_.size() / length_ || run_.size() >= kRunBytes)) write();
+    if (run_.empty()) first_ = recno;
+    run_ += row;
+  }
+  void write() {
+    if (!run_.empty()) table_.write_rows(first_, run_);
+    run_.clear();
+  }
+
+ private:
+  static constexpr size_t kRunBytes = size_t{1} << 20;
+  dbf::Table& table_;
+  size_t length_;
+  uint32_t first_ = 0;
+  std::string run_;
+};
+
+}  // namespace
 
 void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
   const fs::path path = working_table_path(session);
@@ -337,22 +387,22 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const auto checks = checks_between(first_flag, last_flag);
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
-  const size_t parts = xbase::worker_count();
-  std::string block(kParallelBlockRows * length, '\0');
-  for (uint32_t start = 0; start < rows; start += static_cast<uint32_t>(kParallelBlockRows)) {
-    const auto count = static_cast<uint32_t>(std::min<size_t>(kParallelBlockRows, rows - start));
-    work.read_rows(start, count, block.data());
-    std::vector<xbase::PartState<bool>> changed(parts);
-    xbase::run_parts(parts, [&](size_t part) {
-      for (size_t i = xbase::part_begin(part, parts, count); i < xbase::part_begin(part + 1, parts, count); ++i) {
-        char* data = block.data() + i * length;
-        if (data[0] != '*' && check_row(data, fields, flags, catalogs, checks)) changed[part].state = true;
-      }
-    });
-    // One write for the block: a write per changed row costs a call each.
-    if (std::any_of(changed.begin(), changed.end(), [](const auto& c) { return c.state; }))
-      work.write_rows(start, std::string_view(block.data(), static_cast<size_t>(count) * length));
-  }
+  // Parts of the rows at once, each row checked in a copy of its own and written back only
+  // when a flag changed; each part writes only rows of its own share.
+  const std::string_view stored = work.rows_bytes(0, rows);
+  const size_t parts = xbase::parts_for(rows, kRowsPerPart);
+  xbase::run_parts(parts, [&](size_t part) {
+    ChangedRows changed(work);
+    std::string row(length, '\0');
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const char* data = stored.data() + static_cast<size_t>(recno) * length;
+      if (data[0] == '*') continue;
+      std::memcpy(row.data(), data, length);
+      if (check_row(row.data(), fields, flags, catalogs, checks)) changed.add(recno, row);
+    }
+    changed.write();
+  });
   work.flush();
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "fixture.h"
 #include "platform/xbase/table_writer.h"
 
@@ -39,6 +43,41 @@ TEST(TableWriter, RecordsAndRunsOfRowsKeepTheirOrder) {
   EXPECT_EQ(got[3], "B");
   EXPECT_EQ(got[300'002], "B");
   EXPECT_EQ(got[300'003], "C");
+}
+
+// Reserved rows written from several threads, out of order, follow the appended ones and
+// count only once the table is committed; no row may be appended after them.
+TEST(TableWriter, ReservedRowsWrittenAtOnceFollowTheAppendedOnes) {
+  TempDir dir;
+  TableWriter writer(dir / "t.dbf", {dbf::FieldDef::character("cod", 4)}, {});
+  dbf::RecordBuffer& row = writer.blank_row();
+  const dbf::Field cod = writer.table().field("cod");
+  row.set_text(cod, "Z");
+  writer.append(row);
+  constexpr uint32_t kParts = 4, kPerPart = 50'000;
+  writer.reserve_rows(kParts * kPerPart);
+  EXPECT_EQ(writer.table().record_count(), 1u);
+  std::vector<std::thread> threads;
+  for (uint32_t part = kParts; part-- > 0;)
+    threads.emplace_back([&, part] {
+      dbf::RecordBuffer mine = writer.table().blank_record();
+      mine.set_text(cod, std::to_string(part));
+      std::string rows;
+      for (uint32_t i = 0; i < kPerPart; ++i) rows += mine.bytes();
+      writer.write_reserved(part * kPerPart, rows);
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_THROW(writer.append_rows(std::string(1000 * writer.table().record_length(), ' ')), dbf::TableError);
+  EXPECT_THROW(writer.write_reserved(kParts * kPerPart - 1, row.bytes() + row.bytes()), dbf::TableError);
+  EXPECT_EQ(writer.rows(), 1 + kParts * kPerPart);
+  writer.commit();
+  const std::vector<std::string> got = dump(dir / "t.dbf");
+  ASSERT_EQ(got.size(), 1 + kParts * kPerPart);
+  EXPECT_EQ(got[0], "Z");
+  for (uint32_t part = 0; part < kParts; ++part) {
+    EXPECT_EQ(got[1 + part * kPerPart], std::to_string(part));
+    EXPECT_EQ(got[(part + 1) * kPerPart], std::to_string(part));
+  }
 }
 
 }  // namespace

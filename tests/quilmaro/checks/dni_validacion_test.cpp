@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -207,6 +208,32 @@ TEST_F(DniValidacionTest, DniNumbersItsIdentitiesInOrderAndFindsThePairAtTheEnd)
   EXPECT_EQ(column_of(dni, "modulo"), (std::vector<std::string>{"1", "1", "0", "0", "1", "1"}));
   EXPECT_FALSE(fs::exists(calidad() / "DNI_Edad1.dbf"));
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{std::string(kLogica) + " (95%)"}));
+}
+
+// A month large enough to be selected and sorted by several parts at once, its numbers
+// written in falling order and spread over every leading digit, one with a leading blank:
+// the selection left in DNI_Edad1 still holds every record once, in the numbers' order.
+TEST_F(DniValidacionTest, ALargeSelectionIsSortedWholeAcrossItsParts) {
+  constexpr int kRecords = 50000;
+  const std::string base = working_row("dni=PER1XXXXXXXX");
+  const size_t at = base.find("PER1XXXXXXXX");
+  std::vector<std::string> rows;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kRecords; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "PER1%08d", (kRecords - 1 - i) * 1999 + 1000);
+    rows.push_back(std::string(base).replace(at, 12, number));
+    expected.emplace_back(number);
+  }
+  rows.push_back(std::string(base).replace(at, 12, " PER19999999"));
+  expected.emplace_back("PER19999999");  // trimmed, as column_of reads it
+  fixtures::write_table(calidad() / "voka0919.dbf", working_fields(), rows);
+  write_dni(session);
+
+  std::sort(expected.begin(), expected.end() - 1);
+  std::rotate(expected.begin(), expected.end() - 1, expected.end());  // the leading blank sorts first
+  EXPECT_EQ(column_of(calidad() / "DNI_Edad1.dbf", "dni"), expected);
+  EXPECT_TRUE(column_of(calidad() / "DNI.dbf", "dni").empty());
 }
 
 TEST_F(DniValidacionTest, ActivitySheetsAndInvalidIdentitiesNeverEnterTheSelection) {

@@ -1,0 +1,74 @@
+#pragma once
+// Large result tables written by parts at once: each part makes the rows of its own share
+// of the table in a small block and writes them at their place among the table's rows, so
+// that making rows never waits for the writing of another part's.
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/table_writer.h"
+
+namespace vok::xbase {
+
+// The rows one part of a table makes when the table is written by parts at once
+// (write_by_parts): assembled in place in a block of the part's own, small enough to stay
+// in the processor's cache, and written at the part's place among the table's rows.
+class PartRows {
+ public:
+  // The part's rows are the writer's reserved rows from `first` on.
+  PartRows(TableWriter& writer, uint32_t first);
+  PartRows(const PartRows&) = delete;
+  PartRows& operator=(const PartRows&) = delete;
+  // A fresh output row, to fill whole. Throws what writing the full block threw.
+  char* next() {
+    if (used_ == block_.size()) write_block();
+    char* out = block_.data() + used_;
+    used_ += length_;
+    return out;
+  }
+  // A fresh output row holding `model` (a whole record of the writer's table), to fill.
+  char* next(const std::string& model) { return static_cast<char*>(std::memcpy(next(), model.data(), length_)); }
+  // Writes the rows still in the block; returns how many rows the part made.
+  uint32_t finish();
+
+ private:
+  void write_block();
+
+  TableWriter& writer_;
+  size_t length_;
+  std::string block_;
+  size_t used_ = 0;  // bytes of block_ in use
+  uint32_t at_;  // where the block's first row goes among the reserved rows
+  uint32_t made_ = 0;
+};
+
+// The parts a large table of `bytes` bytes is written by: one per few tens of megabytes, so
+// that the largest tables, written beside one another, end at about the same time.
+size_t parts_for_bytes(uint64_t bytes);
+
+// Writes the rows of `writer`'s table by `parts` parts at once, in part order: count(part)
+// is how many rows part `part` makes, fill(part, PartRows&) makes them. Throws what a part
+// threw, and std::logic_error when a part made other rows than it counted.
+template <class Count, class Fill>
+void write_by_parts(TableWriter& writer, size_t parts, Count&& count, Fill&& fill) {
+  std::vector<PartState<uint32_t>> counts(parts);
+  run_parts(parts, [&](size_t part) { counts[part].state = count(part); });
+  std::vector<uint32_t> first(parts + 1, 0);
+  for (size_t part = 0; part < parts; ++part) {
+    const uint64_t next = uint64_t{first[part]} + counts[part].state;
+    if (next > UINT32_MAX) throw dbf::TableError(writer.new_path(), "the table can't hold more records");
+    first[part + 1] = static_cast<uint32_t>(next);
+  }
+  writer.reserve_rows(first[parts]);
+  run_parts(parts, [&](size_t part) {
+    PartRows rows(writer, first[part]);
+    fill(part, rows);
+    if (rows.finish() != counts[part].state) throw std::logic_error("a part made other rows than it counted");
+  });
+}
+
+}  // namespace vok::xbase

@@ -1,0 +1,51 @@
+#include "platform/xbase/part_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/dbf/compare.h"
+
+namespace vok::xbase {
+namespace {
+
+using testing::TempDir;
+
+// Parts of very different sizes, an empty one among them, each making rows of several
+// blocks, leave their rows in part order; a part that makes other rows than it counted
+// fails and leaves no table behind.
+TEST(WriteByParts, PartsLeaveTheirRowsInPartOrder) {
+  TempDir dir;
+  const std::filesystem::path dest = dir / "rows.dbf";
+  const std::vector<uint32_t> sizes = {70000, 0, 3, 25000};
+  const auto write = [&](uint32_t miscounted_part) {
+    TableWriter writer(dest, {dbf::FieldDef::character("n", 100)}, {});
+    const std::string model = writer.table().blank_record().bytes();
+    const dbf::Field n = writer.table().field("n");
+    write_by_parts(
+        writer, sizes.size(), [&](size_t part) { return sizes[part] + (part == miscounted_part ? 1 : 0); },
+        [&](size_t part, PartRows& rows) {
+          for (uint32_t i = 0; i < sizes[part]; ++i) {
+            const std::string text = std::to_string(part) + "." + std::to_string(i);
+            text.copy(rows.next(model) + n.offset, text.size());
+          }
+        });
+    writer.commit();
+  };
+  EXPECT_THROW(write(2), std::logic_error);
+  EXPECT_FALSE(std::filesystem::exists(dest));
+  write(UINT32_MAX);
+  const dbf::Table table = dbf::Table::open(dest, dbf::Access::ReadOnly);
+  const dbf::Field n = table.field("n");
+  uint32_t recno = 0;
+  for (size_t part = 0; part < sizes.size(); ++part)
+    for (uint32_t i = 0; i < sizes[part]; ++i, ++recno)
+      ASSERT_EQ(dbf::trim(table.row(recno).text(n)), std::to_string(part) + "." + std::to_string(i));
+  EXPECT_EQ(table.record_count(), recno);
+}
+
+}  // namespace
+}  // namespace vok::xbase
