@@ -1,0 +1,68 @@
+// bench_formb: the consolidated Form B report end to end through talvero-batch, from the
+// year care table to the written .xlsx, against one plain sequential read of that table.
+//
+//   bench_formb [FOLDER] [RECORDS]   defaults: /tmp/vok_bench_formb, 2000000
+//
+// Lays out a program folder with the catalogs of a synthetic register and synthetic year
+// care tables of 2015 and 2013 (RECORDS records each), written once and kept between runs.
+// Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole year at the scope
+// of DISA 01 (Red, Microred and establishment passes), and prints each as a ratio to its
+// table's read (target: at most 3).
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/shared_year.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vok::bench::Run;
+using namespace vok;
+
+constexpr int kRounds = 3;  // timings are the best of this many
+
+Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
+  try {
+    const auto [reg, program] = bench::shared_year(base);
+    const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
+    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
+    if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    for (const int year : {2015, 2013}) {
+      const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
+      bench::keep_year_table(table, year, records);
+      const double read_time = vok::bench::warm_read(table, kRounds);
+      Run best{1e300, 0};
+      for (int i = 0; i < kRounds; ++i) {
+        // Each run starts from a fresh installation's settings.
+        fs::remove(program / "talvero.mem");
+        const Run run = batch({"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
+                               fmt::format("_vmfechafin=31-12-{}", year), "--scope", "2", "01", "--out",
+                               (base / "report.xlsx").string(), "run", "r_inmun_fto_b1_b2"});
+        best.seconds = std::min(best.seconds, run.seconds);
+        best.peak_kib = std::max(best.peak_kib, run.peak_kib);
+      }
+      fmt::print("r_inmun_fto_b1_b2 {}, DISA 01 ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
+                 "peak memory {} MiB\n",
+                 year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,
+                 best.seconds / read_time, best.peak_kib / 1024);
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_formb: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}
