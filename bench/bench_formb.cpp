@@ -21,17 +21,9 @@
 #include "bench/bench_support.h"
 #include "bench/shared_year.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-using vok::bench::Run;
 using namespace vok;
-
 constexpr int kRounds = 3;  // timings are the best of this many
-
-Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
@@ -39,21 +31,17 @@ int main(int argc, char** argv) {
     const auto [reg, program] = bench::shared_year(base);
     const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
-    if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    if (!catalogs)
+      bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     for (const int year : {2015, 2013}) {
       const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
       bench::keep_year_table(table, year, records);
-      const double read_time = vok::bench::warm_read(table, kRounds);
-      Run best{1e300, 0};
-      for (int i = 0; i < kRounds; ++i) {
-        // Each run starts from a fresh installation's settings.
-        fs::remove(program / "talvero.mem");
-        const Run run = batch({"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
-                               fmt::format("_vmfechafin=31-12-{}", year), "--scope", "2", "01", "--out",
-                               (base / "report.xlsx").string(), "run", "r_inmun_fto_b1_b2"});
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.peak_kib = std::max(best.peak_kib, run.peak_kib);
-      }
+      const double read_time = bench::warm_read(table, kRounds);
+      const bench::Run best = bench::best_driver_run(
+          VOK_TALVERO_BATCH,
+          {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year),
+           "--scope", "2", "01", "--out", (base / "report.xlsx").string(), "run", "r_inmun_fto_b1_b2"},
+          kRounds, program);
       fmt::print("r_inmun_fto_b1_b2 {}, DISA 01 ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
                  "peak memory {} MiB\n",
                  year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,

@@ -16,11 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program folder of `tmp` after importing a synthetic March 2019 of `records` records;
+// empty when the import fails.
+fs::path imported_program(const fixtures::TempFolder& tmp, uint64_t records) {
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = records});
+  if (fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status != 0)
+    return {};
+  return tmp / "talvero";
+}
+
 TEST(FormBBatch, WritesBothReportsForEachEra) {
   fixtures::TempFolder tmp;
-  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 300});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
-  const fs::path program = tmp / "talvero";
+  const fs::path program = imported_program(tmp, 300);
+  ASSERT_FALSE(program.empty());
   const dbf::Table imported = dbf::Table::open(program / "2019" / "vok_2019.dbf", dbf::Access::ReadOnly);
   const std::string estab(imported.row(0).text(imported.field("cod_estab")));
   fs::create_directories(program / "2017");
@@ -63,9 +71,8 @@ TEST(FormBBatch, WritesBothReportsForEachEra) {
 // its captions, its header cells and its rows from row 17.
 TEST(FormBBatch, WritesTheConsolidatedReportForTheEarlyEras) {
   fixtures::TempFolder tmp;
-  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 50});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
-  const fs::path program = tmp / "talvero";
+  const fs::path program = imported_program(tmp, 50);
+  ASSERT_FALSE(program.empty());
   const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
   ASSERT_GT(establec.record_count(), 0u);
   const std::string estab(establec.row(0).text(establec.field("cod_estab")));
