@@ -4,10 +4,10 @@
 //   bench_formb [FOLDER] [RECORDS]   defaults: /tmp/vok_bench_formb, 2000000
 //
 // Lays out a program folder with the catalogs of a synthetic register and synthetic year
-// care tables of 2015 and 2013 (RECORDS records each), written once and kept between runs.
-// Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole year at the scope
-// of DISA 01 (Red, Microred and establishment passes), and prints each as a ratio to its
-// table's read (target: at most 3).
+// care tables of 2019, 2015 and 2013 (RECORDS records each: the forms of 2018, of 2014 to
+// 2016 and of 2013), written once and kept between runs. Times a warm plain read() of each,
+// then r_inmun_fto_b1_b2 over the whole year at the scope of DISA 01 (Red, Microred and
+// establishment passes), and prints each as a ratio to its table's read (target: at most 3).
 
 #include <fmt/format.h>
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     if (!catalogs)
       bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
-    for (const int year : {2015, 2013}) {
+    for (const int year : {2019, 2015, 2013}) {
       const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
       bench::keep_year_table(table, year, records);
       const double read_time = bench::warm_read(table, kRounds);
