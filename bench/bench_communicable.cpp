@@ -56,16 +56,11 @@ int main(int argc, char** argv) {
     for (const auto& r : runs) {
       const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
       const double read_time = vok::bench::warm_read(table, kRounds);
-      Run best{1e300, 0};
-      for (int i = 0; i < kRounds; ++i) {
-        // Each run starts from a fresh installation's settings.
-        fs::remove(program / "talvero.mem");
-        const Run run = batch({"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", r.year),
-                               fmt::format("_vmfechafin=31-12-{}", r.year), "--out", (base / "report.xlsx").string(),
-                               "run", r.module});
-        best.seconds = std::min(best.seconds, run.seconds);
-        best.peak_kib = std::max(best.peak_kib, run.peak_kib);
-      }
+      const Run best = bench::best_driver_run(
+          VOK_TALVERO_BATCH,
+          {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", r.year), fmt::format("_vmfechafin=31-12-{}", r.year),
+           "--out", (base / "report.xlsx").string(), "run", r.module},
+          kRounds, program);
       fmt::print("{} {} ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); peak memory {} MiB\n",
                  r.module, r.year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds,
                  read_time, best.seconds / read_time, best.peak_kib / 1024);

@@ -133,4 +133,18 @@ inline Run run_driver(const std::string& program, const std::vector<std::string>
   }
 }
 
+// The best time and the highest peak of `rounds` runs of the driver, each from a fresh
+// installation's settings (the driver saves a run's scope and filters in talvero.mem).
+inline Run best_driver_run(const std::string& program, const std::vector<std::string>& args, int rounds,
+                           const std::filesystem::path& folder) {
+  Run best{1e300, 0};
+  for (int i = 0; i < rounds; ++i) {
+    std::filesystem::remove(folder / "talvero.mem");
+    const Run run = run_driver(program, args);
+    best.seconds = std::min(best.seconds, run.seconds);
+    best.peak_kib = std::max(best.peak_kib, run.peak_kib);
+  }
+  return best;
+}
+
 }  // namespace vok::bench

@@ -16,11 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The program folder of `tmp` after importing a synthetic March 2019 of `records` records;
+// empty when the import fails.
+fs::path imported_program(const fixtures::TempFolder& tmp, uint64_t records) {
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = records});
+  if (fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status != 0)
+    return {};
+  return tmp / "talvero";
+}
+
 TEST(FormBBatch, WritesBothReportsForEachEra) {
   fixtures::TempFolder tmp;
-  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 300});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
-  const fs::path program = tmp / "talvero";
+  const fs::path program = imported_program(tmp, 300);
+  ASSERT_FALSE(program.empty());
   const dbf::Table imported = dbf::Table::open(program / "2019" / "vok_2019.dbf", dbf::Access::ReadOnly);
   const std::string estab(imported.row(0).text(imported.field("cod_estab")));
   fs::create_directories(program / "2017");
@@ -56,6 +64,53 @@ TEST(FormBBatch, WritesBothReportsForEachEra) {
                                       year))
           << module << " " << year;
     }
+}
+
+// The forms of 2013 and of 2014 to 2016: each period's template at a DISA and at a department,
+// its captions, its header cells and its rows from row 17.
+TEST(FormBBatch, WritesTheConsolidatedReportForTheEarlyEras) {
+  fixtures::TempFolder tmp;
+  const fs::path program = imported_program(tmp, 50);
+  ASSERT_FALSE(program.empty());
+  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
+  ASSERT_GT(establec.record_count(), 0u);
+  const std::string estab(establec.row(0).text(establec.field("cod_estab")));
+  const std::string disa(establec.row(0).text(establec.field("cod_disa")));
+  const std::string dpto(establec.row(0).text(establec.field("cod_dpto")));
+  for (const int year : {2013, 2015}) {
+    fs::create_directories(program / std::to_string(year));
+    fixtures::write_year_table(program / std::to_string(year), "vok", year,
+                               {fixtures::rec(fmt::format("cod_estab={} fecha={}-03-10 edad=55", estab, year), {"D90723 D1 "})});
+  }
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb['Form B - Niño, MER y otros']\n"
+      "print('|'.join(wb.sheetnames), '|', ws['A6'].value, '|', ws['B6'].value, '|', ws['E16'].value, '|', ws['Q16'].value)\n"
+      "rows = [r for r in range(17, ws.max_row + 1) if ws.cell(r, 1).value]\n"
+      "print(len(rows) > 0, sum(ws.cell(r, int(sys.argv[2])).value for r in rows) > 0, ws.max_column)\n";
+  const struct {
+    int year;
+    const char* level;
+    std::string code;
+  } runs[] = {{2013, "2", disa}, {2013, "6", dpto}, {2015, "2", disa}, {2015, "6", dpto}};
+  for (const auto& r : runs) {
+    const fs::path book = tmp / fmt::format("formb_{}_{}.xlsx", r.year, r.level);
+    const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+        tmp, {"--scope", r.level, r.code, fmt::format("_vmfechaini=01-03-{}", r.year), fmt::format("_vmfechafin=31-03-{}", r.year),
+              "run", "r_inmun_fto_b1_b2", "--out", book.string()});
+    ASSERT_EQ(run.status, 0) << r.year << " " << r.level << "\n" << run.out;
+    // Pentavalente dose 1 at 2-11 months: co013 (Q) in 2013, co009 (M) from 2014.
+    const bool early = r.year == 2013;
+    const fixtures::ProcessResult read =
+        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), early ? "17" : "13"}, {});
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, fmt::format("Form B - Niño, MER y otros | Periodo: | 01-31 MARZO {} | BCG - Dosis {} - 1 d | {}\n"
+                                    "True True {}\n",
+                                    r.year, early ? "1" : "DU", early ? "Pentavalente - Dosis 1 - 2 m - 11 m" : "dT - Dosis 3 - 2 m - 11 m",
+                                    early ? 139 : 195))
+        << r.year << " " << r.level;
+  }
 }
 
 }  // namespace

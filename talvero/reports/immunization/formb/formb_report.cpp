@@ -9,7 +9,8 @@ std::vector<UnitColumn> formb_layout(FormBEra era) {
   using F = UnitColumn::Field;
   std::vector<UnitColumn> layout = {
       {F::Codigo, 0, 15, true}, {F::Descrip, 0, 40, false}, {F::Descrip, 1, 25, false}, {F::Descrip, 2, 45, false}};
-  for (uint32_t c = 0; c < formb_columns(era); ++c) layout.push_back({F::Counter, c, 13, true});
+  const double width = era == FormBEra::Until2013 || era == FormBEra::Y2014To2016 ? 6 : 13;
+  for (uint32_t c = 0; c < formb_columns(era); ++c) layout.push_back({F::Counter, c, width, true});
   return layout;
 }
 
@@ -29,9 +30,18 @@ void FormBReport::SendExcelX(workbook::Workbook& book, std::string_view ldescent
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, kFormBSheet, state.arch_xls);
   write_unit_rows(sheet, written_rows(), kFormBFirstRow, formb_layout(era()), kFormBCountFormat);
+  const int nivel = state.settings._vmnivel;
+  if (era() == FormBEra::Until2013 || era() == FormBEra::Y2014To2016) {
+    sheet.set_text(6, 2, state._cperiodo);
+    if (nivel >= 6) sheet.set_text(6, 10, state.nom_dpto);
+    if (nivel == 7 || nivel == 8 || nivel == 10 || nivel == 11) sheet.set_text(7, 10, state.nom_prov);
+    if (nivel == 8 || nivel == 11) sheet.set_text(8, 16, state.nom_dist);
+    if (nivel <= 5) sheet.set_text(7, 2, ldescentidad);
+    return;
+  }
   sheet.set_text(7, 2, state._cperiodo);
   const auto trimmed = [](const std::string& s) { return std::string(dbf::trim(s)); };
-  switch (state.settings._vmnivel) {
+  switch (nivel) {
     case 6: case 9: sheet.set_text(10, 2, state.nom_dpto); break;
     case 7: case 10: sheet.set_text(10, 2, trimmed(state.nom_dpto) + " / " + trimmed(state.nom_prov)); break;
     case 8: case 11:

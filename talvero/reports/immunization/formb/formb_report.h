@@ -19,6 +19,7 @@ namespace vok::talvero {
 inline constexpr std::string_view kFormBSheet = "Form B - Niño, MER y otros";
 inline constexpr uint32_t kFormBFirstRow = 17;
 inline constexpr std::string_view kFormBTemplatePrefix = "201_Reporte_Inmunizaciones_FtoB1B2";
+inline constexpr std::string_view kFormBTemplate2013 = "201_Reporte_Inmunizaciones_FtoB12013";
 inline constexpr std::string_view kFormBCountFormat = "_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ ";
 
 // The whole codes a record of the consolidated report's extract holds in a slot.
@@ -28,7 +29,7 @@ inline constexpr std::array<std::string_view, 29> kFormBVaccineCodes = {
     "Z271",  "90717", "90701", "90708", "Z275",  "90649", "Z258",  "Z274",  "Z276"};
 
 // The sheet's columns for the era: code (15), three descriptions (40, 25, 45) and the count
-// columns (13); the code and the counts take the count format.
+// columns (6 up to 2016, 13 from 2017); the code and the counts take the count format.
 std::vector<UnitColumn> formb_layout(FormBEra era);
 
 class FormBReport : public TemplateReport {
@@ -40,8 +41,8 @@ class FormBReport : public TemplateReport {
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) override;
 
  protected:
-  // The era of the period; REQUIRES: the period ends in 2017 or later.
-  FormBEra era() const { return *formb_era(session_.state.settings._vmfechafin.year()); }
+  // The era of the period.
+  FormBEra era() const { return formb_era(session_.state.settings._vmfechafin.year()); }
   // Counts `passes` with the era's plan over the extract of `codes` (none: every record).
   void count(std::vector<UnitPass> passes, bool residence, std::vector<std::string> codes);
   // The rows to write.

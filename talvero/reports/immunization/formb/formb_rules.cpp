@@ -9,6 +9,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "rule_tables/r_inmun_fto_b1_b2_2013.h"
+#include "rule_tables/r_inmun_fto_b1_b2_2016.h"
 #include "rule_tables/r_inmun_fto_b1_b2_2017.h"
 #include "rule_tables/r_inmun_fto_b1_b2_2018.h"
 #include "rule_tables/r_inmun_fto_b1_b2_reshab_2018.h"
@@ -61,6 +63,27 @@ void check_2018(const RuleTable& table) {
          fmt::format("{} rules in {} columns of co117-co244, not 180 in 128", older.rules, older.columns.size()));
 }
 
+// The columns of [1, last] that count, and those that must not.
+void check_early(const RuleTable& table, uint32_t last, size_t rules, size_t columns, const std::set<uint32_t>& idle) {
+  const Totals all = totals(table, 1, last);
+  expect(all.rules == table.rules.size(), table, fmt::format("a rule outside co001-{}", formb_counter_name(last)));
+  expect(all.rules == rules && all.columns.size() == columns, table,
+         fmt::format("{} rules in {} columns, not {} in {}", all.rules, all.columns.size(), rules, columns));
+  for (const uint32_t c : idle) expect(!all.columns.contains(c), table, fmt::format("{} has a rule", formb_counter_name(c)));
+}
+
+RuleTable parsed_2013() {
+  RuleTable t = RuleTable::parse(rule_tables::r_inmun_fto_b1_b2_2013_name, rule_tables::r_inmun_fto_b1_b2_2013);
+  check_early(t, 135, 191, 118, {9, 44, 59, 60, 62, 63, 67, 84, 85, 87, 88, 92, 109, 110, 112, 113, 117});
+  return t;
+}
+
+RuleTable parsed_2016() {
+  RuleTable t = RuleTable::parse(rule_tables::r_inmun_fto_b1_b2_2016_name, rule_tables::r_inmun_fto_b1_b2_2016);
+  check_early(t, 191, 279, 190, {106});
+  return t;
+}
+
 RuleTable parsed_2018() {
   RuleTable t = RuleTable::parse(rule_tables::r_inmun_fto_b1_b2_2018_name, rule_tables::r_inmun_fto_b1_b2_2018);
   check_2018(t);
@@ -107,12 +130,21 @@ RuleTable derived_residence_2018() {
 
 }  // namespace
 
-std::optional<FormBEra> formb_era(int year) {
-  if (year < 2017) return std::nullopt;
+FormBEra formb_era(int year) {
+  if (year <= 2013) return FormBEra::Until2013;
+  if (year <= 2016) return FormBEra::Y2014To2016;
   return year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
 }
 
-uint32_t formb_columns(FormBEra era) { return era == FormBEra::Y2017 ? 235 : 244; }
+uint32_t formb_columns(FormBEra era) {
+  switch (era) {
+    case FormBEra::Until2013: return 135;
+    case FormBEra::Y2014To2016: return 191;
+    case FormBEra::Y2017: return 235;
+    case FormBEra::From2018: break;
+  }
+  return 244;
+}
 
 std::string formb_counter_name(uint32_t column) { return fmt::format("co{:03}", column); }
 
@@ -122,6 +154,14 @@ std::optional<uint32_t> formb_2017_column(uint32_t column_2018) {
   return std::nullopt;
 }
 
+const RuleTable& formb_rules_2013() {
+  static const RuleTable table = parsed_2013();
+  return table;
+}
+const RuleTable& formb_rules_2016() {
+  static const RuleTable table = parsed_2016();
+  return table;
+}
 const RuleTable& formb_rules_2018() {
   static const RuleTable table = parsed_2018();
   return table;
@@ -136,11 +176,20 @@ const RuleTable& formb_residence_rules_2018() {
 }
 
 const RulePlan& formb_plan(FormBEra era, bool residence) {
-  static std::once_flag once[3];
-  static std::unique_ptr<RulePlan> plans[3];
-  const size_t i = era == FormBEra::Y2017 ? 0 : residence ? 2 : 1;
+  // The residence edition has a table of its own from 2018 only.
+  static std::once_flag once[5];
+  static std::unique_ptr<RulePlan> plans[5];
+  const size_t i = era == FormBEra::Until2013     ? 3
+                   : era == FormBEra::Y2014To2016 ? 4
+                   : era == FormBEra::Y2017       ? 0
+                   : residence                    ? 2
+                                                  : 1;
   std::call_once(once[i], [&] {
-    const RuleTable& table = i == 0 ? formb_rules_2017() : i == 1 ? formb_rules_2018() : formb_residence_rules_2018();
+    const RuleTable& table = i == 0   ? formb_rules_2017()
+                             : i == 1 ? formb_rules_2018()
+                             : i == 2 ? formb_residence_rules_2018()
+                             : i == 3 ? formb_rules_2013()
+                                      : formb_rules_2016();
     plans[i] = std::make_unique<RulePlan>(table);
   });
   return *plans[i];

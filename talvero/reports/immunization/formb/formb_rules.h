@@ -1,6 +1,8 @@
 #pragma once
 // The counting rules of the Form B reports, one set per era of the period (the year of its
-// end): the 2018 form's 244 columns as one rule table; the 2017 form's 235 columns as the
+// end): the forms of 2013 or earlier (135 columns) and of 2014 to 2016 (191) as one rule
+// table each, which other per-unit reports load as they stand; the 2018 form's 244 columns
+// as one rule table; the 2017 form's 235 columns as the
 // 2018 rules moved by a column map plus ten columns of rules of their own; and the edition
 // by usual residence, which counts the influenza columns co168 to co173 of 2018 by rules of
 // its own. Every table's totals are checked when it loads.
@@ -14,14 +16,20 @@
 
 namespace vok::talvero {
 
-enum class FormBEra { Y2017, From2018 };
+enum class FormBEra { Y2017, From2018, Until2013, Y2014To2016 };
 
-// The era of a period that ends in `year`; none before 2017 (those forms are not counted).
-std::optional<FormBEra> formb_era(int year);
+// The era of a period that ends in `year`.
+FormBEra formb_era(int year);
 
-// The count columns of the era's form: 235 or 244.
+// The count columns of the era's form: 135, 191, 235 or 244.
 uint32_t formb_columns(FormBEra era);
 
+// The table of 2013 or earlier (191 rules in 118 columns of co001-co135; co009, co044,
+// co059, co060, co062, co063, co067, co084, co085, co087, co088, co092, co109, co110, co112,
+// co113 and co117 none) and of 2014 to 2016 (279 rules in 190 columns of co001-co191; co106
+// none). Each throws std::logic_error when its totals differ.
+const RuleTable& formb_rules_2013();
+const RuleTable& formb_rules_2016();
 // The 2018 table (351 rules: 171 in 115 of co001-co116, co116 none; 180 in all 128 of
 // co117-co244). Throws std::logic_error when its totals differ.
 const RuleTable& formb_rules_2018();

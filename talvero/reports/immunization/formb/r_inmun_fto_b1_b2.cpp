@@ -11,13 +11,16 @@ class ConsolidatedFormB final : public FormBReport {
  public:
   using FormBReport::FormBReport;
 
-  // The forms before 2017 are not counted here.
+  // One template serves every scope level up to 2013; later eras have one by administrative
+  // unit (levels 1 to 5, level 1 of either hierarchy) and one by place (6 to 11).
   std::optional<std::string> template_name(int year) const override {
-    const std::optional<FormBEra> era = formb_era(year);
-    if (!era) return std::nullopt;
+    const FormBEra era = formb_era(year);
+    if (era == FormBEra::Until2013) return std::string(kFormBTemplate2013);
     const bool geographic = session_.state.settings._vmnivel >= 6;
     return fmt::format("{}({})_{}", kFormBTemplatePrefix, geographic ? "Ubigeo" : "Administrativo",
-                       *era == FormBEra::Y2017 ? "2017" : "2018");
+                       era == FormBEra::Y2014To2016 ? "2016"
+                       : era == FormBEra::Y2017     ? "2017"
+                                                    : "2018");
   }
   void p_ReportesX() override {
     std::vector<std::string> codes(kFormBVaccineCodes.begin(), kFormBVaccineCodes.end());

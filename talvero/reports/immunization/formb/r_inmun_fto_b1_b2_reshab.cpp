@@ -44,9 +44,8 @@ class ResidenceFormB final : public FormBReport {
 
   // No template before 2017: the lookup of the empty name tells both extensions missing.
   std::optional<std::string> template_name(int year) const override {
-    const std::optional<FormBEra> era = formb_era(year);
-    if (!era) return std::string();
-    return fmt::format("{}(Reshab)_{}", kFormBTemplatePrefix, *era == FormBEra::Y2017 ? "2017" : "2018");
+    if (year < 2017) return std::string();
+    return fmt::format("{}(Reshab)_{}", kFormBTemplatePrefix, formb_era(year) == FormBEra::Y2017 ? "2017" : "2018");
   }
   void p_ReportesX() override {
     count(residence_passes(session_.state), era() == FormBEra::From2018, {});

@@ -47,6 +47,14 @@ class FormBReportTest : public ReportTest {
         workbook::write_xlsx(folder.root() / "Plantillas" / fmt::format("201_Reporte_Inmunizaciones_FtoB1B2({})_{}.XLTX", kind, year),
                              model);
       }
+    for (const char* name : {"201_Reporte_Inmunizaciones_FtoB12013", "201_Reporte_Inmunizaciones_FtoB1B2(Administrativo)_2016",
+                             "201_Reporte_Inmunizaciones_FtoB1B2(Ubigeo)_2016"}) {
+      workbook::Workbook model;
+      workbook::Sheet& sheet = model.add_sheet(kSheet);
+      sheet.set_text(1, 1, name);
+      sheet.set_text(7, 2, "del modelo");
+      workbook::write_xlsx(folder.root() / "Plantillas" / fmt::format("{}.XLTX", name), model);
+    }
     month(2018, 3);
   }
   void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
@@ -141,6 +149,73 @@ TEST_F(FormBReportTest, AllOfTheCountryBreaksDownByTheChosenHierarchy) {
     EXPECT_EQ(s.value("IF17"), "");
     EXPECT_EQ(s.value("B10"), "s:'- - -'");
   }
+}
+
+TEST_F(FormBReportTest, TheEarlyErasTakeTheirTemplateAtEachScopeLevel) {
+  const struct {
+    int year, level;
+    const char* name;
+  } cases[] = {
+      {2012, 2, "201_Reporte_Inmunizaciones_FtoB12013"},
+      {2012, 7, "201_Reporte_Inmunizaciones_FtoB12013"},
+      {2013, 11, "201_Reporte_Inmunizaciones_FtoB12013"},
+      {2015, 1, "201_Reporte_Inmunizaciones_FtoB1B2(Administrativo)_2016"},
+      {2015, 5, "201_Reporte_Inmunizaciones_FtoB1B2(Administrativo)_2016"},
+      {2015, 6, "201_Reporte_Inmunizaciones_FtoB1B2(Ubigeo)_2016"},
+      {2016, 11, "201_Reporte_Inmunizaciones_FtoB1B2(Ubigeo)_2016"},
+  };
+  for (const auto& c : cases) {
+    year(c.year, {rec(fmt::format("cod_estab=000002345 fecha={}-03-05 edad=55", c.year), {"D90723 D1 "})});
+    month(c.year, 3);
+    scope(c.level);
+    r_inmun_fto_b1_b2(folder.session);
+    EXPECT_EQ(folder.session.state.arch_xls, std::string(c.name) + ".XLTX") << c.year << " " << c.level;
+    EXPECT_EQ(sheet().value("A1"), fmt::format("s:'{}'", c.name));
+  }
+}
+
+TEST_F(FormBReportTest, TheEarlyErasWriteTheirCountsAndHeaderCells) {
+  State& st = folder.session.state;
+  st._centinombre = "LIMA";
+  // A district of 2016: the place names in J6, J7 and P8, B7 as the template has it.
+  scope(8);
+  st._cdpto = "15", st._cprov = "01", st._cdist = "01";
+  st.nom_dpto = "LIMA", st.nom_prov = "LIMA", st.nom_dist = "CERCADO";
+  year(2016, {rec("cod_estab=000002345 fecha=2016-03-05 edad=55", {"D90723 D1 ", "DZ276  D1 "})});
+  month(2016, 3);
+  r_inmun_fto_b1_b2(folder.session);
+  SheetListing s = sheet();
+  EXPECT_EQ(codes(s, "M"), std::vector<std::string>{"s:'_150101             ' n:2"});  // co009
+  EXPECT_EQ(s.value("B6"), fmt::format("s:'{}'", st._cperiodo));
+  EXPECT_EQ(s.value("J6"), "s:'LIMA'");
+  EXPECT_EQ(s.value("J7"), "s:'LIMA'");
+  EXPECT_EQ(s.value("P8"), "s:'CERCADO'");
+  EXPECT_EQ(s.value("B7"), "s:'del modelo'");
+  EXPECT_EQ(s.value("B10"), "");
+  EXPECT_EQ(s.value("GM17"), "n:0");
+  EXPECT_EQ(s.value("GN17"), "");
+  for (const char* cell : {"A17", "E17", "GM17"}) EXPECT_TRUE(s.has(cell, kCountFormat)) << cell;
+  const auto has_column = [&](const std::string& w) {
+    return std::any_of(s.columns.begin(), s.columns.end(), [&](const std::string& c) { return c.starts_with(w); });
+  };
+  // The reader joins equal columns: the counts are E to GM, width 6.
+  EXPECT_TRUE(has_column("E:GM width=6.")) << ::testing::PrintToString(s.columns);
+  // A DISA in 2013: the entity in B7, no place names; the same dose counts in co013 (Q).
+  std::filesystem::remove(out());
+  scope(2, "34");
+  year(2013, {rec("cod_estab=000002345 fecha=2013-03-05 edad=55", {"D90723 D1 "})});
+  month(2013, 3);
+  r_inmun_fto_b1_b2(folder.session);
+  s = sheet();
+  EXPECT_EQ(codes(s, "Q"), (std::vector<std::string>{"s:'_3401               ' n:1", "s:'_340102             ' n:1",
+                                                     "s:'_340102 / 2345      ' n:1"}));
+  EXPECT_EQ(s.value("B6"), fmt::format("s:'{}'", st._cperiodo));
+  EXPECT_EQ(s.value("B7"), "s:'LIMA'");
+  EXPECT_EQ(s.value("J6"), "");
+  EXPECT_EQ(s.value("EI17"), "n:0");
+  EXPECT_EQ(s.value("EJ17"), "");
+  EXPECT_TRUE(has_column("E:EI width=6.")) << ::testing::PrintToString(s.columns);
+  EXPECT_FALSE(std::filesystem::exists(folder.datos() / "scan.dbf"));
 }
 
 TEST_F(FormBReportTest, TheResidenceEditionWritesTheCountedResidenceUnits) {

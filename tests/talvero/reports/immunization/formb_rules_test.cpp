@@ -26,6 +26,10 @@ RuleTotals counted(FormBEra era, bool residence, int edad, std::vector<std::stri
                                                {rec("cod_etni=01 edad=" + std::to_string(edad), std::move(slots))}, context));
 }
 
+RuleTotals counted_as(FormBEra era, const std::string& fields, std::vector<std::string> slots, RuleContext context) {
+  return fixtures::nonzero(fixtures::run_rules(formb_plan(era, false), {rec(fields, std::move(slots))}, context));
+}
+
 std::set<std::string> columns_of(const RuleTable& t) {
   std::set<std::string> out;
   for (const CountingRule& r : t.rules) out.insert(r.targets.begin(), r.targets.end());
@@ -99,6 +103,112 @@ TEST(FormBRules, TheResidenceEditionCountsInfluenzaWithoutGroupMarkers) {
   EXPECT_EQ(counted(FormBEra::From2018, true, 165, {"DZ2511 TS "}), (RuleTotals{{"co187", 1}}));
   EXPECT_EQ(counted(FormBEra::From2018, true, 120, {"D90657 DU ", "DZ2511 DU "}), (RuleTotals{{"co170", 2}, {"co187", 1}}));
   EXPECT_EQ(counted(FormBEra::From2018, true, 120, {"D90657 DU ", kComorbid}), (RuleTotals{{"co165", 1}, {"co187", 1}}));
+}
+
+TEST(FormBRules, TotalsOfTheEarlyEras) {
+  const struct {
+    const RuleTable& table;
+    size_t rules, columns;
+    const char* last;
+    std::vector<std::string> idle;
+  } eras[] = {
+      {formb_rules_2013(), 191, 118, "co135",
+       {"co009", "co044", "co059", "co060", "co062", "co063", "co067", "co084", "co085", "co087", "co088", "co092",
+        "co109", "co110", "co112", "co113", "co117"}},
+      {formb_rules_2016(), 279, 190, "co191", {"co106"}},
+  };
+  for (const auto& e : eras) {
+    const std::set<std::string> columns = columns_of(e.table);
+    EXPECT_EQ(e.table.rules.size(), e.rules) << e.last;
+    EXPECT_EQ(columns.size(), e.columns) << e.last;
+    EXPECT_EQ(*columns.rbegin(), e.last);
+    for (const std::string& c : e.idle) EXPECT_FALSE(columns.contains(c)) << c;
+  }
+  EXPECT_EQ(formb_era(2012), FormBEra::Until2013);
+  EXPECT_EQ(formb_era(2013), FormBEra::Until2013);
+  EXPECT_EQ(formb_era(2014), FormBEra::Y2014To2016);
+  EXPECT_EQ(formb_era(2016), FormBEra::Y2014To2016);
+  EXPECT_EQ(formb_era(2017), FormBEra::Y2017);
+}
+
+// Up to 2013 procedure codes hold in a slot of any type and diagnosis codes only in a type D
+// slot; "not Z2061" looks at every slot, "RZ2061    " at a type R one; the newborn hepatitis
+// B dose without a marker moves column with the period's end.
+TEST(FormBRules, RecordsUpTo2013) {
+  const RuleContext april = period(2013, 4, 2013, 4), september = period(2013, 9, 2013, 9), october = period(2013, 10, 2013, 10);
+  const struct {
+    int edad;
+    std::vector<std::string> slots;
+    RuleContext context;
+    RuleTotals expected;
+  } cases[] = {
+      {5, {"P90585 1  "}, april, {{"co002", 1}}},
+      {5, {"PZ232  1  "}, april, {}},
+      {1, {"D90585 D1 "}, april, {}},
+      {1, {"R90585 1  "}, april, {{"co001", 1}}},
+      {1, {"D90744    "}, september, {{"co005", 1}}},
+      {1, {"D90744    "}, october, {{"co004", 1}}},
+      {1, {"D90744    "}, period(2012, 1, 2012, 12), {{"co005", 1}}},
+      {1, {"DZ246     "}, september, {{"co005", 1}}},
+      {1, {"DZ246     "}, october, {{"co005", 1}}},
+      {2, {"D90744 1  "}, april, {{"co006", 1}}},
+      {57, {"D90712 D1 ", "DZ240  D1 "}, april, {{"co010", 2}}},
+      {55, {"D90712 D1 ", "PZ2061 1  "}, april, {}},
+      {55, {"D90713 1  ", "RZ2061    "}, april, {{"co028", 1}}},
+      {55, {"D90713 1  ", "RZ2061 1  "}, april, {}},
+      {104, {"D90707 DA "}, april, {{"co135", 1}}},
+      {104, {"D90707 B2 "}, april, {{"co131", 1}}},
+      {103, {"D90707 BDA"}, april, {{"co106", 1}}},
+      {101, {"DZ274  DA "}, april, {}},
+      {101, {"DZ2511 2  "}, april, {}},
+      {102, {"D90585 B1 "}, april, {}},
+      {102, {"D90585 B1 ", "DZ000  CE "}, april, {{"co082", 1}}},
+      {0, {"D90585 1  "}, april, {}},
+      {80, {"D90585 1  "}, april, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(counted(FormBEra::Until2013, false, c.edad, c.slots, c.context), c.expected)
+        << c.edad << " " << ::testing::PrintToString(c.slots);
+}
+
+// 2014 to 2016: "CE " among the lab values, but the women's "G  " anywhere in the coded-item
+// string; the alternatives of one line count once.
+TEST(FormBRules, RecordsOf2014To2016) {
+  const RuleContext y2015 = period(2015, 1, 2015, 12);
+  const struct {
+    const char* fields;
+    std::vector<std::string> slots;
+    RuleTotals expected;
+  } cases[] = {
+      {"edad=1", {"D90585    ", "DZ232  DU "}, {{"co001", 2}}},
+      {"edad=1", {"D90585    ", "D90585 DU "}, {{"co001", 1}}},
+      {"edad=55", {"D90713 1  "}, {{"co006", 1}}},
+      {"edad=55", {"D90713 1  ", "RZ2061    "}, {{"co024", 1}}},
+      {"edad=55", {"D90713 1  ", "DZ2061    "}, {}},
+      {"edad=55", {"D90713 1  ", "RZ2061 1  "}, {}},
+      {"sexo=F edad=118", {"DZ2781 2  ", "DZ3491 G  "}, {{"co126", 1}}},
+      {"sexo=F edad=118", {"DZ2781 2  "}, {{"co123", 1}}},
+      {"sexo=M edad=118", {"DZ2781 2  ", "DZ3491 G  "}, {{"co141", 1}}},
+      {"sexo=F edad=150", {"DZ2781 2  ", "DZ3491 G  "}, {}},
+      {"sexo=X edad=118", {"DZ2781 2  "}, {}},
+      {"edad=170", {"D90657    "}, {{"co154", 1}}},
+      {"edad=170", {"D90657    ", kComorbid}, {{"co154", 1}}},
+      {"edad=155", {"D90657    "}, {}},
+      {"edad=155", {"D90657    ", kComorbid}, {{"co153", 1}}},
+      {"edad=118", {"D90657 ST "}, {{"co157", 1}}},
+      {"edad=118", {"D90657 DU ", "DZ000  ST "}, {{"co157", 1}}},
+      {"edad=118", {"D90657 ST ", "D90657 DU "}, {{"co157", 1}}},
+      {"edad=120", {"D90708 ST "}, {{"co162", 1}, {"co164", 1}}},
+      {"edad=104", {"D90712 DA "}, {{"co109", 1}}},
+      {"edad=120", {"D90744 1  ", "DZ000  HSH"}, {{"co176", 1}, {"co185", 1}}},
+      {"edad=120", {"D90744 1  ", "DZ000  ST "}, {{"co176", 1}, {"co182", 1}}},
+      {"edad=101", {"D90585 D1 ", "DZ000  CE "}, {{"co050", 1}}},
+      {"edad=101", {"D90585 D1 ", "DCE    1  "}, {}},
+      {"edad=0", {"D90585    ", "D90657    "}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(counted_as(FormBEra::Y2014To2016, c.fields, c.slots, y2015), c.expected)
+        << c.fields << " " << ::testing::PrintToString(c.slots);
 }
 
 }  // namespace
