@@ -113,6 +113,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
     rule.action = source.action;
     rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
+    for (const std::string& code : source.action.codes) rule.action_literals.push_back(add_literal(code));
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
     compile_tests(rule);
@@ -167,8 +168,8 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 }
 
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
-  const bool slot_atom =
-      per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix);
+  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode ||
+                                      p.kind == Kind::Prefix || p.kind == Kind::SlotText);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -177,7 +178,7 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
-  if (p.kind == Kind::Typed || p.kind == Kind::LabAt) atom.literal = add_literal(p.text);
+  if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
   if (p.kind == Kind::LastLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
@@ -287,6 +288,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::LabAt:
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
+        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;  // in the slot, so in the string
         default: break;
       }
       return needs;
@@ -297,7 +299,9 @@ void RulePlan::index_rule(uint32_t number) {
       const Atom& atom = atoms_[rule.atoms[predicate]];
       std::optional<Needs> needs;
       // The slot tested holds the codes of its own predicates, not those of the next slot.
-      if (atom.per_slot && atom.predicate.kind != Kind::NextCode) needs = Needs{.codes = atom.code_keys};
+      // A predicate without codes (a prefix, a text) can't name the slot's code.
+      if (atom.per_slot && atom.predicate.kind != Kind::NextCode && !atom.code_keys.empty())
+        needs = Needs{.codes = atom.code_keys};
       return needs;
     });
     if (in_slot) rule.slot_codes = in_slot->codes;
@@ -412,6 +416,12 @@ double RuleEvaluator::lab_at(uint32_t literal) const {
   return lab_value(record_->lab(start / (reg::kItemLength + 1) + 1));
 }
 
+double RuleEvaluator::own_lab(std::string_view search) const {
+  for (size_t k = 1; k <= reg::kSlots; ++k)
+    if (record_->item(k).substr(1, search.size()) == search) return lab_value(record_->lab(k));
+  return 0;
+}
+
 double RuleEvaluator::lab_value(std::string_view lab) const {
   return plan_.decimal_labs_ ? reg::lab_decimal(lab) : static_cast<double>(reg::lab_whole_number(lab));
 }
@@ -517,6 +527,16 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Establec: holds = holds_letter(p.letters, r.establec()); break;
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
+    case Kind::SlotText:
+      for (size_t k = first; k <= last && !holds; ++k) holds = r.item(k).find(p.text) != std::string_view::npos;
+      break;
+    case Kind::OwnLab: holds = compares(own_lab(p.text), p.compare, p.number); break;
+    case Kind::Activity: {
+      const std::string_view fichafam = r.fichafam();
+      const size_t begin = std::min(fichafam.find_first_not_of(' '), fichafam.size());
+      holds = starts_with_short(fichafam.substr(begin), p.text);
+      break;
+    }
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;
@@ -547,6 +567,15 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (code_[k] != rule.action_code) continue;
       value = lab_value(record_->lab(k));
+      break;
+    }
+  }
+  if (rule.action.kind == RuleAction::Kind::AddOwnLab) value = own_lab(rule.action.code);
+  if (rule.action.kind == RuleAction::Kind::AddOwnLabFirst) {
+    value = 0;
+    for (size_t i = 0; i < rule.action_literals.size(); ++i) {
+      if (literal_stamp_[rule.action_literals[i]] != stamp_) continue;
+      value = own_lab(rule.action.searches[i]);
       break;
     }
   }

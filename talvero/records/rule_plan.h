@@ -80,6 +80,7 @@ class RulePlan {
     RuleAction action;
     uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
+    std::vector<uint32_t> action_literals;  // AddOwnLabFirst: the texts tried, in the automaton
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.
@@ -177,6 +178,8 @@ class RuleEvaluator {
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
   double lab_value(std::string_view lab) const;
+  // The lab value of the first slot whose code begins with `search`; 0 when none does.
+  double own_lab(std::string_view search) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
   const RulePlan& plan_;

@@ -7,6 +7,10 @@
 #include <charconv>
 #include <limits>
 #include <set>
+#include <tuple>
+#include <utility>
+
+#include "register/care_record.h"
 
 namespace vok::talvero {
 namespace {
@@ -98,7 +102,7 @@ class Line {
         return;
       }
     }
-    if (std::string_view("(),:=<>+-%").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
+    if (std::string_view("(),:=<>+-%[]").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
     current_ = {Token::Type::Symbol, std::string(1, c)};
     ++at_;
   }
@@ -134,14 +138,94 @@ int64_t whole(Line& line, const Token& t) {
   return static_cast<int64_t>(t.number);
 }
 
+// "OP N" or "A-B", into from and to.
+void parse_band(Line& line, int64_t& from, int64_t& to) {
+  constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
+  if (line.at(Token::Type::Number)) {
+    from = whole(line, line.take());
+    line.expect_symbol("-");
+    to = whole(line, line.expect(Token::Type::Number, "the band's upper end"));
+    if (to < from) line.fail("the band's ends are the wrong way round");
+    return;
+  }
+  const Compare c = comparison(line);
+  const int64_t n = whole(line, line.expect(Token::Type::Number, "a number"));
+  switch (c) {
+    case Compare::Equal: from = to = n; break;
+    case Compare::Less: from = kLowest, to = n - 1; break;
+    case Compare::LessEqual: from = kLowest, to = n; break;
+    case Compare::Greater: from = n + 1, to = kHighest; break;
+    case Compare::GreaterEqual: from = n, to = kHighest; break;
+    case Compare::NotEqual: line.fail("a band is compared with =, <, <=, > or >=, or given as A-B");
+  }
+}
+
+// A target of a rule as written: a name, and for a band loop the expression of the band's
+// number that follows it in brackets (coefficient * band + constant).
+struct TargetPattern {
+  std::string name;
+  bool expression = false;
+  int64_t coefficient = 0, constant = 0;
+  std::vector<std::string> variables;  // as written, checked against the loop's band
+};
+
 class RuleParser {
  public:
-  RuleParser(Line& line, CountingRule& rule) : line_(line), rule_(rule) {}
+  RuleParser(Line& line, CountingRule& rule, const RuleTable& table) : line_(line), rule_(rule), table_(table) {}
 
-  void parse() {
+  // Parses the line into rule_; a band loop is then expanded into one rule per band.
+  std::vector<CountingRule> parse() {
+    std::vector<TargetPattern> patterns;
     do {
-      rule_.targets.push_back(line_.expect(Token::Type::Word, "a counter or cell name").value);
+      TargetPattern t{line_.expect(Token::Type::Word, "a counter or cell name").value};
+      if (line_.accept(Token::Type::Symbol, "[")) {
+        expression(t);
+        line_.expect_symbol("]");
+      }
+      patterns.push_back(std::move(t));
     } while (line_.accept(Token::Type::Symbol, ","));
+    const RuleBand* loop = nullptr;
+    int64_t first_band = 1, last_band = 0;
+    std::string loop_name;
+    if (line_.accept(Token::Type::Word, "for")) {
+      loop_name = line_.expect(Token::Type::Word, "a band table's name").value;
+      loop = &band_table(loop_name);
+      last_band = static_cast<int64_t>(loop->ranges.size());
+      if (line_.at(Token::Type::Number)) band_numbers(*loop, first_band, last_band);
+    }
+    for (const TargetPattern& t : patterns) {
+      if (!t.expression) continue;
+      if (loop == nullptr) line_.fail(fmt::format("\"{}[...]\" names a band's cell: the rule needs \"for\" and a band", t.name));
+      for (const std::string& v : t.variables)
+        if (v != loop_name && v.size() != 1) line_.fail(fmt::format("\"{}\" is not the band's number", v));
+    }
+    parse_rest();
+    if (loop == nullptr) {
+      for (const TargetPattern& t : patterns) rule_.targets.push_back(t.name);
+      return {rule_};
+    }
+    std::vector<CountingRule> expanded;
+    for (int64_t band = first_band; band <= last_band; ++band) {
+      CountingRule r = rule_;
+      for (const TargetPattern& t : patterns) {
+        const int64_t n = t.coefficient * band + t.constant;
+        if (t.expression && n < 0) line_.fail(fmt::format("\"{}[...]\" is negative for band {}", t.name, band));
+        r.targets.push_back(t.expression ? t.name + std::to_string(n) : t.name);
+      }
+      RulePredicate age;
+      age.kind = Kind::Age;
+      std::tie(age.from, age.to) = loop->ranges[static_cast<size_t>(band - 1)];
+      r.predicates.push_back(age);
+      r.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
+      r.condition.push_back({RuleStep::Op::And});
+      expanded.push_back(std::move(r));
+    }
+    return expanded;
+  }
+
+ private:
+  void parse_rest() {
     if (line_.accept(Token::Type::Word, "per")) {
       if (!line_.accept(Token::Type::Word, "slot")) line_.fail("\"per\" goes with \"slot\"");
       rule_.per_slot = true;
@@ -156,7 +240,134 @@ class RuleParser {
     if (!line_.at(Token::Type::End)) line_.fail(fmt::format("\"{}\" after the end of the rule", line_.peek().value));
   }
 
- private:
+  // A sum of numbers and multiples of the band's number: "2i-1", "8 + gedad", "g".
+  void expression(TargetPattern& t) {
+    t.expression = true;
+    int64_t sign = line_.accept(Token::Type::Symbol, "-") ? -1 : 1;
+    for (;;) {
+      if (line_.at(Token::Type::Number)) {
+        const int64_t n = whole(line_, line_.take());
+        if (line_.at(Token::Type::Word)) {
+          t.variables.push_back(line_.take().value);
+          t.coefficient += sign * n;
+        } else {
+          t.constant += sign * n;
+        }
+      } else if (line_.at(Token::Type::Word)) {
+        t.variables.push_back(line_.take().value);
+        t.coefficient += sign;
+      } else {
+        line_.fail("a number or the band's number expected in the brackets");
+      }
+      if (line_.accept(Token::Type::Symbol, "+")) sign = 1;
+      else if (line_.accept(Token::Type::Symbol, "-")) sign = -1;
+      else break;
+    }
+  }
+
+  const RuleBand& band_table(const std::string& name) {
+    const auto it = table_.bands.find(name);
+    if (it == table_.bands.end()) line_.fail(fmt::format("no band table \"{}\"", name));
+    return it->second;
+  }
+
+  // "A-B" or "N", band numbers of `band`.
+  void band_numbers(const RuleBand& band, int64_t& first, int64_t& last) {
+    first = last = whole(line_, line_.expect(Token::Type::Number, "a band's number"));
+    if (line_.accept(Token::Type::Symbol, "-")) last = whole(line_, line_.expect(Token::Type::Number, "the last band's number"));
+    if (first < 1 || last < first || last > static_cast<int64_t>(band.ranges.size()))
+      line_.fail(fmt::format("the bands are 1 to {}", band.ranges.size()));
+  }
+
+  // The texts of a list's name or of texts in parentheses.
+  std::vector<std::string> text_group() {
+    std::vector<std::string> out;
+    if (line_.accept(Token::Type::Symbol, "(")) {
+      do {
+        line_.accept(Token::Type::Symbol, ",");
+        out.push_back(text("a text"));
+      } while (!line_.accept(Token::Type::Symbol, ")"));
+      return out;
+    }
+    const std::string name = line_.expect(Token::Type::Word, "a list's name or texts in parentheses").value;
+    const auto it = table_.lists.find(name);
+    if (it == table_.lists.end()) line_.fail(fmt::format("no list \"{}\"", name));
+    return it->second;
+  }
+
+  void push_predicate(const RulePredicate& p) {
+    rule_.predicates.push_back(p);
+    rule_.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule_.predicates.size() - 1)});
+  }
+  // The predicates joined by "or".
+  void push_any(const std::vector<RulePredicate>& alternatives) {
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+      push_predicate(alternatives[i]);
+      if (i > 0) rule_.condition.push_back({RuleStep::Op::Or});
+    }
+  }
+
+  // "band NAME A-B": the age ranges of those bands.
+  void band_predicate() {
+    const RuleBand& band = band_table(line_.expect(Token::Type::Word, "a band table's name").value);
+    int64_t first = 0, last = 0;
+    band_numbers(band, first, last);
+    std::vector<RulePredicate> ranges;
+    for (int64_t b = first; b <= last; ++b) {
+      RulePredicate age;
+      age.kind = Kind::Age;
+      std::tie(age.from, age.to) = band.ranges[static_cast<size_t>(b - 1)];
+      ranges.push_back(age);
+    }
+    push_any(ranges);
+  }
+
+  // "any [labs] LIST [with "L" ...]".
+  void any_predicate() {
+    const bool labs = line_.accept(Token::Type::Word, "labs");
+    const std::vector<std::string> texts = text_group();
+    std::vector<std::string> labs_after{""};
+    if (line_.accept(Token::Type::Word, "with")) {
+      labs_after.clear();
+      if (!line_.at(Token::Type::Text)) line_.fail("\"with\" takes lab values in quotes");
+      while (line_.at(Token::Type::Text)) labs_after.push_back(line_.take().value);
+    }
+    std::vector<RulePredicate> alternatives;
+    for (const std::string& t : texts) {
+      for (const std::string& lab : labs_after) {
+        RulePredicate p;
+        p.kind = labs ? Kind::Labs : Kind::Typed;
+        p.text = t + lab;
+        alternatives.push_back(std::move(p));
+      }
+    }
+    push_any(alternatives);
+  }
+
+  // "slot holds "TEXT"" or "slot holds any LIST".
+  void slot_holds() {
+    if (!rule_.per_slot) line_.fail("\"slot holds\" speaks of the slot tested: the rule must be \"per slot\"");
+    std::vector<std::string> texts;
+    if (line_.accept(Token::Type::Word, "any")) texts = text_group();
+    else texts.push_back(text("a text"));
+    std::vector<RulePredicate> alternatives;
+    for (const std::string& t : texts) {
+      if (t.empty() || t.size() > reg::kItemLength) line_.fail(fmt::format("\"{}\" does not fit in a slot's item", t));
+      RulePredicate p;
+      p.kind = Kind::SlotText;
+      p.text = t;
+      alternatives.push_back(std::move(p));
+    }
+    push_any(alternatives);
+  }
+
+  // A search text of an own lab: the leading characters of a code.
+  std::string search_text() {
+    std::string s = text("a code's leading characters in quotes");
+    if (s.empty() || s.size() > 6 || s[0] == ' ') line_.fail(fmt::format("\"{}\" is no code's leading characters", s));
+    return s;
+  }
+
   void condition() {
     conjunction();
     while (line_.accept(Token::Type::Word, "or")) {
@@ -178,10 +389,23 @@ class RuleParser {
     } else if (line_.accept(Token::Type::Symbol, "(")) {
       condition();
       line_.expect_symbol(")");
+    } else if (line_.accept(Token::Type::Word, "band")) {
+      band_predicate();
+    } else if (line_.accept(Token::Type::Word, "any")) {
+      any_predicate();
+    } else if (line_.at(Token::Type::Word, "slot") && slot_holds_follows()) {
+      slot_holds();
     } else {
-      rule_.predicates.push_back(predicate());
-      rule_.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule_.predicates.size() - 1)});
+      push_predicate(predicate());
     }
+  }
+
+  // "slot" then "holds" (not "slot K code").
+  bool slot_holds_follows() {
+    line_.take();
+    if (line_.accept(Token::Type::Word, "holds")) return true;
+    slot_number_taken_ = true;
+    return false;
   }
 
   std::string text(std::string_view what) { return line_.expect(Token::Type::Text, what).value; }
@@ -228,7 +452,7 @@ class RuleParser {
       p.kind = Kind::Code;
       p.type = type_letter();
       codes(p);
-    } else if (line_.accept(Token::Type::Word, "slot")) {
+    } else if (std::exchange(slot_number_taken_, false) || line_.accept(Token::Type::Word, "slot")) {
       p.kind = Kind::SlotCode;
       const int64_t slot = whole(line_, line_.expect(Token::Type::Number, "a slot number"));
       if (slot < 1 || slot > 6) line_.fail(fmt::format("there is no slot {}", slot));
@@ -295,6 +519,16 @@ class RuleParser {
       if (p.letters.empty()) line_.fail("a condition takes its letters (N, C, R)");
     } else if (line_.accept(Token::Type::Word, "true")) {
       p.kind = Kind::True;
+    } else if (line_.accept(Token::Type::Word, "own")) {
+      own_lab_words();
+      p.kind = Kind::OwnLab;
+      p.text = search_text();
+      p.compare = comparison(line_);
+      p.number = line_.expect(Token::Type::Number, "a number").number;
+    } else if (line_.accept(Token::Type::Word, "activity")) {
+      p.kind = Kind::Activity;
+      p.text = text("an activity sheet's six characters in quotes");
+      if (p.text.size() != 6 || p.text.find(' ') != std::string::npos) line_.fail(fmt::format("\"{}\" is no activity sheet's six characters", p.text));
     } else {
       line_.fail(fmt::format("a condition expected, found \"{}\"", line_.peek().value));
     }
@@ -353,26 +587,11 @@ class RuleParser {
   }
 
   // "OP N" or "A-B", into p.from and p.to.
-  void band(RulePredicate& p) {
-    constexpr int64_t kLowest = std::numeric_limits<int64_t>::min();
-    constexpr int64_t kHighest = std::numeric_limits<int64_t>::max();
-    if (line_.at(Token::Type::Number)) {
-      p.from = whole(line_, line_.take());
-      line_.expect_symbol("-");
-      p.to = whole(line_, line_.expect(Token::Type::Number, "the band's upper end"));
-      if (p.to < p.from) line_.fail("the band's ends are the wrong way round");
-      return;
-    }
-    const Compare c = comparison(line_);
-    const int64_t n = whole(line_, line_.expect(Token::Type::Number, "a number"));
-    switch (c) {
-      case Compare::Equal: p.from = p.to = n; break;
-      case Compare::Less: p.from = kLowest, p.to = n - 1; break;
-      case Compare::LessEqual: p.from = kLowest, p.to = n; break;
-      case Compare::Greater: p.from = n + 1, p.to = kHighest; break;
-      case Compare::GreaterEqual: p.from = n, p.to = kHighest; break;
-      case Compare::NotEqual: line_.fail("a band is compared with =, <, <=, > or >=, or given as A-B");
-    }
+  void band(RulePredicate& p) { parse_band(line_, p.from, p.to); }
+
+  void own_lab_words() {
+    if (!line_.accept(Token::Type::Word, "lab") || !line_.accept(Token::Type::Word, "of"))
+      line_.fail("\"own\" goes with \"lab of\"");
   }
 
   void action() {
@@ -384,7 +603,24 @@ class RuleParser {
       return;
     }
     line_.expect_symbol("+");
-    if (line_.at(Token::Type::Number)) {
+    if (line_.accept(Token::Type::Word, "own")) {
+      own_lab_words();
+      if (line_.accept(Token::Type::Word, "first")) {
+        a.kind = RuleAction::Kind::AddOwnLabFirst;
+        a.codes = text_group();
+        for (const std::string& code : text_group()) {
+          line_.accept(Token::Type::Symbol, ",");
+          a.searches.push_back(code);
+        }
+        for (const std::string& s : a.searches)
+          if (s.empty() || s.size() > 6 || s[0] == ' ') line_.fail(fmt::format("\"{}\" is no code's leading characters", s));
+        if (a.codes.size() != a.searches.size())
+          line_.fail(fmt::format("{} texts and {} search texts", a.codes.size(), a.searches.size()));
+      } else {
+        a.kind = RuleAction::Kind::AddOwnLab;
+        a.code = search_text();
+      }
+    } else if (line_.at(Token::Type::Number)) {
       a.kind = RuleAction::Kind::Add;
       a.amount = line_.take().number;
     } else if (line_.accept(Token::Type::Word, "next")) {
@@ -409,6 +645,8 @@ class RuleParser {
 
   Line& line_;
   CountingRule& rule_;
+  const RuleTable& table_;
+  bool slot_number_taken_ = false;  // "slot" read, its number next
 };
 
 }  // namespace
@@ -416,12 +654,25 @@ class RuleParser {
 RuleTableError::RuleTableError(std::string_view table, int line, const std::string& what)
     : std::runtime_error(fmt::format("{}:{}: {}", table, line, what)) {}
 
-RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
+int RuleBand::band_of(int64_t age) const {
+  for (size_t b = 0; b < ranges.size(); ++b)
+    if (ranges[b].first <= age && age <= ranges[b].second) return static_cast<int>(b + 1);
+  return 0;
+}
+
+RuleTable RuleTable::parse(std::string_view name, std::string_view text) { return parse(name, text, RuleTable{}); }
+
+RuleTable RuleTable::parse(std::string_view name, std::string_view text, const RuleTable& shared) {
   RuleTable table;
   table.name = name;
+  table.bands = shared.bands;
+  table.lists = shared.lists;
   std::optional<size_t> stated, stated_targets;
   int stated_line = 0, targets_line = 0;
+  size_t written = 0;  // rules as written, a band loop once
   int number = 0;
+  std::string joined;  // a line that goes on in the next ones
+  int joined_line = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -438,22 +689,56 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         break;
       }
     }
+    const size_t last = content.find_last_not_of(" \t");
+    if (last != std::string_view::npos && content[last] == '\\') {
+      if (joined.empty()) joined_line = number;
+      joined.append(content.substr(0, last)).push_back(' ');
+      if (start <= text.size()) continue;
+      content = {};
+    }
+    int line_number = number;
+    if (!joined.empty()) {
+      joined.append(content);
+      content = joined;
+      line_number = joined_line;
+    }
+    const std::string whole_line(content);
+    joined.clear();
+    content = whole_line;
     if (content.find_first_not_of(" \t") == std::string_view::npos) continue;
-    Line line(name, number, content);
+    Line line(name, line_number, content);
     if (line.accept(Token::Type::Symbol, "%")) {
       const std::string directive = line.expect(Token::Type::Word, "a directive").value;
       if (directive == "rules") {
         stated = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of rules")));
-        stated_line = number;
+        stated_line = line_number;
       } else if (directive == "targets") {
         stated_targets = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of targets")));
-        targets_line = number;
+        targets_line = line_number;
       } else if (directive == "lab") {
         line.expect_symbol("-");
         if (!line.accept(Token::Type::Word, "number")) line.fail("\"%lab-number whole\" or \"%lab-number decimal\"");
         const std::string reading = line.expect(Token::Type::Word, "whole or decimal").value;
         if (reading != "whole" && reading != "decimal") line.fail("lab values are read \"whole\" or \"decimal\"");
         table.decimal_labs = reading == "decimal";
+      } else if (directive == "band") {
+        const std::string band = line.expect(Token::Type::Word, "the band table's name").value;
+        RuleBand& b = table.bands[band];
+        if (!b.ranges.empty()) line.fail(fmt::format("the band table \"{}\" is defined twice", band));
+        while (!line.at(Token::Type::End)) {
+          int64_t from = 0, to = 0;
+          parse_band(line, from, to);
+          b.ranges.emplace_back(from, to);
+        }
+        if (b.ranges.empty()) line.fail("a band table takes its ranges");
+      } else if (directive == "list") {
+        const std::string list = line.expect(Token::Type::Word, "the list's name").value;
+        const auto size = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of texts")));
+        if (table.lists.contains(list)) line.fail(fmt::format("the list \"{}\" is defined twice", list));
+        std::vector<std::string>& texts = table.lists[list];
+        while (line.at(Token::Type::Text)) texts.push_back(line.take().value);
+        if (texts.size() != size)
+          line.fail(fmt::format("the list \"{}\" says {} texts and holds {}", list, size, texts.size()));
       } else {
         line.fail(fmt::format("no directive \"%{}\"", directive));
       }
@@ -461,13 +746,13 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       continue;
     }
     CountingRule rule;
-    rule.line = number;
-    RuleParser(line, rule).parse();
-    table.rules.push_back(std::move(rule));
+    rule.line = line_number;
+    for (CountingRule& r : RuleParser(line, rule, table).parse()) table.rules.push_back(std::move(r));
+    ++written;
   }
-  if (stated && *stated != table.rules.size())
+  if (stated && *stated != written)
     throw RuleTableError(name, stated_line,
-                         fmt::format("the table says {} rules and holds {}", *stated, table.rules.size()));
+                         fmt::format("the table says {} rules and holds {}", *stated, written));
   if (stated_targets) {
     std::set<std::string> targets;
     for (const CountingRule& rule : table.rules) targets.insert(rule.targets.begin(), rule.targets.end());

@@ -48,9 +48,34 @@
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
 // counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
-// "#" starts a comment; blank lines are passed over.
+// "#" starts a comment; blank lines are passed over. A line ending in "\" goes on in the next.
+//
+// Bands, lists and the amounts of a slot's own lab:
+//   %band NAME RANGE ...   an age band table: band 1 is the first range of encoded ages
+//                          (A-B, <=N, >=N, <N, >N, =N), band 2 the next, ...; an age in no
+//                          range lies in no band
+//   %list NAME N "T" ...   a list of N texts (a list of another size does not load)
+//   TARGETS for BAND [A-B] : ...   a band loop: the rule is tried for each band (or bands A
+//                          to B) of BAND and holds only for the record's own band; a target
+//                          written NAME[EXPR] is NAME followed by the value of EXPR for the
+//                          band, EXPR a sum of numbers and multiples of the band's number,
+//                          written with any one letter or the band's name (r2c[2i-1], r1c[8+gedad]);
+//                          the loop is one rule of "%rules", each band's cells targets of "%targets"
+//   band NAME A-B, band NAME N      the record's encoded age lies in those bands of NAME
+//   any [labs] LIST [with "L" ...]  some text of LIST (a list's name, or texts in parentheses)
+//                          occurs in the ";" string (labs: in the lab-value string); with
+//                          "with", some text followed by one of the labs does
+//   slot holds "TEXT", slot holds any LIST   per slot: the slot's 10-character item holds the text
+//   own lab of "S" OP N    the own lab of S (below) compared with N
+//   activity "APP144"      the trimmed fichafam's first six characters are the text, exactly
+//   + own lab of "S"       the lab value of the first slot, in slot order and whatever its
+//                          type, whose code begins with S (blanks included); 0 when none does
+//   + own lab of first CODES SEARCHES   the texts of CODES (a list or texts in parentheses)
+//                          are tried in order; the first that occurs in the ";" string gives
+//                          the own lab of the SEARCHES text at its place; 0 when none occurs
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -92,6 +117,9 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
+    SlotText,     // per slot: the slot's item holds `text`
+    OwnLab,       // the own lab of `text` compared with `number`
+    Activity,     // the trimmed fichafam begins with the six characters of `text`
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -111,9 +139,10 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddOwnLab, AddOwnLabFirst } kind = Kind::Add;
   double amount = 1;  // Add
-  std::string code;   // AddLabOf: the code; AddLabAt: the text
+  std::string code;   // AddLabOf: the code; AddLabAt: the text; AddOwnLab: the search text
+  std::vector<std::string> codes, searches;  // AddOwnLabFirst: the texts tried, each one's search text
 };
 
 struct CountingRule {
@@ -126,14 +155,27 @@ struct CountingRule {
   RuleAction action;
 };
 
+// An age band table of "%band": band n is ranges[n - 1], encoded ages from-to.
+struct RuleBand {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+
+  // The band of encoded age `age`; 0 when no range holds it.
+  int band_of(int64_t age) const;
+};
+
 struct RuleTable {
   std::string name;
-  std::vector<CountingRule> rules;
+  std::vector<CountingRule> rules;  // a band loop as one rule per band
   bool decimal_labs = false;  // "%lab-number decimal"
+  std::map<std::string, RuleBand, std::less<>> bands;                    // "%band"
+  std::map<std::string, std::vector<std::string>, std::less<>> lists;  // "%list"
 
   // Parses `text`; `name` names the table in messages. Throws RuleTableError naming the
   // line of the first mistake, and when "%rules N" disagrees with the rules found.
   static RuleTable parse(std::string_view name, std::string_view text);
+  // The same, the bands and lists of `shared` (a table of directives that several tables
+  // use) known before the table's own.
+  static RuleTable parse(std::string_view name, std::string_view text, const RuleTable& shared);
 };
 
 }  // namespace vok::talvero

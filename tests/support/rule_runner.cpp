@@ -6,14 +6,19 @@
 namespace vok::fixtures {
 
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context) {
-  const talvero::RulePlan plan(talvero::RuleTable::parse("test rules", rules));
+  return run_rules(talvero::RuleTable::parse("test rules", rules), records, context);
+}
+
+RuleTotals run_rules(const talvero::RuleTable& table, const std::vector<Line>& records,
+                     const talvero::RuleContext& context) {
+  const talvero::RulePlan plan(table);
   TempFolder tmp;
-  const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
-  talvero::RecordItems items(table);
+  const dbf::Table year = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
+  talvero::RecordItems items(year);
   talvero::RuleEvaluator evaluator(plan, context);
   std::vector<double> totals(plan.target_count(), 0);
   std::vector<talvero::RuleHit> hits;
-  table.scan([&](const dbf::Row& row) {
+  year.scan([&](const dbf::Row& row) {
     items.load(row);
     hits.clear();
     evaluator.evaluate(items, hits);

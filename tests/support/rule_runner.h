@@ -22,6 +22,9 @@ using RuleTotals = std::map<std::string, double>;
 // temporary folder and counts every record, in order, in the report's `context`. Throws
 // what the parse throws.
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context = {});
+// The same for a table parsed already (one that takes the bands and lists of another).
+RuleTotals run_rules(const talvero::RuleTable& table, const std::vector<Line>& records,
+                     const talvero::RuleContext& context = {});
 
 // The targets of `totals` that are not 0.
 inline RuleTotals nonzero(const RuleTotals& totals) {

@@ -170,3 +170,54 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
 
 }  // namespace
 }  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
+  // Slot 1 holds D1351 with type "P"; the own lab is the first slot whose code begins with
+  // the search text, whatever its type, never a lab read from inside a code.
+  const std::vector<fixtures::Line> record = {rec("fichafam=' APP144X'",
+                                                  {"PD1351 2  ", "DD1351 3  ", "DU502  -1 ", "DK021  4  ", "DXD135 9  ",
+                                                   "DC0009 1C "})};
+  const struct {
+    const char* rule;
+    double total;
+  } cases[] = {
+      {"c: own lab of \"D1351\" = 2", 1},
+      {"c: own lab of \"D135\" > 2", 0},
+      {"c: own lab of \"U502  \" < 0", 1},
+      {"c: \"DD1351 \" => + own lab of \"D1351\"", 2},
+      {"c: true => + own lab of \"C0009\"", 1},  // "1C " reads 1
+      {"c: true => + own lab of \"X9\"", 0},
+      {"c: true => + own lab of first (\"DU502  \" \"DD1351 \") (\"U502  \" \"D1351\")", -1},
+      {"c: true => + own lab of first (\"DX9999 \" \"DD1351 \") (\"X9999\" \"D1351\")", 2},
+      {"c: true => + own lab of first (\"DX9999 \") (\"X9999\")", 0},
+      {"c per slot: slot holds any (\"DD1351 \" \"DK02\") => + lab", 7},
+      {"c per slot: slot holds \"D1351\" => + lab", 5},
+      {"c per slot: slot holds \"DK02\" or code \"U502\" => + lab", 3},
+      {"c: activity \"APP144\"", 1},
+      {"c: activity \"APP14X\"", 0},
+      {"c: any (\"DX\" \"DK021  \") with \"4  \"", 1},
+      {"c: any labs (\"3  \" \"FIN\")", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("%lab-number decimal\n") + c.rule, record).at("c"), c.total) << c.rule;
+  for (const char* fichafam : {"app144", "APP14", "' APP1'"})
+    EXPECT_EQ(run_rules("c: activity \"APP144\"", {rec(std::string("fichafam=") + fichafam)}).at("c"), 0) << fichafam;
+}
+
+TEST(RulePlan, ABandLoopCountsOnlyInTheRecordsOwnBand) {
+  const RuleTable table = RuleTable::parse("t",
+                                           "%band g <=111 112-117 118-129 130-159 >=160\n"
+                                           "c[3g-2] for g: \"DD1310 \"\n"
+                                           "w: band g 2-4 and sex F\n");
+  const fixtures::RuleTotals totals =
+      run_rules(table, {rec("edad=0", {"DD1310 1  "}), rec("edad=117 sexo=M", {"DD1310 1  "}), rec("edad=118 sexo=M", {"DD1310 1  "}),
+                        rec("edad=160 sexo=F", {"DD1310 1  "}), rec("edad=159 sexo=F")});
+  EXPECT_EQ(fixtures::nonzero(totals),
+            (fixtures::RuleTotals{{"c1", 1}, {"c4", 1}, {"c7", 1}, {"c13", 1}, {"w", 1}}));
+}
+
+}  // namespace
+}  // namespace vok::talvero
