@@ -2,6 +2,7 @@
 
 #include "talvero/reports/forms/commands.h"
 #include "talvero/reports/general/commands.h"
+#include "talvero/reports/programmes/commands.h"
 #include "talvero/reports/staff/commands.h"
 
 namespace vok::talvero {
@@ -10,6 +11,7 @@ void add_report_commands(menu::CommandRegistry& commands, Session& session) {
   add_general_report_commands(commands, session);
   add_form_report_commands(commands, session);
   add_staff_report_commands(commands, session);
+  add_programme_report_commands(commands, session);
 }
 
 }  // namespace vok::talvero
