@@ -49,4 +49,14 @@ struct BucalSheet {
 // The sheets of `era`'s layout, in the order they are written.
 std::span<const BucalSheet> bucal_sheets(BucalEra era);
 
+// Calls `visit(array, row, column, to)` for each array cell of the sheet's map, block by
+// block, with the sheet cell it is written to.
+template <class Visit>
+void for_each_mapped_cell(const BucalSheet& sheet, Visit&& visit) {
+  for (const CellBlock& b : sheet.map)
+    for (uint32_t r = b.first_row; r <= b.last_row; ++r)
+      for (uint32_t c = b.first_column; c <= b.last_column; ++c)
+        visit(b.array, r, c, SheetCell{b.to.row + (r - b.first_row), b.to.column + (c - b.first_column)});
+}
+
 }  // namespace vok::talvero

@@ -102,10 +102,9 @@ void OralHealthResults::SendExcelX(workbook::Workbook& book, std::string_view ld
     sheet.set_text(layout.entity.row, layout.entity.column, ldescentidad);
     sheet.set_text(layout.criteria.row, layout.criteria.column, ccriterio);
     if (layout.run_date) sheet.set_text(layout.run_date->row, layout.run_date->column, date);
-    for (const CellBlock& b : layout.map)
-      for (uint32_t r = b.first_row; r <= b.last_row; ++r)
-        for (uint32_t c = b.first_column; c <= b.last_column; ++c)
-          sheet.set_number(b.to.row + (r - b.first_row), b.to.column + (c - b.first_column), cell(b.array, r, c));
+    for_each_mapped_cell(layout, [&](BucalArray array, uint32_t r, uint32_t c, SheetCell to) {
+      sheet.set_number(to.row, to.column, cell(array, r, c));
+    });
   }
 }
 
