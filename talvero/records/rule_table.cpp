@@ -279,6 +279,12 @@ class RuleParser {
       line_.fail(fmt::format("the bands are 1 to {}", band.ranges.size()));
   }
 
+  // "in" and texts in parentheses or a list's name.
+  std::vector<std::string> texts_in() {
+    if (!line_.accept(Token::Type::Word, "in")) line_.fail("\"in\" and texts in parentheses or a list's name expected");
+    return text_group();
+  }
+
   // The texts of a list's name or of texts in parentheses.
   std::vector<std::string> text_group() {
     std::vector<std::string> out;
@@ -322,10 +328,10 @@ class RuleParser {
     push_any(ranges);
   }
 
-  // "any [labs] LIST [with "L" ...]".
+  // "any [labs] in LIST [with "L" ...]".
   void any_predicate() {
     const bool labs = line_.accept(Token::Type::Word, "labs");
-    const std::vector<std::string> texts = text_group();
+    const std::vector<std::string> texts = texts_in();
     std::vector<std::string> labs_after{""};
     if (line_.accept(Token::Type::Word, "with")) {
       labs_after.clear();
@@ -344,11 +350,11 @@ class RuleParser {
     push_any(alternatives);
   }
 
-  // "slot holds "TEXT"" or "slot holds any LIST".
-  void slot_holds() {
-    if (!rule_.per_slot) line_.fail("\"slot holds\" speaks of the slot tested: the rule must be \"per slot\"");
+  // "item contains "TEXT"" or "item contains in LIST".
+  void item_contains() {
+    if (!rule_.per_slot) line_.fail("\"item contains\" speaks of the slot tested: the rule must be \"per slot\"");
     std::vector<std::string> texts;
-    if (line_.accept(Token::Type::Word, "any")) texts = text_group();
+    if (line_.at(Token::Type::Word, "in")) texts = texts_in();
     else texts.push_back(text("a text"));
     std::vector<RulePredicate> alternatives;
     for (const std::string& t : texts) {
@@ -393,18 +399,18 @@ class RuleParser {
       band_predicate();
     } else if (line_.accept(Token::Type::Word, "any")) {
       any_predicate();
-    } else if (line_.at(Token::Type::Word, "slot") && slot_holds_follows()) {
-      slot_holds();
+    } else if (line_.at(Token::Type::Word, "item") && item_contains_follows()) {
+      item_contains();
     } else {
       push_predicate(predicate());
     }
   }
 
-  // "slot" then "holds" (not "slot K code").
-  bool slot_holds_follows() {
+  // "item" then "contains" (not "item D ...").
+  bool item_contains_follows() {
     line_.take();
-    if (line_.accept(Token::Type::Word, "holds")) return true;
-    slot_number_taken_ = true;
+    if (line_.accept(Token::Type::Word, "contains")) return true;
+    item_taken_ = true;
     return false;
   }
 
@@ -452,7 +458,7 @@ class RuleParser {
       p.kind = Kind::Code;
       p.type = type_letter();
       codes(p);
-    } else if (std::exchange(slot_number_taken_, false) || line_.accept(Token::Type::Word, "slot")) {
+    } else if (line_.accept(Token::Type::Word, "slot")) {
       p.kind = Kind::SlotCode;
       const int64_t slot = whole(line_, line_.expect(Token::Type::Number, "a slot number"));
       if (slot < 1 || slot > 6) line_.fail(fmt::format("there is no slot {}", slot));
@@ -472,7 +478,7 @@ class RuleParser {
       p.text = text("the code's leading characters in quotes");
       if (p.text.empty() || p.text.size() > 6 || p.text.find(' ') != std::string::npos)
         line_.fail(fmt::format("\"{}\" is no code's leading characters", p.text));
-    } else if (line_.accept(Token::Type::Word, "item")) {
+    } else if (std::exchange(item_taken_, false) || line_.accept(Token::Type::Word, "item")) {
       p.kind = Kind::Item;
       p.type = type_letter();
       if (p.type == ' ') line_.fail("an item begins with its type letter D, P or R");
@@ -607,11 +613,9 @@ class RuleParser {
       own_lab_words();
       if (line_.accept(Token::Type::Word, "first")) {
         a.kind = RuleAction::Kind::AddOwnLabFirst;
-        a.codes = text_group();
-        for (const std::string& code : text_group()) {
-          line_.accept(Token::Type::Symbol, ",");
-          a.searches.push_back(code);
-        }
+        a.codes = texts_in();
+        if (!line_.accept(Token::Type::Word, "at")) line_.fail("\"own lab of first in ...\" goes on with \"at\" and the search texts");
+        a.searches = text_group();
         for (const std::string& s : a.searches)
           if (s.empty() || s.size() > 6 || s[0] == ' ') line_.fail(fmt::format("\"{}\" is no code's leading characters", s));
         if (a.codes.size() != a.searches.size())
@@ -646,7 +650,7 @@ class RuleParser {
   Line& line_;
   CountingRule& rule_;
   const RuleTable& table_;
-  bool slot_number_taken_ = false;  // "slot" read, its number next
+  bool item_taken_ = false;  // "item" read, its type letter next
 };
 
 }  // namespace
@@ -734,6 +738,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
       } else if (directive == "list") {
         const std::string list = line.expect(Token::Type::Word, "the list's name").value;
         const auto size = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of texts")));
+        line.expect_symbol(":");
         if (table.lists.contains(list)) line.fail(fmt::format("the list \"{}\" is defined twice", list));
         std::vector<std::string>& texts = table.lists[list];
         while (line.at(Token::Type::Text)) texts.push_back(line.take().value);

@@ -54,7 +54,7 @@
 //   %band NAME RANGE ...   an age band table: band 1 is the first range of encoded ages
 //                          (A-B, <=N, >=N, <N, >N, =N), band 2 the next, ...; an age in no
 //                          range lies in no band
-//   %list NAME N "T" ...   a list of N texts (a list of another size does not load)
+//   %list NAME N: "T" ...  a list of N texts (a list of another size does not load)
 //   TARGETS for BAND [A-B] : ...   a band loop: the rule is tried for each band (or bands A
 //                          to B) of BAND and holds only for the record's own band; a target
 //                          written NAME[EXPR] is NAME followed by the value of EXPR for the
@@ -62,17 +62,19 @@
 //                          written with any one letter or the band's name (r2c[2i-1], r1c[8+gedad]);
 //                          the loop is one rule of "%rules", each band's cells targets of "%targets"
 //   band NAME A-B, band NAME N      the record's encoded age lies in those bands of NAME
-//   any [labs] LIST [with "L" ...]  some text of LIST (a list's name, or texts in parentheses)
-//                          occurs in the ";" string (labs: in the lab-value string); with
-//                          "with", some text followed by one of the labs does
-//   slot holds "TEXT", slot holds any LIST   per slot: the slot's 10-character item holds the text
+//   any [labs] in LIST [with "L" ...]   some text of LIST (a list's name, or texts in
+//                          parentheses) occurs in the ";" string (labs: in the lab-value
+//                          string); with "with", some text followed by one of the labs does
+//   item contains "TEXT", item contains in LIST   per slot: the slot's 10-character item
+//                          holds the text (one of the texts)
 //   own lab of "S" OP N    the own lab of S (below) compared with N
 //   activity "APP144"      the trimmed fichafam's first six characters are the text, exactly
 //   + own lab of "S"       the lab value of the first slot, in slot order and whatever its
 //                          type, whose code begins with S (blanks included); 0 when none does
-//   + own lab of first CODES SEARCHES   the texts of CODES (a list or texts in parentheses)
-//                          are tried in order; the first that occurs in the ";" string gives
-//                          the own lab of the SEARCHES text at its place; 0 when none occurs
+//   + own lab of first in CODES at SEARCHES   the texts of CODES (a list or texts in
+//                          parentheses) are tried in order; the first that occurs in the ";"
+//                          string gives the own lab of the SEARCHES text at its place; 0 when
+//                          none occurs
 
 #include <cstdint>
 #include <map>

@@ -190,16 +190,16 @@ TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
       {"c: \"DD1351 \" => + own lab of \"D1351\"", 2},
       {"c: true => + own lab of \"C0009\"", 1},  // "1C " reads 1
       {"c: true => + own lab of \"X9\"", 0},
-      {"c: true => + own lab of first (\"DU502  \" \"DD1351 \") (\"U502  \" \"D1351\")", -1},
-      {"c: true => + own lab of first (\"DX9999 \" \"DD1351 \") (\"X9999\" \"D1351\")", 2},
-      {"c: true => + own lab of first (\"DX9999 \") (\"X9999\")", 0},
-      {"c per slot: slot holds any (\"DD1351 \" \"DK02\") => + lab", 7},
-      {"c per slot: slot holds \"D1351\" => + lab", 5},
-      {"c per slot: slot holds \"DK02\" or code \"U502\" => + lab", 3},
+      {"c: true => + own lab of first in (\"DU502  \" \"DD1351 \") at (\"U502  \" \"D1351\")", -1},
+      {"c: true => + own lab of first in (\"DX9999 \" \"DD1351 \") at (\"X9999\" \"D1351\")", 2},
+      {"c: true => + own lab of first in (\"DX9999 \") at (\"X9999\")", 0},
+      {"c per slot: item contains in (\"DD1351 \" \"DK02\") => + lab", 7},
+      {"c per slot: item contains \"D1351\" => + lab", 5},
+      {"c per slot: item contains \"DK02\" or code \"U502\" => + lab", 3},
       {"c: activity \"APP144\"", 1},
       {"c: activity \"APP14X\"", 0},
-      {"c: any (\"DX\" \"DK021  \") with \"4  \"", 1},
-      {"c: any labs (\"3  \" \"FIN\")", 1},
+      {"c: any in (\"DX\" \"DK021  \") with \"4  \"", 1},
+      {"c: any labs in (\"3  \" \"FIN\")", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(run_rules(std::string("%lab-number decimal\n") + c.rule, record).at("c"), c.total) << c.rule;

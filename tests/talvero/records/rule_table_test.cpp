@@ -83,13 +83,13 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
 TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
   const RuleTable shared = RuleTable::parse("shared.rules",
                                             "%band b <=111 112-117 118-129   # three bands\n"
-                                            "%list two 2 \"DD1310 \" \\\n"
+                                            "%list two 2: \"DD1310 \" \\\n"
                                             "            \"DU510  \"\n");
   const RuleTable t = RuleTable::parse("t.rules",
                                        "%rules 2\n"
                                        "%targets 6\n"
-                                       "r1c[2i-1], r1t for b: any two with \"1  \" \"2  \"\n"
-                                       "r2c[8 + b] for b 2-3 per slot: slot holds any (\"DK02\") => + own lab of \"K02\"\n",
+                                       "r1c[2i-1], r1t for b: any in two with \"1  \" \"2  \"\n"
+                                       "r2c[8 + b] for b 2-3 per slot: item contains in (\"DK02\") => + own lab of \"K02\"\n",
                                        shared);
   EXPECT_EQ(shared.bands.at("b").band_of(0), 1);
   EXPECT_EQ(shared.bands.at("b").band_of(117), 2);
@@ -115,18 +115,18 @@ TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
 
 TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
   const Mistake cases[] = {
-      {"%list l 3 \"A\" \\\n \"B\"", "t.rules:1: the list \"l\" says 3 texts and holds 2"},
+      {"%list l 3: \"A\" \\\n \"B\"", "t.rules:1: the list \"l\" says 3 texts and holds 2"},
       {"%band b 1-5\n%band b 6-7", "t.rules:2: the band table \"b\" is defined twice"},
       {"c[i] for x: true", "t.rules:1: no band table \"x\""},
       {"c[i]: true", "t.rules:1: \"c[...]\" names a band's cell"},
       {"%band b 1-5\nc[2j + kk] for b: true", "t.rules:2: \"kk\" is not"},
       {"%band b 1-5\nc for b 2: true", "t.rules:2: the bands are 1 to 1"},
       {"%band b 1-5\nc: band b 0", "t.rules:2: the bands are 1 to 1"},
-      {"c: any nolist", "t.rules:1: no list \"nolist\""},
-      {"c: slot holds \"DK02\"", "t.rules:1: \"slot holds\" speaks of the slot tested"},
+      {"c: any in nolist", "t.rules:1: no list \"nolist\""},
+      {"c: item contains \"DK02\"", "t.rules:1: \"item contains\" speaks of the slot tested"},
       {"c: activity \"APP14 \"", "t.rules:1: \"APP14 \" is no activity sheet's"},
       {"c: own lab of \" D1\" > 0", "t.rules:1: \" D1\" is no code's leading characters"},
-      {"c: true => + own lab of first (\"DD1351 \" \"DU502  \") (\"D1351\")", "t.rules:1: 2 texts and 1 search"},
+      {"c: true => + own lab of first in (\"DD1351 \" \"DU502  \") at (\"D1351\")", "t.rules:1: 2 texts and 1 search"},
   };
   expect_mistakes(cases);
 }
