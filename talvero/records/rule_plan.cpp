@@ -88,7 +88,9 @@ struct Needs {
   std::vector<uint64_t> codes;
   std::vector<uint32_t> literals;
   std::vector<uint32_t> other_texts;  // atoms
-  size_t size() const { return codes.size() + literals.size() + other_texts.size(); }
+  // What indexing by these costs: a test of the lab-value or untyped string is made for
+  // every record, and a lab marker ("TA ", "G  ") is common, where codes and texts are rare.
+  size_t cost() const { return codes.size() + literals.size() + 64 * other_texts.size(); }
   void add(const Needs& other) {
     codes.insert(codes.end(), other.codes.begin(), other.codes.end());
     literals.insert(literals.end(), other.literals.begin(), other.literals.end());
@@ -175,10 +177,26 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
-  for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
+  if (p.kind != Kind::AnyTyped)
+    for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  if (p.kind == Kind::AnyTyped) {
+    for (const std::string& text : p.codes) {
+      // A text of 10 characters without ";" can only be a slot's whole item.
+      const bool whole_item = text.size() == reg::kItemLength && text.find(';') == std::string::npos &&
+                              (text[0] == 'D' || text[0] == 'P' || text[0] == 'R') &&
+                              text.substr(1, reg::kCodeLength) != "      ";
+      if (!whole_item) {
+        atom.literals.push_back(add_literal(text));
+        continue;
+      }
+      Atom::WholeItem item{code_key(std::string_view(text).substr(1, reg::kCodeLength)), text[0], {}};
+      std::copy_n(text.data() + 1 + reg::kCodeLength, reg::kLabLength, item.lab);
+      atom.items.push_back(item);
+    }
+  }
   if (p.kind == Kind::LastLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
@@ -254,7 +272,7 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
     stack.pop_back();
     std::optional<Needs>& left = stack.back();
     if (step.op == RuleStep::Op::And) {
-      if (!left || (right && right->size() < left->size())) left = std::move(right);
+      if (!left || (right && right->cost() < left->cost())) left = std::move(right);
     } else if (left && right) {
       left->add(*right);
     } else {
@@ -289,6 +307,12 @@ void RulePlan::index_rule(uint32_t number) {
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
         case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;  // in the slot, so in the string
+        case Kind::AnyTyped: {
+          Needs any{.literals = atom.literals};
+          for (const Atom::WholeItem& item : atom.items) any.codes.push_back(item.code);
+          needs = std::move(any);
+          break;
+        }
         default: break;
       }
       return needs;
@@ -531,6 +555,19 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       for (size_t k = first; k <= last && !holds; ++k) holds = r.item(k).find(p.text) != std::string_view::npos;
       break;
     case Kind::OwnLab: holds = compares(own_lab(p.text), p.compare, p.number); break;
+    case Kind::AnyTyped:
+      for (const uint32_t literal : atom.literals) {
+        if (literal_stamp_[literal] != stamp_) continue;
+        holds = true;
+        break;
+      }
+      for (size_t k = 1; k <= reg::kSlots && !holds; ++k)
+        for (const RulePlan::Atom::WholeItem& item : atom.items)
+          if (code_[k] == item.code && type_[k] == item.type && same_lab(r.lab(k).data(), item.lab)) {
+            holds = true;
+            break;
+          }
+      break;
     case Kind::Activity: {
       const std::string_view fichafam = r.fichafam();
       const size_t begin = std::min(fichafam.find_first_not_of(' '), fichafam.size());

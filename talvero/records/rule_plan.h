@@ -57,6 +57,15 @@ class RulePlan {
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
     std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
+    std::vector<uint32_t> literals;  // AnyTyped: its texts' numbers in the automaton
+    // AnyTyped: its whole items (10-character texts), found among the slots' codes, which
+    // keeps them out of the automaton: a slot's code as code_key(), its type and lab value.
+    struct WholeItem {
+      uint64_t code;
+      char type;
+      char lab[3];
+    };
+    std::vector<WholeItem> items;
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
     // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
     bool decided_by_slots = false;

@@ -213,11 +213,12 @@ class RuleParser {
         if (t.expression && n < 0) line_.fail(fmt::format("\"{}[...]\" is negative for band {}", t.name, band));
         r.targets.push_back(t.expression ? t.name + std::to_string(n) : t.name);
       }
+      // The band's ages are tested first: most records fail there.
       RulePredicate age;
       age.kind = Kind::Age;
       std::tie(age.from, age.to) = loop->ranges[static_cast<size_t>(band - 1)];
       r.predicates.push_back(age);
-      r.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
+      r.condition.insert(r.condition.begin(), {RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
       r.condition.push_back({RuleStep::Op::And});
       expanded.push_back(std::move(r));
     }
@@ -339,14 +340,21 @@ class RuleParser {
       while (line_.at(Token::Type::Text)) labs_after.push_back(line_.take().value);
     }
     std::vector<RulePredicate> alternatives;
+    RulePredicate any;  // the texts of the ";" string as one predicate, known once a record
+    any.kind = Kind::AnyTyped;
     for (const std::string& t : texts) {
       for (const std::string& lab : labs_after) {
+        if (!labs) {
+          any.codes.push_back(t + lab);
+          continue;
+        }
         RulePredicate p;
-        p.kind = labs ? Kind::Labs : Kind::Typed;
+        p.kind = Kind::Labs;
         p.text = t + lab;
         alternatives.push_back(std::move(p));
       }
     }
+    if (!labs) alternatives.push_back(std::move(any));
     push_any(alternatives);
   }
 

@@ -122,6 +122,7 @@ struct RulePredicate {
     SlotText,     // per slot: the slot's item holds `text`
     OwnLab,       // the own lab of `text` compared with `number`
     Activity,     // the trimmed fichafam begins with the six characters of `text`
+    AnyTyped,     // one of `codes` (texts) occurs in the ";" string
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

@@ -199,6 +199,8 @@ TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
       {"c: activity \"APP144\"", 1},
       {"c: activity \"APP14X\"", 0},
       {"c: any in (\"DX\" \"DK021  \") with \"4  \"", 1},
+      {"c: any in (\"DK021  \" \"DD1351 \") with \"2  \"", 0},  // whole items: type, code and lab
+      {"c: any in (\"PD1351 \") with \"1  \" \"2  \"", 1},
       {"c: any labs in (\"3  \" \"FIN\")", 1},
   };
   for (const auto& c : cases)

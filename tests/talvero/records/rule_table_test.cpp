@@ -100,14 +100,15 @@ TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
   EXPECT_EQ(targets(2), (std::vector<std::string>{"r1c5", "r1t"}));
   EXPECT_EQ(targets(3), (std::vector<std::string>{"r2c10"}));
   EXPECT_EQ(targets(4), (std::vector<std::string>{"r2c11"}));
-  // The list's texts with each lab, joined by "or", then the band's ages.
+  // The list's texts with each lab as one predicate; the band's ages tested first.
   const CountingRule& first = t.rules[0];
-  ASSERT_EQ(first.predicates.size(), 5u);
-  EXPECT_EQ(first.predicates[0].text, "DD1310 1  ");
-  EXPECT_EQ(first.predicates[3].text, "DU510  2  ");
-  EXPECT_EQ(first.predicates[4].kind, RulePredicate::Kind::Age);
-  EXPECT_EQ(first.predicates[4].to, 111);
-  EXPECT_EQ(t.rules[1].predicates[4].from, 112);
+  ASSERT_EQ(first.predicates.size(), 2u);
+  EXPECT_EQ(first.predicates[0].codes,
+            (std::vector<std::string>{"DD1310 1  ", "DD1310 2  ", "DU510  1  ", "DU510  2  "}));
+  EXPECT_EQ(first.predicates[1].kind, RulePredicate::Kind::Age);
+  EXPECT_EQ(first.predicates[1].to, 111);
+  EXPECT_EQ(first.condition[0].predicate, 1u);
+  EXPECT_EQ(t.rules[1].predicates[1].from, 112);
   EXPECT_EQ(first.line, 3);
   EXPECT_EQ(t.rules[4].predicates[1].from, 118);
   EXPECT_EQ(t.rules[4].action.kind, RuleAction::Kind::AddOwnLab);
