@@ -69,6 +69,9 @@ bool one_of(std::string_view field, const std::vector<std::string>& texts) {
 }
 
 // Two lab values of 3 characters are equal.
+constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
+static_assert(sizeof kBlankItem == reg::kItemLength + 1);
+
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 bool compares(double value, Compare compare, double number) {
@@ -90,7 +93,7 @@ struct Needs {
   std::vector<uint32_t> other_texts;  // atoms
   // What indexing by these costs: a test of the lab-value or untyped string is made for
   // every record, and a lab marker ("TA ", "G  ") is common, where codes and texts are rare.
-  size_t cost() const { return codes.size() + literals.size() + 64 * other_texts.size(); }
+  size_t cost() const { return codes.size() + literals.size() + 1000 * other_texts.size(); }
   void add(const Needs& other) {
     codes.insert(codes.end(), other.codes.begin(), other.codes.end());
     literals.insert(literals.end(), other.literals.begin(), other.literals.end());
@@ -133,6 +136,13 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
   for (uint32_t a = 0; a < atoms_.size(); ++a) {
     Atom& atom = atoms_[a];
     const RulePredicate& p = atom.predicate;
+    // So is a list of whole items.
+    if (p.kind == Kind::AnyTyped && atom.literals.empty() && !atom.items.empty()) {
+      atom.decided_by_slots = true;
+      for (const Atom::WholeItem& item : atom.items)
+        by_code_[item.code].decided.push_back({a, item.type, true, {item.lab[0], item.lab[1], item.lab[2]}});
+      continue;
+    }
     if (atom.per_slot || (p.kind != Kind::Code && p.kind != Kind::Item)) continue;
     // The record's blank codes are not read so; a predicate on a blank code is worked out.
     if (std::find(atom.code_keys.begin(), atom.code_keys.end(), code_key("      ")) != atom.code_keys.end()) continue;
@@ -362,6 +372,8 @@ void RulePlan::build_automaton() {
     return;
   }
 #endif
+  for (const std::string& text : literals_)
+    blank_texts_ = blank_texts_ || (text.find(';') == std::string::npos && text.find_first_not_of(' ') == std::string::npos);
   for (const std::string& text : literals_)
     for (const char c : text)
       if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
@@ -649,9 +661,12 @@ void RuleEvaluator::run_automaton() {
   // so running it too finds nothing more than skipping it would.
   std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
   const char* coded = record_->coded().data();
+  // The items after the last filled one are blank: they are run only for a text of blanks.
+  size_t items = reg::kSlots;
+  while (!plan_.blank_texts_ && items > 0 && !filled_[items]) --items;
   for (size_t i = 0; i < reg::kItemLength; ++i) {
     bool any_output = false;
-    for (size_t k = 0; k < reg::kSlots; ++k) {
+    for (size_t k = 0; k < items; ++k) {
       const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
       at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
       any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
@@ -714,7 +729,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const std::string_view item = record.item(k);
     code_[k] = slot_code_key(item.data() + 1);
     type_[k] = item[0];
-    filled_[k] = !dbf::is_blank(item);
+    filled_[k] = std::memcmp(item.data(), kBlankItem, reg::kItemLength) != 0;
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);

@@ -149,6 +149,7 @@ class RulePlan {
   // too when a text is all blanks); a text with ";" is sought in the whole string.
   std::vector<std::string> literals_;
   std::vector<uint32_t> across_items_;  // literals with ";"
+  bool blank_texts_ = false;            // a literal without ";" is all blanks
   // When the texts without ";" are few, each is sought on its own by its first two bytes,
   // sixteen places of the string at a time, in place of the automaton.
   struct FewText {

@@ -30,16 +30,20 @@ bool in_map(BucalEra era, const BucalCell& cell) {
   return false;
 }
 
-// The compiled plan of each era, made once per program run.
+// The compiled plan of each era, made once per program run when the era first runs.
 const RulePlan& bucal_plan(BucalEra era) {
-  static const RulePlan before_2016(bucal_rule_table(BucalEra::Before2016));
-  static const RulePlan year_2016(bucal_rule_table(BucalEra::Year2016));
-  static const RulePlan from_2017(bucal_rule_table(BucalEra::From2017));
   switch (era) {
-    case BucalEra::Before2016: return before_2016;
-    case BucalEra::Year2016: return year_2016;
+    case BucalEra::Before2016: {
+      static const RulePlan before_2016(bucal_rule_table(BucalEra::Before2016));
+      return before_2016;
+    }
+    case BucalEra::Year2016: {
+      static const RulePlan year_2016(bucal_rule_table(BucalEra::Year2016));
+      return year_2016;
+    }
     case BucalEra::From2017: break;
   }
+  static const RulePlan from_2017(bucal_rule_table(BucalEra::From2017));
   return from_2017;
 }
 
