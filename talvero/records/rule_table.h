@@ -75,6 +75,8 @@
 //                          parentheses) are tried in order; the first that occurs in the ";"
 //                          string gives the own lab of the SEARCHES text at its place; 0 when
 //                          none occurs
+// Bands and lists that several tables use stand in a table of directives of their own, read
+// before each of them (parse() with `shared`; in CMake, vok_rule_tables(... WITH shared.rules)).
 
 #include <cstdint>
 #include <map>
