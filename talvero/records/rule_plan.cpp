@@ -128,6 +128,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
       rule.targets.push_back(it->second);
     }
     rules_.push_back(std::move(rule));
+    rule_ages_.emplace_back(source.band_from, source.band_to);
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
   }
   build_automaton();
@@ -639,6 +640,9 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
   for (const uint32_t rule : rules) {
     if (rule_stamp_[rule] == stamp_) continue;
+    // A band loop's rule of another band than the record's is passed over untested.
+    const auto& [from, to] = plan_.rule_ages_[rule];
+    if (edad_ < from || edad_ > to) continue;
     rule_stamp_[rule] = stamp_;
     candidates_[candidate_count_++] = rule;
   }
@@ -723,6 +727,7 @@ void RuleEvaluator::find_few_texts() {}
 
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
+  edad_ = record.edad();
   ++stamp_;
   static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {

@@ -143,6 +143,8 @@ class RulePlan {
   std::vector<std::vector<uint32_t>> by_literal_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
+  // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
+  std::vector<std::pair<int64_t, int64_t>> rule_ages_;
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones
@@ -195,6 +197,7 @@ class RuleEvaluator {
   const RulePlan& plan_;
   RuleContext context_;
   const RecordItems* record_ = nullptr;
+  int64_t edad_ = 0;  // the record's encoded age
   // The loaded record's slots, read once: code as a number of its bytes, type, filled.
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};

@@ -217,6 +217,8 @@ class RuleParser {
       RulePredicate age;
       age.kind = Kind::Age;
       std::tie(age.from, age.to) = loop->ranges[static_cast<size_t>(band - 1)];
+      r.band_from = age.from;
+      r.band_to = age.to;
       r.predicates.push_back(age);
       r.condition.insert(r.condition.begin(), {RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
       r.condition.push_back({RuleStep::Op::And});

@@ -152,6 +152,9 @@ struct RuleAction {
 
 struct CountingRule {
   int line = 0;  // in the table's text, for messages
+  // A band loop's rule: the encoded ages of its band, also tested in its condition; a plan
+  // passes over the rule for a record of another age without testing it.
+  int64_t band_from = INT64_MIN, band_to = INT64_MAX;
   std::vector<std::string> targets;
   bool per_slot = false;
   bool first_slot_only = false;  // "first slot": per_slot, acting for the first slot that passes
