@@ -137,7 +137,14 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
   for (uint32_t a = 0; a < atoms_.size(); ++a) {
     Atom& atom = atoms_[a];
     const RulePredicate& p = atom.predicate;
-    // So is a list of whole items.
+    // A list of texts holds once one of them is found.
+    if (p.kind == Kind::AnyTyped && atom.items.empty()) {
+      atom.decided_by_texts = true;
+      literal_atoms_.resize(literals_.size());
+      for (const uint32_t literal : atom.literals) literal_atoms_[literal].push_back(a);
+      continue;
+    }
+    // So is a list of whole items as the codes are read.
     if (p.kind == Kind::AnyTyped && atom.literals.empty() && !atom.items.empty()) {
       atom.decided_by_slots = true;
       for (const Atom::WholeItem& item : atom.items)
@@ -467,7 +474,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   const RulePlan::Atom& atom = plan_.atoms_[number];
   if (!atom.per_slot || slot == 0) {
     if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
-    if (atom.decided_by_slots) {  // no slot holds one of its codes
+    if (atom.decided_by_slots || atom.decided_by_texts) {  // no slot holds one of its codes, no text is found
       atom_stamp_[number] = stamp_;
       atom_value_[number] = 0;
       return false;
@@ -657,6 +664,11 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
   add_candidates(plan_.by_literal_[literal]);
+  if (literal < plan_.literal_atoms_.size())
+    for (const uint32_t atom : plan_.literal_atoms_[literal]) {
+      atom_stamp_[atom] = stamp_;
+      atom_value_[atom] = 1;
+    }
 }
 
 void RuleEvaluator::run_automaton() {

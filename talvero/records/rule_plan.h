@@ -69,6 +69,8 @@ class RulePlan {
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
     // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
     bool decided_by_slots = false;
+    // Worked out as the record's texts are found (literal_atoms_): not known by then, it fails.
+    bool decided_by_texts = false;
   };
   // One test of a condition as the plan runs it: the atom tested, and where to go on when
   // it holds and when it does not (another test, or kHolds / kFails).
@@ -141,6 +143,8 @@ class RulePlan {
     }
   }
   std::vector<std::vector<uint32_t>> by_literal_;
+  // Per text, the lists of texts (AnyTyped atoms) that hold once it is found.
+  std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
   // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
