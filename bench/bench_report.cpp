@@ -5,11 +5,13 @@
 //
 // Lays out a program folder with the catalogs of a synthetic register, a year care table of
 // RECORDS records and the diagnosis table the import makes of it (written once, kept
-// between runs), and a second year of RECORDS / 10 records. Times a warm plain read() of
-// each large table, then each report (r_gene11 A, r_gene13 A, r_gene16 B, r_gene15 A and
-// r_prof 10901 over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
+// between runs, and only when a chosen report reads it), and a second year of RECORDS / 10
+// records. Times a warm plain read() of each large table, then each report (r_gene11 A,
+// r_gene13 A, r_gene16 B, r_gene15 A, r_prof 10901, r_inmun_fto, r_inmun_ve_fto,
+// r_ocular_fto and r_ninno_fto over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
 // diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
-// prints each as a ratio to its table's read (target: at most 3) with the report's peak
+// the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
+// once; and prints each as a ratio to its table's read (target: at most 3) with the report's peak
 // memory, next to its peak over the small year (the peak must not grow with the records).
 
 #include <fmt/format.h>
@@ -34,9 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vok::bench::Clock;
-using vok::bench::plain_read;
-using vok::bench::seconds_since;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
@@ -45,15 +44,7 @@ using vok::bench::Run;
 
 // Runs talvero-batch with `args`, its output discarded; the wall time and the child's peak
 // resident memory.
-Run batch(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {VOK_TALVERO_BATCH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  try {
-    return vok::bench::run_timed(argv);
-  } catch (const std::runtime_error&) {
-    throw std::runtime_error(fmt::format("talvero-batch {} failed", fmt::join(args, " ")));
-  }
-}
+Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
 Run best_of(const std::vector<std::string>& args, const std::function<void()>& before_each) {
   Run best{1e300, 0};
@@ -95,25 +86,19 @@ void keep_diagnosis_table(const fs::path& care, const fs::path& path) {
 struct Report {
   const char* module;
   const char* argument;
-  bool diagnoses;  // scans the diagnosis table, not the care table
+  bool diagnoses;      // scans the diagnosis table, not the care table
+  bool scoped = true;  // false: reads the whole year whatever the scope, so runs at one scope
 };
 
 constexpr Report kReports[] = {
     {"r_gene11", "A", false}, {"r_gene13", "A", false},    {"r_gene16", "B", false},
     {"r_gene15", "A", false}, {"r_prof", "10901", false},  {"r_morb", "10301", true},
     {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
+    {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
+    {"r_ninno_fto", "", false}, {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
 };
 
-double warm_read(const fs::path& table) {
-  plain_read(table);  // the page cache holds the table, as it does for every run below
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) {
-    const auto start = Clock::now();
-    plain_read(table);
-    best = std::min(best, seconds_since(start));
-  }
-  return best;
-}
+double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }
 
 }  // namespace
 
@@ -127,17 +112,28 @@ int main(int argc, char** argv) {
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
     bench::keep_year_table(large, 2019, records);
     bench::keep_year_table(small, 2018, records / 10);
-    const fs::path large_cod = program / "2019" / "cod_2019.dbf", small_cod = program / "2018" / "cod_2018.dbf";
-    keep_diagnosis_table(large, large_cod);
-    keep_diagnosis_table(small, small_cod);
     std::vector<std::string> only;
     for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
+    const auto chosen = [&](const Report& r) {
+      return only.empty() || std::find(only.begin(), only.end(), r.module) != only.end();
+    };
+    // The diagnosis tables are written only when a chosen report reads them.
+    const bool diagnoses = std::any_of(std::begin(kReports), std::end(kReports),
+                                       [&](const Report& r) { return r.diagnoses && chosen(r); });
+    const fs::path large_cod = program / "2019" / "cod_2019.dbf", small_cod = program / "2018" / "cod_2018.dbf";
+    if (diagnoses) {
+      keep_diagnosis_table(large, large_cod);
+      keep_diagnosis_table(small, small_cod);
+    }
 
     const double care_read = warm_read(large);
     fmt::print("plain read of {} ({} records): {:.3f} s\n", large.filename().string(), records, care_read);
-    const double cod_read = warm_read(large_cod);
-    fmt::print("plain read of {} ({} rows): {:.3f} s\n", large_cod.filename().string(),
-               dbf::Table::open(large_cod, dbf::Access::ReadOnly).record_count(), cod_read);
+    double cod_read = 0;
+    if (diagnoses) {
+      cod_read = warm_read(large_cod);
+      fmt::print("plain read of {} ({} rows): {:.3f} s\n", large_cod.filename().string(),
+                 dbf::Table::open(large_cod, dbf::Access::ReadOnly).record_count(), cod_read);
+    }
 
     const auto report = [&](const Report& r, int year, std::vector<std::string> scope) {
       // Each run starts from a fresh installation's settings: talvero-batch saves the scope
@@ -155,8 +151,9 @@ int main(int argc, char** argv) {
       std::vector<std::string> scope;
     } scopes[] = {{"national scope", {}}, {"DISA 01 (a sheet per unit)", {"--scope", "2", "01"}}};
     for (const Report& r : kReports) {
-      if (!only.empty() && std::find(only.begin(), only.end(), r.module) == only.end()) continue;
+      if (!chosen(r)) continue;
       for (const auto& s : scopes) {
+        if (!r.scoped && &s != &scopes[0]) continue;
         const Run big = report(r, 2019, s.scope);
         const Run little = report(r, 2018, s.scope);
         const double read_time = r.diagnoses ? cod_read : care_read;

@@ -10,11 +10,15 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ui/user_interface.h"
 
 namespace vok::bench {
 
@@ -79,6 +83,54 @@ inline BenchArguments bench_arguments(int argc, char** argv, const char* folder,
   BenchArguments a{argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(folder), records};
   if (argc > 2) std::from_chars(argv[2], argv[2] + std::string_view(argv[2]).size(), a.records);
   return a;
+}
+
+// The best time of `rounds` runs.
+inline double best_of(int rounds, const std::function<double()>& run) {
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) best = std::min(best, run());
+  return best;
+}
+
+// A user who reads nothing and answers every question Yes: a bench times the work, not its boxes.
+class SilentUi final : public ui::UserInterface {
+ public:
+  void status(std::string_view) override {}
+  void status_wait(std::string_view, int) override {}
+  void clear_status() override {}
+  ui::Answer message(std::string_view, std::string_view, ui::Icon, ui::Buttons b) override {
+    return b == ui::Buttons::YesNo || b == ui::Buttons::YesNoDefaultNo ? ui::Answer::Yes : ui::Answer::Ok;
+  }
+  void browse_table(const std::filesystem::path&, std::string_view) override {}
+  ui::Handoff open_workbook(const std::filesystem::path&) override { return ui::Handoff::Opened; }
+};
+
+// The best of `rounds` plain reads of `table`, after one that brings it into the page
+// cache, as it is for every run a benchmark compares with it.
+inline double warm_read(const std::filesystem::path& table, int rounds) {
+  plain_read(table);
+  double best = 1e300;
+  for (int i = 0; i < rounds; ++i) {
+    const auto start = Clock::now();
+    plain_read(table);
+    const double seconds = seconds_since(start);
+    if (seconds < best) best = seconds;
+  }
+  return best;
+}
+
+// Runs the driver `program` with `args` (run_timed); throws std::runtime_error naming the
+// arguments when it fails.
+inline Run run_driver(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  try {
+    return run_timed(argv);
+  } catch (const std::runtime_error&) {
+    std::string words;
+    for (const std::string& a : args) words += " " + a;
+    throw std::runtime_error(std::filesystem::path(program).filename().string() + words + " failed");
+  }
 }
 
 }  // namespace vok::bench

@@ -114,11 +114,13 @@ double lab_decimal(std::string_view labconf) {
   return dbf::parse_number(text);
 }
 
-int64_t lab_whole_number(std::string_view labconf) {
+int64_t lab_whole_number(std::string_view labconf) { return leading_whole_number(labconf); }
+
+int64_t leading_whole_number(std::string_view text) {
   size_t i = 0;
-  while (i < labconf.size() && labconf[i] == ' ') ++i;
+  while (i < text.size() && text[i] == ' ') ++i;
   int64_t n = 0;
-  for (; i < labconf.size() && labconf[i] >= '0' && labconf[i] <= '9'; ++i) n = n * 10 + (labconf[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + (text[i] - '0');
   return n;
 }
 

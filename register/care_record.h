@@ -92,4 +92,8 @@ double lab_decimal(std::string_view labconf);
 // leading blanks ("5  " 5, "12A" 12, "1.5" 1); no digit there ("A  ", "   ") gives 0.
 int64_t lab_whole_number(std::string_view labconf);
 
+// The whole number a text begins with, leading blanks skipped (" 80" 80, "5X" 5); 0 when no
+// digit follows them ("", "X1"). lab_whole_number() reads a lab value so.
+int64_t leading_whole_number(std::string_view text);
+
 }  // namespace vok::reg

@@ -34,6 +34,7 @@ constexpr std::array<std::string_view, 18> kWholeCodeEntries = {
 };
 
 constexpr std::string_view kPlaceholderEntry = "9999";
+constexpr std::string_view kLeftOutOfNineLists = "E50";
 
 bool blank_after(std::string_view codigo, size_t from) {
   for (size_t i = from; i < codigo.size(); ++i)
@@ -50,10 +51,21 @@ bool matches_whole_code(std::string_view codigo, std::string_view entry, WholeCo
 
 bool is_comorbidity_code(std::string_view codigo, const ComorbidityLists& lists) {
   for (const std::string_view entry : kPrefixEntries)
-    if (codigo.starts_with(entry)) return true;
+    if (codigo.starts_with(entry) && !(lists.nine_lists && entry == kLeftOutOfNineLists)) return true;
+  if (lists.nine_lists) return false;
   for (const std::string_view entry : kWholeCodeEntries)
     if (matches_whole_code(codigo, entry, lists.whole_codes)) return true;
   return lists.with_9999 && matches_whole_code(codigo, kPlaceholderEntry, lists.whole_codes);
+}
+
+bool comorbidity_flag(const CodedItems& items, ComorbidityFlag flag) {
+  const bool nine = flag == ComorbidityFlag::NineLists;
+  const ComorbidityLists lists{WholeCodeMatch::WholeCode, flag == ComorbidityFlag::Eleven, nine};
+  for (size_t k = 1; k <= kSlots; ++k) {
+    const char type = items.item(k)[0];
+    if ((type == 'R' || (nine && type == 'D')) && is_comorbidity_code(items.code(k), lists)) return true;
+  }
+  return false;
 }
 
 }  // namespace vok::reg

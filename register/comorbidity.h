@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "register/care_record.h"
+
 namespace vok::reg {
 
 // How the two whole-code lists (D508 ... E46X) are compared with a slot's code.
@@ -18,10 +20,23 @@ enum class WholeCodeMatch {
 struct ComorbidityLists {
   WholeCodeMatch whole_codes = WholeCodeMatch::Prefix;
   bool with_9999 = false;  // the placeholder entry 9999 among the whole codes
+  // The nine prefix lists alone: no whole-code list, and E50 left out of the diabetes and
+  // endocrine list.
+  bool nine_lists = false;
 };
 
 // True when `codigo` (a slot's code, left-aligned and blank-padded) is on one of the lists.
 // Upper and lower case are distinct; the slot's type is the caller's to test.
 bool is_comorbidity_code(std::string_view codigo, const ComorbidityLists& lists = {});
+
+// The comorbidity flag of the immunization reports (lcomorb "T"), in its three forms.
+enum class ComorbidityFlag {
+  Eleven,             // type "R" slots; the whole codes compared whole, 9999 among them
+  ElevenWithout9999,  // the same without the entry 9999
+  NineLists,          // type "R" or "D" slots; the nine prefix lists, E50 left out
+};
+
+// True when a slot of `items` whose type takes part in `flag` holds a listed code.
+bool comorbidity_flag(const CodedItems& items, ComorbidityFlag flag);
 
 }  // namespace vok::reg

@@ -28,6 +28,8 @@ std::vector<ShippedTable> make_tables() {
       {"equivale2013.txt", "equivale2013.dbf", {C("codigo_a", 6), C("codigo_n", 6)}, "", ""},
       // Read whole, in stored order, by the source-month audit.
       {"reglas.txt", "reglas.dbf", {C("tipo", 1), C("regla", 254), C("error", 90)}, "", ""},
+      // The diagnosis classes of the morbidity tally, read whole into memory: no index file.
+      {"diag_clase.txt", "diag_clase.dbf", {C("diag", 6), N("tipo", 1)}, "", ""},
   };
 }
 

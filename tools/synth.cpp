@@ -26,6 +26,8 @@ constexpr uint32_t kCheckedCasesPerMille = 50;  // patients' records drawn from 
 // With oral-health visits: activity sheets of oral health, and pages of the school unit.
 constexpr uint32_t kOralSheetsPerMille = 200;
 constexpr uint32_t kSchoolPagesPerMille = 40;
+constexpr uint32_t kVaccineCasesPerMille = 167;  // patients' records, not checked cases, that are vaccinations
+constexpr uint64_t kVaccineStream = 0x76616363696E6573;  // the vaccinations' stream: seed ^ this
 using reg::kSlots;
 
 // A short text built in place, without allocating.
@@ -126,7 +128,7 @@ const std::vector<OralCode>& oral_codes() {
 class VisitSource {
  public:
   VisitSource(uint64_t seed, bool with_invalid)
-      : random_(seed), with_invalid_(with_invalid), world_(World::get()), pages_(world_.establishments.size(), 0) {
+      : random_(seed), vaccine_random_(seed ^ kVaccineStream), with_invalid_(with_invalid), world_(World::get()), pages_(world_.establishments.size(), 0) {
     for (size_t e = 0; e < world_.establishments.size(); ++e) chosen_.push_back(e);
   }
 
@@ -227,40 +229,46 @@ class VisitSource {
     }
     v.fi = world_.financers.draw(random_);
     v.et = world_.ethnicities.draw(random_);
-    if (random_.chance(kCheckedCasesPerMille)) draw_checked_case();
+    const bool checked = random_.chance(kCheckedCasesPerMille);
+    if (checked) draw_case(*world_.checked_cases.draw(random_), random_);
+    // Drawn on every patient's record, so that the main stream never depends on it.
+    const bool vaccination = vaccine_random_.chance(kVaccineCasesPerMille);
+    const CheckedCase& vaccine = *world_.vaccine_cases.draw(vaccine_random_);
+    if (vaccination && !checked) draw_case(vaccine, vaccine_random_);
   }
 
   template <class T>
-  const T& any_of(const std::vector<T>& values) {
-    return values[random_.below(static_cast<uint32_t>(values.size()))];
+  static const T& any_of(const std::vector<T>& values, Random& random) {
+    return values[random.below(static_cast<uint32_t>(values.size()))];
   }
-  char any_of(std::string_view letters) { return letters[random_.below(static_cast<uint32_t>(letters.size()))]; }
+  static char any_of(std::string_view letters, Random& random) {
+    return letters[random.below(static_cast<uint32_t>(letters.size()))];
+  }
 
-  // Replaces what a checked case fixes of the patient just drawn: age, slots, and where the
-  // case says so sex, financer, fichafam and conditions.
-  void draw_checked_case() {
+  // Replaces what case `c` fixes of the patient just drawn: age, slots, and where the case
+  // says so sex, financer, fichafam and conditions, each drawn from `random`.
+  void draw_case(const CheckedCase& c, Random& random) {
     Visit& v = visit_;
-    const CheckedCase& c = *world_.checked_cases.draw(random_);
-    const AgeBand& band = any_of(c.ages);
+    const AgeBand& band = any_of(c.ages, random);
     v.unit = band.unit;
-    v.edad = random_.between(band.low, band.high);
-    if (!c.sexes.empty()) v.sex = any_of(c.sexes);
+    v.edad = random.between(band.low, band.high);
+    if (!c.sexes.empty()) v.sex = any_of(c.sexes, random);
     v.slot_count = static_cast<int>(c.slots.size());
     for (size_t k = 0; k < kSlots; ++k) {
       if (k < c.slots.size()) {
         const CaseSlot& slot = c.slots[k];
-        v.slots[k] = Slot{any_of(slot.types), any_of(slot.codes), any_of(slot.labs)};
+        v.slots[k] = Slot{any_of(slot.types, random), any_of(slot.codes, random), any_of(slot.labs, random)};
       } else {
         v.slots[k] = Slot{};
       }
     }
-    if (!c.financers.empty()) v.fi = any_of(c.financers);
+    if (!c.financers.empty()) v.fi = any_of(c.financers, random);
     if (!c.fichafams.empty()) {
       v.fichafam.clear();
-      v.fichafam.append(any_of(c.fichafams));
+      v.fichafam.append(any_of(c.fichafams, random));
     }
     if (!c.conditions.empty()) {
-      const std::string_view pair = any_of(c.conditions);
+      const std::string_view pair = any_of(c.conditions, random);
       v.establec = pair[0];
       v.servicio = pair[1];
     }
@@ -423,6 +431,7 @@ class VisitSource {
   Random random_;
   Random oral_{0};
   uint32_t oral_per_mille_ = 0;
+  Random vaccine_random_;  // the vaccinations alone draw from it
   bool with_invalid_;
   const World& world_;
   std::vector<int> pages_;  // pages drawn this month, per establishment

@@ -11,7 +11,9 @@
 // six slots hold CIE-10 diagnoses (several of them diseases under surveillance) typed D, P
 // or R, CPT procedures and register activities mostly typed D: family visits 99344 with
 // their visit number, home visits U153, referrals U328 and U329 and the lab values TC, RF
-// and CR, and the attention counts of the staff report. About 5% are activity sheets: APP
+// and CR, and the attention counts of the staff report. About one patient's record in six is
+// a vaccination: a vaccine of the schedule with its dose, group markers, risk groups with a
+// comorbidity typed R, pregnant women. About 5% are activity sheets: APP
 // sheets at the places that tabvar names (activity and participants in slot 1, its target in
 // slot 2, at times further counted activities), AMS04 and AAA sheets. tabdiag classes the
 // codes as the reports read them: "1" morbidity, "4" procedures, "7" activities, a few in

@@ -98,6 +98,27 @@ const CaseLine kCaseLines[] = {
 };
 // clang-format on
 
+// clang-format off
+// The vaccinations of the immunization reports, drawn for a share of the patients' records on
+// a stream of their own: each vaccine by the ages and doses of the schedule, group-dose
+// markers "G" on the dose or on another slot, risk groups with a comorbidity typed R, and
+// pregnant women with their marker on Z3491.
+const CaseLine kVaccineCaseLines[] = {
+    {8, "D1-28 D1-28 D1-28 M1-3", "", "90585,Z232:D:_,DU,1,D1 90744,Z246:D:_,DU,1,D1"},
+    {10, "M2-6 M2-6 M7-11", "", "90723,Z276:DDDDDP:1,2,3,D1,D2,D3 90713,90712,Z240:D:1,2,3,D1,D2,D3 90681,Z268:D:1,2,D1,D2"},
+    {2, "M2-11", "", "90713,Z240:D:1,2,3,D1,D2,D3 Z2061:R:_"},
+    {5, "M2-11 A1 A1-4", "", "90669,Z2781,Z251:D:1,2,3,D1,D2,D3,DU"},
+    {6, "A1 A1 A1 A4-6", "", "90707,90716,90717,Z243:D:1,2,D1,D2,DU,BU,_"},
+    {4, "A1-4 A1-4 A5-6", "", "90701,90712,Z271,Z274:D:DA,DDA,1,2,D1,D2"},
+    {12, "M6-11 A1-4 A1-4 A20-59 A60-90 A60-90", "", "90657,Z2511:DDDDDR:DU,DU,1,2,D1,D2,G,_"},
+    {6, "A2-59 A60-90", "", "90657,Z2511:D:DU,D1,G B24X,E669,J189,A150,J45X,D5081:R:_"},
+    {4, "A5-59 A60-90", "", "90657,Z2511,90669,90708:D:DU,_ Z3491,J189,Z238:D:G,G,_"},
+    {5, "A15-45", "F", "90657,90708,90744,Z2511:D:DU,G,1,2,3,_ Z3491:D:G,ST,1,2,_"},
+    {3, "A9-13 A9-13 A14-20", "FFFFM", "90649:D:1,2,D1,D2"},
+    {3, "A15-60 A15-60 A61-80", "", "90744,90708,90717,Z246:D:1,2,3,DU,G,_"},
+};
+// clang-format on
+
 // Lab values the cases use that situacio leaves out, and those it marks as no longer used.
 constexpr std::string_view kUnlistedLabs[] = {"XX", "ZQ"};
 constexpr std::string_view kInactiveLabs[] = {"LX", "PV"};
@@ -136,6 +157,18 @@ const std::vector<std::string> kCaseCodeRows = {
     "Z0141|CITOLOGÍA CERVICAL DE RUTINA|1|Z01|",
     "Z0182|INSPECCIÓN VISUAL DEL CUELLO UTERINO CON ÁCIDO ACÉTICO|1|Z01|",
     "Z251|NECESIDAD DE INMUNIZACIÓN CONTRA LA INFLUENZA|1|Z25|",
+    "Z2061|CONTACTO CON Y EXPOSICIÓN AL VIRUS DE LA INMUNODEFICIENCIA HUMANA, MADRE|1|Z20|",
+    "Z232|NECESIDAD DE INMUNIZACIÓN CONTRA LA TUBERCULOSIS (BCG)|1|Z23|",
+    "Z238|NECESIDAD DE INMUNIZACIÓN SOLO CONTRA OTRA ENFERMEDAD BACTERIANA|1|Z23|",
+    "Z240|NECESIDAD DE INMUNIZACIÓN CONTRA LA POLIOMIELITIS|1|Z24|",
+    "Z243|NECESIDAD DE INMUNIZACIÓN CONTRA LA FIEBRE AMARILLA|1|Z24|",
+    "Z246|NECESIDAD DE INMUNIZACIÓN CONTRA LA HEPATITIS VIRAL|1|Z24|",
+    "Z2511|NECESIDAD DE INMUNIZACIÓN CONTRA LA INFLUENZA, DOSIS ESTACIONAL|1|Z25|",
+    "Z268|NECESIDAD DE INMUNIZACIÓN CONTRA OTRAS ENFERMEDADES INFECCIOSAS ÚNICAS ESPECIFICADAS|1|Z26|",
+    "Z271|NECESIDAD DE INMUNIZACIÓN CONTRA DIFTERIA-TÉTANOS-TOS FERINA COMBINADOS (DPT)|1|Z27|",
+    "Z274|NECESIDAD DE INMUNIZACIÓN CONTRA SARAMPIÓN-PAROTIDITIS-RUBÉOLA (SPR)|1|Z27|",
+    "Z276|NECESIDAD DE INMUNIZACIÓN CONTRA DPT, HEPATITIS B E INFLUENZA TIPO B (PENTAVALENTE)|1|Z27|",
+    "Z2781|NECESIDAD DE INMUNIZACIÓN CONTRA EL NEUMOCOCO|1|Z27|",
     "Z298|ADMINISTRACIÓN PROFILÁCTICA DE SUPLEMENTO DE HIERRO|1|Z29|1",
     "Z3000|CONSEJO Y ASESORAMIENTO GENERAL SOBRE ANTICONCEPCIÓN|1|Z30|",
     "Z3002|CONSEJERÍA ANTICONCEPTIVA PREVIA|1|Z30|",
@@ -179,6 +212,13 @@ const std::vector<std::string> kCaseCodeRows = {
     "90701|VACUNA DPT|4||",
     "90712|VACUNA ANTIPOLIOMIELÍTICA ORAL|4||",
     "90723|VACUNA PENTAVALENTE|4||",
+    "90657|VACUNA CONTRA LA INFLUENZA|4||",
+    "90681|VACUNA CONTRA EL ROTAVIRUS|4||",
+    "90707|VACUNA SPR|4||",
+    "90708|VACUNA DT ADULTO|4||",
+    "90713|VACUNA ANTIPOLIOMIELÍTICA INYECTABLE|4||",
+    "90716|VACUNA CONTRA LA VARICELA|4||",
+    "90717|VACUNA CONTRA LA FIEBRE AMARILLA|4||",
     "90744|VACUNA CONTRA LA HEPATITIS B PEDIÁTRICA|4||",
     "92100|TONOMETRÍA SERIADA|4||",
     "99173|TAMIZAJE DE AGUDEZA VISUAL|4||",
@@ -203,7 +243,12 @@ const std::vector<std::string> kCaseCategoryRows = {
     "P07|TRASTORNOS RELACIONADOS CON DURACIÓN CORTA DE LA GESTACIÓN Y CON BAJO PESO AL NACER|16|01",
     "P59|ICTERICIA NEONATAL POR OTRAS CAUSAS Y POR LAS NO ESPECIFICADAS|16|05",
     "Z01|OTROS EXÁMENES ESPECIALES E INVESTIGACIONES EN PERSONAS SIN QUEJAS|21|01",
+    "Z20|CONTACTO CON Y EXPOSICIÓN A ENFERMEDADES TRANSMISIBLES|21|02",
+    "Z23|NECESIDAD DE INMUNIZACIÓN CONTRA ENFERMEDAD BACTERIANA ÚNICA|21|02",
+    "Z24|NECESIDAD DE INMUNIZACIÓN CONTRA CIERTAS ENFERMEDADES VIRALES ÚNICAS|21|02",
     "Z25|NECESIDAD DE INMUNIZACIÓN CONTRA OTRAS ENFERMEDADES VIRALES ÚNICAS|21|02",
+    "Z26|NECESIDAD DE INMUNIZACIÓN CONTRA OTRAS ENFERMEDADES INFECCIOSAS ÚNICAS|21|02",
+    "Z27|NECESIDAD DE INMUNIZACIÓN CONTRA COMBINACIONES DE ENFERMEDADES INFECCIOSAS|21|02",
     "Z29|NECESIDAD DE OTRAS MEDIDAS PROFILÁCTICAS|21|02",
     "Z35|SUPERVISIÓN DE EMBARAZO DE ALTO RIESGO|21|04",
     "Z39|EXAMEN Y ATENCIÓN DEL POSTPARTO|21|04",
@@ -269,14 +314,22 @@ CheckedCase parse(const CaseLine& line) {
   return c;
 }
 
+template <size_t N>
+std::vector<CheckedCase> parse_all(const CaseLine (&lines)[N]) {
+  std::vector<CheckedCase> out;
+  for (const CaseLine& line : lines) out.push_back(parse(line));
+  return out;
+}
+
 }  // namespace
 
 const std::vector<CheckedCase>& checked_cases() {
-  static const std::vector<CheckedCase> cases = [] {
-    std::vector<CheckedCase> out;
-    for (const CaseLine& line : kCaseLines) out.push_back(parse(line));
-    return out;
-  }();
+  static const std::vector<CheckedCase> cases = parse_all(kCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& vaccine_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kVaccineCaseLines);
   return cases;
 }
 

@@ -41,9 +41,12 @@ struct CheckedCase {
 
 // Every case, parsed once.
 const std::vector<CheckedCase>& checked_cases();
+// The vaccination cases, parsed once: a share of the patients' records is drawn from them on a
+// random stream of its own, so the other records stay as the seed draws them.
+const std::vector<CheckedCase>& vaccine_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
-// visits do not, and the categori, grupo and capitulo rows of their categories.
+// visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.
 const std::vector<std::string>& checked_case_code_rows();
 const std::vector<std::string>& checked_case_category_rows();
 const std::vector<std::string>& checked_case_group_rows();

@@ -521,8 +521,9 @@ const std::vector<TextPool::Entry> kLabValues = {{"", 700}, {"1", 80},  {"2", 50
 std::vector<std::string> situacio_rows() {
   std::vector<std::string_view> labs;
   for (const TextPool::Entry& e : kLabValues) labs.push_back(e.value);
-  for (const CheckedCase& c : checked_cases())
-    for (const CaseSlot& slot : c.slots) labs.insert(labs.end(), slot.labs.begin(), slot.labs.end());
+  for (const auto* cases : {&checked_cases(), &vaccine_cases()})
+    for (const CheckedCase& c : *cases)
+      for (const CaseSlot& slot : c.slots) labs.insert(labs.end(), slot.labs.begin(), slot.labs.end());
   std::vector<std::string> rows;
   std::set<std::string_view> listed;
   for (const std::string_view lab : labs) {
@@ -615,9 +616,9 @@ std::vector<std::string> profession_rows() {
   return rows;
 }
 
-Pool<const CheckedCase*> checked_case_pool() {
+Pool<const CheckedCase*> case_pool(const std::vector<CheckedCase>& cases) {
   std::vector<Pool<const CheckedCase*>::Entry> entries;
-  for (const CheckedCase& c : checked_cases()) entries.push_back({&c, c.weight});
+  for (const CheckedCase& c : cases) entries.push_back({&c, c.weight});
   return Pool<const CheckedCase*>(entries);
 }
 
@@ -641,7 +642,8 @@ World make_world() {
           Pool<CodePair>(kAppTallies),
           pool_of(kCommunityCodes),
           pool_of(kAnimalCodes),
-          checked_case_pool()};
+          case_pool(checked_cases()),
+          case_pool(vaccine_cases())};
   const auto& defs = establishment_defs();
   for (size_t i = 0; i < defs.size(); ++i) {
     Establishment e{reg::establishment_key(defs[i].number), defs[i].disa, &kPlaces[defs[i].place], {}};

@@ -88,6 +88,7 @@ struct World {
   TextPool community_codes;    // slots of a community-activity sheet (AMS)
   TextPool animal_codes;       // slot of an animal-activity sheet (AAA)
   Pool<const CheckedCase*> checked_cases;  // the records the month's quality checks look for
+  Pool<const CheckedCase*> vaccine_cases;  // the vaccinations the immunization reports count
 
   static const World& get();
 };

@@ -62,14 +62,21 @@ void AtomicFile::write_at(uint64_t offset, std::string_view bytes) {
   detail::pwrite_all(fd_, dest_, bytes.data(), bytes.size(), offset);
 }
 
+void AtomicFile::close_file() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) throw TableError(dest_, "closing failed: " + errno_text());
+}
+
+void AtomicFile::rename_into_place() {
+  if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "can't replace the file: " + errno_text());
+  committed_ = true;
+}
+
 void AtomicFile::commit(const std::optional<fs::path>& backup) {
   drain();
   if (::fsync(fd_) != 0) throw TableError(dest_, "flushing failed: " + errno_text());
-  if (::close(fd_) != 0) {
-    fd_ = -1;
-    throw TableError(dest_, "closing failed: " + errno_text());
-  }
-  fd_ = -1;
+  close_file();
   std::error_code ec;
   if (backup && fs::exists(dest_, ec)) {
     fs::remove(*backup, ec);
@@ -77,10 +84,15 @@ void AtomicFile::commit(const std::optional<fs::path>& backup) {
     // rename below then replaces the name atomically.
     if (::link(dest_.c_str(), backup->c_str()) != 0) copy_whole_file(dest_, *backup);
   }
-  if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "can't replace the file: " + errno_text());
-  committed_ = true;
+  rename_into_place();
   // Makes the rename durable; the file is in place already, so a failed flush is no error.
   detail::sync_folder(dest_.parent_path());
+}
+
+void AtomicFile::commit_unsynced() {
+  drain();
+  close_file();
+  rename_into_place();
 }
 
 }  // namespace vok::dbf

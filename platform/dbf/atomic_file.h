@@ -27,10 +27,15 @@ class AtomicFile {
   // Flushes, syncs and renames over `dest`. With `backup`, the old `dest` (when there is
   // one) is first kept under that name, replacing an older backup.
   void commit(const std::optional<std::filesystem::path>& backup = std::nullopt);
+  // Renames over `dest` without syncing the file or its folder: a crash soon after may
+  // leave `dest` as it was, or empty. Only for files that can be made again.
+  void commit_unsynced();
 
  private:
   void drain();
   void put(std::string_view bytes);
+  void close_file();
+  void rename_into_place();
 
   std::filesystem::path dest_;
   std::filesystem::path temp_;

@@ -501,18 +501,36 @@ struct FieldMove {
   Field to;
 };
 
-// Copies rows field by field (with null bits) into the destination layout.
+// Copies rows field by field (with null bits) into the destination layout. Fields that lie
+// end to end in both layouts are copied as one run: a table of a hundred fields copied
+// whole is a few copies per row, not a hundred.
 class RowMapper {
  public:
   RowMapper(const Layout& src, const Layout& dst, std::vector<FieldMove> moves, std::string blank)
-      : src_(src), dst_(dst), moves_(std::move(moves)), blank_(std::move(blank)), out_(blank_) {}
+      : dst_(dst), blank_(std::move(blank)), out_(blank_) {
+    for (const FieldMove& m : moves) {
+      if (m.from.null_bit >= 0 && src.null_flags) {
+        nullable_.push_back(m);
+        continue;
+      }
+      const uint32_t length = std::min(m.to.length, m.from.length);
+      if (!runs_.empty() && runs_.back().from + runs_.back().length == m.from.offset &&
+          runs_.back().to + runs_.back().length == m.to.offset) {
+        runs_.back().length += length;
+      } else {
+        runs_.push_back({m.from.offset, m.to.offset, length});
+      }
+    }
+    src_null_flags_ = src.null_flags;
+  }
 
   // The row in the destination layout, with its delete flag.
   std::string_view map(const Row& r) {
     out_ = blank_;
     out_[0] = r.deleted() ? '*' : ' ';
-    for (const FieldMove& m : moves_) {
-      const bool null = r.is_null(m.from, src_.null_flags);
+    for (const Run& run : runs_) std::memcpy(out_.data() + run.to, r.data() + run.from, run.length);
+    for (const FieldMove& m : nullable_) {
+      const bool null = r.is_null(m.from, src_null_flags_);
       if (!null) std::memcpy(out_.data() + m.to.offset, r.data() + m.from.offset, std::min(m.to.length, m.from.length));
       if (null && m.to.null_bit >= 0 && dst_.null_flags)
         out_[dst_.null_flags->offset + static_cast<uint32_t>(m.to.null_bit / 8)] |= static_cast<char>(1 << (m.to.null_bit % 8));
@@ -521,9 +539,14 @@ class RowMapper {
   }
 
  private:
-  const Layout& src_;
+  struct Run {
+    uint32_t from, to, length;
+  };
+
   const Layout& dst_;
-  std::vector<FieldMove> moves_;
+  std::optional<Field> src_null_flags_;
+  std::vector<Run> runs_;
+  std::vector<FieldMove> nullable_;  // fields the source may mark null
   std::string blank_;
   std::string out_;
 };
@@ -624,7 +647,11 @@ uint32_t copy_to(const Table& source, const fs::path& dest, const CopyOptions& o
   std::string prefix = header.substr(0, 8);
   detail::stamp_count(prefix.data(), copied);
   out.write_at(0, prefix);
-  out.commit();
+  if (options.durable) {
+    out.commit();
+  } else {
+    out.commit_unsynced();
+  }
   return copied;
 }
 

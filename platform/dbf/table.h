@@ -266,6 +266,10 @@ struct CopyOptions {
   std::optional<uint32_t> count;
   // Copies are plain dBASE III unless asked otherwise; the code page is kept.
   Format format = Format::DBase3;
+  // The copy is flushed to the disk before it is renamed into place. A copy that can be
+  // made again (an export for the user) may skip that: after a crash soon after, it may
+  // be the file it replaced, or empty.
+  bool durable = true;
 };
 
 // Copies rows of `source` into a new table at `dest` (replaced through a file beside it).

@@ -37,20 +37,30 @@ bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Copies every byte of `in` into the new file `temp`. Throws FileError; `temp` may remain.
-void copy_contents(int in, const fs::path& from, const fs::path& temp, mode_t mode) {
+// Copies every byte of `in` into the new file `temp`, `head` over its first bytes, and
+// flushes it. Throws FileError; `temp` may remain.
+void copy_contents(int in, const fs::path& from, const fs::path& temp, mode_t mode, std::string_view head) {
   Descriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
   if (!out.valid()) throw system_error(temp, "can't create the copy", errno);
   static constexpr size_t kChunk = 1 << 20;
   std::string buffer(kChunk, '\0');
+  off_t written = 0;
   for (;;) {
     ssize_t n = ::read(in, buffer.data(), kChunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw system_error(from, "can't read the file being copied", errno);
     if (n == 0) break;
+    if (written < static_cast<off_t>(head.size())) {
+      const size_t from_head = std::min(head.size() - static_cast<size_t>(written), static_cast<size_t>(n));
+      std::copy_n(head.data() + written, from_head, buffer.data());
+    }
     if (!write_all(out.get(), buffer.data(), static_cast<size_t>(n))) {
       throw system_error(temp, "can't write the copy", errno);
     }
+    // The disk starts on each chunk while the next is read, so the flush below has little
+    // left to wait for; the flush alone makes the copy durable.
+    ::sync_file_range(out.get(), written, n, SYNC_FILE_RANGE_WRITE);
+    written += n;
   }
   if (::fsync(out.get()) != 0) throw system_error(temp, "can't flush the copy", errno);
   if (!out.close()) throw system_error(temp, "can't close the copy", errno);
@@ -68,7 +78,9 @@ bool path_exists(const fs::path& path) {
   return fs::exists(fs::symlink_status(resolve(path), ec));
 }
 
-void copy_file_atomically(const fs::path& from, const fs::path& to) {
+void copy_file_atomically(const fs::path& from, const fs::path& to) { copy_file_atomically(from, to, {}); }
+
+void copy_file_atomically(const fs::path& from, const fs::path& to, std::string_view head) {
   const fs::path source = resolve(from);
   const fs::path dest = resolve(to);
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
@@ -78,7 +90,7 @@ void copy_file_atomically(const fs::path& from, const fs::path& to) {
   if (same_file(source, dest)) throw FileError(dest, "can't be copied onto itself");
   const fs::path temp = beside_path(dest);
   try {
-    copy_contents(in.get(), source, temp, st.st_mode & 0777);
+    copy_contents(in.get(), source, temp, st.st_mode & 0777, head);
   } catch (...) {
     ::unlink(temp.c_str());
     throw;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vok::files {
@@ -17,6 +18,9 @@ bool path_exists(const std::filesystem::path& path);
 // was (or absent) and no partial file behind. Throws FileError when `from` is missing or
 // no regular file, when both name the same file, and on every read or write failure.
 void copy_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for a file whose first bytes another writer may switch while it is copied (the
+// register's open marker): the copy takes `head` as its first bytes instead of the file's.
+void copy_file_atomically(const std::filesystem::path& from, const std::filesystem::path& to, std::string_view head);
 
 // Renames `from` to `to` (also into another folder of the same file system). Throws
 // FileError when `from` is missing or when `to` already exists as another file; a change

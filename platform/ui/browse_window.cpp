@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/dbf/compare.h"
+#include "platform/ui/table_cells.h"
 
 namespace vok::ui {
 namespace {
@@ -16,17 +16,6 @@ namespace {
 constexpr int kRows = 40;
 constexpr int kColumns = 180;
 constexpr int kPointSize = 8;
-constexpr int kCellPadding = 6;  // pixels around a cell's text
-
-bool is_number(char type) {
-  return type == dbf::type::Numeric || type == dbf::type::Float || type == dbf::type::Integer ||
-         type == dbf::type::Double || type == dbf::type::Currency;
-}
-
-QString trimmed_latin1(std::string_view bytes) {
-  const QString text = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  return text.trimmed();
-}
 
 }  // namespace
 
@@ -44,38 +33,13 @@ int TableModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(fields_.size());
 }
 
-QString TableModel::cell_text(const dbf::Row& row, const dbf::Field& field) const {
-  switch (field.type) {
-    case dbf::type::Character:
-      return QString::fromStdString(dbf::to_utf8(dbf::trim_right(row.text(field)), table_.codepage()));
-    case dbf::type::Numeric:
-    case dbf::type::Float:
-    case dbf::type::Logical:
-      return trimmed_latin1(row.raw(field));
-    case dbf::type::Integer:
-    case dbf::type::Double:
-    case dbf::type::Currency:
-      return QString::number(row.number(field), 'g', 15);
-    case dbf::type::Date: {
-      const dbf::Date d = row.date(field);
-      return d.empty() ? QString()
-                       : QStringLiteral("%1/%2/%3")
-                             .arg(d.day(), 2, 10, QLatin1Char('0'))
-                             .arg(d.month(), 2, 10, QLatin1Char('0'))
-                             .arg(d.year(), 4, 10, QLatin1Char('0'));
-    }
-    default:
-      return QString();
-  }
-}
-
 QVariant TableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
   const dbf::Field& field = fields_[static_cast<size_t>(index.column())];
   if (role == Qt::TextAlignmentRole)
-    return QVariant::fromValue(Qt::AlignVCenter | (is_number(field.type) ? Qt::AlignRight : Qt::AlignLeft));
+    return QVariant::fromValue(Qt::AlignVCenter | (is_number_type(field.type) ? Qt::AlignRight : Qt::AlignLeft));
   if (role != Qt::DisplayRole) return {};
-  return cell_text(table_.row(live_rows_[static_cast<size_t>(index.row())]), field);
+  return cell_text(table_.row(live_rows_[static_cast<size_t>(index.row())]), field, table_.codepage());
 }
 
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -102,15 +66,8 @@ BrowseWindow::BrowseWindow(dbf::Table table, const QString& title, QWidget* pare
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(grid_);
 
-  // Columns as wide as the field (or its name), rows as high as a line of text.
-  const QFontMetrics metrics(font());
-  const int char_width = metrics.averageCharWidth();
-  grid_->verticalHeader()->setDefaultSectionSize(metrics.height() + kCellPadding);
-  const auto& defs = model_->table().fields();
-  for (size_t i = 0; i < defs.size(); ++i) {
-    const int name_width = metrics.horizontalAdvance(QString::fromStdString(defs[i].name));
-    grid_->setColumnWidth(static_cast<int>(i), std::max(defs[i].length * char_width, name_width) + 3 * kCellPadding);
-  }
+  fit_columns(*grid_, model_->table().fields());
+  const int char_width = QFontMetrics(font()).averageCharWidth();
 
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   const QSize wanted(kColumns * char_width, kRows * grid_->verticalHeader()->defaultSectionSize() +

@@ -31,8 +31,6 @@ class TableModel final : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  QString cell_text(const dbf::Row& row, const dbf::Field& field) const;
-
   dbf::Table table_;
   std::vector<dbf::Field> fields_;
   std::vector<uint32_t> live_rows_;  // record numbers of the rows not marked deleted

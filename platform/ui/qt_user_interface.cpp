@@ -38,6 +38,8 @@ ButtonSet button_set(Buttons buttons) {
     case Buttons::AbortRetryIgnore:
       return {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort, false,
               Answer::Ignore};
+    case Buttons::RetryCancel:
+      return {QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry, true, Answer::Cancel};
   }
   return {QMessageBox::Ok, QMessageBox::Ok, true, Answer::Ok};
 }

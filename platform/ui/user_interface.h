@@ -17,6 +17,7 @@ enum class Buttons {
   YesNo,           // Yes is the default
   YesNoDefaultNo,  // No is the default
   AbortRetryIgnore,
+  RetryCancel,     // Retry is the default
 };
 
 enum class Answer { Ok, Cancel, Yes, No, Abort, Retry, Ignore };

@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,7 +21,13 @@
 #include <utility>
 
 #include "platform/ui/qt_text.h"
+#include "platform/ui/table_grid.h"
 #include "quilmaro/desktop/controls.h"
+#include "quilmaro/desktop/detalles_window.h"
+#include "quilmaro/desktop/save_dialog.h"
+#include "quilmaro/results/colour_rules.h"
+#include "quilmaro/results/detalles.h"
+#include "quilmaro/shell/general.h"
 #include "quilmaro/shell/principal.h"
 
 namespace vok::quilmaro {
@@ -29,7 +35,28 @@ namespace {
 
 using L = ScopeLevel;
 
-constexpr int kWidth = 560, kHeight = 400;
+constexpr int kWidth = 1000, kHeight = 760;
+
+QPushButton* add_button(QWidget* parent, const char* name, const char* text, QRect geometry) {
+  auto* b = new QPushButton(ui::to_qstring(text), parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(geometry);
+  return b;
+}
+
+void show_button(QPushButton& button, const Button& state) {
+  button.setVisible(state.shown);
+  button.setEnabled(state.enabled);
+}
+
+QColor label_colour(LabelColour c) {
+  switch (c) {
+    case LabelColour::Red: return QColor(255, 0, 0);
+    case LabelColour::Green: return QColor(0, 128, 0);
+    case LabelColour::Black: break;
+  }
+  return QColor(0, 0, 0);
+}
 
 size_t index_of(ScopeLevel level) { return static_cast<size_t>(level); }
 
@@ -84,6 +111,9 @@ CoberturaWindow::CoberturaWindow(std::unique_ptr<Cobertura> model, CommandRun ru
       model_(std::move(model)),
       run_(std::move(run_command)),
       background_(ui::path_to_qstring(background)),
+      pictures_(background.parent_path()),
+      icon_(icon),
+      save_dialog_(qt_save_dialog(this, model_->session().drives)),
       key_wait_(new QTimer(this)) {
   setObjectName(QStringLiteral("cobertura"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -112,8 +142,7 @@ CoberturaWindow::CoberturaWindow(std::unique_ptr<Cobertura> model, CommandRun ru
   reporte->setObjectName(QStringLiteral("btnReporte"));
   reporte->hide();
 
-  lblGrid_ = add_label(this, "", {20, 350, 520, 20});
-  lblGrid_->setObjectName(QStringLiteral("lblGrid"));
+  add_browser();
 
   key_wait_->setSingleShot(true);
   key_wait_->setInterval(kKeyWaitMilliseconds);
@@ -169,6 +198,153 @@ void CoberturaWindow::add_period(QWidget* parent) {
   connect(btnConfirmar_, &QPushButton::clicked, this, [this] { run([this] { model_->btnConfirmar(); }); });
 }
 
+void CoberturaWindow::add_browser() {
+  browser_ = new QWidget(this);
+  browser_->setObjectName(QStringLiteral("browser"));
+  browser_->setGeometry(0, 346, kWidth, kHeight - 346);
+  add_label(browser_, "Seleccione Categoría:", {20, 4, 160, 24});
+  ComboCategoria_ = add_list(browser_, "ComboCategoria", {180, 4, 300, 24});
+  add_label(browser_, "Seleccione Criterio :", {20, 34, 160, 24});
+  ComboTablas_ = add_list(browser_, "ComboTablas", {180, 34, 300, 24});
+  Edit1_ = new QPlainTextEdit(browser_);
+  Edit1_->setObjectName(QStringLiteral("Edit1"));
+  Edit1_->setReadOnly(true);
+  Edit1_->setGeometry(500, 4, 480, 56);
+  lblGrid_ = add_label(browser_, "", {20, 64, 960, 20});
+  lblGrid_->setObjectName(QStringLiteral("lblGrid"));
+  Grid1_ = new ui::TableGrid(browser_);
+  Grid1_->setObjectName(QStringLiteral("Grid1"));
+  Grid1_->setGeometry(20, 88, 960, 262);
+
+  QFrame* edicion = add_container(browser_, "ContEdicion", {20, 358, 960, 44});
+  btnCorregir_ = add_button(edicion, "btnCorregir", "Corregir", {8, 8, 130, 28});
+  btnGuardar_ = add_button(edicion, "btnGuardar", "Guardar cambios", {146, 8, 150, 28});
+  Exp_excel_ = add_button(edicion, "Exp_excel", "Exportar Tabla", {304, 8, 130, 28});
+  Exp_todos_ = add_button(edicion, "Exp_todos", "Exportar Todos", {442, 8, 130, 28});
+  btnExpGeneral_ = add_button(edicion, "btnExpGeneral", "Exportar", {580, 8, 130, 28});
+  btnMas_ = add_button(edicion, "btnMas", "Más", {822, 8, 130, 28});
+
+  connect(ComboCategoria_, &QComboBox::activated, this, [this](int index) {
+    const std::string categoria = ComboCategoria_->itemText(index).toStdString();
+    run([this, &categoria] { model_->browser().categoria_chosen(categoria); });
+  });
+  connect(ComboTablas_, &QComboBox::activated, this, [this](int index) {
+    const std::string nom_tabla = ComboTablas_->itemData(index).toString().toStdString();
+    grid_stale_ = true;
+    run([this, &nom_tabla] { model_->browser().tabla_chosen(nom_tabla); });
+  });
+  connect(btnCorregir_, &QPushButton::clicked, this, [this] { run([this] { model_->browser().corregir(); }); });
+  connect(btnGuardar_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();  // the row being edited goes with the others
+    run([this] { model_->btnGuardar(); });
+  });
+  // The grid's row buffer hands a changed row to the correction model, which stores it in
+  // the shown copy with its edit mark and keeps its values before the first edit.
+  Grid1_->grid_model().set_row_store([this](uint32_t recno, const std::vector<ui::GridModel::CellText>& cells) {
+    const dbf::Table& table = Grid1_->grid_model().table();
+    std::vector<CellEdit> edits;
+    for (const ui::GridModel::CellText& cell : cells) edits.push_back({table.fields()[cell.column].name, cell.text});
+    run([this, recno, &edits] {
+      if (const std::optional<std::string> refused = model_->browser().store_row(recno + 1, edits))
+        model_->session().ui.message(*refused, kRevisionTitle, ui::Icon::Exclamation, ui::Buttons::Ok);
+    });
+  });
+  Grid1_->set_current_changed([this](int row, int) {
+    run([this, row] { model_->browser().cell_moved(static_cast<uint32_t>(row) + 1); });
+  });
+  connect(btnMas_, &QPushButton::clicked, this, [this] { open_detalles(); });
+  // The exports read the shown copy: the row being edited is stored in it first.
+  connect(Exp_excel_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();
+    run([this] { Exp_excel(model_->session(), model_->browser(), save_dialog_); });
+  });
+  connect(btnExpGeneral_, &QPushButton::clicked, this, [this] {
+    Grid1_->grid_model().store_row();
+    run([this] { btnExpGeneral(model_->session(), model_->browser(), save_dialog_); });
+  });
+  connect(Exp_todos_, &QPushButton::clicked, this, [this] { exportar_todos(); });
+}
+
+void CoberturaWindow::exportar_todos() {
+  Grid1_->grid_model().clear();
+  // Answered No, the browser still shows its table and the grid opens it again.
+  grid_stale_ = true;
+  bool exported = false;
+  run([this, &exported] { exported = Exp_todos(model_->session(), model_->browser()); });
+  if (exported) close();
+}
+
+void CoberturaWindow::show_browser() {
+  const BrowserControls& b = model_->browser().controls();
+  browser_->setVisible(b.shown);
+  {
+    const QSignalBlocker categorias(ComboCategoria_), tablas(ComboTablas_);
+    ComboCategoria_->clear();
+    for (const std::string& c : b.ComboCategoria) ComboCategoria_->addItem(ui::to_qstring(c));
+    ComboCategoria_->setCurrentIndex(b.categoria.empty() ? -1 : ComboCategoria_->findText(ui::to_qstring(b.categoria)));
+    ComboTablas_->clear();
+    for (const RelacionEntry& e : b.ComboTablas) ComboTablas_->addItem(ui::to_qstring(e.nom_tabla), ui::to_qstring(e.nom_tabla));
+    ComboTablas_->setCurrentIndex(b.tabla.empty() ? -1 : ComboTablas_->findData(ui::to_qstring(b.tabla)));
+    ComboTablas_->setEnabled(b.ComboTablas_enabled);
+  }
+  if (Edit1_->toPlainText() != ui::to_qstring(b.Edit1)) Edit1_->setPlainText(ui::to_qstring(b.Edit1));
+  lblGrid_->setText(ui::to_qstring(b.lblGrid));
+  QPalette palette = lblGrid_->palette();
+  palette.setColor(QPalette::WindowText, label_colour(b.lblGrid_colour));
+  lblGrid_->setPalette(palette);
+  show_button(*btnCorregir_, b.btnCorregir);
+  show_button(*btnGuardar_, b.btnGuardar);
+  show_button(*Exp_excel_, b.Exp_excel);
+  show_button(*Exp_todos_, b.Exp_todos);
+  show_button(*btnExpGeneral_, b.btnExpGeneral);
+  show_button(*btnMas_, b.btnMas);
+  show_grid();
+}
+
+void CoberturaWindow::show_grid() {
+  const BrowserControls& b = model_->browser().controls();
+  const std::string shown = b.grid.table + "|" + b.grid.alias;
+  if (shown != grid_shown_ || grid_stale_) {
+    grid_stale_ = false;
+    grid_shown_ = shown;
+    if (b.grid.table.empty()) {
+      Grid1_->grid_model().clear();
+    } else {
+      run_("cobertura", [this, &b] {
+        Session& session = model_->session();
+        Grid1_->show_table(dbf::Table::open(host(session, b.grid.table), dbf::Access::Shared));
+        const dbf::Table& table = Grid1_->grid_model().table();
+        Grid1_->hide_columns_from(b.grid.shown_columns);
+        // The filtered view is Generales' rows, coloured by its map.
+        const std::string_view rules_of = b.bandbtnmas ? std::string_view("Generales") : std::string_view(b.tabla);
+        auto colours = std::make_shared<const CellColours>(colour_rules(), rules_of, table);
+        std::vector<ui::GridModel::Colour> by_column(table.fields().size());
+        for (size_t c = 0; c < by_column.size(); ++c)
+          if (colours->has_rules(c)) by_column[c] = [colours, c](const dbf::Row& row) { return colours->colour(row, c); };
+        Grid1_->grid_model().set_colours(std::move(by_column));
+        for (const std::string_view key : kKeyFields)
+          if (const auto f = table.find_field(key)) Grid1_->grid_model().set_read_only(f->index);
+      });
+    }
+  }
+  if (Grid1_->grid_model().has_table() && Grid1_->grid_model().editable() != b.grid.editable)
+    Grid1_->set_editable(b.grid.editable);
+}
+
+void CoberturaWindow::open_detalles() {
+  // The grid's table is closed, its buffered row stored, before the filter replaces it.
+  std::unique_ptr<Detalles> detalles;
+  if (!run_("detalles", [this, &detalles] { detalles = std::make_unique<Detalles>(model_->session()); })) return;
+  const auto filtrar = [this](Detalles& d) {
+    Grid1_->grid_model().clear();
+    grid_stale_ = true;
+    run([this, &d] { d.btnFiltrar(model_->browser()); });
+  };
+  DetallesWindow window(*detalles, filtrar, pictures_ / "pantalla errores generales.png", icon_, this);
+  window.exec();
+  show_state();
+}
+
 void CoberturaWindow::run(const std::function<void()>& work) {
   run_("cobertura", work);
   show_state();
@@ -206,8 +382,7 @@ void CoberturaWindow::show_state() {
   ComboAnioCobertura_->setEnabled(c.period_enabled);
   ComboMesCobertura_->setEnabled(c.period_enabled);
   btnConfirmar_->setEnabled(c.period_enabled);
-  lblGrid_->setVisible(c.browsing_shown);
-  lblGrid_->setText(ui::to_qstring(c.lblGrid));
+  show_browser();
 }
 
 void CoberturaWindow::keyPressEvent(QKeyEvent* event) {
@@ -244,10 +419,7 @@ void CoberturaWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CoberturaWindow::paintEvent(QPaintEvent* event) {
-  if (!background_.isNull()) {
-    QPainter painter(this);
-    painter.drawPixmap(rect(), background_);
-  }
+  paint_background(*this, background_);
   QWidget::paintEvent(event);
 }
 

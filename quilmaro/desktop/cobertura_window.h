@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/exportar.h"
 #include "quilmaro/shell/state.h"
 
 class QButtonGroup;
@@ -22,8 +23,13 @@ class QComboBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+
+namespace vok::ui {
+class TableGrid;
+}
 
 namespace vok::quilmaro {
 
@@ -51,8 +57,12 @@ class CoberturaWindow final : public QWidget {
   void show_state();
 
   const Cobertura& model() const { return *model_; }
+  // The grid Grid1 of the result-table browser.
+  ui::TableGrid& grid() const { return *Grid1_; }
   // The single-shot timer of the key wait, running while a key waits for a further one.
   QTimer* key_wait() const { return key_wait_; }
+  // Replaces the save dialog of "Exportar Tabla" and "Exportar" (qt_save_dialog()).
+  void set_save_dialog(SaveDialog dialog) { save_dialog_ = std::move(dialog); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -77,6 +87,18 @@ class CoberturaWindow final : public QWidget {
                   const std::string& code);
   // The wait is over: the last key pressed goes to the model's switch.
   void test_key(std::optional<int> code);
+  // The browsing controls: the combos, the criterion box, the lock label, the grid and the
+  // edition panel, placed below the scope and period controls.
+  void add_browser();
+  void show_browser();
+  // The grid on the browser's table afresh: its columns, hidden columns, colour rules and
+  // read-only key columns; no table when the browser has none.
+  void show_grid();
+  // "Más": the error-detail window, modal; "Filtrar" there shows the filtered rows.
+  void open_detalles();
+  // "Exportar Todos": the grid lets its table go (its edited row stored) before the
+  // question; the window closes once every table is exported.
+  void exportar_todos();
 
   std::unique_ptr<Cobertura> model_;
   CommandRun run_;
@@ -87,6 +109,18 @@ class CoberturaWindow final : public QWidget {
   QComboBox* ComboMesCobertura_ = nullptr;
   QPushButton* btnConfirmar_ = nullptr;
   QLabel* lblGrid_;
+  std::filesystem::path pictures_;  // the folder of the window pictures
+  std::filesystem::path icon_;
+  QWidget* browser_ = nullptr;  // every browsing control
+  QComboBox* ComboCategoria_ = nullptr;
+  QComboBox* ComboTablas_ = nullptr;
+  QPlainTextEdit* Edit1_ = nullptr;
+  ui::TableGrid* Grid1_ = nullptr;
+  QPushButton *btnCorregir_ = nullptr, *btnGuardar_ = nullptr, *Exp_excel_ = nullptr, *Exp_todos_ = nullptr,
+              *btnExpGeneral_ = nullptr, *btnMas_ = nullptr;
+  std::string grid_shown_;    // the table and alias the grid shows
+  bool grid_stale_ = false;   // a table choice or a filter: the grid is built afresh
+  SaveDialog save_dialog_;
   QTimer* key_wait_;
   std::optional<int> waiting_key_;  // the key that started the wait
 };

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 
 #include "platform/ui/qt_text.h"
 
@@ -27,6 +29,12 @@ QComboBox* add_list(QWidget* parent, const char* name, QRect geometry) {
   c->setObjectName(QString::fromLatin1(name));
   c->setGeometry(geometry);
   return c;
+}
+
+void paint_background(QWidget& window, const QPixmap& background) {
+  if (background.isNull()) return;
+  QPainter painter(&window);
+  painter.drawPixmap(window.rect(), background);
 }
 
 }  // namespace vok::quilmaro

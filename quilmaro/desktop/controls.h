@@ -4,6 +4,7 @@
 #include <QRect>
 
 class QComboBox;
+class QPixmap;
 class QFrame;
 class QLabel;
 class QWidget;
@@ -16,5 +17,7 @@ QLabel* add_label(QWidget* parent, const char* text, QRect geometry);
 QFrame* add_container(QWidget* parent, const char* name, QRect geometry);
 // A drop-down list named `name` at `geometry` inside `parent`.
 QComboBox* add_list(QWidget* parent, const char* name, QRect geometry);
+// Paints `background` over the whole of `window`, from its paint event; a null picture paints nothing.
+void paint_background(QWidget& window, const QPixmap& background);
 
 }  // namespace vok::quilmaro

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -121,10 +120,7 @@ void PrincipalWindow::show_state() {
 }
 
 void PrincipalWindow::paintEvent(QPaintEvent* event) {
-  if (!background_.isNull()) {
-    QPainter painter(this);
-    painter.drawPixmap(rect(), background_);
-  }
+  paint_background(*this, background_);
   QWidget::paintEvent(event);
 }
 

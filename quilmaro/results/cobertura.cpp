@@ -1,5 +1,7 @@
 #include "quilmaro/results/cobertura.h"
 
+#include <fmt/format.h>
+
 #include <map>
 
 #include "platform/dbf/codepage.h"
@@ -54,7 +56,7 @@ std::vector<ScopeEntry> scope_list(const Session& session, ScopeLevel level) {
   return out;
 }
 
-Cobertura::Cobertura(Session& session) : session_(session) {
+Cobertura::Cobertura(Session& session) : session_(session), browser_(session) {
   State& s = session_.state;
   s.inddisa = s.indred = s.indmicrored = s.indestab = 0;
   s.valdisa.clear(), s.valred.clear(), s.valmicred.clear(), s.valestab.clear();
@@ -300,13 +302,25 @@ void Cobertura::btnConfirmar() {
   }
   c_.period_enabled = false;
   btnReporte(session_, c_.Caption, c_.ComboAnioCobertura, c_.ComboMesCobertura);
-  c_.browsing_shown = true;
-  c_.ComboTablas_enabled = false;
-  c_.lblGrid = kTablaBloqueada;
+  browser_.show();
+}
+
+WriteBackResult Cobertura::btnGuardar(const WriteBackHooks& hooks) {
+  if (!browser_.controls().btnGuardar.enabled) return {};
+  const WriteBackResult result =
+      write_back(session_, browser_.corrections(), c_.Caption, c_.ComboAnioCobertura, c_.ComboMesCobertura, hooks);
+  if (!result.refused_period) browser_.grid_closed();
+  return result;
 }
 
 void Cobertura::close() {
   State& s = session_.state;
+  if (const size_t unsaved = browser_.corrections().changed_rows().size(); unsaved > 0)
+    session_.ui.message(fmt::format("{} filas corregidas no se guardaron en el registro: sus correcciones quedan solo "
+                                    "en las tablas de resultados.",
+                                    unsaved),
+                        kRevisionTitle, ui::Icon::Exclamation, ui::Buttons::Ok);
+  browser_.corrections().clear();
   s.valdisa.clear(), s.valred.clear(), s.valmicred.clear(), s.valestab.clear();
   files::remove_file(host(session_, s.rutadiagnosticos + "lista.dbf"));
 }

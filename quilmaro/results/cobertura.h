@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quilmaro/results/browser.h"
+#include "quilmaro/results/write_back.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -50,11 +52,6 @@ struct CoberturaControls {
   std::string ComboAnioCobertura;  // the chosen year; empty for none
   int ComboMesCobertura = 0;       // the chosen month, 1 to 12; 0 for none
   bool period_enabled = true;      // both period combos and "Ejecutar"
-  // The browsing controls, shown once the report step has run.
-  bool browsing_shown = false;
-  bool ComboTablas_enabled = false;
-  bool btnCorregir_enabled = false, btnGuardar_enabled = false;
-  std::string lblGrid;
 };
 
 // The window's scope levels, for the handlers that take one.
@@ -70,7 +67,12 @@ class Cobertura {
   Cobertura& operator=(const Cobertura&) = delete;
 
   const CoberturaControls& controls() const { return c_; }
+  // The result-table browser, shown once "Ejecutar" has run the report step.
+  Browser& browser() { return browser_; }
+  const Browser& browser() const { return browser_; }
   const State& state() const { return session_.state; }
+  // The session the window works in, for the windows it opens.
+  Session& session() { return session_; }
   bool administrator() const { return session_.state.banderatekar; }
 
   // The option groups' choice of option 1 or 2. False, changing nothing, when the group is
@@ -90,7 +92,13 @@ class Cobertura {
   // "Ejecutar": the period checked, then the report step and the browsing controls.
   void btnConfirmar();
 
+  // "Guardar cambios": the rows changed in this window written back into the month
+  // confirmed in the main window (write_back.h); the grid is left with no table. Nothing
+  // happens while the button is disabled.
+  WriteBackResult btnGuardar(const WriteBackHooks& hooks = {});
+
   // Closing: the four codes emptied, lista.dbf of Tablas Diagnosticos_servicios\ deleted.
+  // Rows corrected and not saved are told: their corrections stay in the copies only.
   void close();
 
  private:
@@ -109,6 +117,7 @@ class Cobertura {
 
   Session& session_;
   CoberturaControls c_;
+  Browser browser_;
 };
 
 // The distinct (name, code) pairs of Final2.dbf's level `level` below the given codes, in

@@ -26,7 +26,8 @@ RecordItems::RecordItems(const dbf::Table& table)
       plaza_field_(table.field("plaza")),
       cod_fina_field_(table.field("cod_fina")),
       cod_etni_field_(table.field("cod_etni")),
-      fecha_field_(table.field("fecha")) {}
+      fecha_field_(table.field("fecha")),
+      nom_lote_field_(table.field("nom_lote")) {}
 
 void RecordItems::load(const dbf::Row& row) {
   items_.load(row, slots_);
@@ -39,6 +40,7 @@ void RecordItems::load(const dbf::Row& row) {
   plaza_ = row.raw(plaza_field_);
   cod_fina_ = row.raw(cod_fina_field_);
   cod_etni_ = row.raw(cod_etni_field_);
+  nom_lote_ = row.raw(nom_lote_field_);
   const std::string_view fecha = row.raw(fecha_field_);  // "YYYYMMDD"
   month_ = fecha.size() >= 6 && fecha[4] >= '0' && fecha[4] <= '9' ? (fecha[4] - '0') * 10 + (fecha[5] - '0') : 0;
 }

@@ -37,6 +37,7 @@ class RecordItems {
   std::string_view coded_comma() const { return items_.comma(); }
   std::string_view coded_untyped() const { return items_.untyped(); }
   std::string_view labs() const { return items_.labs(); }
+  const reg::CodedItems& coded_items() const { return items_; }
   // Slot k (1 to 6): its 10-character item and its 3-character lab value.
   std::string_view item(size_t k) const { return items_.item(k); }
   std::string_view lab(size_t k) const { return items_.lab(k); }
@@ -51,6 +52,7 @@ class RecordItems {
   std::string_view cod_fina() const { return cod_fina_; }  // financer
   std::string_view cod_etni() const { return cod_etni_; }  // ethnicity
   int month() const { return month_; }                     // of fecha; 0 for the empty date
+  std::string_view nom_lote() const { return nom_lote_; }   // the batch
 
   // --- what counting rules test ---
 
@@ -79,13 +81,13 @@ class RecordItems {
   reg::SlotFields slots_;
   reg::CodedItems items_;
   dbf::Field edad_field_, sexo_field_, fichafam_field_, establec_field_, servicio_field_, cod_servsa_field_,
-      plaza_field_, cod_fina_field_, cod_etni_field_, fecha_field_;
+      plaza_field_, cod_fina_field_, cod_etni_field_, fecha_field_, nom_lote_field_;
 
   int64_t edad_ = 0;
   char sexo_ = ' ';
   char establec_ = ' ';
   char servicio_ = ' ';
-  std::string_view fichafam_, cod_servsa_, plaza_, cod_fina_, cod_etni_;
+  std::string_view fichafam_, cod_servsa_, plaza_, cod_fina_, cod_etni_, nom_lote_;
   int month_ = 0;
 };
 

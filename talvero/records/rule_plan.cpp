@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <bit>
 #include <cstring>
 #include <deque>
@@ -14,6 +15,7 @@
 
 #include "platform/dbf/compare.h"
 #include "register/care_record.h"
+#include "register/comorbidity.h"
 #include "talvero/records/code_rules.h"
 
 namespace vok::talvero {
@@ -68,10 +70,25 @@ bool one_of(std::string_view field, const std::vector<std::string>& texts) {
   return false;
 }
 
-// Two lab values of 3 characters are equal.
+// The first slot (1 to 6) of type `type` (blank: any) whose code, as stored, begins with
+// `text`; 0 when there is none.
+size_t slot_beginning(const RecordItems& r, char type, std::string_view text) {
+  for (size_t k = 1; k <= reg::kSlots; ++k) {
+    const std::string_view item = r.item(k);
+    if ((type == ' ' || item[0] == type) && item.substr(1, reg::kCodeLength).starts_with(text)) return k;
+  }
+  return 0;
+}
+
+// The lab value of slot k (1 to 6), read in the ";" string without a check of its bounds.
+const char* slot_lab(const RecordItems& r, size_t k) {
+  return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
+}
+
 constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
 static_assert(sizeof kBlankItem == reg::kItemLength + 1);
 
+// Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 bool compares(double value, Compare compare, double number) {
@@ -91,9 +108,9 @@ struct Needs {
   std::vector<uint64_t> codes;
   std::vector<uint32_t> literals;
   std::vector<uint32_t> other_texts;  // atoms
-  // What indexing by these costs: a test of the lab-value or untyped string is made for
-  // every record, and a lab marker ("TA ", "G  ") is common, where codes and texts are rare.
-  size_t cost() const { return codes.size() + literals.size() + 1000 * other_texts.size(); }
+  // What indexing a rule by these needs costs a record: a code or a text of the ";" string
+  // is found as the record is read, a text predicate of its own is tested for every record.
+  size_t cost() const { return codes.size() + literals.size() + 16 * other_texts.size(); }
   void add(const Needs& other) {
     codes.insert(codes.end(), other.codes.begin(), other.codes.end());
     literals.insert(literals.end(), other.literals.begin(), other.literals.end());
@@ -110,9 +127,10 @@ std::string atom_key(const RulePredicate& p, bool per_slot) {
 
 }  // namespace
 
-RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs) {
+RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), case_lists_(table.case_lists) {
   for (const CountingRule& source : table.rules) {
     CompiledRule rule;
+    rule.case_list = source.case_list;
     rule.per_slot = source.per_slot;
     rule.first_slot_only = source.first_slot_only;
     rule.action = source.action;
@@ -188,8 +206,9 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
 }
 
 uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
-  const bool slot_atom = per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode ||
-                                      p.kind == Kind::Prefix || p.kind == Kind::SlotText);
+  const bool slot_atom =
+      per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix ||
+                   (p.kind == Kind::SlotText && p.slot == 0) || p.kind == Kind::NextLab || p.kind == Kind::SlotLab);
   const std::string key = atom_key(p, slot_atom);
   const auto [it, added] = atom_numbers_.try_emplace(key, static_cast<uint32_t>(atoms_.size()));
   if (!added) return it->second;
@@ -199,7 +218,17 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
     for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
+  // A text in one slot is a text of the ";" string too: the record is indexed by it.
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
+  if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
+  if (p.kind == Kind::LabIn) {
+    for (const std::string& lab : p.codes) {
+      atom.padded_text += padded(lab, reg::kLabLength);
+      const auto first = static_cast<unsigned char>(atom.padded_text[atom.padded_text.size() - reg::kLabLength]);
+      atom.first_bytes[first / 64] |= uint64_t{1} << (first % 64);
+    }
+  }
   if (p.kind == Kind::AnyTyped) {
     for (const std::string& text : p.codes) {
       // A text of 10 characters without ";" can only be a slot's whole item.
@@ -215,7 +244,7 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
       atom.items.push_back(item);
     }
   }
-  if (p.kind == Kind::LastLab) {
+  if (p.kind == Kind::LastLab || p.kind == Kind::NextLab) {
     atom.code_keys.clear();
     for (const std::string& lab : p.codes) atom.padded_text += padded(lab, reg::kLabLength);
   }
@@ -307,7 +336,8 @@ void RulePlan::index_rule(uint32_t number) {
       const RulePredicate& p = atom.predicate;
       std::optional<Needs> needs;
       switch (p.kind) {
-        case Kind::Typed: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::Typed:
+        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;
         case Kind::Untyped:
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
@@ -324,7 +354,7 @@ void RulePlan::index_rule(uint32_t number) {
         case Kind::LabAt:
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
-        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;  // in the slot, so in the string
+        case Kind::LabOfText: needs = Needs{.codes = {atom.code_keys[0]}}; break;
         case Kind::AnyTyped: {
           Needs any{.literals = atom.literals};
           for (const Atom::WholeItem& item : atom.items) any.codes.push_back(item.code);
@@ -442,7 +472,8 @@ void RulePlan::build_automaton() {
 RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) : plan_(plan), context_(context) {
   constexpr size_t kPadding = 32;  // 128 bytes, two cache lines
   const size_t atoms = plan.atoms_.size(), literals = plan.literals_.size(), rules = plan.rules_.size();
-  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + kPadding, 0);
+  const size_t cases = plan.case_lists_ + 1;
+  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + kPadding, 0);
   uint32_t* at = state_.data() + kPadding;
   const auto take = [&](size_t n) { return std::exchange(at, at + n); };
   atom_stamp_ = take(atoms);
@@ -451,6 +482,7 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   literal_at_ = take(literals);
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
+  case_stamp_ = take(cases);
 }
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
@@ -458,12 +490,6 @@ double RuleEvaluator::lab_at(uint32_t literal) const {
   // The slot of the text's first character; its lab value.
   const size_t start = literal_at_[literal] + 1 - plan_.literals_[literal].size();
   return lab_value(record_->lab(start / (reg::kItemLength + 1) + 1));
-}
-
-double RuleEvaluator::own_lab(std::string_view search) const {
-  for (size_t k = 1; k <= reg::kSlots; ++k)
-    if (record_->item(k).substr(1, search.size()) == search) return lab_value(record_->lab(k));
-  return 0;
 }
 
 double RuleEvaluator::lab_value(std::string_view lab) const {
@@ -488,7 +514,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   switch (p.kind) {
     case Kind::Typed: holds = literal_stamp_[atom.literal] == stamp_; break;
     case Kind::Untyped: holds = r.coded_untyped().find(p.text) != std::string_view::npos; break;
-    case Kind::Labs: holds = r.labs().find(p.text) != std::string_view::npos; break;
+    case Kind::Labs:
+      if (atom.whole_lab) {
+        for (size_t k = 1; k <= reg::kSlots && !holds; ++k) holds = same_lab(slot_lab(r, k), p.text.data());
+      } else {
+        holds = r.labs().find(p.text) != std::string_view::npos;
+      }
+      break;
     case Kind::Code:
       for (size_t k = first; k <= last && !holds; ++k) {
         if (p.type != ' ' && type_[k] != p.type) continue;
@@ -572,9 +604,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Servicio: holds = holds_letter(p.letters, r.servicio()); break;
     case Kind::True: holds = true; break;
     case Kind::SlotText:
-      for (size_t k = first; k <= last && !holds; ++k) holds = r.item(k).find(p.text) != std::string_view::npos;
+      holds = literal_stamp_[atom.literal] == stamp_ && r.item(p.slot != 0 ? p.slot : slot).find(p.text) != std::string_view::npos;
       break;
-    case Kind::OwnLab: holds = compares(own_lab(p.text), p.compare, p.number); break;
     case Kind::AnyTyped:
       for (const uint32_t literal : atom.literals) {
         if (literal_stamp_[literal] != stamp_) continue;
@@ -588,10 +619,72 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
             break;
           }
       break;
-    case Kind::Activity: {
-      const std::string_view fichafam = r.fichafam();
-      const size_t begin = std::min(fichafam.find_first_not_of(' '), fichafam.size());
-      holds = starts_with_short(fichafam.substr(begin), p.text);
+    case Kind::NextLab:
+      if (slot >= 1 && slot < reg::kSlots) {
+        const char* lab = r.lab(slot + 1).data();
+        for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
+          holds = same_lab(lab, atom.padded_text.data() + at);
+      }
+      break;
+    case Kind::Batch: holds = one_of(r.nom_lote(), p.codes); break;
+    case Kind::TrimmedSheet: {
+      const std::string_view ficha = r.fichafam().substr(std::min(r.fichafam().find_first_not_of(' '), r.fichafam().size()));
+      for (const std::string& prefix : p.codes) holds = holds || starts_with_short(ficha, prefix);
+      break;
+    }
+    case Kind::LabAfter: {
+      const size_t k = slot_beginning(r, p.type, p.text);
+      if (!p.codes.empty()) {
+        holds = k != 0 && same_lab(r.lab(k).data(), atom.padded_text.data());
+        if (p.compare == Compare::NotEqual) holds = !holds;
+      } else {
+        holds = compares(k == 0 ? 0 : lab_value(r.lab(k)), p.compare, p.number);
+      }
+      break;
+    }
+    case Kind::LabIn:
+      for (size_t k = 1; k <= reg::kSlots && !holds; ++k) {
+        const char* lab = slot_lab(r, k);
+        const auto first = static_cast<unsigned char>(lab[0]);
+        if ((atom.first_bytes[first / 64] >> (first % 64) & 1) == 0) continue;
+        for (size_t at = 0; at < atom.padded_text.size() && !holds; at += reg::kLabLength)
+          holds = same_lab(lab, atom.padded_text.data() + at);
+      }
+      break;
+    case Kind::SlotLab: holds = compares(lab_value(r.lab(slot)), p.compare, p.number); break;
+    case Kind::Comorbidity: holds = reg::comorbidity_flag(r.coded_items(), static_cast<reg::ComorbidityFlag>(p.from)); break;
+    case Kind::Et: {
+      const int64_t et = reg::leading_whole_number(r.cod_etni());
+      holds = p.from <= et && et <= p.to;
+      break;
+    }
+    case Kind::StartMonth: holds = p.from <= context_.period_start % 100 && context_.period_start % 100 <= p.to; break;
+    case Kind::AgeClass: {
+      int64_t value = 0;
+      for (const auto& [from, to, v] : p.class_bands) {
+        if (from > r.edad() || r.edad() > to) continue;
+        value = v;
+        break;
+      }
+      holds = p.from <= value && value <= p.to;
+      break;
+    }
+    case Kind::LabOfText:
+      for (size_t k = 1; k <= reg::kSlots; ++k) {
+        if (code_[k] != atom.code_keys[0]) continue;
+        const std::string_view lab = dbf::trim(r.lab(k));
+        for (size_t t = 1; t < p.codes.size() && !holds; ++t) holds = lab == dbf::trim(p.codes[t]);
+        break;
+      }
+      break;
+    case Kind::CapitalSheet: {
+      const std::string_view number = dbf::trim(r.fichafam());
+      for (const std::string& prefix : p.codes) {
+        bool begins = number.size() >= prefix.size();
+        for (size_t i = 0; begins && i < prefix.size(); ++i)
+          begins = std::toupper(static_cast<unsigned char>(number[i])) == static_cast<unsigned char>(prefix[i]);
+        holds = holds || begins;
+      }
       break;
     }
   }
@@ -619,6 +712,7 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   if (rule.action.kind == RuleAction::Kind::AddSlotLab) value = lab_value(record_->lab(slot));
   if (rule.action.kind == RuleAction::Kind::AddNextLab) value = slot < reg::kSlots ? lab_value(record_->lab(slot + 1)) : 0;
   if (rule.action.kind == RuleAction::Kind::AddLabAt) value = lab_at(rule.action_literal);
+  if (rule.action.kind == RuleAction::Kind::AddSlotKLab) value = lab_value(record_->lab(rule.action.slot));
   if (rule.action.kind == RuleAction::Kind::AddLabOf) {
     value = 0;
     for (size_t k = 1; k <= reg::kSlots; ++k) {
@@ -627,12 +721,16 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
       break;
     }
   }
-  if (rule.action.kind == RuleAction::Kind::AddOwnLab) value = own_lab(rule.action.code);
-  if (rule.action.kind == RuleAction::Kind::AddOwnLabFirst) {
+  if (rule.action.kind == RuleAction::Kind::AddLabAfter) {
+    const size_t k = slot_beginning(*record_, rule.action.type, rule.action.code);
+    value = k == 0 ? 0 : lab_value(record_->lab(k));
+  }
+  if (rule.action.kind == RuleAction::Kind::AddLabAfterFirst) {
     value = 0;
     for (size_t i = 0; i < rule.action_literals.size(); ++i) {
       if (literal_stamp_[rule.action_literals[i]] != stamp_) continue;
-      value = own_lab(rule.action.searches[i]);
+      const size_t k = slot_beginning(*record_, ' ', rule.action.searches[i]);
+      value = k == 0 ? 0 : lab_value(record_->lab(k));
       break;
     }
   }
@@ -679,7 +777,9 @@ void RuleEvaluator::run_automaton() {
   const char* coded = record_->coded().data();
   // The items after the last filled one are blank: they are run only for a text of blanks.
   size_t items = reg::kSlots;
-  while (!plan_.blank_texts_ && items > 0 && !filled_[items]) --items;
+  while (!plan_.blank_texts_ && items > 0 &&
+         std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
+    --items;
   for (size_t i = 0; i < reg::kItemLength; ++i) {
     bool any_output = false;
     for (size_t k = 0; k < items; ++k) {
@@ -746,7 +846,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const std::string_view item = record.item(k);
     code_[k] = slot_code_key(item.data() + 1);
     type_[k] = item[0];
-    filled_[k] = std::memcmp(item.data(), kBlankItem, reg::kItemLength) != 0;
+    filled_[k] = !dbf::is_blank(item);
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);
@@ -784,7 +884,11 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];
     if (!rule.per_slot) {
-      if (condition_holds(rule, 0)) act(rule, 0, hits);
+      // Of a case list only the first rule that holds acts.
+      if (rule.case_list != 0 && case_stamp_[rule.case_list] == stamp_) continue;
+      if (!condition_holds(rule, 0)) continue;
+      act(rule, 0, hits);
+      if (rule.case_list != 0) case_stamp_[rule.case_list] = stamp_;
       continue;
     }
     for (size_t k = 1; k <= reg::kSlots; ++k) {

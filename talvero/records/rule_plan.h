@@ -67,6 +67,10 @@ class RulePlan {
     };
     std::vector<WholeItem> items;
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
+    // Labs: a text of 3 characters without ";" is one whole lab value, compared slot by slot.
+    bool whole_lab = false;
+    // LabIn: the first bytes of its texts, so that most slots are passed over at once.
+    std::array<uint64_t, 4> first_bytes{};
     // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
     bool decided_by_slots = false;
     // Worked out as the record's texts are found (literal_atoms_): not known by then, it fails.
@@ -91,11 +95,12 @@ class RulePlan {
     RuleAction action;
     uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
-    std::vector<uint32_t> action_literals;  // AddOwnLabFirst: the texts tried, in the automaton
+    std::vector<uint32_t> action_literals;  // AddLabAfterFirst: the texts tried, in the automaton
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.
     std::vector<uint64_t> slot_codes;
+    uint32_t case_list = 0;            // its case list (from 1), 0: none
   };
 
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
@@ -105,6 +110,7 @@ class RulePlan {
   void build_automaton();
 
   bool decimal_labs_ = false;
+  uint32_t case_lists_ = 0;
   std::vector<std::string> targets_;
   std::unordered_map<std::string, uint32_t> target_numbers_;
   std::vector<Atom> atoms_;
@@ -194,8 +200,6 @@ class RuleEvaluator {
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
   double lab_value(std::string_view lab) const;
-  // The lab value of the first slot whose code begins with `search`; 0 when none does.
-  double own_lab(std::string_view search) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
   const RulePlan& plan_;
@@ -220,6 +224,7 @@ class RuleEvaluator {
   uint32_t* candidates_ = nullptr;
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
+  uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
 };
 
 }  // namespace vok::talvero

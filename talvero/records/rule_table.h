@@ -1,7 +1,7 @@
 #pragma once
 // A report's counting rules as text, one rule a line, and the table they parse into.
 //
-//   TARGETS [per slot | first slot] : CONDITION [=> ACTION]
+//   TARGETS [per slot | first slot | by COLUMNS] : CONDITION [=> ACTION]
 //
 // TARGETS: the counters or cells the rule adds to, names joined by "," (col001, co057, B105).
 // CONDITION: predicates joined by "and", "or" and "not", with parentheses; "and" binds
@@ -38,23 +38,82 @@
 //   establec N R C         the condition at the establishment is one of the letters
 //   servicio N R C         the condition at the service is one of the letters
 //   true
+//   item contains "TEXT"   per slot: the slot's item (type, code, lab: 10 characters) holds
+//                          the text
+//   slot K "TEXT"          the text occurs in slot K's 10-character item (K 1 to 6)
+//   next lab in ("L" ...)  per slot: the lab value of the slot after it is one of the texts
+//                          (blank-padded to 3); slot 6 has none after it. With "per slot", a
+//                          next-slot count: one add for every slot K whose pair K, K+1 passes
+//   lab OP N               per slot: the slot's own lab value, read as a number, compared with N
+//   prefix [D] in (...)    a slot's [type D] code begins with one of the texts
+//   NAME                   a condition named by "%predicate" (below), as if it stood in
+//                          parentheses in its place
+//   comorb                 a slot of type R holds a code of the eleven comorbidity lists
+//                          (reg::ComorbidityFlag::Eleven); "comorb without 9999" the lists
+//                          without that entry; "comorb nine lists" a slot of type R or D
+//                          holds a code of the nine prefix lists (register/comorbidity.h)
+//   et A-B, et OP N        the number cod_etni begins with, leading blanks skipped (0 when
+//                          it is empty or begins with no digit), lies in the band
+//   start month A-B        the month of the report's period start lies in the band
+//   CLASS BAND             the record's age class (a "%class" of the table) lies in the band:
+//                          "gedad 3-7", "micro_edad = 2"; a record in none of its bands is 0
+//   lab of "C" in ("T" ...)  the lab value of the first slot whose code is C, of any type,
+//                          blanks trimmed, is one of the texts ("" a blank lab); no such slot fails
+//   batch "ACT" ...        nom_lote is one of the texts
+//   trimmed sheet "AAA04" ...   fichafam, leading blanks removed, begins with one of the texts
+//   lab after [D] "U266" OP N   the lab value, read as a number, of the first slot (in the
+//                          order 1 to 6) whose code begins with the text [and whose type is
+//                          D]; no such slot reads 0
+//   lab after [D] "A20" = "CE " the same slot's lab value is the text (blank-padded to 3;
+//                          also "<>"); no such slot holds no lab value
+//   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
+//   capital sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
+//                          the texts (where "sheet" reads the number as stored)
+// Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
+// instead.
+// "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
+// row named first), its condition joined by "and" to the cell's own; each cell is the row's
+// name, "_" and the column number (zoo_rabia_001_3), and "%rules" counts each cell's rule:
+//   by brackets      columns 1-5: age up to 111, 112-117, 118-129, 130-159, 160 or more
+//   by bands         columns 1-16: eight age bands (up to 104, 105-114, ..., 155-164, 165
+//                    or more), each sex F then sex M
+//   by standard      two rows, of sex M and F: columns 1-5 age 1-111, 112-117, 118-129,
+//                    130-159, 160 or more; column 6 age 112-159 with labs "G  "
+//   by rabies pair   two rows: the first of sex M, the second of any other sex, columns 1-5
+//                    by brackets; column 6 of the second row age 112-159 with labs "G  ",
+//                    whatever the sex
+//   by sex pair      two rows, of sex M and F, columns 1-5 by brackets; column 6 of the
+//                    second row sex F with labs "G  ", at any age
+//   by bracket rule  one row, columns 1-5 by brackets whatever the sex; column 6 sex F
+//                    with labs "G  ", at any age
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
 // ACTION: "+ 1" (the default), "+ N", "+ lab" (per slot: the slot's lab value read as a
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
-// occurs), "= 0" (the counter's total so far becomes 0).
+// occurs), "= 0" (the counter's total so far becomes 0), "+ lab after [D] "U6021"" (the lab
+// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value).
+// A cell target NAME(ROW, COL) names a cell of a grid; ROW and COL are numbers or, with
+// "for CLASS A-B" after the targets, expressions of the class (22 + rn, 2 * (gedad - 2) - 1):
+// the line then stands for one rule per value of the class in the band, each holding only
+// for records of that value, its cells worked out ("n(23,1)" ... "n(26,1)").
+//   n(22 + rn, 3) for rn 1-4: "DZ001  " and lab of "Z001" = 3
+// "%class NAME V: BAND[, BAND ...] V: ..." defines an age class: a record's value is the
+// first V one of whose bands holds its encoded age (bands as for "age": "1-28", "<= 53").
+// "%case" ... "%end" holds a case list: its rules are tried in table order and only the
+// first whose condition holds acts for a record (none of them per slot).
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
 // counters or cells its rules name (a table of another size does not load); "%lab-number whole" or "%lab-number decimal" says how lab values are read as
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
+// "%list NAME N: "A" "B" ..." names a list of N texts (a list of another size does not load);
+// "%predicate NAME: CONDITION" names a condition. Both serve the rules below them.
 // "#" starts a comment; blank lines are passed over. A line ending in "\" goes on in the next.
 //
-// Bands, lists and the amounts of a slot's own lab:
+// Age bands, lists of texts found in the ";" string, and the lab after the first text found:
 //   %band NAME RANGE ...   an age band table: band 1 is the first range of encoded ages
 //                          (A-B, <=N, >=N, <N, >N, =N), band 2 the next, ...; an age in no
 //                          range lies in no band
-//   %list NAME N: "T" ...  a list of N texts (a list of another size does not load)
 //   TARGETS for BAND [A-B] : ...   a band loop: the rule is tried for each band (or bands A
 //                          to B) of BAND and holds only for the record's own band; a target
 //                          written NAME[EXPR] is NAME followed by the value of EXPR for the
@@ -65,19 +124,15 @@
 //   any [labs] in LIST [with "L" ...]   some text of LIST (a list's name, or texts in
 //                          parentheses) occurs in the ";" string (labs: in the lab-value
 //                          string); with "with", some text followed by one of the labs does
-//   item contains "TEXT", item contains in LIST   per slot: the slot's 10-character item
-//                          holds the text (one of the texts)
-//   own lab of "S" OP N    the own lab of S (below) compared with N
-//   activity "APP144"      the trimmed fichafam's first six characters are the text, exactly
-//   + own lab of "S"       the lab value of the first slot, in slot order and whatever its
-//                          type, whose code begins with S (blanks included); 0 when none does
-//   + own lab of first in CODES at SEARCHES   the texts of CODES (a list or texts in
+//   item contains in LIST  per slot: the slot's item holds one of the texts
+//   + lab after first in CODES at SEARCHES   the texts of CODES (a list or texts in
 //                          parentheses) are tried in order; the first that occurs in the ";"
-//                          string gives the own lab of the SEARCHES text at its place; 0 when
+//                          string gives "lab after" of the SEARCHES text at its place; 0 when
 //                          none occurs
 // Bands and lists that several tables use stand in a table of directives of their own, read
 // before each of them (parse() with `shared`; in CMake, vok_rule_tables(... WITH shared.rules)).
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -121,10 +176,22 @@ struct RulePredicate {
     PeriodStart,  // the period's start (year * 100 + month) compared with `number`
     PeriodEnd,    // the period's end, likewise
     True,
-    SlotText,     // per slot: the slot's item holds `text`
-    OwnLab,       // the own lab of `text` compared with `number`
-    Activity,     // the trimmed fichafam begins with the six characters of `text`
-    AnyTyped,     // one of `codes` (texts) occurs in the ";" string
+    SlotText,     // `text` occurs in slot `slot`'s item; slot 0 in a per-slot rule: the slot tested
+    NextLab,      // per slot: the next slot's lab value is one of `codes` (texts)
+    SlotLab,      // per slot: the slot's lab number compared with `number`
+    Comorbidity,  // reg::comorbidity_flag() of the reg::ComorbidityFlag held in `from`
+    Et,           // from <= the number cod_etni begins with <= to
+    StartMonth,   // from <= the month of the period start <= to
+    AgeClass,     // the class `text` of the encoded age (by `class_bands`) lies from <= v <= to
+    LabOfText,    // the lab value of the first slot holding codes[0], trimmed, is one of codes[1..]
+    Batch,         // nom_lote among `codes` (texts)
+    TrimmedSheet,  // fichafam, leading blanks removed, begins with one of `codes`
+    LabAfter,      // the first slot (of type `type` unless blank) whose code begins with `text`:
+                   // its lab value is codes[0] (blank-padded), or, without codes, its lab
+                   // number compared with `number`
+    LabIn,         // some slot's lab value is one of `codes` (blank-padded)
+    CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
+    AnyTyped,      // one of `codes` (texts) occurs in the ";" string
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -134,7 +201,9 @@ struct RulePredicate {
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
   double number = 0;               // LabOf
   int64_t from = 0, to = 0;        // Age
-  size_t slot = 0;                 // SlotCode: 1 to 6
+  size_t slot = 0;                 // SlotCode, SlotText: 1 to 6
+  // AgeClass: the class's bands in order, each {from, to, value}.
+  std::vector<std::array<int64_t, 3>> class_bands;
 };
 
 // A condition in postfix order: predicates and the operators over them.
@@ -144,10 +213,14 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddOwnLab, AddOwnLabFirst } kind = Kind::Add;
+  enum class Kind {
+    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst
+  } kind = Kind::Add;
   double amount = 1;  // Add
-  std::string code;   // AddLabOf: the code; AddLabAt: the text; AddOwnLab: the search text
-  std::vector<std::string> codes, searches;  // AddOwnLabFirst: the texts tried, each one's search text
+  std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
+  char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
+  size_t slot = 0;    // AddSlotKLab: 1 to 6
+  std::vector<std::string> codes, searches;  // AddLabAfterFirst: the texts tried, each one's search text
 };
 
 struct CountingRule {
@@ -161,6 +234,13 @@ struct CountingRule {
   std::vector<RulePredicate> predicates;
   std::vector<RuleStep> condition;  // postfix
   RuleAction action;
+  uint32_t case_list = 0;  // the rule's case list, numbered from 1; 0: none
+};
+
+// An age class of "%class": its bands in order, each {from, to, value}.
+struct AgeClassDefinition {
+  std::string name;
+  std::vector<std::array<int64_t, 3>> bands;
 };
 
 // An age band table of "%band": band n is ranges[n - 1], encoded ages from-to.
@@ -175,6 +255,8 @@ struct RuleTable {
   std::string name;
   std::vector<CountingRule> rules;  // a band loop as one rule per band
   bool decimal_labs = false;  // "%lab-number decimal"
+  std::vector<AgeClassDefinition> classes;  // "%class"
+  uint32_t case_lists = 0;                  // how many "%case" lists
   std::map<std::string, RuleBand, std::less<>> bands;                    // "%band"
   std::map<std::string, std::vector<std::string>, std::less<>> lists;  // "%list"
 

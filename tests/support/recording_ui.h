@@ -1,6 +1,7 @@
 #pragma once
 // A UserInterface for tests: records every status text and message, answers message boxes
-// from a queue of chosen answers (Ok, or the default button, when the queue is empty) and
+// from a queue of chosen answers (Ok, or the default button, when the queue is empty; Cancel
+// for Retry and Cancel, which would otherwise ask for ever) and
 // never waits.
 
 #include <deque>
@@ -37,6 +38,7 @@ class RecordingUi : public ui::UserInterface {
       case ui::Buttons::YesNo: return ui::Answer::Yes;
       case ui::Buttons::YesNoDefaultNo: return ui::Answer::No;
       case ui::Buttons::AbortRetryIgnore: return ui::Answer::Abort;
+      case ui::Buttons::RetryCancel: return ui::Answer::Cancel;  // a Retry unanswered would loop
       default: return ui::Answer::Ok;
     }
   }

@@ -6,12 +6,15 @@
 namespace vok::fixtures {
 
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context) {
-  return run_rules(talvero::RuleTable::parse("test rules", rules), records, context);
+  return run_rules(talvero::RulePlan(talvero::RuleTable::parse("test rules", rules)), records, context);
 }
 
-RuleTotals run_rules(const talvero::RuleTable& table, const std::vector<Line>& records,
-                     const talvero::RuleContext& context) {
-  const talvero::RulePlan plan(table);
+RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Line>& records,
+                           const talvero::RuleContext& context) {
+  return run_rules(talvero::RulePlan(rules), records, context);
+}
+
+RuleTotals run_rules(const talvero::RulePlan& plan, const std::vector<Line>& records, const talvero::RuleContext& context) {
   TempFolder tmp;
   const dbf::Table year = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
   talvero::RecordItems items(year);

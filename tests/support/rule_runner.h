@@ -22,9 +22,12 @@ using RuleTotals = std::map<std::string, double>;
 // temporary folder and counts every record, in order, in the report's `context`. Throws
 // what the parse throws.
 RuleTotals run_rules(std::string_view rules, const std::vector<Line>& records, const talvero::RuleContext& context = {});
-// The same for a table parsed already (one that takes the bands and lists of another).
-RuleTotals run_rules(const talvero::RuleTable& table, const std::vector<Line>& records,
+// The same with a compiled plan.
+RuleTotals run_rules(const talvero::RulePlan& plan, const std::vector<Line>& records,
                      const talvero::RuleContext& context = {});
+// The same for a table already parsed (a report's shipped table).
+RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Line>& records,
+                           const talvero::RuleContext& context = {});
 
 // The targets of `totals` that are not 0.
 inline RuleTotals nonzero(const RuleTotals& totals) {

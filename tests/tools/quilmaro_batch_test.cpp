@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 
+#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
@@ -192,6 +195,117 @@ TEST_F(QuilmaroBatchTest, AReportChoiceTheWindowDoesNotOfferIsAUsageError) {
   const dbf::Table generales =
       dbf::Table::open(dir / "root/Informes/Setiembre2019/Generales.dbf", dbf::Access::ReadOnly);
   EXPECT_EQ(generales.record_count(), 0u);
+}
+
+TEST_F(QuilmaroBatchTest, FilterShowsTheRowsOfAnErrorOfTheListAndTheirCorrectionsReachTheRegister) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1 et=58"), fixtures::rec("fichafam=HC2 et=58")},
+                        {fixtures::page("num_pag=1")});
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"filter"}, std::vector<std::string>{"filter", "5"},
+        std::vector<std::string>{"evaluate", "2019", "09", "34", "report", "2019", "09", "filter", "5"}}) {
+    const fixtures::ProcessResult r = batch(words);
+    EXPECT_EQ(r.status, 2) << words.back() << r.out;
+  }
+  // An error the list does not hold: the list is printed, most frequent first.
+  const std::vector<std::string> shown = {"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales"};
+  std::vector<std::string> words = shown;
+  words.insert(words.end(), {"filter", "99"});
+  const fixtures::ProcessResult listed = batch(words);
+  EXPECT_EQ(listed.status, 2) << listed.out;
+  const size_t at = listed.out.find("List1: ");
+  ASSERT_NE(at, std::string::npos) << listed.out;
+  const std::string first = listed.out.substr(at + 7, listed.out.find(' ', at + 7) - at - 7);
+  // Its most frequent error: the rows carrying it in Temp\filtrado.dbf, its text as the grid's label.
+  words = shown;
+  words.insert(words.end(), {"filter", first});
+  const fixtures::ProcessResult filtered = batch(words);
+  EXPECT_EQ(filtered.status, 0) << filtered.out;
+  EXPECT_NE(filtered.out.find("lblGrid: "), std::string::npos) << filtered.out;
+  const dbf::Table filtrado = dbf::Table::open(dir / "root/Temp/filtrado.dbf", dbf::Access::ReadOnly);
+  ASSERT_GT(filtrado.record_count(), 0u);
+  const dbf::Field flag = filtrado.field(fmt::format("t_error{:03}", std::stoi(first)));
+  filtrado.scan([&](const dbf::Row& row) { EXPECT_EQ(row.integer(flag), 1); });
+  // A correction saved from the filtered rows reaches the register; the scoped Generales keeps
+  // its values.
+  const auto ethnicities = [](const fs::path& table) {
+    std::multiset<std::string> out;
+    const dbf::Table t = dbf::Table::open(table, dbf::Access::ReadOnly);
+    const dbf::Field et = t.field("et");
+    t.scan([&](const dbf::Row& row) { out.insert(std::string(dbf::trim(row.text(et)))); });
+    return out;
+  };
+  const std::multiset<std::string> register_before = ethnicities(dir / "reg/voka0919.dbf");
+  words.insert(words.end(), {"correct", "1", "et=80", "save"});
+  const fixtures::ProcessResult saved = batch(words);
+  EXPECT_EQ(saved.status, 0) << saved.out;
+  EXPECT_NE(saved.out.find("Registros escritos: 1."), std::string::npos) << saved.out;
+  const std::multiset<std::string> register_after = ethnicities(dir / "reg/voka0919.dbf");
+  EXPECT_EQ(register_after.count("80"), register_before.count("80") + 1);
+  EXPECT_EQ(register_after.size(), register_before.size());
+  EXPECT_EQ(ethnicities(dir / "root/Informes/Setiembre2019/Generales.dbf").count("80"), 0u);
+}
+
+TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN et=58"), fixtures::rec("fichafam=HC2 et=58")},
+                        {fixtures::page("num_pag=1")});
+  const fs::path voka = dir / "reg/voka0919.dbf";
+  const std::string before = file_bytes::read(voka);
+  const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show",
+                                           "Generales", "correct", "1", "et=80", "save"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Actualizando 1 registros .  POR FAVOR, NO DETENER LA OPERACIÓN...\n"
+                       "Revisión y corrección\nCambios guardados en G:\\voka0919.dbf .\nRegistros escritos: 1.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("vok10919.dbf ."), std::string::npos) << r.out;  // the page table received nothing
+  // That one field of that one record, and nothing else of the records.
+  file_bytes::write(dir / "before.dbf", before);
+  const dbf::Table now = dbf::Table::open(voka, dbf::Access::ReadOnly);
+  const dbf::Table old = dbf::Table::open(dir / "before.dbf", dbf::Access::ReadOnly);
+  const dbf::Field et = now.field("et");
+  int changed = 0;
+  for (uint32_t i = 0; i < now.record_count(); ++i) {
+    std::string a = old.read_record(i).bytes(), b = now.read_record(i).bytes();
+    if (a == b) continue;
+    ++changed;
+    EXPECT_EQ(dbf::trim(now.row(i).text(et)), "80");
+    a.replace(et.offset, et.length, std::string(et.length, ' '));
+    b.replace(et.offset, et.length, std::string(et.length, ' '));
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(file_bytes::read(voka)[0], before[0]);
+  // A row the grid lacks, or a correction without a report before it.
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "correct", "9", "et=1"}).status, 1);
+  EXPECT_EQ(batch({"correct", "1", "et=1"}).status, 2);
+  EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
+}
+
+TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
+                        {fixtures::page("num_pag=1")});
+  const fs::path exportados = dir / "root/Exportados/Setiembre2019";
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Reg_no_hc", "export-table",
+             "show", "Reg_no_hc", "export-table", (dir / "otra.dbf").string(), "export-all"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Guardar Archivo: DBF R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"
+                       "-> R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\nExportación a Excel\n"
+                       "El archivo Excel se ha creado con exito!  Ruta: R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Los archivos se han exportado con exito!   Ruta: R:\\Exportados\\Setiembre2019\\   Esta ventana "
+                       "se cerrará.\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(dbf::Table::open(dir / "otra.dbf", dbf::Access::ReadOnly).record_count(), 1u);
+  EXPECT_EQ(dbf::Table::open(exportados / "tabla_Generales.dbf", dbf::Access::ReadOnly).record_count(), 2u);
+  EXPECT_EQ(dbf::Table::open(exportados / "tabla_Reg_no_hc.dbf", dbf::Access::ReadOnly).fields().size(), 48u);
+  // Exportar Tabla is hidden while Generales is shown; the filtered view's Exportar before a filter.
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "export-table"}).status, 1);
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "export-filtered", "x.dbf"}).status, 1);
+  EXPECT_EQ(batch({"export-all"}).status, 2);
+  EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "export-filtered"}).status, 2);
 }
 
 }  // namespace

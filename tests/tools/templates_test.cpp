@@ -85,14 +85,16 @@ TEST(ProgramTemplates, EachDescriptionBecomesTheFileItNames) {
   fixtures::TempFolder tmp;
   fs::create_directories(tmp / "desc");
   write_file(tmp / "desc" / "a.txt", "file Uno.XLT\nsheet Hoja1\ntext A1 uno\n");
-  write_file(tmp / "desc" / "b.txt", "file Dos.XLTX\nsheet Datos\n");
+  write_file(tmp / "desc" / "b.txt", "file Dos.XLTX\nalso Dos.XLT\nsheet Datos\n");
   write_file(tmp / "desc" / "leeme.md", "not a description");
   write_templates(tmp / "desc", tmp / "Plantillas");
+  EXPECT_NE(zip_part(tmp / "Plantillas" / "Dos.XLT", "xl/workbook.xml").value_or("").find("name=\"Datos\""),
+            std::string::npos);
   EXPECT_NE(zip_part(tmp / "Plantillas" / "Uno.XLT", "xl/workbook.xml").value_or("").find("name=\"Hoja1\""),
             std::string::npos);
   EXPECT_NE(zip_part(tmp / "Plantillas" / "Dos.XLTX", "xl/workbook.xml").value_or("").find("name=\"Datos\""),
             std::string::npos);
-  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "Plantillas"), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "Plantillas"), fs::directory_iterator()), 3);
 }
 
 TEST(ProgramTemplates, AFaultyDescriptionWritesNoTemplate) {
@@ -102,6 +104,7 @@ TEST(ProgramTemplates, AFaultyDescriptionWritesNoTemplate) {
   } cases[] = {
       {"file Dos.XLT\nsheet Hoja1\nmerge A1\n", "b.txt, line 3: 'A1' is one cell"},
       {"file uno.xlt\nsheet Hoja1\n", "b.txt: names the file 'uno.xlt', as "},
+      {"file Dos.XLTX\nalso UNO.XLT\nsheet Hoja1\n", "b.txt: names the file 'UNO.XLT', as "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.second);

@@ -29,6 +29,8 @@ ui::Answer BatchUi::message(std::string_view text, std::string_view title, ui::I
     case ui::Buttons::YesNo:
     case ui::Buttons::YesNoDefaultNo: line("-> Sí"); return ui::Answer::Yes;
     case ui::Buttons::AbortRetryIgnore: line("-> Anular"); return ui::Answer::Abort;
+    // Nothing changes between two tries here: Retry would ask again for ever.
+    case ui::Buttons::RetryCancel: line("-> Cancelar"); return ui::Answer::Cancel;
     default: return ui::Answer::Ok;
   }
 }

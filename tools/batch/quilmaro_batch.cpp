@@ -20,6 +20,21 @@
 //                   that entry picked; "": the second option with none picked); then the
 //                   period chosen and "Ejecutar". A choice the window does not offer is a
 //                   usage error.
+//   show TABLE      in the open results window, the category of TABLE's relacion entry
+//                   chosen, then the entry, as the two combos would
+//   correct ROW FIELD=VALUE ...
+//                   "Corregir" (when the grid is still locked), then the edits of the grid's
+//                   row ROW (1 for the first) and a move to another row, which stores them
+//   save            "Guardar cambios"
+//   filter ID       "Más" of the results window, the general error ID chosen in its list,
+//                   "Filtrar"; the list's rows and the grid's label are printed. An error
+//                   the list does not hold, or "Más" not shown, is a usage error.
+//   export-table [FILE]
+//                   "Exportar Tabla", the save dialog answered with FILE (a host path, or
+//                   Windows form), or with the file it proposes when FILE is not given
+//   export-all      "Exportar Todos"; the results window closes after it
+//   export-filtered FILE
+//                   "Exportar" of the filtered view, the save dialog answered with FILE
 //
 // The opening sequence runs first, then the commands in the order given, then the exit
 // sequence, which prints the launcher's start instead of doing it. Every status text,
@@ -48,6 +63,9 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/exportar.h"
+#include "quilmaro/shell/general.h"
+#include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/localizacion.h"
 #include "quilmaro/shell/menu1.h"
@@ -70,7 +88,8 @@ int usage(const std::string& why) {
   std::fprintf(stderr,
                "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
                "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]...} ...\n",
+               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | filter ID | export-table [FILE] | "
+               "export-all | export-filtered FILE} ...\n",
                why.c_str());
   return 2;
 }
@@ -82,12 +101,122 @@ struct ScopeOption {
 };
 
 struct Command {
-  std::string name;  // "refresh", "evaluate" or "report"
+  std::string name;  // "refresh", "evaluate", "report", "show", "correct", "save" or "filter"
   std::string anio;  // evaluate, report: the year as the list shows it
   int mes = 0;       // evaluate, report: the month's position in its list
   std::string disa;  // evaluate: the DISA's code; empty for none chosen
   std::vector<ScopeOption> options;  // report: in the order given
+  std::string table;                 // show: the nom_tabla
+  std::string file;  // export-table, export-filtered: the save dialog's answer; empty: the proposed file
+  uint32_t row = 0;                  // correct: the grid's row
+  std::vector<quilmaro::CellEdit> edits;  // correct: in the order given
+  std::string error_id;              // filter: the general error's id
 };
+
+// "correct ROW FIELD=VALUE ...": the words from argv[at] on; nullopt when ROW is no row
+// number or no edit follows. `used` counts the words taken.
+std::optional<Command> correct_command(int argc, char** argv, int at, int& used) {
+  if (at >= argc) return std::nullopt;
+  const std::string_view row = argv[at];
+  if (row.empty() || !std::all_of(row.begin(), row.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+      row.size() > 9)
+    return std::nullopt;
+  Command command{"correct"};
+  command.row = static_cast<uint32_t>(std::stoul(std::string(row)));
+  used = 1;
+  for (int i = at + 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const size_t eq = word.find('=');
+    if (eq == std::string_view::npos || eq == 0) break;
+    command.edits.push_back({std::string(word.substr(0, eq)), std::string(word.substr(eq + 1))});
+    ++used;
+  }
+  if (command.edits.empty()) return std::nullopt;
+  return command;
+}
+
+// "show TABLE": its category, then the entry, as the combos choose them.
+bool show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
+  for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session))
+    if (e.nom_tabla == table)
+      return window.browser().categoria_chosen(e.categoria) && window.browser().tabla_chosen(table);
+  return false;
+}
+
+// "correct ROW FIELD=VALUE ...": "Corregir" while the grid is locked, then the row's edits.
+bool correct_row(quilmaro::Session& session, quilmaro::Cobertura& window, const Command& command) {
+  quilmaro::Browser& browser = window.browser();
+  if (!browser.controls().grid.editable && !browser.corregir()) {
+    session.ui.status("\"Corregir\" no está disponible");
+    return false;
+  }
+  if (const std::optional<std::string> refused = browser.store_row(command.row, command.edits)) {
+    session.ui.status(*refused);
+    return false;
+  }
+  return true;
+}
+
+// "save": "Guardar cambios", done when it wrote or refused nothing it was asked to write.
+bool save_changes(quilmaro::Session& session, quilmaro::Cobertura& window) {
+  if (!window.browser().controls().btnGuardar.enabled) {
+    session.ui.status("\"Guardar cambios\" no está disponible");
+    return false;
+  }
+  const quilmaro::WriteBackResult result = window.btnGuardar();
+  return !result.refused_period && !result.failed && result.refused_rows == 0;
+}
+
+// The driver's save dialog: prints what it was asked and answers `file`, or the proposed file
+// when `file` is empty.
+quilmaro::SaveDialog answering(batch::BatchUi& out, const std::string& file) {
+  return [&out, file](std::string_view prompt, std::string_view type, std::string_view proposed) {
+    out.status(std::string(prompt) + " " + std::string(type) + " " + std::string(proposed));
+    const std::string answer = file.empty() ? std::string(proposed) : file;
+    out.status("-> " + answer);
+    return std::optional<std::string>(answer);
+  };
+}
+
+// True for a word that begins a command, so that it is not taken for an optional FILE.
+bool is_command_word(std::string_view word) {
+  for (const std::string_view command : {"refresh", "evaluate", "report", "show", "correct", "save", "filter",
+                                         "export-table", "export-all", "export-filtered"})
+    if (word == command) return true;
+  return false;
+}
+
+// A file named on the command line: Windows form as it stands, a host path made absolute.
+std::string export_file(std::string_view given) {
+  if (given.size() >= 3 && given[1] == ':' && given[2] == '\\') return std::string(given);
+  return fs::absolute(fs::path(given)).string();
+}
+
+// "export-table [FILE]": "Exportar Tabla" when the panel offers it.
+bool export_table(quilmaro::Session& session, batch::BatchUi& out, quilmaro::Cobertura& window, const std::string& file) {
+  if (quilmaro::Exp_excel(session, window.browser(), answering(out, file))) return true;
+  session.ui.status("\"Exportar Tabla\" no está disponible");
+  return false;
+}
+
+// "export-filtered FILE": the filtered view's "Exportar" when it is shown.
+bool export_filtered(quilmaro::Session& session, batch::BatchUi& out, quilmaro::Cobertura& window,
+                     const std::string& file) {
+  if (quilmaro::btnExpGeneral(session, window.browser(), answering(out, file))) return true;
+  session.ui.status("\"Exportar\" no está disponible");
+  return false;
+}
+
+// "export-all": "Exportar Todos", then the results window closes.
+bool export_all(quilmaro::Session& session, std::unique_ptr<quilmaro::Cobertura>& window) {
+  if (!quilmaro::Exp_todos(session, window->browser())) {
+    session.ui.status("\"Exportar Todos\" no está disponible");
+    return false;
+  }
+  window->close();
+  window.reset();
+  return true;
+}
 
 // The position of the year and month as the lists offer them; 0 when they don't.
 int period_position(std::string_view anio, std::string_view mes) {
@@ -123,6 +252,30 @@ bool apply_scope_option(quilmaro::Cobertura& window, const ScopeOption& option) 
   if (option.value == "all") return window.option_chosen(*option.level, 1);
   if (!window.option_chosen(*option.level, 2)) return false;
   return option.value.empty() || window.entry_chosen(*option.level, option.value);
+}
+
+// "Más", the error chosen, "Filtrar", as the error-detail window's controls run them. Returns
+// the choice the windows do not offer, or nullopt; `done` tells whether the steps ran to
+// their end.
+std::optional<std::string> filter_command(quilmaro::Program& running, quilmaro::Session& session,
+                                          quilmaro::Cobertura* window, const std::string& id, bool& done) {
+  if (!window || !window->browser().controls().btnMas.shown) {
+    done = false;
+    return "the button \"Más\" is not shown";
+  }
+  std::optional<std::string> refused;
+  done = running.run_command("detalles", [&] {
+    quilmaro::Detalles detalles(session);
+    for (const quilmaro::ErrorEntry& e : detalles.List1())
+      std::printf("List1: %s | %s | %lld\n", e.id.c_str(), e.tip_error.c_str(), static_cast<long long>(e.num_reg));
+    if (!detalles.id_chosen(id)) {
+      refused = "no general error " + id + " in the list";
+      return;
+    }
+    detalles.btnFiltrar(window->browser());
+    std::printf("lblGrid: %s\n", window->browser().controls().lblGrid.c_str());
+  });
+  return refused;
 }
 
 // Runs the commands inside the event loop, as the user would pick them from the menu.
@@ -214,6 +367,31 @@ int main(int argc, char** argv) {
         }
       }
       commands.push_back(std::move(command));
+    } else if (arg == "show") {
+      if (++i == argc) return usage("show needs TABLE");
+      Command command{"show"};
+      command.table = argv[i];
+      commands.push_back(std::move(command));
+    } else if (arg == "correct") {
+      int used = 0;
+      const std::optional<Command> command = correct_command(argc, argv, i + 1, used);
+      if (!command) return usage("correct needs ROW FIELD=VALUE ...");
+      commands.push_back(*command);
+      i += used;
+    } else if (arg == "save") {
+      commands.push_back({"save"});
+    } else if (arg == "filter") {
+      if (++i == argc) return usage("filter needs the error's ID");
+      Command command{"filter"};
+      command.error_id = argv[i];
+      commands.push_back(std::move(command));
+    } else if (arg == "export-table" || arg == "export-filtered") {
+      Command command{std::string(arg)};
+      if (i + 1 < argc && !is_command_word(argv[i + 1])) command.file = export_file(argv[++i]);
+      if (arg == "export-filtered" && command.file.empty()) return usage("export-filtered needs FILE");
+      commands.push_back(std::move(command));
+    } else if (arg == "export-all") {
+      commands.push_back({"export-all"});
     } else {
       return usage("unknown command: " + std::string(arg));
     }
@@ -267,7 +445,7 @@ int main(int argc, char** argv) {
   // The menu entry opens the window; the options, the period and "Ejecutar" follow.
   const auto report = [&](const Command& command) {
     if (quilmaro::results_disabled(session.state)) {
-      refused_choice = "the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
+      refused_choice = "report: the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
       return false;
     }
     if (cobertura) cobertura->close();
@@ -289,7 +467,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage report %.3f\n", took.count());
       }
     });
-    if (!offered) refused_choice = "a scope choice the results window does not offer";
+    if (!offered) refused_choice = "report: a scope choice the results window does not offer";
     return done && offered;
   };
   BatchDesktop desktop(
@@ -299,6 +477,37 @@ int main(int argc, char** argv) {
           if (command.name == "refresh") all_done &= running->run_command("menu1", [&] { quilmaro::refresh(session); });
           if (command.name == "evaluate") all_done &= evaluate(command, desktop);
           if (command.name == "report") all_done &= report(command);
+          if (command.name == "filter") {
+            bool done = false;
+            if (const std::optional<std::string> refused =
+                    filter_command(*running, session, cobertura.get(), command.error_id, done))
+              refused_choice = "filter: " + *refused;
+            all_done &= done;
+          }
+          if (command.name == "show" || command.name == "correct" || command.name == "save") {
+            if (!cobertura) {
+              refused_choice = command.name + " needs the results window of a report command before it";
+              return;
+            }
+            all_done &= running->run_command("cobertura", [&] {
+              const bool done = command.name == "show"      ? show_table(session, *cobertura, command.table)
+                                : command.name == "correct" ? correct_row(session, *cobertura, command)
+                                                            : save_changes(session, *cobertura);
+              if (!done) throw quilmaro::CommandAbandoned{};
+            });
+          }
+          if (command.name.starts_with("export-")) {
+            if (!cobertura) {
+              refused_choice = command.name + " needs the results window of a report command before it";
+              return;
+            }
+            all_done &= running->run_command("cobertura", [&] {
+              const bool done = command.name == "export-all"     ? export_all(session, cobertura)
+                                : command.name == "export-table" ? export_table(session, out, *cobertura, command.file)
+                                                                 : export_filtered(session, out, *cobertura, command.file);
+              if (!done) throw quilmaro::CommandAbandoned{};
+            });
+          }
           if (running->aborted() || unknown_disa || refused_choice) return;
         }
         if (cobertura) running->run_command("cobertura", [&] { cobertura->close(); });
@@ -310,6 +519,6 @@ int main(int argc, char** argv) {
   running = &program;
   program.run({std::string(kRoot), std::string(kRegister)});
   if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
-  if (refused_choice) return usage("report: " + *refused_choice);
+  if (refused_choice) return usage(*refused_choice);
   return program.aborted() || !all_done ? 1 : 0;
 }

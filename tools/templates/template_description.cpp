@@ -82,6 +82,7 @@ class Words {
 // The template as far as the lines read so far build it.
 struct Builder {
   TemplateBook result;
+  fs::path folder;    // the description's folder, where its caption lists lie
   int file_line = 0;  // the line of the "file" instruction; 0 before it
   workbook::Sheet* current = nullptr;
   int page_line = 0;  // the line of the current sheet's "page" instruction; 0 before it
@@ -99,15 +100,22 @@ bool plain_file_name(std::string_view name) {
   return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
 }
 
-void set_file(Builder& b, Words& w, int line) {
+// The rest of the line as a file name of Plantillas\.
+std::string file_name(Words& w) {
   std::string name = w.rest();
-  if (b.file_line > 0) throw std::invalid_argument(fmt::format("a second 'file' line; the first is line {}", b.file_line));
   if (!plain_file_name(name))
     throw std::invalid_argument(
         fmt::format("'{}' is no file name with an extension (and none of \\ / : * ? \" < > |)", name));
-  b.result.file_name = std::move(name);
+  return name;
+}
+
+void set_file(Builder& b, Words& w, int line) {
+  if (b.file_line > 0) throw std::invalid_argument(fmt::format("a second 'file' line; the first is line {}", b.file_line));
+  b.result.file_name = file_name(w);
   b.file_line = line;
 }
+
+void add_also(Builder& b, Words& w, int) { b.result.also_names.push_back(file_name(w)); }
 
 void add_sheet(Builder& b, Words& w, int) {
   const std::string name = w.rest();
@@ -150,6 +158,34 @@ void set_text(Builder& b, Words& w, int) {
   workbook::Sheet& sheet = b.sheet(w);
   const CellRange cell = read_cell(w.word());
   sheet.set_text(cell.first_row, cell.first_column, w.rest());
+}
+
+// "captions CELL STEP FILE": each line of the caption list FILE (beside the description; "#"
+// lines and blank lines skipped) from CELL down, one every STEP rows; the "|"-separated parts
+// of a line go into the rows below one another, so several templates share one list.
+void set_captions(Builder& b, Words& w, int) {
+  workbook::Sheet& sheet = b.sheet(w);
+  const CellRange cell = read_cell(w.word());
+  const double step = read_number(w.word());
+  if (!(step >= 1 && step <= 100) || step != std::floor(step))
+    throw std::invalid_argument("the step is a whole number of rows from 1 to 100");
+  const std::string name = w.rest();
+  if (!plain_file_name(name)) throw std::invalid_argument(fmt::format("'{}' is no plain file name", name));
+  std::ifstream in(b.folder / name, std::ios::binary);
+  if (!in) throw std::invalid_argument(fmt::format("the caption list '{}' is missing or can't be read", name));
+  uint32_t row = cell.first_row;
+  for (std::string line; std::getline(in, line);) {
+    const std::string_view text = trimmed(line);
+    if (text.empty() || text.front() == '#') continue;
+    if (!workbook::is_valid_utf8(text)) throw std::invalid_argument(fmt::format("'{}' holds a line that is not UTF-8", name));
+    uint32_t at = row;
+    for (size_t begin = 0; begin <= text.size(); ++at) {
+      const size_t bar = std::min(text.find('|', begin), text.size());
+      sheet.set_text(at, cell.first_column, trimmed(text.substr(begin, bar - begin)));
+      begin = bar + 1;
+    }
+    row += static_cast<uint32_t>(step);
+  }
 }
 
 void set_number(Builder& b, Words& w, int) {
@@ -295,6 +331,8 @@ constexpr Instruction kInstructions[] = {
     {"numfmt RANGE FORMAT", set_number_format},
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
     {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
+    {"captions CELL STEP FILE", set_captions},
+    {"also NAME.EXT", add_also},
 };
 
 const Instruction& instruction(std::string_view keyword) {
@@ -317,22 +355,47 @@ void apply_line(Builder& b, std::string_view line, int number) {
   i.apply(b, words, number);
 }
 
-}  // namespace
+// An "include NAME" line: the lines of the file NAME beside the description, applied where
+// it stands, so that templates that share captions read them from one source.
+constexpr std::string_view kInclude = "include ";
+constexpr int kIncludeDepth = 4;
 
-TemplateBook parse_description(std::string_view text, const fs::path& path) {
+void apply_text(Builder& b, std::string_view text, const fs::path& path, int depth);
+
+void include_file(Builder& b, std::string_view name, const fs::path& from, int number, int depth) {
+  if (depth >= kIncludeDepth) throw datagen::SourceError(from, number, "includes nest too deep");
+  const fs::path path = from.parent_path() / std::string(name);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw datagen::SourceError(from, number, fmt::format("the included file {} is missing", name));
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  apply_text(b, text, path, depth + 1);
+}
+
+void apply_text(Builder& b, std::string_view text, const fs::path& path, int depth) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // editors on Windows add a BOM
-  Builder b;
   for (int number = 1; !text.empty(); ++number) {
     const size_t newline = text.find('\n');
     std::string_view line = text.substr(0, newline);
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
+    if (trimmed(line).starts_with(kInclude)) {
+      include_file(b, trimmed(trimmed(line).substr(kInclude.size())), path, number, depth);
+      continue;
+    }
     try {
       apply_line(b, line, number);
     } catch (const std::logic_error& e) {  // the readers' and the model's complaints about one line
       throw datagen::SourceError(path, number, e.what());
     }
   }
+}
+
+}  // namespace
+
+TemplateBook parse_description(std::string_view text, const fs::path& path) {
+  Builder b;
+  b.folder = path.parent_path();
+  apply_text(b, text, path, 0);
   if (b.file_line == 0) throw datagen::SourceError(path, 0, "no 'file' line names the template's file");
   if (b.result.book.sheet_count() == 0) throw datagen::SourceError(path, 0, "no 'sheet' line: a template needs a sheet");
   return std::move(b.result);

@@ -4,6 +4,7 @@
 //
 //   # a comment line; blank lines are skipped
 //   file    Gral40b_Reporte_Actividades_Personal_Salud.XLT   the file in Plantillas\ (once)
+//   also    401_Zoonosis_Fto2014_Rabia.XLT   the same workbook written under another name too
 //   sheet   Hoja1                    a new sheet; the lines below it apply to it
 //   font    Arial 8                  the sheet-wide font: name, size in points
 //   width   E:P 7.29                 column widths in characters
@@ -17,6 +18,7 @@
 //   align   A3 center                horizontal; valign A11:P12 center for vertical
 //   numfmt  E13:P13 #,##0            number format (the rest of the line)
 //   border  A11:P12 all thin [16]    edges and inside lines, a style, an optional colour
+//   include formb_2018.inc          the lines of that file beside the description, in place
 //   page    landscape paper a4 fit 1 0 titles 11:12 margins 0.4 0.4 0.6 0.6 center
 //           how the sheet prints (once per sheet): orientation, then in any order the paper
 //           (a4, letter, legal, a3), scaled to fit pages across and down (0: as many as it
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/workbook/workbook.h"
 
@@ -38,6 +41,7 @@ namespace vok::templates {
 // A template as its description gives it.
 struct TemplateBook {
   std::string file_name;  // its file in Plantillas\, extension included
+  std::vector<std::string> also_names;  // the same workbook's other files ("also" lines)
   workbook::Workbook book;
 };
 

@@ -38,13 +38,20 @@ void write_templates(const fs::path& descriptions, const fs::path& plantillas) {
   std::map<std::string, fs::path> described;  // folded file name -> its description
   for (const fs::path& file : description_files(descriptions)) {
     TemplateBook book = read_description(file);
-    const auto [earlier, fresh] = described.emplace(folded(book.file_name), file);
-    if (!fresh)
-      throw datagen::SourceError(file, 0, fmt::format("names the file '{}', as {} does", book.file_name, earlier->second.string()));
+    std::vector<std::string> names = book.also_names;
+    names.push_back(book.file_name);
+    for (const std::string& name : names) {
+      const auto [earlier, fresh] = described.emplace(folded(name), file);
+      if (!fresh)
+        throw datagen::SourceError(file, 0, fmt::format("names the file '{}', as {} does", name, earlier->second.string()));
+    }
     books.push_back(std::move(book));
   }
   fs::create_directories(plantillas);
-  for (const TemplateBook& book : books) workbook::write_xlsx(plantillas / book.file_name, book.book);
+  for (const TemplateBook& book : books) {
+    workbook::write_xlsx(plantillas / book.file_name, book.book);
+    for (const std::string& name : book.also_names) workbook::write_xlsx(plantillas / name, book.book);
+  }
 }
 
 }  // namespace vok::templates

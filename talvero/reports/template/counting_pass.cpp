@@ -43,6 +43,7 @@ struct CountedBlock {
   std::vector<size_t> key_ends;
   std::vector<CountedCell> cells;
   std::vector<size_t> cell_ends;
+  std::vector<uint32_t> order;  // the keys by number in the order they are delivered
 };
 
 // What each scanning thread keeps from block to block.
@@ -60,6 +61,7 @@ struct Worker {
   std::vector<size_t> key_starts;   // gather(): where each key's runs begin
   std::vector<HitRun> by_key;       // gather(): the runs key by key, each key's in record order
   std::vector<uint32_t> cell_of;    // gather(): per target, its cell's index + 1 in the key's cells
+  std::vector<char> ordered;        // per key number: already in the block's order
 };
 
 // Puts the block's hits together by key (in the order keys first come) and, within a key,
@@ -99,10 +101,16 @@ void gather(Worker& w, size_t targets, CountedBlock& out) {
 
 }  // namespace
 
-void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver) {
+size_t counting_workers() { return xbase::worker_count(); }
+
+void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver,
+                    const CountingOptions& options) {
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
-  const size_t threads = xbase::worker_count();
+  const size_t threads = counting_workers();
+  std::vector<char> orders(plan.target_count(), 0);
+  for (const uint32_t t : options.order_targets) orders.at(t) = 1;
+  const bool by_first_hit = !options.order_targets.empty();
   const Settings& s = session.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
@@ -115,16 +123,19 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
         out.key_ends.clear();
         out.cells.clear();
         out.cell_ends.clear();
+        out.order.clear();
         Worker& w = *workers[worker];
         w.key_numbers.clear();
         w.hits.clear();
         w.runs.clear();
         w.last_key.clear();
+        w.ordered.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
           const uint32_t establishment = selection.establishment(row);
           if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
+          if (options.also && !options.also(row)) continue;
           const std::string_view key = key_of(row);
           if (out.key_ends.empty() || !same_key(key, w.last_key)) {
             w.key.assign(key);
@@ -133,29 +144,43 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
               it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
               out.keys += w.key;
               out.key_ends.push_back(out.keys.size());
+              w.ordered.push_back(0);
+              if (!by_first_hit) out.order.push_back(it->second);
             }
             w.last_key.assign(key);
             w.last_number = it->second;
           }
           w.items.load(row);
+          if (options.visit) options.visit(worker, w.items);
           const auto first_hit = static_cast<uint32_t>(w.hits.size());
           w.evaluator.evaluate(w.items, w.hits);
           const auto end_hit = static_cast<uint32_t>(w.hits.size());
           if (end_hit == first_hit) continue;
+          if (by_first_hit && !w.ordered[w.last_number]) {
+            for (uint32_t h = first_hit; h < end_hit; ++h) {
+              if (orders[w.hits[h].target] && w.hits[h].value != 0) {
+                w.ordered[w.last_number] = 1;
+                out.order.push_back(w.last_number);
+                break;
+              }
+            }
+          }
           if (!w.runs.empty() && w.runs.back().key == w.last_number && w.runs.back().end == first_hit)
             w.runs.back().end = end_hit;
           else
             w.runs.push_back({w.last_number, first_hit, end_hit});
         }
+        if (by_first_hit)
+          for (uint32_t k = 0; k < w.ordered.size(); ++k)
+            if (!w.ordered[k]) out.order.push_back(k);
         gather(w, plan.target_count(), out);
       },
       [&](const CountedBlock& block) {
-        size_t key_begin = 0, cell_begin = 0;
-        for (size_t k = 0; k < block.key_ends.size(); ++k) {
+        for (const uint32_t k : block.order) {
+          const size_t key_begin = k == 0 ? 0 : block.key_ends[k - 1];
+          const size_t cell_begin = k == 0 ? 0 : block.cell_ends[k - 1];
           deliver(std::string_view(block.keys).substr(key_begin, block.key_ends[k] - key_begin),
                   std::span<const CountedCell>(block.cells.data() + cell_begin, block.cell_ends[k] - cell_begin));
-          key_begin = block.key_ends[k];
-          cell_begin = block.cell_ends[k];
         }
       });
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "talvero/records/rule_plan.h"
 #include "talvero/state/session.h"
@@ -33,8 +34,25 @@ struct CountedCell {
 // (none when they met no rule).
 using CountedKey = std::function<void(std::string_view key, std::span<const CountedCell> cells)>;
 
+// What a report may add to the pass.
+struct CountingOptions {
+  // A term of the report's own joined to FilterCad's: a record it refuses is not counted.
+  // Called on the scanning threads.
+  std::function<bool(const dbf::Row& record)> also;
+  // Called for each counted record on the scanning thread `worker` (0 to
+  // counting_workers() - 1), for counts that are no rules' (added up per worker).
+  std::function<void(size_t worker, const RecordItems& record)> visit;
+  // When not empty: a key takes its place in the order at its first record that adds to one
+  // of these targets (the keys that never do follow, in the order they first come).
+  std::vector<uint32_t> order_targets;
+};
+
+// How many scanning threads the pass uses.
+size_t counting_workers();
+
 // REQUIRES: AbrirBD has opened ladata with its catalogs; nothing writes to ladata.
 // Throws dbf::TableError when ladata can't be read.
-void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver);
+void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver,
+                    const CountingOptions& options = {});
 
 }  // namespace vok::talvero

@@ -90,6 +90,7 @@ void run_template_report(Session& session, TemplateReport& report) {
     return;
   }
   const std::string ccriterio = f_DescCriterio(session);
+  if (!report.prepare_sheet()) return;
   ui.status("Preparando la tabla del reporte");
   report.SendExcelX(book, state._centinombre, ccriterio);
   session.areas.close_all();

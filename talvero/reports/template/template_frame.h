@@ -45,6 +45,9 @@ class TemplateReport {
   virtual void zero_counters() = 0;
   // The counting pass over ladata, open with FilterCad and its relations.
   virtual void p_ReportesX() = 0;
+  // What the sheet reads besides the counters, built once the criteria line is known (a
+  // second year table, say); false ends the report without a workbook.
+  virtual bool prepare_sheet() { return true; }
   // Fills the new workbook made from the template: heading texts, counts, run date.
   // `ccriterio` is the criteria line, `ldescentidad` the entity name.
   virtual void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) = 0;

@@ -167,6 +167,40 @@ TEST(Table, CopyTakesFieldListConditionAndRange) {
   EXPECT_EQ(codes(c), (std::vector<std::string>{"A        ", "C        "}));
 }
 
+// Whichever fields a copy takes (all, a run of neighbours, others in another order, fields
+// a FoxPro source may mark null), each carries the source's bytes; a copy that is not made
+// durable is the same file, renamed into place with nothing left beside it.
+TEST(Table, CopiedFieldsCarryTheirBytesInEveryOrder) {
+  TempFolder dir;
+  std::vector<FieldDef> defs = kFields;
+  defs.push_back(FieldDef::character("nota", 4).as_nullable());
+  CreateOptions fox;
+  fox.format = Format::FoxPro;
+  Table t = Table::create(dir / "t.dbf", defs, fox);
+  append_samples(t, {{"000006208", 105, 12.5, Date::from_ymd(2019, 3, 15), true}, {"B", 2, 0, Date(), false}});
+  t.replace(0, t.field("nota"), [&](RecordBuffer& r) { r.set_text(t.field("nota"), "uno"); });
+  t.replace(1, t.field("nota"), [&](RecordBuffer& r) { r.set_null(t.field("nota"), t.null_flags_field()); });
+  const std::vector<std::vector<std::string>> field_lists = {
+      {}, {"edad", "valor", "fecha"}, {"activo", "cod_estab", "valor"}, {"nota", "edad"}};
+  for (const std::vector<std::string>& fields : field_lists) {
+    CopyOptions o;
+    o.fields = fields;
+    copy_to(t, dir / "c.dbf", o);
+    const Table c = Table::open(dir / "c.dbf", Access::ReadOnly);
+    ASSERT_EQ(c.record_count(), 2u);
+    for (const FieldDef& f : c.fields())
+      for (uint32_t r = 0; r < 2; ++r) {
+        const std::string expected = r == 1 && f.name == "NOTA" ? "    " : std::string(t.row(r).raw(t.field(f.name)));
+        EXPECT_EQ(c.row(r).raw(c.field(f.name)), expected) << f.name << " row " << r;
+      }
+    const std::string durable = file_bytes::read(dir / "c.dbf");
+    o.durable = false;
+    copy_to(t, dir / "c.dbf", o);
+    EXPECT_EQ(file_bytes::read(dir / "c.dbf"), durable);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+  }
+}
+
 TEST(Table, ColumnChangesKeepRowsAndCanKeepABackup) {
   TempFolder dir;
   Table t = Table::create(dir / "t.dbf", kFields);

@@ -47,6 +47,21 @@ TEST(FileOpsTest, CopyReplacesTheDestinationFoundWhateverItsCase) {
   EXPECT_EQ(list_folder(tmp / "2019"), (Names{"VOK_2019.DBF", "cod_2019.dbf"}));
 }
 
+// A copy made while another writer switches the file's first byte takes the byte given;
+// every other byte, past the copy's first chunk too, is the file's.
+TEST(FileOpsTest, CopyWithAHeadTakesItsFirstBytesAndTheRestOfTheFile) {
+  TempFolder tmp;
+  std::string bytes(3u << 20, 'a');
+  bytes[0] = '\x03';
+  bytes.back() = 'z';
+  file_bytes::write(tmp / "voka0919.dbf", bytes);
+  copy_file_atomically(tmp / "voka0919.dbf", tmp / "copia.dbf", std::string(1, '\x04'));
+  std::string expected = bytes;
+  expected[0] = '\x04';
+  EXPECT_EQ(file_bytes::read(tmp / "copia.dbf"), expected);
+  EXPECT_EQ(file_bytes::read(tmp / "voka0919.dbf"), bytes);
+}
+
 TEST(FileOpsTest, FailedCopyLeavesDestinationAsItWasAndNoPartialFile) {
   TempFolder tmp;
   file_bytes::write(tmp / "big.dbf", std::string(3 << 20, 'x'));

@@ -6,22 +6,31 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "platform/ui/application_window.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/table_grid.h"
+#include "quilmaro/desktop/detalles_window.h"
 #include "quilmaro/desktop/qt_frontend.h"
+#include "quilmaro/desktop/save_dialog.h"
 #include "tests/quilmaro/results/results_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -247,6 +256,259 @@ TEST_F(CoberturaWindowTest, TheMenuEntryOpensOneWindowAndASecondChoiceBringsItFo
   EXPECT_FALSE(fs::exists(diagnosticos() / "lista.dbf"));
   entry->trigger();
   EXPECT_NE(frontend.cobertura(), nullptr);
+}
+
+class CoberturaBrowserTest : public CoberturaWindowTest {
+ protected:
+  // Ejecutar for Setiembre2019 at the whole DISA.
+  void report_the_month() {
+    choose("ComboAnioCobertura", 3);
+    choose("ComboMesCobertura", 9);
+    QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  }
+  // "Más", the error at `row` of the list, "Filtrar".
+  void filter_on(int row) {
+    QTimer::singleShot(0, [row] {
+      auto* d = dynamic_cast<DetallesWindow*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      const_cast<QTableWidget&>(d->List1()).setCurrentCell(row, 0);
+      QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnFiltrar")), Qt::LeftButton);
+    });
+    QTest::mouseClick(control<QPushButton>("btnMas"), Qt::LeftButton);
+  }
+  // Generales of the record's 40 fields, the 15 shown after them and its flags: one row with
+  // flag 002, one with 005.
+  static void write_generales(const fs::path& path);
+};
+
+void CoberturaBrowserTest::write_generales(const fs::path& path) {
+  std::vector<std::string> extra = {"codif C1", "cod_servsa C6", "plaza C11", "disa N2", "cod_disa C2",
+                                    "cod_red C2", "cod_mic C2"};
+  for (int i = 0; i < 5; ++i) extra.push_back("estab" + std::to_string(i) + " C4");
+  extra.insert(extra.end(), {"cat_estab C4", "ambito C1"});
+  extra.push_back("sw N1");
+  for (int i = 1; i <= 100; ++i) extra.push_back(fmt::format("t_error{:03} N1", i));
+  extra.push_back("modified N1");
+  const std::string key = "cod_2000=000006208 cod_disa=34 cod_red=01 ano=2019 mes=9 nom_lote=001 num_pag=1 ";
+  write_rows(path, extra,
+                          {key + "num_reg=1 fichafam=UNO t_error002=1", key + "num_reg=2 fichafam=DOS t_error005=1"});
+}
+
+TEST_F(CoberturaBrowserTest, TheBrowserShowsTheChosenTableColouredAndCorregirUnlocksAllButTheKey) {
+  write_generales(month() / "Generales.dbf");
+  open_window();
+  EXPECT_FALSE(shown("Grid1"));
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 9);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  ASSERT_TRUE(shown("Grid1") && shown("ComboCategoria"));
+  EXPECT_FALSE(control<QComboBox>("ComboTablas")->isEnabled());
+  EXPECT_EQ(items("ComboCategoria").front(), "1 Errores generales");
+  choose("ComboCategoria", 0);
+  ASSERT_EQ(items("ComboTablas"), QStringList{"Generales"});
+  choose("ComboTablas", 0);
+
+  auto* grid = control<ui::TableGrid>("Grid1");
+  const QAbstractItemModel& m = *grid->model();
+  ASSERT_EQ(m.rowCount(), 2);
+  int visible = 0;
+  for (int c = 0; c < m.columnCount(); ++c) visible += grid->isColumnHidden(c) ? 0 : 1;
+  EXPECT_EQ(visible, 55);
+  const auto column_of = [&](const char* name) { return static_cast<int>(grid->grid_model().table().field(name).index); };
+  const auto colour = [&](int row, const char* name) {
+    return m.data(m.index(row, column_of(name)), Qt::BackgroundRole).value<QColor>();
+  };
+  EXPECT_EQ(colour(0, "ano"), QColor(110, 10, 0));
+  EXPECT_EQ(colour(0, "mes"), QColor(110, 110, 0));
+  EXPECT_EQ(colour(0, "diagnost1"), QColor(255, 255, 255));
+  EXPECT_EQ(colour(1, "cod_dpto"), QColor(110, 0, 110));
+  EXPECT_EQ(colour(1, "ano"), QColor(255, 255, 255));
+  EXPECT_TRUE(shown("btnMas"));
+  EXPECT_FALSE(shown("Exp_excel") || shown("Exp_todos") || shown("btnExpGeneral"));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString().rfind("Errores generales:", 0), 0u);
+
+  // Read-only until "Corregir"; then every column but the key's.
+  EXPECT_FALSE(m.flags(m.index(0, column_of("fichafam"))) & Qt::ItemIsEditable);
+  EXPECT_FALSE(control<QPushButton>("btnGuardar")->isEnabled());
+  QTest::mouseClick(control<QPushButton>("btnCorregir"), Qt::LeftButton);
+  EXPECT_EQ(control<QLabel>("lblGrid")->text(), "Tabla de resultados desbloqueada(Modo Lectura-Escritura)");
+  EXPECT_TRUE(control<QPushButton>("btnGuardar")->isEnabled());
+  EXPECT_TRUE(m.flags(m.index(0, column_of("fichafam"))) & Qt::ItemIsEditable);
+  for (const char* key : {"cod_2000", "ano", "mes", "nom_lote", "num_pag", "num_reg"})
+    EXPECT_FALSE(m.flags(m.index(0, column_of(key))) & Qt::ItemIsEditable) << key;
+
+  // An edit is stored in the copy, with its edit mark, when the grid leaves its row; Edit1
+  // lists the messages of the current row.
+  grid->setCurrentIndex(m.index(0, column_of("fichafam")));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(), "* Fecha ingresada no es coherente.\n");
+  ASSERT_TRUE(grid->model()->setData(m.index(0, column_of("fichafam")), "nuevo"));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"UNO", "DOS"}));
+  grid->setCurrentIndex(m.index(1, column_of("fichafam")));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "fichafam"), (std::vector<std::string>{"NUEVO", "DOS"}));
+  EXPECT_EQ(column(informes() / "Generales.dbf", "modified"), (std::vector<std::string>{"1", ""}));
+  EXPECT_EQ(m.data(m.index(0, column_of("fichafam"))).toString(), "NUEVO");
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(),
+            "* Codigo de ubigeo ingresado no figura en tabla TABDIST.\n");
+
+  // A category choice empties the grid.
+  choose("ComboCategoria", 1);
+  EXPECT_EQ(m.rowCount(), 0);
+  EXPECT_EQ(m.columnCount(), 0);
+  EXPECT_FALSE(control<QPushButton>("btnCorregir")->isEnabled());
+}
+
+TEST_F(CoberturaBrowserTest, MasListsTheErrorsAndFiltrarShowsTheRowsOfTheChosenOne) {
+  write_generales(month() / "Generales.dbf");
+  open_window();
+  choose("ComboAnioCobertura", 3);
+  choose("ComboMesCobertura", 9);
+  QTest::mouseClick(control<QPushButton>("btnConfirmar"), Qt::LeftButton);
+  choose("ComboCategoria", 0);
+  choose("ComboTablas", 0);
+  QStringList listed;
+  QString caption;
+  // The modal window is looked at, then closed by its close box: nothing changes.
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<DetallesWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    caption = d->windowTitle();
+    for (int r = 0; r < d->List1().rowCount(); ++r) listed << d->List1().item(r, 0)->text();
+    d->reject();
+  });
+  QTest::mouseClick(control<QPushButton>("btnMas"), Qt::LeftButton);
+  EXPECT_EQ(caption, "Detalles de Errores Generales");
+  EXPECT_EQ(listed, (QStringList{"2", "5"}));
+  EXPECT_FALSE(shown("btnExpGeneral"));
+  EXPECT_EQ(control<ui::TableGrid>("Grid1")->model()->rowCount(), 2);
+
+  // The second error chosen, then "Filtrar".
+  QTimer::singleShot(0, [&] {
+    auto* d = dynamic_cast<DetallesWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto& list = const_cast<QTableWidget&>(d->List1());
+    list.setCurrentCell(1, 0);
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btnFiltrar")), Qt::LeftButton);
+  });
+  QTest::mouseClick(control<QPushButton>("btnMas"), Qt::LeftButton);
+  auto* grid = control<ui::TableGrid>("Grid1");
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  const int fichafam = static_cast<int>(grid->grid_model().table().field("fichafam").index);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, fichafam)).toString(), "DOS");
+  EXPECT_EQ(control<QLabel>("lblGrid")->text(), " Codigo de ubigeo ingresado no figura en tabla TABDIST.");
+  EXPECT_TRUE(shown("btnExpGeneral") && shown("btnMas"));
+  const int dpto = static_cast<int>(grid->grid_model().table().field("cod_dpto").index);
+  EXPECT_EQ(grid->model()->data(grid->model()->index(0, dpto), Qt::BackgroundRole).value<QColor>(), QColor(110, 0, 110));
+  EXPECT_TRUE(grid->isColumnHidden(55));
+}
+
+// The three export buttons through a save dialog the test answers: "Exportar Tabla" the shown
+// table, "Exportar" the filtered rows, and "Exportar Todos", which closes the window once
+// answered Yes and leaves the grid on its table when answered No.
+TEST_F(CoberturaBrowserTest, TheExportButtonsWriteTheirFilesAndExportarTodosClosesTheWindow) {
+  write_generales(month() / "Generales.dbf");
+  write_rows(month() / "DNI.dbf",
+             {"cod_servsa C6", "plaza C11", "disa N2", "cod_disa C2", "cod_red C2", "cod_mic C2", "cat_estab C4",
+              "ambito C1", "sw N1", "num N4", "modulo N1"},
+             {"cod_2000=000006208 cod_disa=34 ano=2019 mes=9 num_reg=7 modulo=1"});
+  session.state.rutaexportados = session.state.rutamatriz + "Exportados\\Setiembre2019\\";
+  const fs::path exportados = root() / "Exportados/Setiembre2019";
+  fs::create_directories(exportados);
+  CoberturaWindow& w = open_window();
+  std::vector<std::string> asked;
+  std::optional<std::string> answer;
+  w.set_save_dialog([&](std::string_view prompt, std::string_view type, std::string_view proposed) {
+    asked.push_back(fmt::format("{}|{}|{}", prompt, type, proposed));
+    return answer;
+  });
+  report_the_month();
+  choose("ComboCategoria", 1);
+  ASSERT_EQ(items("ComboTablas").at(1), "DNI");
+  choose("ComboTablas", 1);
+  ui.messages.clear();
+
+  // Cancelled: nothing written, no box.
+  QTest::mouseClick(control<QPushButton>("Exp_excel"), Qt::LeftButton);
+  ASSERT_EQ(asked, std::vector<std::string>{"Guardar Archivo:|DBF|C:\\vok_\\Exportados\\Setiembre2019\\tabla_DNI.dbf"});
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_TRUE(fs::is_empty(exportados));
+
+  const fs::path chosen = dir / "elegido.dbf";
+  answer = chosen.string();
+  QTest::mouseClick(control<QPushButton>("Exp_excel"), Qt::LeftButton);
+  ASSERT_TRUE(fs::exists(chosen));
+  EXPECT_EQ(file_bytes::read(chosen).front(), '\x03');
+  EXPECT_EQ(field_names(chosen).size(), 48u);
+  EXPECT_EQ(column(chosen, "num_reg"), std::vector<std::string>{"7"});
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "El archivo Excel se ha creado con exito!  Ruta: " + chosen.string());
+
+  // "Exportar" of the filtered view: its rows only, and the window stays open.
+  choose("ComboCategoria", 0);
+  choose("ComboTablas", 0);
+  filter_on(1);
+  ASSERT_TRUE(shown("btnExpGeneral") && control<QPushButton>("btnExpGeneral")->isEnabled());
+  asked.clear();
+  answer = "C:\\vok_\\Exportados\\Setiembre2019\\filtrado";
+  QTest::mouseClick(control<QPushButton>("btnExpGeneral"), Qt::LeftButton);
+  EXPECT_EQ(asked, std::vector<std::string>{"Guardar Archivo:|DBF|"});
+  EXPECT_EQ(column(exportados / "filtrado.dbf", "fichafam"), std::vector<std::string>{"DOS"});
+  EXPECT_EQ(field_names(exportados / "filtrado.dbf").size(), 48u);
+  EXPECT_TRUE(w.isVisible());
+
+  // "Exportar Todos" answered No: nothing exported, the grid back on its table.
+  choose("ComboCategoria", 1);
+  choose("ComboTablas", 1);
+  ui.answers.push_back(ui::Answer::No);
+  QTest::mouseClick(control<QPushButton>("Exp_todos"), Qt::LeftButton);
+  EXPECT_FALSE(fs::exists(exportados / "tabla_DNI.dbf"));
+  EXPECT_EQ(control<ui::TableGrid>("Grid1")->model()->rowCount(), 1);
+  EXPECT_TRUE(w.isVisible());
+
+  // Answered Yes: every copy with rows exported, then the window closes.
+  ui.messages.clear();
+  QTest::mouseClick(control<QPushButton>("Exp_todos"), Qt::LeftButton);
+  EXPECT_EQ(column(exportados / "tabla_DNI.dbf", "num_reg"), std::vector<std::string>{"7"});
+  EXPECT_EQ(column(exportados / "tabla_Generales.dbf", "fichafam"), (std::vector<std::string>{"UNO", "DOS"}));
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text,
+            "Los archivos se han exportado con exito!   Ruta: C:\\vok_\\Exportados\\Setiembre2019\\   Esta ventana se cerrará.");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frontend.cobertura(), nullptr);
+}
+
+// The Qt save dialog: its caption and filter, the proposed file on its drive, confirmation
+// before an existing file is replaced, and the file chosen given back in Windows form.
+TEST_F(CoberturaWindowTest, TheSaveDialogProposesTheFileAndGivesTheChoiceInWindowsForm) {
+  const fs::path exportados = root() / "Exportados/Setiembre2019";
+  fs::create_directories(exportados);
+  EXPECT_EQ(save_filter("DBF"), "DBF (*.dbf)");
+  QWidget parent;
+  const SaveDialog dialog = qt_save_dialog(&parent, session.drives);
+  QString caption, suffix, selected;
+  QStringList filters;
+  bool confirms = false;
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    caption = d->windowTitle();
+    filters = d->nameFilters();
+    suffix = d->defaultSuffix();
+    confirms = d->acceptMode() == QFileDialog::AcceptSave && !d->testOption(QFileDialog::DontConfirmOverwrite);
+    selected = d->selectedFiles().value(0);
+    d->selectFile(ui::path_to_qstring(exportados / "nuevo.dbf"));
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+  });
+  const std::optional<std::string> chosen =
+      dialog("Guardar Archivo:", "DBF", "C:\\vok_\\Exportados\\Setiembre2019\\tabla_DNI.dbf");
+  EXPECT_EQ(caption, "Guardar Archivo:");
+  EXPECT_EQ(filters, QStringList{"DBF (*.dbf)"});
+  EXPECT_EQ(suffix, "dbf");
+  EXPECT_TRUE(confirms);
+  EXPECT_EQ(selected, ui::path_to_qstring(exportados / "tabla_DNI.dbf"));
+  EXPECT_EQ(chosen, "C:\\vok_\\Exportados\\Setiembre2019\\nuevo.dbf");
+
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  EXPECT_EQ(dialog("Guardar Archivo:", "DBF", ""), std::nullopt);
 }
 
 }  // namespace

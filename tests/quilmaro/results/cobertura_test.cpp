@@ -28,12 +28,7 @@ class CoberturaTest : public ResultsTest {
  protected:
   void SetUp() override {
     ResultsTest::SetUp();
-    // "OK" accepted DISA 34.
-    State& s = session.state;
-    s.niveladmin = 1;
-    s.banderadisa = true;
-    s.flagcobertura = false;
-    s.principal.ComboDisa = "34";
+    disa_accepted();
     write_result("Generales.dbf", {"000006208|34|34|01|01|1", "000007000|34|34|02|01|1"}, {"T_error001"});
     file_bytes::write(root() / "ajustes.txt", "# installation\nclave_administrador = 138\n");
   }
@@ -58,13 +53,15 @@ TEST_F(CoberturaTest, DisaModeOpensBelowTheConfirmedDisaAndCutsEveryRowWithoutAS
   EXPECT_TRUE(c.GrupoRed.shown && c.GrupoRed.enabled);
   EXPECT_FALSE(c.GrupoMicrored.enabled || c.GrupoEESS.enabled || c.CmbRed.enabled || c.CmbDisa.enabled);
   EXPECT_EQ(session.state.valdisa, "34");
-  EXPECT_FALSE(c.browsing_shown || c.btnCorregir_enabled || c.btnGuardar_enabled);
+  const BrowserControls& b = w.browser().controls();
+  EXPECT_FALSE(b.shown || b.btnCorregir.enabled || b.btnGuardar.enabled);
   ejecutar();
   EXPECT_EQ(ui.statuses.front(), "Evaluando a nivel de DIRESA/DISA ... ");
   EXPECT_EQ(column(informes() / "Generales.dbf", "cod_2000"), (std::vector<std::string>{"000006208", "000007000"}));
   EXPECT_FALSE(c.period_enabled);
-  EXPECT_TRUE(c.browsing_shown);
-  EXPECT_EQ(c.lblGrid, "Tabla de resultados bloqueada(Solo lectura)");
+  EXPECT_TRUE(b.shown);
+  EXPECT_FALSE(b.ComboTablas_enabled);
+  EXPECT_EQ(b.lblGrid, "Tabla de resultados bloqueada(Solo lectura)");
 }
 
 TEST_F(CoberturaTest, TheScopeControlsFollowTheirHandlers) {

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "quilmaro/results/reporte.h"
+#include "register/tables.h"
 #include "tests/quilmaro/shell/quilmaro_fixture.h"
 #include "tools/datagen.h"
 
@@ -53,6 +55,15 @@ class ResultsTest : public QuilmaroTest {
     fixtures::write_table(month() / file, fields, full);
   }
 
+  // "OK" of the main window accepted DISA 34: DISA mode.
+  void disa_accepted() {
+    State& s = session.state;
+    s.niveladmin = 1;
+    s.banderadisa = true;
+    s.flagcobertura = false;
+    s.principal.ComboDisa = "34";
+  }
+
   // The scope choice as the window leaves it.
   void choose(int level, int inddisa, int indred, int indmicrored, int indestab, std::string valdisa = "",
               std::string valred = "", std::string valmicred = "", std::string valestab = "") {
@@ -80,6 +91,34 @@ class ResultsTest : public QuilmaroTest {
     std::vector<std::string> out;
     for (const dbf::FieldDef& f : t.fields()) out.push_back(f.name);
     return out;
+  }
+  // A table of the register's record layout followed by `extra` (each "name N1", "name C6"),
+  // one row per "field=value field=value" line; unnamed fields stay blank.
+  static void write_rows(const std::filesystem::path& path, const std::vector<std::string>& extra,
+                         const std::vector<std::string>& rows) {
+    std::vector<dbf::FieldDef> defs = reg::voka_fields();
+    for (const std::string& e : extra) {
+      const size_t space = e.find(' ');
+      const std::string name = e.substr(0, space);
+      const int width = std::stoi(e.substr(space + 2));
+      defs.push_back(e[space + 1] == 'N' ? dbf::FieldDef::numeric(name, width) : dbf::FieldDef::character(name, width));
+    }
+    dbf::Table t = dbf::Table::create(path, defs, dbf::CreateOptions{dbf::Format::FoxPro});
+    for (const std::string& line : rows) {
+      dbf::RecordBuffer r = t.blank_record();
+      std::istringstream words(line);
+      for (std::string word; words >> word;) {
+        const size_t eq = word.find('=');
+        const dbf::Field f = t.field(word.substr(0, eq));
+        const std::string value = word.substr(eq + 1);
+        if (f.type == dbf::type::Numeric) {
+          r.set_integer(f, std::stoll(value));
+        } else {
+          r.set_text(f, value);
+        }
+      }
+      t.append(r);
+    }
   }
   std::set<std::string> report_files() const {
     std::set<std::string> out;

@@ -12,6 +12,7 @@ namespace {
 
 using fixtures::rec;
 using fixtures::run_rules;
+using fixtures::nonzero;
 
 TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
   // Slots: "DA970  12A", "PZ2061 G  ", "RU7531    ".
@@ -94,6 +95,44 @@ TEST(RulePlan, FirstSlotRulesActOnceAndNextCodeReadsTheSlotAfter) {
   EXPECT_EQ(totals.at("pair"), 12 + 5);
   EXPECT_EQ(totals.at("app"), 1);
   EXPECT_EQ(totals.at("last"), 4);
+}
+
+// A next-slot count adds once for every slot K whose item holds the text and whose next slot
+// has one of the labs; a slot's own lab read as a number; texts inside one item.
+TEST(RulePlan, NextSlotCountsItemTextsAndTheSlotsOwnLab) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"D99173    ", "D99173 40 ", "D99173 40 ", "D99173 40 ", "D99173 40 ", "DZ010  40 "}),
+      rec("", {"DZ489  1  ", "DZ488  6  ", "DZ489  7A "}),
+      rec("", {"PZ489  9  ", "DZ489  -5 ", "DZ489  4.9", "DH539  8  ", "DZ488     "}),
+      rec("", {"", "", "", "", "", "D99173 40 "}),  // slot 6 has no slot after it
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "%lab-number decimal\n"
+      "pairs per slot: item contains \"D99173 \" and next lab in (\"40 \" \"50 \" \"60 \")\n"
+      "five per slot: item contains \"Z489  \" and lab >= 5\n"
+      "once first slot: (item contains \"DZ489  \" or item contains \"DZ488  \") and lab >= 5\n",
+      records);
+  EXPECT_EQ(totals.at("pairs"), 5);  // K = 1 to 5 of the first record, slot 6's lab whatever its code
+  EXPECT_EQ(totals.at("five"), 2);   // 7A reads 7; P-type 9 counts too (no type letter in the text)
+  EXPECT_EQ(totals.at("once"), 1);   // only the second record: -5, 4.9 and another slot's 8 do not pass
+}
+
+// Lists and named conditions serve every rule below them, as if written out in place.
+TEST(RulePlan, NamedListsAndConditionsStandForWhatTheyName) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"D99401 1  ", "PH521     "}),
+      rec("", {"D99401 1  ", "R99201X   "}),
+      rec("", {"D99401 1  ", "DH60      "}),
+      rec("", {"D99401 1  ", "DZ9201    "}),
+  };
+  const fixtures::RuleTotals totals = run_rules(
+      "%list eye 2: \"H5\" \"99201\"\n"
+      "%predicate eye_condition: prefix in eye\n"
+      "counsel: \"D99401 1  \" and eye_condition\n"
+      "listed: code in eye\n",
+      records);
+  EXPECT_EQ(totals.at("counsel"), 2);  // any type; a code's first characters only
+  EXPECT_EQ(totals.at("listed"), 0);   // "in" a list: whole codes
 }
 
 // "last": of the slots holding one of the values, the last decides; types and lab values of
@@ -184,20 +223,20 @@ TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
     const char* rule;
     double total;
   } cases[] = {
-      {"c: own lab of \"D1351\" = 2", 1},
-      {"c: own lab of \"D135\" > 2", 0},
-      {"c: own lab of \"U502  \" < 0", 1},
-      {"c: \"DD1351 \" => + own lab of \"D1351\"", 2},
-      {"c: true => + own lab of \"C0009\"", 1},  // "1C " reads 1
-      {"c: true => + own lab of \"X9\"", 0},
-      {"c: true => + own lab of first in (\"DU502  \" \"DD1351 \") at (\"U502  \" \"D1351\")", -1},
-      {"c: true => + own lab of first in (\"DX9999 \" \"DD1351 \") at (\"X9999\" \"D1351\")", 2},
-      {"c: true => + own lab of first in (\"DX9999 \") at (\"X9999\")", 0},
+      {"c: lab after \"D1351\" = 2", 1},
+      {"c: lab after \"D135\" > 2", 0},
+      {"c: lab after \"U502  \" < 0", 1},
+      {"c: \"DD1351 \" => + lab after \"D1351\"", 2},
+      {"c: true => + lab after \"C0009\"", 1},  // "1C " reads 1
+      {"c: true => + lab after \"X9\"", 0},
+      {"c: true => + lab after first in (\"DU502  \" \"DD1351 \") at (\"U502  \" \"D1351\")", -1},
+      {"c: true => + lab after first in (\"DX9999 \" \"DD1351 \") at (\"X9999\" \"D1351\")", 2},
+      {"c: true => + lab after first in (\"DX9999 \") at (\"X9999\")", 0},
       {"c per slot: item contains in (\"DD1351 \" \"DK02\") => + lab", 7},
       {"c per slot: item contains \"D1351\" => + lab", 5},
       {"c per slot: item contains \"DK02\" or code \"U502\" => + lab", 3},
-      {"c: activity \"APP144\"", 1},
-      {"c: activity \"APP14X\"", 0},
+      {"c: trimmed sheet \"APP144\"", 1},
+      {"c: trimmed sheet \"APP14X\"", 0},
       {"c: any in (\"DX\" \"DK021  \") with \"4  \"", 1},
       {"c: any in (\"DK021  \" \"DD1351 \") with \"2  \"", 0},  // whole items: type, code and lab
       {"c: any in (\"PD1351 \") with \"1  \" \"2  \"", 1},
@@ -206,7 +245,7 @@ TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
   for (const auto& c : cases)
     EXPECT_EQ(run_rules(std::string("%lab-number decimal\n") + c.rule, record).at("c"), c.total) << c.rule;
   for (const char* fichafam : {"app144", "APP14", "' APP1'"})
-    EXPECT_EQ(run_rules("c: activity \"APP144\"", {rec(std::string("fichafam=") + fichafam)}).at("c"), 0) << fichafam;
+    EXPECT_EQ(run_rules("c: trimmed sheet \"APP144\"", {rec(std::string("fichafam=") + fichafam)}).at("c"), 0) << fichafam;
 }
 
 TEST(RulePlan, ABandLoopCountsOnlyInTheRecordsOwnBand) {
@@ -215,10 +254,179 @@ TEST(RulePlan, ABandLoopCountsOnlyInTheRecordsOwnBand) {
                                            "c[3g-2] for g: \"DD1310 \"\n"
                                            "w: band g 2-4 and sex F\n");
   const fixtures::RuleTotals totals =
-      run_rules(table, {rec("edad=0", {"DD1310 1  "}), rec("edad=117 sexo=M", {"DD1310 1  "}), rec("edad=118 sexo=M", {"DD1310 1  "}),
+      fixtures::run_rules_table(table, {rec("edad=0", {"DD1310 1  "}), rec("edad=117 sexo=M", {"DD1310 1  "}), rec("edad=118 sexo=M", {"DD1310 1  "}),
                         rec("edad=160 sexo=F", {"DD1310 1  "}), rec("edad=159 sexo=F")});
   EXPECT_EQ(fixtures::nonzero(totals),
             (fixtures::RuleTotals{{"c1", 1}, {"c4", 1}, {"c7", 1}, {"c13", 1}, {"w", 1}}));
+}
+
+constexpr const char* kClasses =
+    "%class rn 1: 1-7 2: 8-14 3: 15-21 4: 22-28\n"
+    "%class gedad 1: 1-28 2: 29, 51-61 3: 101 4: 102 5: 103 6: 104 7: 105-111\n"
+    "%class micro_edad 1: <= 53 2: 54-55\n";
+
+TEST(RulePlan, AgeClassesSlotTextsAndLabTexts) {
+  const struct {
+    const char* record;
+    std::vector<std::string> slots;
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"edad=10", {}, "rn = 2", 1},          {"edad=29", {}, "rn 1-4", 0},
+      {"edad=29", {}, "gedad = 2", 1},       {"edad=55", {}, "gedad = 2", 1},
+      {"edad=62", {}, "gedad 1-7", 0},       {"edad=0", {}, "micro_edad = 1", 1},
+      {"edad=0", {}, "gedad 1-7", 0},        // no band holds: the class is 0
+      {"edad=54", {}, "micro_edad = 2", 1},
+      {"", {"D99460 12 ", "D80099    "}, "slot 1 \"99460 \"", 1},
+      {"", {"D80099    ", "D99460 12 "}, "slot 1 \"99460 \"", 0},
+      {"", {"D80099    ", "D99460 12 "}, "slot 2 \"99460 \"", 1},
+      {"", {"DZ298  TA "}, "lab of \"Z298\" in (\"TA\")", 1},
+      {"", {"PZ298     "}, "lab of \"Z298\" in (\"SF1\" \"\")", 1},  // a blank lab is listed as ""
+      {"", {"DZ298  XYZ"}, "lab of \"Z298\" in (\"SF1\" \"\")", 0},
+      {"", {"DZ298  XYZ"}, "not lab of \"Z298\" in (\"SF1\" \"\")", 1},
+      {"", {}, "lab of \"Z298\" in (\"\")", 0},  // no slot holds the code
+      // the lab after a code is that code's own slot, not a longer code that begins with it
+      {"", {"DZ0017 IA ", "DZ001  5  "}, "lab of \"Z001\" = 5", 1},
+      {"", {"DZ0017 IA ", "DZ001  5  "}, "lab of \"Z001\" in (\"IA\")", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string table = std::string(kClasses) + "x: " + c.condition + "\n";
+    EXPECT_EQ(run_rules(table, {rec(c.record, c.slots)}).at("x"), c.count) << c.condition << " on " << c.record;
+  }
+}
+
+TEST(RulePlan, CellsOfAClassExpandIntoOneRulePerValue) {
+  const RuleTable t = RuleTable::parse("t", std::string(kClasses) +
+                                                "n(22 + rn, 3), m(1, 1) for rn 1-4: \"DZ001  \"\n"
+                                                "n(114, 2 * (gedad - 2) - 1) for gedad 3-7: \"DZ292  \"\n");
+  ASSERT_EQ(t.rules.size(), 9u);
+  EXPECT_EQ(t.rules[0].targets, (std::vector<std::string>{"n(23,3)", "m(1,1)"}));
+  EXPECT_EQ(t.rules[3].targets[0], "n(26,3)");
+  EXPECT_EQ(t.rules[4].targets[0], "n(114,1)");
+  EXPECT_EQ(t.rules[8].targets[0], "n(114,9)");
+  const std::string text = std::string(kClasses) + "n(22 + rn, 3) for rn 1-4: \"DZ001  \"\n";
+  EXPECT_EQ(nonzero(run_rules(text, {rec("edad=10", {"DZ001  3  "}), rec("edad=30", {"DZ001  3  "})})),
+            (fixtures::RuleTotals{{"n(24,3)", 1}}));
+  for (const char* bad : {"n(rn, 1): true", "n(rn * rn, 1) for rn 1-4: true", "n(gedad, 1) for rn 1-4: true",
+                          "n(1, 1) for nothing 1-2: true"})
+    EXPECT_THROW(RuleTable::parse("t", std::string(kClasses) + bad), RuleTableError) << bad;
+}
+
+TEST(RulePlan, OnlyTheFirstRuleOfACaseListThatHoldsActs) {
+  const std::string table =
+      "%case\n"
+      "a: \"DD509  \"\n"
+      "b: \"DB829  \"\n"
+      "c: true\n"
+      "%end\n"
+      "d: \"DB829  \"\n"
+      "%case\n"
+      "e: \"DB829  \"\n"
+      "%end\n";
+  const struct {
+    std::vector<std::string> slots;
+    fixtures::RuleTotals counts;
+  } cases[] = {
+      {{"DD509     ", "DB829     "}, {{"a", 1}, {"d", 1}, {"e", 1}}},
+      {{"DB829     "}, {{"b", 1}, {"d", 1}, {"e", 1}}},
+      {{}, {{"c", 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nonzero(run_rules(table, {rec("", c.slots)})), c.counts);
+  // Two records: each takes its own arm.
+  EXPECT_EQ(nonzero(run_rules(table, {rec("", {"DD509     "}), rec("", {"DB829     "})})),
+            (fixtures::RuleTotals{{"a", 1}, {"b", 1}, {"d", 1}, {"e", 1}}));
+  for (const char* bad : {"%case\na: true\n", "%end\n", "%case\n%case\n%end\n", "%case\na per slot: code \"A\"\n%end\n"})
+    EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
+}
+
+TEST(RulePlan, SlotLabActionAddsThatSlotsLabNumber) {
+  EXPECT_EQ(run_rules("x: slot 1 \"99460 \" => + slot 1 lab\ny: true => + slot 2 lab\n",
+                      {rec("", {"D99460 25 ", "DU0040 7A "})}),
+            (fixtures::RuleTotals{{"x", 25}, {"y", 7}}));
+}
+
+// The batch, the trimmed sheet prefix, the lab of the first slot whose code begins with a
+// text (as a number or as a text) and a text in one slot.
+TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
+  // Slots: "RU2664 1  ", "DU266  3  ", "PA200  CE ", "DA201  RP ".
+  const std::vector<fixtures::Line> record = {rec("nom_lote=ACT fichafam=' AAA0412'",
+                                                  {"RU2664 1  ", "DU266  3  ", "PA200  CE ", "DA201  RP "})};
+  const struct {
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"batch \"ACT\"", 1},           {"batch \"AC\"", 0},             {"trimmed sheet \"AAA04\"", 1},
+      {"sheet \"AAA04\"", 0},         {"trimmed sheet \"AAA041\"", 1}, {"trimmed sheet \"AAA05\" \"AAA0\"", 1},
+      // the first slot whose code begins so, whatever its type: slot 1, lab 1
+      {"lab after \"U266\" = 1", 1},  {"lab after \"U266  \" = 3", 1}, {"lab after D \"U266\" = 3", 1},
+      {"lab after \"X\" = 0", 1},     {"lab after \"U2\" >= 2", 0},
+      {"lab after P \"A20\" = \"CE \"", 1}, {"lab after \"A20\" = \"CE\"", 1}, {"lab after D \"A20\" = \"CE \"", 0},
+      {"lab after D \"A20\" <> \"CE \"", 1}, {"lab after \"X\" = \"   \"", 0},
+      // a code that holds the text further in is no code that begins with it
+      {"lab after \"266\" = 1", 0},
+      {"slot 3 \"PA200  CE \"", 1}, {"slot 3 \"A20\"", 1}, {"slot 2 \"PA20\"", 0},
+      {"lab in (\"DU\" \"RP\")", 1},  {"lab in (\"DU\" \"3\")", 1},  {"lab in (\"R\" \"C\" \"P\")", 0},
+      {"lab in (\" \")", 1},  // slots 5 and 6 are blank
+      // a lab value of 3 characters in the lab string is a whole lab value
+      {"labs \"RP \"", 1}, {"labs \"P ;\"", 1}, {"labs \"CE\"", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
+
+  const fixtures::RuleTotals totals = run_rules(
+      "col001: true => + lab after \"U266\"\n"
+      "col002: true => + lab after D \"U266\"\n"
+      "col003: true => + slot 2 lab\n"
+      "col004: true => + slot 5 lab\n"
+      "col005: slot 4 \"DA201\" and slot 1 \"RU2664\"\n",
+      record);
+  EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}, {"col005", 1}}));
+}
+
+// A rule "by COLUMNS" stands for one rule per cell, each with its age, sex and pregnancy
+// terms; the cells of each scheme for records of one age and sex.
+TEST(RulePlan, ARuleByColumnsCountsEachCellOfItsRowOrRowPair) {
+  const struct {
+    const char* rule;
+    const char* fields;  // the record's age, sex and labs
+    bool pregnant;
+    std::map<std::string, double> counts;  // the cells that are not 0
+  } cases[] = {
+      {"r by brackets", "edad=0", false, {{"r_1", 1}}},
+      {"r by brackets", "edad=112", false, {{"r_2", 1}}},
+      {"r by brackets", "edad=160", false, {{"r_5", 1}}},
+      {"r by bands", "edad=104 sexo=F", false, {{"r_1", 1}}},
+      {"r by bands", "edad=105 sexo=M", false, {{"r_4", 1}}},
+      {"r by bands", "edad=199 sexo=M", false, {{"r_16", 1}}},
+      {"r by bands", "edad=140 sexo=X", false, {}},
+      {"m, f by standard", "edad=0 sexo=M", false, {}},
+      {"m, f by standard", "edad=120 sexo=M", true, {{"m_3", 1}, {"m_6", 1}}},
+      {"m, f by standard", "edad=160 sexo=F", true, {{"f_5", 1}}},
+      {"m, f by standard", "edad=120 sexo=X", true, {}},
+      {"m, f by rabies pair", "edad=120 sexo=M", true, {{"m_3", 1}, {"f_6", 1}}},
+      {"m, f by rabies pair", "edad=0 sexo=X", true, {{"f_1", 1}}},
+      {"m, f by sex pair", "edad=105 sexo=F", true, {{"f_1", 1}, {"f_6", 1}}},
+      {"m, f by sex pair", "edad=120 sexo=M", true, {{"m_3", 1}}},
+      {"m, f by sex pair", "edad=120 sexo=X", true, {}},
+      {"r by bracket rule", "edad=165 sexo=F", true, {{"r_5", 1}, {"r_6", 1}}},
+      {"r by bracket rule", "edad=120 sexo=X", true, {{"r_3", 1}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> slots = {"DA821     ", c.pregnant ? "DZ3A   G  " : "DZ3A      "};
+    const fixtures::RuleTotals totals =
+        fixtures::nonzero(run_rules(std::string(c.rule) + ": \"DA821  \"", {rec(c.fields, slots)}));
+    EXPECT_EQ(totals, c.counts) << c.rule << " / " << c.fields;
+  }
+  // Each cell is a rule of its own: a table counts them so, and names each cell.
+  const RuleTable table = RuleTable::parse("t", "%rules 27\n%targets 27\nr by bands: true\nm, f by rabies pair: true\n"
+                                                "%lab-number whole\n");
+  EXPECT_EQ(table.rules.size(), 27u);
+}
+
+TEST(RuleTable, ARuleByColumnsNamesItsRowsAndIsNotCountedPerSlot) {
+  for (const char* text : {"r by nothing: true", "r by standard: true", "m, f by brackets: true", "r by: true",
+                           "r, s by sex pair per slot: true"})
+    EXPECT_THROW(RuleTable::parse("t", text), RuleTableError) << text;
 }
 
 }  // namespace

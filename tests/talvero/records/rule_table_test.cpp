@@ -70,12 +70,22 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"%ruler 2", "t.rules:1: no directive \"%ruler\""},
       {"col001: sexo F", "t.rules:1: a condition expected, found \"sexo\""},
       {"col001: slot 7 code \"A\"", "t.rules:1: there is no slot 7"},
-      {"col001: slot 1 \"A\"", "t.rules:1: \"slot K\" goes with \"code\""},
+      {"col001: slot 1 sex F", "t.rules:1: \"slot K\" goes with \"code\""},
       {"col001: code \"A\" and next code \"B\"", "t.rules:1: \"next code\" speaks of the slot after"},
       {"col001 first: true", "t.rules:1: \"first\" goes with \"slot\""},
       {"col001: last code in (\"U328\") is \"U329\"", "t.rules:1: \"U329\" is not among the values"},
       {"col001: last lab in (\"TCXX\") is \"TCXX\"", "t.rules:1: \"TCXX\" is no lab value"},
       {"col001: last code D \"U328\"", "t.rules:1: \"last\" takes the values in parentheses"},
+      {"col001: item contains \"D99173 \"", "t.rules:1: \"item contains\" speaks of the slot tested"},
+      {"col001 per slot: item contains \"A;B\"", "t.rules:1: \"A;B\" can't lie inside one item"},
+      {"col001: code \"A\" and next lab in (\"20 \")", "t.rules:1: \"next lab\" speaks of the slot after"},
+      {"col001: lab >= 5", "t.rules:1: \"lab\" goes with \"of\", \"at\", \"after\" or \"in\""},
+      {"%list eye 3: \"H0\" \"H1\"", "t.rules:1: the list \"eye\" says 3 texts and holds 2"},
+      {"col001: code in eye", "t.rules:1: no list \"eye\" above this line"},
+      {"%list code 1: \"A\"", "t.rules:1: \"code\" is a word of the rules"},
+      {"%list a 1: \"A\"\n%predicate a: true", "t.rules:2: \"a\" is named twice"},
+      {"\n%predicate p: code \"A\" and", "t.rules:2: a condition expected"},
+      {"%predicate p: next lab in (\"1\")\ncol001: p", "t.rules:1: \"next lab\" speaks of the slot after"},
   };
   expect_mistakes(cases);
 }
@@ -89,7 +99,7 @@ TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
                                        "%rules 2\n"
                                        "%targets 6\n"
                                        "r1c[2i-1], r1t for b: any in two with \"1  \" \"2  \"\n"
-                                       "r2c[8 + b] for b 2-3 per slot: item contains in (\"DK02\") => + own lab of \"K02\"\n",
+                                       "r2c[8 + b] for b 2-3 per slot: item contains in (\"DK02\") => + lab after \"K02\"\n",
                                        shared);
   EXPECT_EQ(shared.bands.at("b").band_of(0), 1);
   EXPECT_EQ(shared.bands.at("b").band_of(117), 2);
@@ -111,7 +121,7 @@ TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
   EXPECT_EQ(t.rules[1].predicates[1].from, 112);
   EXPECT_EQ(first.line, 3);
   EXPECT_EQ(t.rules[4].predicates[1].from, 118);
-  EXPECT_EQ(t.rules[4].action.kind, RuleAction::Kind::AddOwnLab);
+  EXPECT_EQ(t.rules[4].action.kind, RuleAction::Kind::AddLabAfter);
 }
 
 TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
@@ -125,9 +135,9 @@ TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
       {"%band b 1-5\nc: band b 0", "t.rules:2: the bands are 1 to 1"},
       {"c: any in nolist", "t.rules:1: no list \"nolist\""},
       {"c: item contains \"DK02\"", "t.rules:1: \"item contains\" speaks of the slot tested"},
-      {"c: activity \"APP14 \"", "t.rules:1: \"APP14 \" is no activity sheet's"},
-      {"c: own lab of \" D1\" > 0", "t.rules:1: \" D1\" is no code's leading characters"},
-      {"c: true => + own lab of first in (\"DD1351 \" \"DU502  \") at (\"D1351\")", "t.rules:1: 2 texts and 1 search"},
+      {"c: trimmed sheet", "t.rules:1: texts in quotes expected"},
+      {"c: lab after \"\" > 0", "t.rules:1: \"\" is no code of 1 to 6 characters"},
+      {"c: true => + lab after first in (\"DD1351 \" \"DU502  \") at (\"D1351\")", "t.rules:1: 2 texts and 1 search"},
   };
   expect_mistakes(cases);
 }

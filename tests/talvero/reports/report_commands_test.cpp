@@ -22,7 +22,8 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
-                             "r_prof", "r_bucal_ppr"})
+                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
+                             "r_tbc_fto", "r_zoonosis_rabia", "r_bucal_ppr"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
@@ -83,6 +84,12 @@ TEST(ReportCommands, TheMorbidityClassDiseaseAndCategoryEntriesAreEnabled) {
 // The staff productivity entry can be chosen, with its argument.
 TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
   EXPECT_EQ(choosable_entries("r_prof"), std::vector<std::string>{"profesiona 10901"});
+}
+
+// The tuberculosis and zoonosis entries of the strategies popup can be chosen.
+TEST(ReportCommands, TheTuberculosisAndZoonosisEntriesAreEnabled) {
+  EXPECT_EQ(choosable_entries("r_tbc_fto"), std::vector<std::string>{"estrategia "});
+  EXPECT_EQ(choosable_entries("r_zoonosis_rabia"), std::vector<std::string>{"estrategia "});
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(BucalLayouts, ARuleWhoseCellIsNotWrittenDoesNotLoad) {
 
 // The non-zero cells of `era`'s table for `records`.
 fixtures::RuleTotals counted(BucalEra era, const std::vector<fixtures::Line>& records) {
-  return fixtures::nonzero(fixtures::run_rules(bucal_rule_table(era), records));
+  return fixtures::nonzero(fixtures::run_rules_table(bucal_rule_table(era), records));
 }
 
 TEST(BucalBefore2016, RowsCountByTheFiveBandsAndTheActivitySlots) {

@@ -1,0 +1,79 @@
+// bench_communicable: the tuberculosis, zoonosis and vector-borne reports end to end through
+// talvero-batch, from the year care table to the written .xlsx, each against one plain
+// sequential read of the year table it scans.
+//
+//   bench_communicable [FOLDER] [RECORDS] [RECORDS_2016]   defaults: /tmp/vok_bench_communicable, 10000000, RECORDS
+//
+// Lays out a program folder with the catalogs of a synthetic register and synthetic year
+// care tables of 2019 (RECORDS records) and 2016 (RECORDS_2016), written once and kept
+// between runs. Times a warm plain read() of each, then r_tbc_fto over 2019 and
+// r_zoonosis_rabia over 2016 (the 2014-2017 format) and 2019 (the 2018 format), r_dengue_fto
+// and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
+// at national scope, and prints each as a ratio to its table's read (target: at most 3).
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/shared_year.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vok::bench::Run;
+using namespace vok;
+
+constexpr int kRounds = 3;  // timings are the best of this many
+
+Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_communicable", 10'000'000);
+  uint64_t records_2016 = records;
+  if (argc > 3) std::from_chars(argv[3], argv[3] + std::string_view(argv[3]).size(), records_2016);
+  try {
+    const auto [reg, program] = bench::shared_year(base);
+    const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
+    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
+    if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records);
+    bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016);
+
+    const struct {
+      const char* module;
+      int year;
+    } runs[] = {{"r_tbc_fto", 2019},    {"r_zoonosis_rabia", 2016}, {"r_zoonosis_rabia", 2019},
+                {"r_dengue_fto", 2019}, {"r_malaria_fto", 2016},    {"r_chagas_fto", 2019}};
+    for (const auto& r : runs) {
+      const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
+      const double read_time = vok::bench::warm_read(table, kRounds);
+      Run best{1e300, 0};
+      for (int i = 0; i < kRounds; ++i) {
+        // Each run starts from a fresh installation's settings.
+        fs::remove(program / "talvero.mem");
+        const Run run = batch({"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", r.year),
+                               fmt::format("_vmfechafin=31-12-{}", r.year), "--out", (base / "report.xlsx").string(),
+                               "run", r.module});
+        best.seconds = std::min(best.seconds, run.seconds);
+        best.peak_kib = std::max(best.peak_kib, run.peak_kib);
+      }
+      fmt::print("{} {} ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); peak memory {} MiB\n",
+                 r.module, r.year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds,
+                 read_time, best.seconds / read_time, best.peak_kib / 1024);
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_communicable: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The menu commands of the immunization reports: "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_b1_b2"
+// and "r_inmun_fto_b1_b2_reshab", without argument.
+
+#include "talvero/menu/command_registry.h"
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// Registers the commands above; `session` must outlive the registry's use.
+void add_immunization_report_commands(menu::CommandRegistry& commands, Session& session);
+
+}  // namespace vok::talvero

@@ -1,0 +1,46 @@
+#pragma once
+// The counting rules of the Form B reports, one set per era of the period (the year of its
+// end): the 2018 form's 244 columns as one rule table; the 2017 form's 235 columns as the
+// 2018 rules moved by a column map plus ten columns of rules of their own; and the edition
+// by usual residence, which counts the influenza columns co168 to co173 of 2018 by rules of
+// its own. Every table's totals are checked when it loads.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "talvero/records/rule_plan.h"
+#include "talvero/records/rule_table.h"
+
+namespace vok::talvero {
+
+enum class FormBEra { Y2017, From2018 };
+
+// The era of a period that ends in `year`; none before 2017 (those forms are not counted).
+std::optional<FormBEra> formb_era(int year);
+
+// The count columns of the era's form: 235 or 244.
+uint32_t formb_columns(FormBEra era);
+
+// The 2018 table (351 rules: 171 in 115 of co001-co116, co116 none; 180 in all 128 of
+// co117-co244). Throws std::logic_error when its totals differ.
+const RuleTable& formb_rules_2018();
+// The 2017 table: the 2018 rules of the 225 mapped columns under their 2017 names, and the
+// 17 rules of the ten columns of its own; every column co001-co235 has a rule.
+const RuleTable& formb_rules_2017();
+// The edition by usual residence: for 2018 the 2018 table with co168-co173 counted by its
+// twelve rules; for 2017 the consolidated table.
+const RuleTable& formb_residence_rules_2018();
+
+// A 2018 column's counterpart in the 2017 form (1-based numbers); none when it has none.
+std::optional<uint32_t> formb_2017_column(uint32_t column_2018);
+
+// The era's compiled plan, built once per process.
+const RulePlan& formb_plan(FormBEra era, bool residence);
+// The column (co001 is 0) that target `target` of a Form B plan counts in.
+uint32_t formb_column(const RulePlan& plan, uint32_t target);
+
+// "coNNN".
+std::string formb_counter_name(uint32_t column);
+
+}  // namespace vok::talvero

@@ -1,0 +1,312 @@
+#include "talvero/reports/programmes/child_health/lists/child_list.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "platform/workbook/cell_reference.h"
+#include "platform/workbook/workbook.h"
+#include "platform/xbase/block_scan.h"
+#include "platform/xbase/parallel_parts.h"
+#include "talvero/framework/list_sheet.h"
+#include "talvero/framework/opener.h"
+#include "talvero/framework/spreadsheet.h"
+
+namespace vok::talvero::child_lists {
+namespace {
+
+using workbook::CellRange;
+using workbook::HorizontalAlign;
+using workbook::Sheet;
+using workbook::Style;
+using workbook::VerticalAlign;
+
+constexpr size_t kIdentityLength = 8;  // characters 5 to 12 of dni
+constexpr size_t kIdentityStart = 4;
+constexpr size_t kNameLength = 70;     // nombestab
+constexpr uint32_t kHeaderFirstRow = 6, kHeaderLastRow = 9, kBodyFirstRow = 10;
+
+// The identity columns' captions, the same in every list.
+const std::vector<HeaderCells>& identity_header() {
+  static const std::vector<HeaderCells> cells = {
+      {"A6:A9", {"Número DNI"}, true},
+      {"B6:B9", {"Cod. Establec"}, true},
+      {"C6:C9", {"Nombre del Establecimiento"}},
+      {"D6:D9", {"H.Cl."}},
+  };
+  return cells;
+}
+
+CellRange parse_range(std::string_view text) {
+  const size_t colon = text.find(':');
+  const auto first = workbook::parse_cell_reference(text.substr(0, colon));
+  const auto last = colon == std::string_view::npos ? first : workbook::parse_cell_reference(text.substr(colon + 1));
+  if (!first || !last || last->row < first->row || last->column < first->column)
+    throw std::logic_error(fmt::format("a header block names no range: {}", text));
+  return {first->row, first->column, last->row, last->column};
+}
+
+void write_header(Sheet& sheet, const std::vector<HeaderCells>& block) {
+  for (const HeaderCells& h : block) {
+    const CellRange range = parse_range(h.cells);
+    const bool single_cell = range.first_row == range.last_row && range.first_column == range.last_column;
+    if (h.captions.size() == 1 && !single_cell) {
+      sheet.set_text(range.first_row, range.first_column, h.captions[0]);
+      sheet.merge(range);
+    } else {
+      const size_t cells = (range.last_row - range.first_row + 1) * (range.last_column - range.first_column + 1);
+      if (range.first_row != range.last_row || h.captions.size() != cells)
+        throw std::logic_error(fmt::format("the header cells {} take {} captions", h.cells, cells));
+      for (uint32_t i = 0; i < cells; ++i) sheet.set_text(range.first_row, range.first_column + i, h.captions[i]);
+    }
+    if (h.wrap) sheet.edit_style(range, [](Style& s) { s.wrap = true; });
+  }
+}
+
+// One child's row of trabajo: the record that made it, and the day of each event column.
+struct ChildRow {
+  std::string key;        // identity number + fichafam, as stored
+  std::string codestab;   // cod_estab of the record that made the row
+  std::vector<int32_t> dates;  // dbf::Date serials, 0 for blank
+};
+
+// What one block of records leaves for the calling thread, record by record: the records
+// that met a rule, each with its key and establishment end to end, its date and the event
+// columns it met.
+struct MatchedRecords {
+  std::string keys;  // per record: key (kIdentityLength + fichafam) + cod_estab
+  std::vector<int32_t> dates;
+  std::vector<uint8_t> columns;  // 0-based event columns, record after record
+  std::vector<uint32_t> column_ends;
+
+  void clear() {
+    keys.clear();
+    dates.clear();
+    columns.clear();
+    column_ends.clear();
+  }
+};
+
+struct Worker {
+  Worker(const dbf::Table& table, const RulePlan& plan) : items(table), evaluator(plan) {}
+  RecordItems items;
+  RuleEvaluator evaluator;
+  std::vector<RuleHit> hits;
+};
+
+// The fields the scan reads, resolved once.
+struct ScanFields {
+  explicit ScanFields(const dbf::Table& t)
+      : dni(t.field("dni")), fichafam(t.field("fichafam")), cod_estab(t.field("cod_estab")),
+        fecha(t.field("fecha")), edad(t.field("edad")) {}
+  dbf::Field dni, fichafam, cod_estab, fecha, edad;
+};
+
+std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
+  const std::string_view raw = row.raw(dni);
+  return raw.size() <= kIdentityStart ? std::string_view() : raw.substr(kIdentityStart, kIdentityLength);
+}
+
+// p_ReportesX and AgregarX: the rows of the children that met a rule, in key order.
+std::vector<ChildRow> scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
+  const dbf::Table& table = session.areas.area(kLadataArea).table();
+  const ScanFields f(table);
+  std::vector<uint8_t> column_of(plan.target_count());
+  for (uint32_t t = 0; t < plan.target_count(); ++t)
+    column_of[t] = static_cast<uint8_t>(std::stoul(plan.target(t).substr(3)) - 1);
+  const size_t threads = xbase::worker_count();
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan));
+
+  std::unordered_map<std::string, uint32_t> row_of_key;
+  std::vector<ChildRow> rows;
+  std::string key;
+  xbase::scan_blocks<MatchedRecords>(
+      table, {.threads = threads},
+      [&](size_t worker, const xbase::RowBlock& block, MatchedRecords& out) {
+        out.clear();
+        Worker& w = *workers[worker];
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted()) continue;
+          if (list.ages) {
+            const int64_t edad = row.integer(f.edad);
+            if (edad < list.ages->first || edad > list.ages->second) continue;
+          }
+          const std::string_view identity = identity_of(row, f.dni);
+          if (skipped_identity(identity)) continue;
+          w.items.load(row);
+          w.hits.clear();
+          w.evaluator.evaluate(w.items, w.hits);
+          if (w.hits.empty()) continue;
+          out.keys.append(identity);
+          out.keys.append(kIdentityLength - identity.size(), ' ');
+          out.keys.append(row.raw(f.fichafam));
+          out.keys.append(row.raw(f.cod_estab));
+          out.dates.push_back(row.date(f.fecha).serial());
+          for (const RuleHit& hit : w.hits) out.columns.push_back(column_of[hit.target]);
+          out.column_ends.push_back(static_cast<uint32_t>(out.columns.size()));
+        }
+      },
+      [&](const MatchedRecords& block) {
+        const size_t key_length = kIdentityLength + f.fichafam.length;
+        const size_t record_length = key_length + f.cod_estab.length;
+        uint32_t column = 0;
+        for (size_t r = 0; r < block.dates.size(); ++r) {
+          const std::string_view bytes = std::string_view(block.keys).substr(r * record_length, record_length);
+          key.assign(bytes.substr(0, key_length));
+          auto [it, added] = row_of_key.try_emplace(key, static_cast<uint32_t>(rows.size()));
+          if (added) rows.push_back({key, std::string(bytes.substr(key_length)), std::vector<int32_t>(columns, 0)});
+          ChildRow& child = rows[it->second];
+          for (; column < block.column_ends[r]; ++column) child.dates[block.columns[column]] = block.dates[r];
+        }
+      });
+  std::sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) { return a.key < b.key; });
+  return rows;
+}
+
+// The names of the establishments the rows name, each sought once in the establec
+// catalog and cut to nombestab's 70 characters; one not in the catalog has none.
+std::unordered_map<std::string, std::string> establishment_names(Session& session, const std::vector<ChildRow>& rows) {
+  std::unordered_map<std::string, std::string> names;
+  for (const ChildRow& r : rows) names.try_emplace(r.codestab);
+  if (names.empty()) return names;
+  opendbf(session, "establec");
+  xbase::WorkArea& establec = session.areas.area("establec");
+  const dbf::Field desc = establec.table().field("desc_estab");
+  for (auto& [code, name] : names)
+    if (establec.seek(code))
+      name = dbf::to_utf8(dbf::trim(establec.row().raw(desc).substr(0, kNameLength)), establec.table().codepage());
+  session.areas.close(establec.number());
+  return names;
+}
+
+std::string date_text(int32_t serial) {
+  const dbf::Date d = dbf::Date::from_serial(serial);
+  return d.empty() ? std::string() : fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+}
+
+void write_rows(Sheet& sheet, const ChildList& list, const std::vector<ChildRow>& rows,
+                const std::unordered_map<std::string, std::string>& names, dbf::Codepage codepage) {
+  uint32_t r = kFirstDataRow;
+  std::string_view previous_dni;
+  for (const ChildRow& child : rows) {
+    const std::string_view dni = dbf::trim(std::string_view(child.key).substr(0, kIdentityLength));
+    const std::string_view fichafam = dbf::trim(std::string_view(child.key).substr(kIdentityLength));
+    // Rows of one identity number are adjacent: r_ninno0 shows it on the first only.
+    if (!dni.empty() && (list.variant || r == kFirstDataRow || dni != previous_dni))
+      sheet.set_text(r, 1, dbf::to_utf8(dni, codepage));
+    previous_dni = dni;
+    const std::string_view codestab = dbf::trim(child.codestab);
+    if (!codestab.empty()) sheet.set_text(r, 2, dbf::to_utf8(codestab, codepage));
+    const std::string& name = names.at(child.codestab);
+    if (!name.empty()) sheet.set_text(r, 3, name);
+    if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
+    for (uint32_t c = 0; c < child.dates.size(); ++c)
+      if (child.dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(child.dates[c]));
+    ++r;
+  }
+}
+
+// SendExcelX: the one sheet of the list.
+void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workbook::Workbook& book,
+                const std::vector<ChildRow>& rows, const std::unordered_map<std::string, std::string>& names,
+                dbf::Codepage codepage) {
+  const State& state = session.state;
+  Sheet& sheet = book.add_sheet("Hoja1");
+  sheet.edit_sheet([](Style& s) {
+    s.font_name = "Ariel";
+    s.font_size = 9;
+  });
+  if (!list.variant)
+    for (const uint32_t c : {1u, 2u, 4u})
+      sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
+  write_rows(sheet, list, rows, names, codepage);
+  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.size());
+  LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
+
+  sheet.edit_style({1, 1, 2, ncols}, [](Style& s) {
+    s.horizontal = HorizontalAlign::left;
+    s.font_size = 8;
+  });
+  sheet.set_text(1, 1, state._centinombre);
+  sheet.set_text(2, 1, "(TODOS)");
+  sheet.edit_style({3, 1, 5, ncols}, [](Style& s) { s.horizontal = HorizontalAlign::center; });
+  sheet.edit_style({3, 1, 3, ncols}, [](Style& s) { s.bold = true; });
+  const uint32_t first = list.variant ? 1 : 2, last = list.variant ? ncols : kIdentityColumns;
+  sheet.set_text(3, first, list.ctitulo1);
+  sheet.edit_style(CellRange::cell(3, first), [](Style& s) { s.font_size = 10; });
+  sheet.merge({3, first, 3, last});
+  sheet.set_text(4, first, state._cperiodo);
+  sheet.merge({4, first, 4, last});
+
+  sheet.edit_style({kHeaderFirstRow, 1, kHeaderLastRow, ncols}, [](Style& s) {
+    s.horizontal = HorizontalAlign::center;
+    s.vertical = VerticalAlign::center;
+  });
+  write_header(sheet, identity_header());
+  write_header(sheet, *list.header);
+  sheet.edit_style({kHeaderLastRow, 1, kHeaderLastRow, ncols}, [](Style& s) { s.bold = true; });
+
+  sheet.edit_columns(kIdentityColumns + 1, ncols, [](Style& s) { s.number_format = std::string(kCounterFormat); });
+  const std::vector<double> widths = lcampos_widths(list, ncols);
+  for (uint32_t c = 1; c <= ncols; ++c) sheet.set_column_width(c, c, widths[c - 1]);
+}
+
+}  // namespace
+
+uint32_t event_columns(const ChildList& list) {
+  return event_columns(list, RulePlan(RuleTable::parse(list.rules_name, list.rules_text)));
+}
+
+uint32_t event_columns(const ChildList& list, const RulePlan& plan) {
+  const size_t n = plan.target_count();
+  for (size_t nn = 1; nn <= n; ++nn)
+    if (!plan.target_number(fmt::format("col{:02}", nn)))
+      throw std::logic_error(fmt::format("the rules of {} have no col{:02}", list.module, nn));
+  return static_cast<uint32_t>(n);
+}
+
+bool skipped_identity(std::string_view dni) {
+  const std::string_view trimmed = dbf::trim(dni);
+  if (trimmed.empty() || trimmed == "01010101" || trimmed == "11111111" || trimmed == "10000000") return true;
+  for (const char c : trimmed) {
+    if (c < '0' || c > '9') break;
+    if (c != '0') return false;
+  }
+  return true;
+}
+
+std::vector<double> lcampos_widths(const ChildList& list, uint32_t ncols) {
+  std::vector<double> widths = {9, 10, list.variant ? 70.0 : 30.0, list.variant ? 10.0 : 8.0};
+  widths.resize(ncols, 10);
+  return widths;
+}
+
+void run_child_list(Session& session, const ChildList& list) {
+  ui::UserInterface& ui = session.ui;
+  const RulePlan plan(RuleTable::parse(list.rules_name, list.rules_text));
+  const uint32_t columns = event_columns(list, plan);
+  const AllTablesClosed closed(session);
+  ui.status("Procesando ...");
+  if (!opendbf(session, "vok")) return;
+  const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
+  const std::vector<ChildRow> rows = scan_children(session, list, plan, columns);
+  session.areas.close(kLadataArea);
+  const std::unordered_map<std::string, std::string> names = establishment_names(session, rows);
+
+  ui.status("Abriendo aplicación Excel.");
+  workbook::Workbook book;
+  ui.clear_status();
+  ui.status("Preparando la tabla del reporte");
+  send_sheet(session, list, kIdentityColumns + columns, book, rows, names, codepage);
+  ui.status("Listo....");
+  show_workbook(session, book);
+}
+
+}  // namespace vok::talvero::child_lists

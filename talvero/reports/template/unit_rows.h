@@ -1,0 +1,121 @@
+#pragma once
+// The per-unit variant of the template frame: reports whose sheet holds one row per
+// sub-unit of the scope (a Red, a Microred, an establishment, a province, a district of
+// usual residence ...), one pass of rows per presentation level.
+//
+// A pass lists the distinct keys of its level among the records it sees (ascending, as a
+// unique index lists them) and adds one row per key: "_" + the key padded to 9, three
+// descriptions from the level's catalog, and the report's counters, to which the records
+// of the row's key add. The whole run is one scan of ladata: it gathers every listing,
+// tests FilterCad and the report's codes, and runs each counted record through the rules
+// once; the record's hits go to its row at every level, since they are the same in each.
+// Nothing is written to disk: the rows and their counters live in memory.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/workbook/sheet.h"
+#include "talvero/records/rule_plan.h"
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// The presentation levels of a run at scope level `vmnivel`, in pass order: 1 gives DISA
+// rows (2) with `cnivelactual` "A" and department rows (6) with "G"; a DISA gives Red,
+// Microred and establishment rows (3, 4, 5), a Red 4 and 5, a Microred or an establishment
+// 5; a department 7 and 8, a province or a district 8; a department of residence 10 and 11,
+// a province or district of residence 11.
+std::vector<int> presentation_levels(int vmnivel, std::string_view cnivelactual);
+
+// Codes a record's unit must hold to be listed; an empty code tests nothing. The
+// establishment's own codes (from establec) and the record's residence codes.
+struct UnitListing {
+  std::string disa, red, mic, dpto, prov, dist;  // of the establishment
+  std::string res_dpto, res_prov, res_dist;      // the record's own
+};
+
+// Which records a pass's listing sees.
+enum class ListingSees {
+  FilterCad,  // those FilterCad takes (period, scope, filter set, sector)
+  YearTable,  // every record of the year table within the listing
+  Counted,    // the counted records within the listing
+};
+
+struct UnitPass {
+  // The key: 2 DISA, 3 Red, 4 Microred, 5 establishment, 6 department, 7 province, 8 district
+  // of the establishment; 10 province, 11 district of the record's usual residence.
+  int level = 2;
+  UnitListing listing;
+  ListingSees sees = ListingSees::Counted;
+  // A record counts in the row whose key equals its own once both are trimmed, and keys
+  // that trim alike make one row (the first in key order gives its code and names);
+  // otherwise keys are compared whole.
+  bool trimmed_keys = false;
+  // Establishment rows get the code "_" + DISA, Red and Microred + " / " + the
+  // establishment's number without leading zeros, from their records.
+  bool recode_establishments = false;
+};
+
+// The sub-unit listing of a consolidated per-unit report: the passes of presentation_levels()
+// with the listing of each level at the scope, the first seeing the year table (FilterCad at
+// levels 2 and 6), the later ones the counted records; establishment rows recoded at a
+// DISA or a Red.
+std::vector<UnitPass> consolidated_passes(const State& state);
+
+// The scope's listing codes at scope level `vmnivel` for keys of `level` (the listing of a
+// pass at that level).
+UnitListing scope_listing(const State& state, int level);
+
+// What a run counts.
+struct UnitRun {
+  std::vector<UnitPass> passes;
+  const RulePlan* plan = nullptr;
+  // Whole codes a counted record holds in one of its slots (the report's extract), compared
+  // with trailing blanks aside; empty: every record FilterCad takes counts.
+  std::vector<std::string> codes;
+  // The counter column (0-based) of each target of `plan`.
+  std::vector<uint32_t> column_of_target;
+  uint32_t columns = 0;
+};
+
+// One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`
+// to 20 characters, the descriptions to 50.
+struct UnitRow {
+  std::string codigo;
+  std::array<std::string, 3> descrip;
+  std::vector<double> counters;  // by counter column
+  int pass = 0;                  // the pass it was added in, from 0
+
+  double total() const;
+};
+
+inline constexpr size_t kUnitCodeWidth = 20;
+inline constexpr size_t kUnitTextWidth = 50;
+inline constexpr std::string_view kUnitDashes = "----------------------";
+
+// Runs `run` over ladata and returns the rows of every pass, pass after pass, each pass's in
+// the order of its listing.
+// REQUIRES: AbrirBD has opened ladata with its catalogs; the level catalogs (disa, red,
+// microred, dpto, prov, dist) are in Datos\. Throws dbf::TableError when a table can't be
+// read, std::logic_error when the plan sets a counter to 0 (rows add their records).
+std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run);
+
+// A column of the sheet: the field written there ("codigo", "descrip1" to "descrip3", or a
+// counter) and its width.
+struct UnitColumn {
+  enum class Field : uint8_t { Codigo, Descrip, Counter } field;
+  uint32_t index = 0;  // Descrip: 0 to 2; Counter: the counter column
+  double width = 0;
+  bool count_format = false;  // the whole column takes the count format
+};
+
+// Writes `rows` into `sheet` from `first_row` down, one row each, sorted on the stored code
+// text in byte order (ties in the order given): texts as text cells, counters as numbers;
+// then every column's width and, where the layout asks, `number_format` on the whole column.
+void write_unit_rows(workbook::Sheet& sheet, std::vector<UnitRow> rows, uint32_t first_row,
+                     const std::vector<UnitColumn>& layout, std::string_view number_format);
+
+}  // namespace vok::talvero
