@@ -5,6 +5,7 @@
 #   bench/run.sh report [FOLDER] [RECORDS] [MODULE ...]  the general reports and the follow-up lists through talvero-batch against a plain read
 #   bench/run.sh rules [FOLDER] [RECORDS]     a counting pass of 2,000 rules against a plain read
 #   bench/run.sh quilmaro [FOLDER] [RECORDS]  quilmaro's evaluation of a month through quilmaro-batch against copying the month
+#   bench/run.sh bucal [FOLDER] [RECORDS]     the oral-health results report of each era through talvero-batch against a plain read
 #   bench/run.sh write_back [FOLDER] [RECORDS]  Guardar cambios of 1,000 corrected rows against copying the month's record table
 #   bench/run.sh export [FOLDER] [RECORDS]  Exportar Todos at the whole DISA against copying the report folder
 #   bench/run.sh communicable [FOLDER] [RECORDS] [RECORDS_2016]  the tuberculosis, zoonosis, dengue, malaria and Chagas reports through talvero-batch against a plain read
@@ -14,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VOK_BENCH_BUILD:-$root/build-release}"
 which=scan
-if [ $# -gt 0 ] && { [ "$1" = scan ] || [ "$1" = import ] || [ "$1" = report ] || [ "$1" = rules ] || [ "$1" = quilmaro ] || [ "$1" = write_back ] || [ "$1" = export ] || [ "$1" = communicable ] || [ "$1" = formb ]; }; then which=$1; shift; fi
+if [ $# -gt 0 ] && { [ "$1" = scan ] || [ "$1" = import ] || [ "$1" = report ] || [ "$1" = rules ] || [ "$1" = quilmaro ] || [ "$1" = write_back ] || [ "$1" = export ] || [ "$1" = communicable ] || [ "$1" = formb ] || [ "$1" = bucal ]; }; then which=$1; shift; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOK_BENCH=ON >/dev/null
 cmake --build "$build" --target "bench_$which" vok_program_folder
 "$build/bench/bench_$which" "$@"

@@ -23,6 +23,9 @@ using dbf::RecordBuffer;
 
 constexpr size_t kChunk = 50000;  // rows per append
 constexpr uint32_t kCheckedCasesPerMille = 50;  // patients' records drawn from the checked cases
+// With oral-health visits: activity sheets of oral health, and pages of the school unit.
+constexpr uint32_t kOralSheetsPerMille = 200;
+constexpr uint32_t kSchoolPagesPerMille = 40;
 constexpr uint32_t kVaccineCasesPerMille = 167;  // patients' records, not checked cases, that are vaccinations
 constexpr uint64_t kVaccineStream = 0x76616363696E6573;  // the vaccinations' stream: seed ^ this
 using reg::kSlots;
@@ -91,6 +94,36 @@ const std::array<std::string, 100>& small_numbers() {
   return numbers;
 }
 
+// A procedure of the oral-health results report and the labs it is keyed with.
+struct OralCode {
+  std::string_view code;
+  std::vector<std::string_view> labs;
+};
+
+const std::vector<OralCode>& oral_codes() {
+  static const std::vector<OralCode> codes = {
+      {"U510", {"", "", "G"}},
+      {"D1310", {"1", "2"}},          {"D0120", {"1", "2"}},          {"D1330", {"1", "2"}},
+      {"D1206", {"1", "2"}},          {"D1204", {"1", "2"}},          {"D1110", {"1", "2"}},
+      {"D1351", {"1", "2", "3", "4", "FIN"}}, {"U502", {"1", "2", "4"}},
+      {"E1311", {"1", "2"}},          {"E1352", {"1", "2", "4", "FIN", "FIG"}},
+      {"D3221", {"1"}},               {"40800", {"1"}},               {"D7152", {"1"}},
+      {"D0160", {"1"}},               {"D0140", {"1"}},               {"D7111", {"1", "2"}},
+      {"D7140", {"1", "2", "FIN"}},   {"E2395", {"1", "2", "3"}},     {"U525", {"1", "3", "FIN"}},
+      {"D2330", {"1", "2", "4"}},     {"E2336", {"1", "4", "FIN"}},   {"U529", {"2", "4"}},
+      {"D3220", {"1", "2", "FIN"}},   {"U5181", {"1", "2"}},          {"D3230", {"1", "IA", "CA", "TA"}},
+      {"D3240", {"IA", "TA"}},        {"D3353", {"1", "IA", "CA", "TA"}}, {"D3351", {"1", "IA", "TA"}},
+      {"D3410", {"1"}},               {"D7118", {"1"}},               {"D4210", {"1", "IA", "CA"}},
+      {"D3310", {"1", "IA", "TA"}},   {"D3330", {"1", "IA"}},         {"E3322", {"1"}},
+      {"D1515", {"1", "IA", "CA"}},   {"D1520", {"1", "IA", "TA"}},   {"D5110", {"IP", "ID", "RI", "PEN", "IN", "1C", "1", "TA"}},
+      {"D5120", {"IP", "ID", "RI", "PEN", "IN", "1C"}}, {"D5213", {"IP", "IN", "1C"}}, {"D1526", {"IP", "2", "3"}},
+      {"D2799", {""}},                {"E4130", {"1", ""}},           {"E4320", {"1", ""}},
+      {"D7210", {"1"}},               {"D7960", {"1", "IA"}},         {"U5337", {"IA"}},
+      {"K021", {"1", "2", "3"}},      {"K040", {"1", "2"}},           {"U160", {"SBU", ""}},
+  };
+  return codes;
+}
+
 // Draws the records of a register, page by page.
 class VisitSource {
  public:
@@ -110,6 +143,13 @@ class VisitSource {
     if (chosen_.empty()) throw std::invalid_argument("no establishment of DISA " + disa);
   }
 
+  // Draws `per_mille` of the patients' records as oral-health visits, from a random stream
+  // of their own, so that every other record is drawn as without them.
+  void with_oral_health(uint32_t per_mille, uint64_t seed) {
+    oral_per_mille_ = per_mille;
+    oral_ = Random(seed ^ 0x6F72'616C'6865'616Cull);
+  }
+
   // Starts a month: page numbers begin again.
   void start_month(int year, int month) {
     days_ = days_in_month(year, month);
@@ -124,6 +164,8 @@ class VisitSource {
     if (new_page_) draw_page(left);
     ++visit_.reg;
     draw_person();
+    if (oral_per_mille_ > 0 && !visit_.activity && oral_.chance(oral_per_mille_)) draw_oral_visit();
+    if (oral_per_mille_ > 0 && visit_.activity && oral_.chance(kOralSheetsPerMille)) draw_oral_activity();
     return visit_;
   }
   bool new_page() const { return new_page_; }
@@ -142,6 +184,7 @@ class VisitSource {
     // Now and then a monthly sheet names nobody, or only zeros.
     if (with_invalid_ && random_.chance(8)) v.plaza = random_.chance(500) ? "00000000000" : "";
     v.care_unit = world_.care_units.draw(random_);
+    if (oral_per_mille_ > 0 && oral_.chance(kSchoolPagesPerMille)) v.care_unit = "302305";
     v.shift = random_.chance(600) ? 'M' : 'T';
     const int lines = page_lines_ > 0 ? page_lines_ : random_.between(8, 25);
     v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(lines)));
@@ -299,6 +342,41 @@ class VisitSource {
 
   std::string_view participants() { return small_numbers()[random_.between(5, 40)]; }
 
+  // An oral-health visit: one to four of the report's procedures with their labs, now and
+  // then a marker ("G" for a woman of 12 to 59, else "FIN" or "FIG") in a slot of its own.
+  void draw_oral_visit() {
+    Visit& v = visit_;
+    const auto& codes = oral_codes();
+    v.slot_count = oral_.between(1, 4);
+    for (size_t k = 0; k < kSlots; ++k) {
+      if (static_cast<int>(k) >= v.slot_count) {
+        v.slots[k] = Slot{};
+        continue;
+      }
+      const OralCode& c = codes[oral_.below(static_cast<uint32_t>(codes.size()))];
+      v.slots[k] = Slot{oral_.chance(950) ? 'D' : 'P', c.code, c.labs[oral_.below(static_cast<uint32_t>(c.labs.size()))]};
+    }
+    if (oral_.chance(150)) {
+      const bool pregnant = v.sex == 'F' && v.unit == 'A' && v.edad >= 12 && v.edad <= 59;
+      v.slots[v.slot_count++] = Slot{'D', "D0150", pregnant ? "G" : oral_.chance(700) ? "FIN" : "FIG"};
+    }
+  }
+
+  // An oral-health group activity: its kind of sheet, C0009 or C0010 with the participants,
+  // and U0004.
+  void draw_oral_activity() {
+    static constexpr std::array<std::string_view, 12> kinds = {"APP140", "APP141", "APP142", "APP143", "APP144", "APP145",
+                                                               "APP146", "APP151", "APP152", "APP153", "APP162", "APP166"};
+    Visit& v = visit_;
+    v.fichafam.clear();
+    v.fichafam.append(kinds[oral_.below(kinds.size())]);
+    v.fichafam.append_number(static_cast<uint64_t>(oral_.between(1000, 9999)));
+    for (Slot& s : v.slots) s = Slot{};
+    v.slots[0] = Slot{'D', oral_.chance(600) ? "C0009" : "C0010", small_numbers()[oral_.between(5, 40)]};
+    v.slots[1] = Slot{'D', "U0004", {}};
+    v.slot_count = 2;
+  }
+
   void draw_age() {
     Visit& v = visit_;
     if (with_invalid_ && random_.chance(15)) {
@@ -351,6 +429,8 @@ class VisitSource {
   }
 
   Random random_;
+  Random oral_{0};
+  uint32_t oral_per_mille_ = 0;
   Random vaccine_random_;  // the vaccinations alone draw from it
   bool with_invalid_;
   const World& world_;
@@ -581,6 +661,7 @@ void write_register(const fs::path& dir, const RegisterOptions& options) {
   write_register_catalogs(dir);
   VisitSource source(options.seed, true);
   source.restrict(options.disa, options.page_lines);
+  source.with_oral_health(options.oral_health_per_mille, options.seed);
   const dbf::CreateOptions create = fixtures::month_table_options(fixtures::MonthLayout::DBase);
   for (int month = options.first_month; month <= options.last_month; ++month) {
     dbf::Table voka = dbf::Table::create(dir / reg::voka_file_name(month, options.year), reg::voka_fields(), create);
@@ -608,6 +689,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   const YearCareFields fields(table);
   ChunkedAppender rows(table);
   VisitSource source(options.seed, false);
+  source.with_oral_health(options.oral_health_per_mille, options.seed);
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

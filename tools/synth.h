@@ -34,6 +34,11 @@ struct RegisterOptions {
   uint64_t seed = 1;
   std::string disa;    // the monthly records only of this DISA's establishments ("01"); empty: all
   int page_lines = 0;  // every monthly page of this many lines (the month's last maybe fewer); 0: 8 to 25
+  // Patients' records drawn, per thousand, as oral-health visits: the oral-health results
+  // report's procedures with their labs and markers; with them a share of group-activity
+  // sheets of oral health ("APP140" to "APP166" with C0009 or C0010 and U0004) and of pages
+  // of the school-health unit "302305". 0: none, and every other record as it was.
+  uint32_t oral_health_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

@@ -1,7 +1,8 @@
 // vok-synth: writes a synthetic register of any size.
 //
-//   vok-synth --out DIR --year 2019 --months 1-12 --records N [--seed S] [--year-table]
+//   vok-synth --out DIR --year 2019 --months 1-12 --records N [--seed S] [--oral-health P] [--year-table]
 //
+// --oral-health P draws P of every thousand patients' records as oral-health visits.
 // Without --year-table it writes the register catalogs and each month's voka/vok1 tables
 // into DIR; with it, only the per-year care table DIR/vok_<yyyy>.dbf. N counts records in all.
 
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vok-synth --out DIR --records N [--year YYYY] [--months M|M-M] [--seed S] [--year-table]\n";
+    "usage: vok-synth --out DIR --records N [--year YYYY] [--months M|M-M] [--seed S] [--oral-health P] [--year-table]\n";
 
 struct Arguments {
   std::string out;
@@ -64,6 +65,8 @@ Arguments parse(int argc, char** argv) {
       a.records_given = true;
     } else if (arg == "--seed") {
       ok = read_number(value, a.options.seed);
+    } else if (arg == "--oral-health") {
+      ok = read_number(value, a.options.oral_health_per_mille) && a.options.oral_health_per_mille <= 1000;
     } else {
       throw std::invalid_argument(fmt::format("unknown option {}", arg));
     }

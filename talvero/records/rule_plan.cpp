@@ -85,6 +85,9 @@ const char* slot_lab(const RecordItems& r, size_t k) {
   return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
 }
 
+constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
+static_assert(sizeof kBlankItem == reg::kItemLength + 1);
+
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -133,6 +136,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     rule.action = source.action;
     rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
+    for (const std::string& code : source.action.codes) rule.action_literals.push_back(add_literal(code));
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
     compile_tests(rule);
@@ -142,6 +146,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
       rule.targets.push_back(it->second);
     }
     rules_.push_back(std::move(rule));
+    rule_ages_.emplace_back(source.band_from, source.band_to);
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
   }
   build_automaton();
@@ -150,6 +155,20 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
   for (uint32_t a = 0; a < atoms_.size(); ++a) {
     Atom& atom = atoms_[a];
     const RulePredicate& p = atom.predicate;
+    // A list of texts holds once one of them is found.
+    if (p.kind == Kind::AnyTyped && atom.items.empty()) {
+      atom.decided_by_texts = true;
+      literal_atoms_.resize(literals_.size());
+      for (const uint32_t literal : atom.literals) literal_atoms_[literal].push_back(a);
+      continue;
+    }
+    // So is a list of whole items as the codes are read.
+    if (p.kind == Kind::AnyTyped && atom.literals.empty() && !atom.items.empty()) {
+      atom.decided_by_slots = true;
+      for (const Atom::WholeItem& item : atom.items)
+        by_code_[item.code].decided.push_back({a, item.type, true, {item.lab[0], item.lab[1], item.lab[2]}});
+      continue;
+    }
     if (atom.per_slot || (p.kind != Kind::Code && p.kind != Kind::Item)) continue;
     // The record's blank codes are not read so; a predicate on a blank code is worked out.
     if (std::find(atom.code_keys.begin(), atom.code_keys.end(), code_key("      ")) != atom.code_keys.end()) continue;
@@ -195,7 +214,8 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
-  for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
+  if (p.kind != Kind::AnyTyped)
+    for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   // A text in one slot is a text of the ";" string too: the record is indexed by it.
@@ -207,6 +227,21 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
       atom.padded_text += padded(lab, reg::kLabLength);
       const auto first = static_cast<unsigned char>(atom.padded_text[atom.padded_text.size() - reg::kLabLength]);
       atom.first_bytes[first / 64] |= uint64_t{1} << (first % 64);
+    }
+  }
+  if (p.kind == Kind::AnyTyped) {
+    for (const std::string& text : p.codes) {
+      // A text of 10 characters without ";" can only be a slot's whole item.
+      const bool whole_item = text.size() == reg::kItemLength && text.find(';') == std::string::npos &&
+                              (text[0] == 'D' || text[0] == 'P' || text[0] == 'R') &&
+                              text.substr(1, reg::kCodeLength) != "      ";
+      if (!whole_item) {
+        atom.literals.push_back(add_literal(text));
+        continue;
+      }
+      Atom::WholeItem item{code_key(std::string_view(text).substr(1, reg::kCodeLength)), text[0], {}};
+      std::copy_n(text.data() + 1 + reg::kCodeLength, reg::kLabLength, item.lab);
+      atom.items.push_back(item);
     }
   }
   if (p.kind == Kind::LastLab || p.kind == Kind::NextLab) {
@@ -320,6 +355,12 @@ void RulePlan::index_rule(uint32_t number) {
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
         case Kind::LabOfText: needs = Needs{.codes = {atom.code_keys[0]}}; break;
+        case Kind::AnyTyped: {
+          Needs any{.literals = atom.literals};
+          for (const Atom::WholeItem& item : atom.items) any.codes.push_back(item.code);
+          needs = std::move(any);
+          break;
+        }
         default: break;
       }
       return needs;
@@ -330,7 +371,9 @@ void RulePlan::index_rule(uint32_t number) {
       const Atom& atom = atoms_[rule.atoms[predicate]];
       std::optional<Needs> needs;
       // The slot tested holds the codes of its own predicates, not those of the next slot.
-      if (atom.per_slot && atom.predicate.kind != Kind::NextCode) needs = Needs{.codes = atom.code_keys};
+      // A predicate without codes (a prefix, a text) can't name the slot's code.
+      if (atom.per_slot && atom.predicate.kind != Kind::NextCode && !atom.code_keys.empty())
+        needs = Needs{.codes = atom.code_keys};
       return needs;
     });
     if (in_slot) rule.slot_codes = in_slot->codes;
@@ -367,6 +410,8 @@ void RulePlan::build_automaton() {
     return;
   }
 #endif
+  for (const std::string& text : literals_)
+    blank_texts_ = blank_texts_ || (text.find(';') == std::string::npos && text.find_first_not_of(' ') == std::string::npos);
   for (const std::string& text : literals_)
     for (const char c : text)
       if (byte_class_[static_cast<unsigned char>(c)] == 0) byte_class_[static_cast<unsigned char>(c)] = static_cast<uint8_t>(classes_++);
@@ -455,7 +500,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   const RulePlan::Atom& atom = plan_.atoms_[number];
   if (!atom.per_slot || slot == 0) {
     if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
-    if (atom.decided_by_slots) {  // no slot holds one of its codes
+    if (atom.decided_by_slots || atom.decided_by_texts) {  // no slot holds one of its codes, no text is found
       atom_stamp_[number] = stamp_;
       atom_value_[number] = 0;
       return false;
@@ -560,6 +605,19 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::True: holds = true; break;
     case Kind::SlotText:
       holds = literal_stamp_[atom.literal] == stamp_ && r.item(p.slot != 0 ? p.slot : slot).find(p.text) != std::string_view::npos;
+      break;
+    case Kind::AnyTyped:
+      for (const uint32_t literal : atom.literals) {
+        if (literal_stamp_[literal] != stamp_) continue;
+        holds = true;
+        break;
+      }
+      for (size_t k = 1; k <= reg::kSlots && !holds; ++k)
+        for (const RulePlan::Atom::WholeItem& item : atom.items)
+          if (code_[k] == item.code && type_[k] == item.type && same_lab(r.lab(k).data(), item.lab)) {
+            holds = true;
+            break;
+          }
       break;
     case Kind::NextLab:
       if (slot >= 1 && slot < reg::kSlots) {
@@ -667,6 +725,15 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
     const size_t k = slot_beginning(*record_, rule.action.type, rule.action.code);
     value = k == 0 ? 0 : lab_value(record_->lab(k));
   }
+  if (rule.action.kind == RuleAction::Kind::AddLabAfterFirst) {
+    value = 0;
+    for (size_t i = 0; i < rule.action_literals.size(); ++i) {
+      if (literal_stamp_[rule.action_literals[i]] != stamp_) continue;
+      const size_t k = slot_beginning(*record_, ' ', rule.action.searches[i]);
+      value = k == 0 ? 0 : lab_value(record_->lab(k));
+      break;
+    }
+  }
   if (set_zero) value = 0;
   if (rule.targets.size() == 1) [[likely]] {
     hits.push_back({rule.targets[0], set_zero, value});
@@ -678,6 +745,9 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
   for (const uint32_t rule : rules) {
     if (rule_stamp_[rule] == stamp_) continue;
+    // A band loop's rule of another band than the record's is passed over untested.
+    const auto& [from, to] = plan_.rule_ages_[rule];
+    if (edad_ < from || edad_ > to) continue;
     rule_stamp_[rule] = stamp_;
     candidates_[candidate_count_++] = rule;
   }
@@ -692,6 +762,11 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
   add_candidates(plan_.by_literal_[literal]);
+  if (literal < plan_.literal_atoms_.size())
+    for (const uint32_t atom : plan_.literal_atoms_[literal]) {
+      atom_stamp_[atom] = stamp_;
+      atom_value_[atom] = 1;
+    }
 }
 
 void RuleEvaluator::run_automaton() {
@@ -700,9 +775,14 @@ void RuleEvaluator::run_automaton() {
   // so running it too finds nothing more than skipping it would.
   std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
   const char* coded = record_->coded().data();
+  // The items after the last filled one are blank: they are run only for a text of blanks.
+  size_t items = reg::kSlots;
+  while (!plan_.blank_texts_ && items > 0 &&
+         std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
+    --items;
   for (size_t i = 0; i < reg::kItemLength; ++i) {
     bool any_output = false;
-    for (size_t k = 0; k < reg::kSlots; ++k) {
+    for (size_t k = 0; k < items; ++k) {
       const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
       at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
       any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
@@ -759,6 +839,7 @@ void RuleEvaluator::find_few_texts() {}
 
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
+  edad_ = record.edad();
   ++stamp_;
   static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {

@@ -57,6 +57,15 @@ class RulePlan {
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
     std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
     uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
+    std::vector<uint32_t> literals;  // AnyTyped: its texts' numbers in the automaton
+    // AnyTyped: its whole items (10-character texts), found among the slots' codes, which
+    // keeps them out of the automaton: a slot's code as code_key(), its type and lab value.
+    struct WholeItem {
+      uint64_t code;
+      char type;
+      char lab[3];
+    };
+    std::vector<WholeItem> items;
     bool per_slot = false;    // tested slot by slot (the predicate speaks of one slot)
     // Labs: a text of 3 characters without ";" is one whole lab value, compared slot by slot.
     bool whole_lab = false;
@@ -64,6 +73,8 @@ class RulePlan {
     std::array<uint64_t, 4> first_bytes{};
     // Worked out as the record's codes are read (SlotDecided): not known by then, it fails.
     bool decided_by_slots = false;
+    // Worked out as the record's texts are found (literal_atoms_): not known by then, it fails.
+    bool decided_by_texts = false;
   };
   // One test of a condition as the plan runs it: the atom tested, and where to go on when
   // it holds and when it does not (another test, or kHolds / kFails).
@@ -84,6 +95,7 @@ class RulePlan {
     RuleAction action;
     uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
+    std::vector<uint32_t> action_literals;  // AddLabAfterFirst: the texts tried, in the automaton
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.
@@ -137,14 +149,19 @@ class RulePlan {
     }
   }
   std::vector<std::vector<uint32_t>> by_literal_;
+  // Per text, the lists of texts (AnyTyped atoms) that hold once it is found.
+  std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
+  // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
+  std::vector<std::pair<int64_t, int64_t>> rule_ages_;
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones
   // too when a text is all blanks); a text with ";" is sought in the whole string.
   std::vector<std::string> literals_;
   std::vector<uint32_t> across_items_;  // literals with ";"
+  bool blank_texts_ = false;            // a literal without ";" is all blanks
   // When the texts without ";" are few, each is sought on its own by its first two bytes,
   // sixteen places of the string at a time, in place of the automaton.
   struct FewText {
@@ -188,6 +205,7 @@ class RuleEvaluator {
   const RulePlan& plan_;
   RuleContext context_;
   const RecordItems* record_ = nullptr;
+  int64_t edad_ = 0;  // the record's encoded age
   // The loaded record's slots, read once: code as a number of its bytes, type, filled.
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};

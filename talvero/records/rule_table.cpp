@@ -8,8 +8,11 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "register/care_record.h"
 #include "register/comorbidity.h"
 
 namespace vok::talvero {
@@ -105,7 +108,7 @@ class Line {
         return;
       }
     }
-    if (std::string_view("(),:=<>+-%*").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
+    if (std::string_view("(),:=<>+-%*[]").find(c) == std::string_view::npos) fail(fmt::format("\"{}\" is not understood", c));
     current_ = {Token::Type::Symbol, std::string(1, c)};
     ++at_;
   }
@@ -126,6 +129,7 @@ struct Definitions {
   };
   std::map<std::string, std::vector<std::string>, std::less<>> lists;
   std::map<std::string, Named, std::less<>> predicates;
+  std::map<std::string, RuleBand, std::less<>> bands;
   std::string_view table;  // for messages
 };
 
@@ -158,11 +162,16 @@ struct Linear {
   int64_t a = 0, b = 0;
 };
 
-// A target as written: a name, or a cell NAME(ROW, COL).
+// A target as written: a name, a cell NAME(ROW, COL), or for a band loop NAME[EXPR], the
+// name followed by the value of the expression of the band's number (coefficient * band +
+// constant).
 struct WrittenTarget {
   std::string name;
   bool cell = false;
   Linear row, col;
+  bool expression = false;
+  int64_t coefficient = 0, constant = 0;
+  std::vector<std::string> variables;  // as written, checked against the loop's band
 };
 
 class RuleParser {
@@ -195,6 +204,9 @@ class RuleParser {
     band(p);
   }
 
+  // A range of "%band": "OP N" or "A-B".
+  void band_of_range(RulePredicate& p) { band(p); }
+
   std::vector<CountingRule> parse() {
     std::vector<WrittenTarget> written;
     do {
@@ -205,21 +217,42 @@ class RuleParser {
         line_->expect_symbol(",");
         t.col = linear();
         line_->expect_symbol(")");
+      } else if (line_->accept(Token::Type::Symbol, "[")) {
+        expression(t);
+        line_->expect_symbol("]");
       }
       written.push_back(std::move(t));
     } while (line_->accept(Token::Type::Symbol, ","));
     const AgeClassDefinition* for_class = nullptr;
     RulePredicate for_band;
+    const RuleBand* loop = nullptr;
+    int64_t first_band = 1, last_band = 0;
+    std::string loop_name;
     if (line_->accept(Token::Type::Word, "for")) {
-      const Token name = line_->expect(Token::Type::Word, "an age class");
+      const Token name = line_->expect(Token::Type::Word, "an age class or a band table");
       for_class = class_named(name.value);
-      if (for_class == nullptr) line_->fail(fmt::format("no age class \"{}\"", name.value));
-      for_band = class_predicate(*for_class);
+      if (for_class != nullptr) {
+        for_band = class_predicate(*for_class);
+      } else if (definitions_.bands.contains(name.value)) {
+        loop_name = name.value;
+        loop = &band_table(loop_name);
+        last_band = static_cast<int64_t>(loop->ranges.size());
+        if (line_->at(Token::Type::Number)) band_numbers(*loop, first_band, last_band);
+      } else {
+        line_->fail(fmt::format("no band table \"{}\" nor age class", name.value));
+      }
+    }
+    for (const WrittenTarget& t : written) {
+      if (!t.expression) continue;
+      if (loop == nullptr) line_->fail(fmt::format("\"{}[...]\" names a band's cell: the rule needs \"for\" and a band", t.name));
+      for (const std::string& v : t.variables)
+        if (v != loop_name && v.size() != 1) line_->fail(fmt::format("\"{}\" is not the band's number", v));
     }
     for (const std::string& name : class_in_cells_)
       if (for_class == nullptr || name != for_class->name)
         line_->fail(fmt::format("a cell speaks of \"{}\": the rule needs \"for {}\" and a band", name, name));
     parse_rest();
+    if (loop != nullptr) return expand_bands(written, *loop, first_band, last_band);
     std::vector<CountingRule> rules;
     const int64_t first = for_class ? for_band.from : 0, last = for_class ? for_band.to : 0;
     if (for_class && last - first > 1000) line_->fail("the class's band is too wide");
@@ -240,7 +273,145 @@ class RuleParser {
     return rules;
   }
 
+  // A band loop read: its rules were written once.
+  bool band_loop() const { return band_loop_; }
+
  private:
+  // One rule per band from `first` to `last`, each holding for the band's ages alone.
+  std::vector<CountingRule> expand_bands(const std::vector<WrittenTarget>& written, const RuleBand& loop, int64_t first,
+                                      int64_t last) {
+    band_loop_ = true;
+    std::vector<CountingRule> expanded;
+    for (int64_t band = first; band <= last; ++band) {
+      CountingRule r = rule_;
+      for (const WrittenTarget& t : written) {
+        const int64_t n = t.coefficient * band + t.constant;
+        if (t.expression && n < 0) line_->fail(fmt::format("\"{}[...]\" is negative for band {}", t.name, band));
+        r.targets.push_back(t.expression ? t.name + std::to_string(n) : t.name);
+      }
+      // The band's ages are tested first: most records fail there.
+      RulePredicate age;
+      age.kind = Kind::Age;
+      std::tie(age.from, age.to) = loop.ranges[static_cast<size_t>(band - 1)];
+      r.band_from = age.from;
+      r.band_to = age.to;
+      r.predicates.push_back(age);
+      r.condition.insert(r.condition.begin(), {RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
+      r.condition.push_back({RuleStep::Op::And});
+      expanded.push_back(std::move(r));
+    }
+    return expanded;
+  }
+
+  // A sum of numbers and multiples of the band's number: "2i-1", "8 + gedad", "g".
+  void expression(WrittenTarget& t) {
+    t.expression = true;
+    int64_t sign = line_->accept(Token::Type::Symbol, "-") ? -1 : 1;
+    for (;;) {
+      if (line_->at(Token::Type::Number)) {
+        const int64_t n = whole(*line_, line_->take());
+        if (line_->at(Token::Type::Word)) {
+          t.variables.push_back(line_->take().value);
+          t.coefficient += sign * n;
+        } else {
+          t.constant += sign * n;
+        }
+      } else if (line_->at(Token::Type::Word)) {
+        t.variables.push_back(line_->take().value);
+        t.coefficient += sign;
+      } else {
+        line_->fail("a number or the band's number expected in the brackets");
+      }
+      if (line_->accept(Token::Type::Symbol, "+")) sign = 1;
+      else if (line_->accept(Token::Type::Symbol, "-")) sign = -1;
+      else break;
+    }
+  }
+
+  const RuleBand& band_table(const std::string& name) {
+    const auto it = definitions_.bands.find(name);
+    if (it == definitions_.bands.end()) line_->fail(fmt::format("no band table \"{}\"", name));
+    return it->second;
+  }
+
+  // "A-B" or "N", band numbers of `band`.
+  void band_numbers(const RuleBand& band, int64_t& first, int64_t& last) {
+    first = last = whole(*line_, line_->expect(Token::Type::Number, "a band's number"));
+    if (line_->accept(Token::Type::Symbol, "-")) last = whole(*line_, line_->expect(Token::Type::Number, "the last band's number"));
+    if (first < 1 || last < first || last > static_cast<int64_t>(band.ranges.size()))
+      line_->fail(fmt::format("the bands are 1 to {}", band.ranges.size()));
+  }
+
+  // The texts of a list's name or of texts in parentheses.
+  std::vector<std::string> text_group() {
+    if (line_->at(Token::Type::Word)) return list();
+    std::vector<std::string> out;
+    line_->expect_symbol("(");
+    do {
+      line_->accept(Token::Type::Symbol, ",");
+      out.push_back(text("a text"));
+    } while (!line_->accept(Token::Type::Symbol, ")"));
+    return out;
+  }
+
+  // "in" and texts in parentheses or a list's name.
+  std::vector<std::string> texts_in() {
+    if (!line_->accept(Token::Type::Word, "in")) line_->fail("\"in\" and texts in parentheses or a list's name expected");
+    return text_group();
+  }
+
+  // The predicates joined by "or".
+  void add_any(std::vector<RulePredicate> alternatives) {
+    for (size_t i = 0; i < alternatives.size(); ++i) {
+      add_predicate(std::move(alternatives[i]));
+      if (i > 0) rule_.condition.push_back({RuleStep::Op::Or});
+    }
+  }
+
+  // "band NAME A-B": the age ranges of those bands.
+  void band_predicate() {
+    const RuleBand& band = band_table(line_->expect(Token::Type::Word, "a band table's name").value);
+    int64_t first = 0, last = 0;
+    band_numbers(band, first, last);
+    std::vector<RulePredicate> ranges;
+    for (int64_t b = first; b <= last; ++b) {
+      RulePredicate age;
+      age.kind = Kind::Age;
+      std::tie(age.from, age.to) = band.ranges[static_cast<size_t>(b - 1)];
+      ranges.push_back(age);
+    }
+    add_any(std::move(ranges));
+  }
+
+  // "any [labs] in LIST [with "L" ...]".
+  void any_predicate() {
+    const bool labs = line_->accept(Token::Type::Word, "labs");
+    const std::vector<std::string> texts = texts_in();
+    std::vector<std::string> labs_after{""};
+    if (line_->accept(Token::Type::Word, "with")) {
+      labs_after.clear();
+      if (!line_->at(Token::Type::Text)) line_->fail("\"with\" takes lab values in quotes");
+      while (line_->at(Token::Type::Text)) labs_after.push_back(line_->take().value);
+    }
+    std::vector<RulePredicate> alternatives;
+    RulePredicate any;  // the texts of the ";" string as one predicate, known once a record
+    any.kind = Kind::AnyTyped;
+    for (const std::string& t : texts) {
+      for (const std::string& lab : labs_after) {
+        if (!labs) {
+          any.codes.push_back(t + lab);
+          continue;
+        }
+        RulePredicate p;
+        p.kind = Kind::Labs;
+        p.text = t + lab;
+        alternatives.push_back(std::move(p));
+      }
+    }
+    if (!labs) alternatives.push_back(std::move(any));
+    add_any(std::move(alternatives));
+  }
+
   const AgeClassDefinition* class_named(std::string_view name) const {
     for (const AgeClassDefinition& c : classes_)
       if (c.name == name) return &c;
@@ -338,12 +509,42 @@ class RuleParser {
         named_condition(named->second);
       } else if (line_->accept(Token::Type::Word, "prefix")) {
         prefixes();
+      } else if (line_->accept(Token::Type::Word, "band")) {
+        band_predicate();
+      } else if (line_->accept(Token::Type::Word, "any")) {
+        any_predicate();
+      } else if (line_->at(Token::Type::Word, "item") && item_contains_follows()) {
+        item_contains();
       } else {
         add_predicate(predicate());
       }
     } else {
       add_predicate(predicate());
     }
+  }
+
+  // "item" then "contains" and "in" (not "item D ..." nor "item contains "T"").
+  bool item_contains_follows() {
+    Line probe = *line_;
+    probe.take();
+    return probe.accept(Token::Type::Word, "contains") && probe.at(Token::Type::Word, "in");
+  }
+
+  // "item contains in LIST": per slot, the slot's item holds one of the texts.
+  void item_contains() {
+    line_->take();
+    line_->take();
+    if (!rule_.per_slot) line_->fail("\"item contains\" speaks of the slot tested: the rule must be \"per slot\"");
+    std::vector<RulePredicate> alternatives;
+    for (const std::string& t : texts_in()) {
+      if (t.empty() || t.size() > reg::kItemLength || t.find(';') != std::string::npos)
+        line_->fail(fmt::format("\"{}\" can't lie inside one item", t));
+      RulePredicate p;
+      p.kind = Kind::SlotText;
+      p.text = t;
+      alternatives.push_back(std::move(p));
+    }
+    add_any(std::move(alternatives));
   }
 
   void add_predicate(RulePredicate p) {
@@ -727,9 +928,21 @@ class RuleParser {
         a.kind = RuleAction::Kind::AddLabAt;
         a.code = text("a text");
       } else if (line_->accept(Token::Type::Word, "after")) {
-        a.kind = RuleAction::Kind::AddLabAfter;
-        a.type = type_letter();
-        a.code = code_text();
+        if (line_->accept(Token::Type::Word, "first")) {
+          a.kind = RuleAction::Kind::AddLabAfterFirst;
+          a.codes = texts_in();
+          if (!line_->accept(Token::Type::Word, "at"))
+            line_->fail("\"lab after first in ...\" goes on with \"at\" and the search texts");
+          a.searches = text_group();
+          for (const std::string& s : a.searches)
+            if (s.empty() || s.size() > 6) line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", s));
+          if (a.codes.size() != a.searches.size())
+            line_->fail(fmt::format("{} texts and {} search texts", a.codes.size(), a.searches.size()));
+        } else {
+          a.kind = RuleAction::Kind::AddLabAfter;
+          a.type = type_letter();
+          a.code = code_text();
+        }
       } else {
         if (!rule_.per_slot) line_->fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;
@@ -745,6 +958,7 @@ class RuleParser {
   const std::vector<AgeClassDefinition>& classes_;
   std::vector<std::string> class_in_cells_;  // the classes the cells are written with
   std::string scheme_;
+  bool band_loop_ = false;
 };
 
 // The cells of a rule "by COLUMNS": each the rule with the cell's own terms joined by "and".
@@ -873,7 +1087,8 @@ std::string defined_name(Line& line, const Definitions& definitions) {
   static const std::set<std::string, std::less<>> kWords = {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital"};
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital",
+      "band", "any", "with"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)
@@ -886,14 +1101,27 @@ std::string defined_name(Line& line, const Definitions& definitions) {
 RuleTableError::RuleTableError(std::string_view table, int line, const std::string& what)
     : std::runtime_error(fmt::format("{}:{}: {}", table, line, what)) {}
 
-RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
+int RuleBand::band_of(int64_t age) const {
+  for (size_t b = 0; b < ranges.size(); ++b)
+    if (ranges[b].first <= age && age <= ranges[b].second) return static_cast<int>(b + 1);
+  return 0;
+}
+
+RuleTable RuleTable::parse(std::string_view name, std::string_view text) { return parse(name, text, RuleTable{}); }
+
+RuleTable RuleTable::parse(std::string_view name, std::string_view text, const RuleTable& shared) {
   RuleTable table;
   table.name = name;
   std::optional<size_t> stated, stated_targets;
   int stated_line = 0, targets_line = 0;
+  size_t counted = 0;  // rules as "%rules" counts them: a band loop once
   int number = 0;
+  std::string joined;  // a line that goes on in the next ones
+  int joined_line = 0;
   Definitions definitions;
   definitions.table = name;
+  definitions.lists = shared.lists;
+  definitions.bands = shared.bands;
   uint32_t open_case = 0;  // the case list being read
   int case_line = 0;
   for (size_t start = 0; start <= text.size();) {
@@ -912,16 +1140,32 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         break;
       }
     }
+    const size_t last = content.find_last_not_of(" \t");
+    if (last != std::string_view::npos && content[last] == '\\') {
+      if (joined.empty()) joined_line = number;
+      joined.append(content.substr(0, last)).push_back(' ');
+      if (start <= text.size()) continue;
+      content = {};
+    }
+    int line_number = number;
+    if (!joined.empty()) {
+      joined.append(content);
+      content = joined;
+      line_number = joined_line;
+    }
+    const std::string whole_line(content);
+    joined.clear();
+    content = whole_line;
     if (content.find_first_not_of(" \t") == std::string_view::npos) continue;
-    Line line(name, number, content);
+    Line line(name, line_number, content);
     if (line.accept(Token::Type::Symbol, "%")) {
       const std::string directive = line.expect(Token::Type::Word, "a directive").value;
       if (directive == "rules") {
         stated = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of rules")));
-        stated_line = number;
+        stated_line = line_number;
       } else if (directive == "targets") {
         stated_targets = static_cast<size_t>(whole(line, line.expect(Token::Type::Number, "the number of targets")));
-        targets_line = number;
+        targets_line = line_number;
       } else if (directive == "lab") {
         line.expect_symbol("-");
         if (!line.accept(Token::Type::Word, "number")) line.fail("\"%lab-number whole\" or \"%lab-number decimal\"");
@@ -938,13 +1182,24 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         if (texts.size() != size)
           line.fail(fmt::format("the list \"{}\" says {} texts and holds {}", list, size, texts.size()));
         definitions.lists.emplace(list, std::move(texts));
+      } else if (directive == "band") {
+        const std::string band = line.expect(Token::Type::Word, "the band table's name").value;
+        RuleBand& b = definitions.bands[band];
+        if (!b.ranges.empty()) line.fail(fmt::format("the band table \"{}\" is defined twice", band));
+        while (!line.at(Token::Type::End)) {
+          RulePredicate range;
+          CountingRule scratch;
+          RuleParser(line, scratch, definitions, table.classes).band_of_range(range);
+          b.ranges.emplace_back(range.from, range.to);
+        }
+        if (b.ranges.empty()) line.fail("a band table takes its ranges");
       } else if (directive == "predicate") {
         const std::string predicate = defined_name(line, definitions);
         line.expect_symbol(":");
-        Definitions::Named named{number, std::string(line.rest())};
+        Definitions::Named named{line_number, std::string(line.rest())};
         // Read once here, so that a mistake is found at its own line.
         CountingRule trial;
-        Line own(name, number, named.text);
+        Line own(name, line_number, named.text);
         RuleParser(own, trial, definitions, table.classes).parse_condition();
         definitions.predicates.emplace(predicate, std::move(named));
         continue;
@@ -953,7 +1208,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       } else if (directive == "case") {
         if (open_case != 0) line.fail("a case list inside a case list");
         open_case = ++table.case_lists;
-        case_line = number;
+        case_line = line_number;
       } else if (directive == "end") {
         if (open_case == 0) line.fail("\"%end\" without \"%case\"");
         open_case = 0;
@@ -964,9 +1219,10 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       continue;
     }
     CountingRule rule;
-    rule.line = number;
+    rule.line = line_number;
     rule.case_list = open_case;
     RuleParser parser(line, rule, definitions, table.classes);
+    const size_t before = table.rules.size();
     for (CountingRule& r : parser.parse()) {
       if (r.case_list != 0 && r.per_slot) line.fail("a rule of a case list is not counted per slot");
       if (parser.scheme().empty()) {
@@ -975,11 +1231,11 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       }
       for (CountingRule& cell : ColumnScheme(r, line).expand(parser.scheme())) table.rules.push_back(std::move(cell));
     }
+    counted += parser.band_loop() ? 1 : table.rules.size() - before;
   }
   if (open_case != 0) throw RuleTableError(name, case_line, "the case list is not closed with \"%end\"");
-  if (stated && *stated != table.rules.size())
-    throw RuleTableError(name, stated_line,
-                         fmt::format("the table says {} rules and holds {}", *stated, table.rules.size()));
+  if (stated && *stated != counted)
+    throw RuleTableError(name, stated_line, fmt::format("the table says {} rules and holds {}", *stated, counted));
   if (stated_targets) {
     std::set<std::string> targets;
     for (const CountingRule& rule : table.rules) targets.insert(rule.targets.begin(), rule.targets.end());
@@ -987,6 +1243,8 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       throw RuleTableError(name, targets_line,
                            fmt::format("the table says {} targets and names {}", *stated_targets, targets.size()));
   }
+  table.lists = std::move(definitions.lists);
+  table.bands = std::move(definitions.bands);
   return table;
 }
 

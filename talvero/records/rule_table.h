@@ -108,10 +108,33 @@
 // numbers (whole by default: reg::lab_whole_number, reg::lab_decimal).
 // "%list NAME N: "A" "B" ..." names a list of N texts (a list of another size does not load);
 // "%predicate NAME: CONDITION" names a condition. Both serve the rules below them.
-// "#" starts a comment; blank lines are passed over.
+// "#" starts a comment; blank lines are passed over. A line ending in "\" goes on in the next.
+//
+// Age bands, lists of texts found in the ";" string, and the lab after the first text found:
+//   %band NAME RANGE ...   an age band table: band 1 is the first range of encoded ages
+//                          (A-B, <=N, >=N, <N, >N, =N), band 2 the next, ...; an age in no
+//                          range lies in no band
+//   TARGETS for BAND [A-B] : ...   a band loop: the rule is tried for each band (or bands A
+//                          to B) of BAND and holds only for the record's own band; a target
+//                          written NAME[EXPR] is NAME followed by the value of EXPR for the
+//                          band, EXPR a sum of numbers and multiples of the band's number,
+//                          written with any one letter or the band's name (r2c[2i-1], r1c[8+gedad]);
+//                          the loop is one rule of "%rules", each band's cells targets of "%targets"
+//   band NAME A-B, band NAME N      the record's encoded age lies in those bands of NAME
+//   any [labs] in LIST [with "L" ...]   some text of LIST (a list's name, or texts in
+//                          parentheses) occurs in the ";" string (labs: in the lab-value
+//                          string); with "with", some text followed by one of the labs does
+//   item contains in LIST  per slot: the slot's item holds one of the texts
+//   + lab after first in CODES at SEARCHES   the texts of CODES (a list or texts in
+//                          parentheses) are tried in order; the first that occurs in the ";"
+//                          string gives "lab after" of the SEARCHES text at its place; 0 when
+//                          none occurs
+// Bands and lists that several tables use stand in a table of directives of their own, read
+// before each of them (parse() with `shared`; in CMake, vok_rule_tables(... WITH shared.rules)).
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -168,6 +191,7 @@ struct RulePredicate {
                    // number compared with `number`
     LabIn,         // some slot's lab value is one of `codes` (blank-padded)
     CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
+    AnyTyped,      // one of `codes` (texts) occurs in the ";" string
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -189,15 +213,21 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter } kind = Kind::Add;
+  enum class Kind {
+    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst
+  } kind = Kind::Add;
   double amount = 1;  // Add
   std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
   char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
   size_t slot = 0;    // AddSlotKLab: 1 to 6
+  std::vector<std::string> codes, searches;  // AddLabAfterFirst: the texts tried, each one's search text
 };
 
 struct CountingRule {
   int line = 0;  // in the table's text, for messages
+  // A band loop's rule: the encoded ages of its band, also tested in its condition; a plan
+  // passes over the rule for a record of another age without testing it.
+  int64_t band_from = INT64_MIN, band_to = INT64_MAX;
   std::vector<std::string> targets;
   bool per_slot = false;
   bool first_slot_only = false;  // "first slot": per_slot, acting for the first slot that passes
@@ -213,16 +243,29 @@ struct AgeClassDefinition {
   std::vector<std::array<int64_t, 3>> bands;
 };
 
+// An age band table of "%band": band n is ranges[n - 1], encoded ages from-to.
+struct RuleBand {
+  std::vector<std::pair<int64_t, int64_t>> ranges;
+
+  // The band of encoded age `age`; 0 when no range holds it.
+  int band_of(int64_t age) const;
+};
+
 struct RuleTable {
   std::string name;
-  std::vector<CountingRule> rules;
+  std::vector<CountingRule> rules;  // a band loop as one rule per band
   bool decimal_labs = false;  // "%lab-number decimal"
   std::vector<AgeClassDefinition> classes;  // "%class"
   uint32_t case_lists = 0;                  // how many "%case" lists
+  std::map<std::string, RuleBand, std::less<>> bands;                    // "%band"
+  std::map<std::string, std::vector<std::string>, std::less<>> lists;  // "%list"
 
   // Parses `text`; `name` names the table in messages. Throws RuleTableError naming the
   // line of the first mistake, and when "%rules N" disagrees with the rules found.
   static RuleTable parse(std::string_view name, std::string_view text);
+  // The same, the bands and lists of `shared` (a table of directives that several tables
+  // use) known before the table's own.
+  static RuleTable parse(std::string_view name, std::string_view text, const RuleTable& shared);
 };
 
 }  // namespace vok::talvero

@@ -16,12 +16,12 @@ RuleTotals run_rules_table(const talvero::RuleTable& rules, const std::vector<Li
 
 RuleTotals run_rules(const talvero::RulePlan& plan, const std::vector<Line>& records, const talvero::RuleContext& context) {
   TempFolder tmp;
-  const dbf::Table table = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
-  talvero::RecordItems items(table);
+  const dbf::Table year = dbf::Table::open(write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
+  talvero::RecordItems items(year);
   talvero::RuleEvaluator evaluator(plan, context);
   std::vector<double> totals(plan.target_count(), 0);
   std::vector<talvero::RuleHit> hits;
-  table.scan([&](const dbf::Row& row) {
+  year.scan([&](const dbf::Row& row) {
     items.load(row);
     hits.clear();
     evaluator.evaluate(items, hits);

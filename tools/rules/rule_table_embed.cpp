@@ -1,7 +1,8 @@
 // vok-rule-table: checks a counting-rule table and embeds it in the program.
 //
-//   vok-rule-table TABLE.rules OUT.cpp OUT.h NAME
+//   vok-rule-table TABLE.rules OUT.cpp OUT.h NAME [SHARED.rules]
 //
+// With SHARED.rules, the table is read with the bands and lists of that table of directives.
 // A table that does not parse stops the build with "<file>:<line>: <what is wrong>".
 // OUT.h declares vok::talvero::rule_tables::NAME, the table's text; OUT.cpp defines it.
 
@@ -15,6 +16,16 @@
 
 namespace {
 
+bool read(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: can't be read\n", path.c_str());
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 bool write(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -24,19 +35,17 @@ bool write(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: vok-rule-table TABLE.rules OUT.cpp OUT.h NAME\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: vok-rule-table TABLE.rules OUT.cpp OUT.h NAME [SHARED.rules]\n");
     return 2;
   }
   const std::string source = argv[1], name = argv[4];
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: can't be read\n", source.c_str());
-    return 1;
-  }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text, shared_text;
+  if (!read(source, text) || (argc == 6 && !read(argv[5], shared_text))) return 1;
   try {
-    vok::talvero::RuleTable::parse(source, text);
+    const vok::talvero::RuleTable shared =
+        argc == 6 ? vok::talvero::RuleTable::parse(argv[5], shared_text) : vok::talvero::RuleTable{};
+    vok::talvero::RuleTable::parse(source, text, shared);
   } catch (const vok::talvero::RuleTableError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

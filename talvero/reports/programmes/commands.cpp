@@ -3,10 +3,12 @@
 #include "talvero/reports/programmes/child_health/lists/lists.h"
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
+#include "talvero/reports/programmes/oral_health/r_bucal_ppr.h"
 
 namespace vok::talvero {
 
 void add_programme_report_commands(menu::CommandRegistry& commands, Session& session) {
+  commands.add("r_bucal_ppr", [&session] { r_bucal_ppr(session); });
   commands.add("r_ocular_fto", [&session] { r_ocular_fto(session); });
   commands.add("r_familiar_fto", [&session] { r_familiar_fto(session); });
   // The follow-up lists, which no menu entry reaches.

@@ -83,6 +83,12 @@ void run_template_report(Session& session, TemplateReport& report) {
   ui.status("Abriendo aplicación Excel.");
   workbook::Workbook book = workbook::read_workbook(files::resolve(state._pathraiz / "Plantillas" / state.arch_xls));
   ui.clear_status();
+  for (const std::string_view sheet : report.template_sheets(year)) {
+    if (book.find_sheet(sheet) != nullptr) continue;
+    ui.status_wait(fmt::format("La plantilla {} no tiene la hoja {}", state.arch_xls, sheet), kRefusalSeconds);
+    session.ended_early = true;
+    return;
+  }
   const std::string ccriterio = f_DescCriterio(session);
   if (!report.prepare_sheet()) return;
   ui.status("Preparando la tabla del reporte");

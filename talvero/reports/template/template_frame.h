@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dbf/date.h"
 #include "platform/workbook/workbook.h"
@@ -36,6 +37,9 @@ class TemplateReport {
   virtual std::array<std::string_view, 2> extensions() const { return {".XLT", ".XLTX"}; }
   // The year table the pass reads ("vok" for most).
   virtual std::string_view year_table() const { return "vok"; }
+  // The sheets the template of the year must hold: one that lacks one is told, naming the
+  // file and the sheet, and no workbook is made. Empty: SendExcelX looks for its own.
+  virtual std::vector<std::string_view> template_sheets(int /*year*/) const { return {}; }
 
   // Zeroes the counters (and makes the work table) before the pass.
   virtual void zero_counters() = 0;

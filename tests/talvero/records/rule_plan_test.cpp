@@ -213,9 +213,52 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
 namespace vok::talvero {
 namespace {
 
-using fixtures::rec;
-using fixtures::run_rules;
-using fixtures::nonzero;
+TEST(RulePlan, OwnLabsActivitySheetsAndSlotTextsReadTheSlotsAsWritten) {
+  // Slot 1 holds D1351 with type "P"; the own lab is the first slot whose code begins with
+  // the search text, whatever its type, never a lab read from inside a code.
+  const std::vector<fixtures::Line> record = {rec("fichafam=' APP144X'",
+                                                  {"PD1351 2  ", "DD1351 3  ", "DU502  -1 ", "DK021  4  ", "DXD135 9  ",
+                                                   "DC0009 1C "})};
+  const struct {
+    const char* rule;
+    double total;
+  } cases[] = {
+      {"c: lab after \"D1351\" = 2", 1},
+      {"c: lab after \"D135\" > 2", 0},
+      {"c: lab after \"U502  \" < 0", 1},
+      {"c: \"DD1351 \" => + lab after \"D1351\"", 2},
+      {"c: true => + lab after \"C0009\"", 1},  // "1C " reads 1
+      {"c: true => + lab after \"X9\"", 0},
+      {"c: true => + lab after first in (\"DU502  \" \"DD1351 \") at (\"U502  \" \"D1351\")", -1},
+      {"c: true => + lab after first in (\"DX9999 \" \"DD1351 \") at (\"X9999\" \"D1351\")", 2},
+      {"c: true => + lab after first in (\"DX9999 \") at (\"X9999\")", 0},
+      {"c per slot: item contains in (\"DD1351 \" \"DK02\") => + lab", 7},
+      {"c per slot: item contains \"D1351\" => + lab", 5},
+      {"c per slot: item contains \"DK02\" or code \"U502\" => + lab", 3},
+      {"c: trimmed sheet \"APP144\"", 1},
+      {"c: trimmed sheet \"APP14X\"", 0},
+      {"c: any in (\"DX\" \"DK021  \") with \"4  \"", 1},
+      {"c: any in (\"DK021  \" \"DD1351 \") with \"2  \"", 0},  // whole items: type, code and lab
+      {"c: any in (\"PD1351 \") with \"1  \" \"2  \"", 1},
+      {"c: any labs in (\"3  \" \"FIN\")", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("%lab-number decimal\n") + c.rule, record).at("c"), c.total) << c.rule;
+  for (const char* fichafam : {"app144", "APP14", "' APP1'"})
+    EXPECT_EQ(run_rules("c: trimmed sheet \"APP144\"", {rec(std::string("fichafam=") + fichafam)}).at("c"), 0) << fichafam;
+}
+
+TEST(RulePlan, ABandLoopCountsOnlyInTheRecordsOwnBand) {
+  const RuleTable table = RuleTable::parse("t",
+                                           "%band g <=111 112-117 118-129 130-159 >=160\n"
+                                           "c[3g-2] for g: \"DD1310 \"\n"
+                                           "w: band g 2-4 and sex F\n");
+  const fixtures::RuleTotals totals =
+      fixtures::run_rules_table(table, {rec("edad=0", {"DD1310 1  "}), rec("edad=117 sexo=M", {"DD1310 1  "}), rec("edad=118 sexo=M", {"DD1310 1  "}),
+                        rec("edad=160 sexo=F", {"DD1310 1  "}), rec("edad=159 sexo=F")});
+  EXPECT_EQ(fixtures::nonzero(totals),
+            (fixtures::RuleTotals{{"c1", 1}, {"c4", 1}, {"c7", 1}, {"c13", 1}, {"w", 1}}));
+}
 
 constexpr const char* kClasses =
     "%class rn 1: 1-7 2: 8-14 3: 15-21 4: 22-28\n"

@@ -13,6 +13,24 @@
 namespace vok::talvero {
 namespace {
 
+// A table's text and the start of the message that its mistake is named with.
+struct Mistake {
+  const char* text;
+  const char* message;
+};
+
+template <size_t N>
+void expect_mistakes(const Mistake (&cases)[N]) {
+  for (const Mistake& c : cases) {
+    try {
+      RuleTable::parse("t.rules", c.text);
+      ADD_FAILURE() << "no error for " << c.text;
+    } catch (const RuleTableError& e) {
+      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
+    }
+  }
+}
+
 TEST(RuleTable, ReadsTargetsConditionsActionsAndDirectives) {
   const RuleTable t = RuleTable::parse("t.rules",
                                        "# staff activities\n"
@@ -38,10 +56,7 @@ TEST(RuleTable, ReadsTargetsConditionsActionsAndDirectives) {
 }
 
 TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
-  const struct {
-    const char* text;
-    const char* message;
-  } cases[] = {
+  const Mistake cases[] = {
       {"col001 \"DA970  \"", "t.rules:1: \":\" expected"},
       {"col001: \"DA970  ", "t.rules:1: a text is not closed"},
       {"\ncol001: code \"TOOLONG\"", "t.rules:2: \"TOOLONG\" is no code"},
@@ -72,14 +87,59 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"\n%predicate p: code \"A\" and", "t.rules:2: a condition expected"},
       {"%predicate p: next lab in (\"1\")\ncol001: p", "t.rules:1: \"next lab\" speaks of the slot after"},
   };
-  for (const auto& c : cases) {
-    try {
-      RuleTable::parse("t.rules", c.text);
-      ADD_FAILURE() << "no error for " << c.text;
-    } catch (const RuleTableError& e) {
-      EXPECT_EQ(std::string(e.what()).find(c.message), 0u) << e.what();
-    }
-  }
+  expect_mistakes(cases);
+}
+
+TEST(RuleTable, ABandLoopIsOneRuleABandWithTheBandsCellsAndAges) {
+  const RuleTable shared = RuleTable::parse("shared.rules",
+                                            "%band b <=111 112-117 118-129   # three bands\n"
+                                            "%list two 2: \"DD1310 \" \\\n"
+                                            "            \"DU510  \"\n");
+  const RuleTable t = RuleTable::parse("t.rules",
+                                       "%rules 2\n"
+                                       "%targets 6\n"
+                                       "r1c[2i-1], r1t for b: any in two with \"1  \" \"2  \"\n"
+                                       "r2c[8 + b] for b 2-3 per slot: item contains in (\"DK02\") => + lab after \"K02\"\n",
+                                       shared);
+  EXPECT_EQ(shared.bands.at("b").band_of(0), 1);
+  EXPECT_EQ(shared.bands.at("b").band_of(117), 2);
+  EXPECT_EQ(shared.bands.at("b").band_of(130), 0);
+  ASSERT_EQ(t.rules.size(), 5u);
+  const auto targets = [&](size_t r) { return t.rules[r].targets; };
+  EXPECT_EQ(targets(0), (std::vector<std::string>{"r1c1", "r1t"}));
+  EXPECT_EQ(targets(2), (std::vector<std::string>{"r1c5", "r1t"}));
+  EXPECT_EQ(targets(3), (std::vector<std::string>{"r2c10"}));
+  EXPECT_EQ(targets(4), (std::vector<std::string>{"r2c11"}));
+  // The list's texts with each lab as one predicate; the band's ages tested first.
+  const CountingRule& first = t.rules[0];
+  ASSERT_EQ(first.predicates.size(), 2u);
+  EXPECT_EQ(first.predicates[0].codes,
+            (std::vector<std::string>{"DD1310 1  ", "DD1310 2  ", "DU510  1  ", "DU510  2  "}));
+  EXPECT_EQ(first.predicates[1].kind, RulePredicate::Kind::Age);
+  EXPECT_EQ(first.predicates[1].to, 111);
+  EXPECT_EQ(first.condition[0].predicate, 1u);
+  EXPECT_EQ(t.rules[1].predicates[1].from, 112);
+  EXPECT_EQ(first.line, 3);
+  EXPECT_EQ(t.rules[4].predicates[1].from, 118);
+  EXPECT_EQ(t.rules[4].action.kind, RuleAction::Kind::AddLabAfter);
+}
+
+TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
+  const Mistake cases[] = {
+      {"%list l 3: \"A\" \\\n \"B\"", "t.rules:1: the list \"l\" says 3 texts and holds 2"},
+      {"%band b 1-5\n%band b 6-7", "t.rules:2: the band table \"b\" is defined twice"},
+      {"c[i] for x: true", "t.rules:1: no band table \"x\""},
+      {"c[i]: true", "t.rules:1: \"c[...]\" names a band's cell"},
+      {"%band b 1-5\nc[2j + kk] for b: true", "t.rules:2: \"kk\" is not"},
+      {"%band b 1-5\nc for b 2: true", "t.rules:2: the bands are 1 to 1"},
+      {"%band b 1-5\nc: band b 0", "t.rules:2: the bands are 1 to 1"},
+      {"c: any in nolist", "t.rules:1: no list \"nolist\""},
+      {"c: item contains \"DK02\"", "t.rules:1: \"item contains\" speaks of the slot tested"},
+      {"c: trimmed sheet", "t.rules:1: texts in quotes expected"},
+      {"c: lab after \"\" > 0", "t.rules:1: \"\" is no code of 1 to 6 characters"},
+      {"c: true => + lab after first in (\"DD1351 \" \"DU502  \") at (\"D1351\")", "t.rules:1: 2 texts and 1 search"},
+  };
+  expect_mistakes(cases);
 }
 
 }  // namespace

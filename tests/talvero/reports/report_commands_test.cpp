@@ -23,7 +23,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
                              "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
-                             "r_tbc_fto", "r_zoonosis_rabia"})
+                             "r_tbc_fto", "r_zoonosis_rabia", "r_bucal_ppr"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
@@ -46,6 +46,12 @@ std::vector<std::string> choosable_entries(std::string_view module) {
 // The entries of r_gene13 "A" to "C" can be chosen; no entry of any popup passes "D".
 TEST(ReportCommands, TheAttendanceByAgeGroupEntriesAreEnabledAndNoneReachesFamilyPlans) {
   EXPECT_EQ(choosable_entries("r_gene13"), (std::vector<std::string>{"atenciones A", "atenciones B", "servicios C"}));
+}
+
+// "Salud Bucal" of the strategies and the first entry of the popup that nothing opens run
+// the oral-health results report.
+TEST(ReportCommands, TheOralHealthResultsEntriesAreEnabled) {
+  EXPECT_EQ(choosable_entries("r_bucal_ppr"), (std::vector<std::string>{"bucal ", "estrategia "}));
 }
 
 // The three entries of r_gene16 can be chosen.
