@@ -1,0 +1,49 @@
+// The family-planning report through the headless driver: a small synthetic register month
+// with family-planning records of its own, imported into a fresh program folder; the workbook
+// made from the shipped template read back by an independent reader (Debian's
+// python3-openpyxl): its sheet, captions, header cells and counts.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/register_builder.h"
+#include "tests/tools/batch_run.h"
+#include "tools/synth.h"
+
+namespace vok {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FamilyPlanningBatch, FillsTheShippedTemplate) {
+  fixtures::TempFolder tmp;
+  const fs::path vokdat = tmp / "VOKDAT";
+  synth::write_register(vokdat, {.year = 2019, .first_month = 3, .last_month = 3, .records = 20});
+  fixtures::write_month(
+      vokdat, 2019, 3,
+      {fixtures::rec("cod_2000=000005000 dia=15 edad=25 tip_edad=A sexo=F", {"D58300    ", "DZ000  3  "}),
+       fixtures::rec("cod_2000=000005000 dia=16 edad=40 tip_edad=A sexo=M", {"DZ3009    ", "DZ000  5  "})},
+      {fixtures::page("cod_2000=000005000 num_pag=1 plaza=12345678901 cod_servsa=302101")});
+  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", "2019", "03"}).status,
+            0);
+  const fs::path book = tmp / "planif.xlsx";
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_planif_fto", "--out", book.string()});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Listo...."), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("No existe el archivo"), std::string::npos) << run.out;
+
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb['Reporte1']\n"
+      "print('|'.join(wb.sheetnames), '|', ws['B2'].value, '|', ws['C8'].value, ws['D8'].value)\n"
+      "print(ws['J17'].value, ws['J18'].value, ws['L29'].value, ws['L30'].value, ws['P31'].value)\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out,
+            "Reporte1 | FORMATO 205 | Periodo: 01-31 MARZO 2019\n"
+            "1 3 0 5 0\n");
+}
+
+}  // namespace
+}  // namespace vok
