@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/workbook/workbook.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -43,5 +44,25 @@ std::optional<SheetCell> sheet_cell(uint32_t row, uint32_t col);
 std::string_view r_planif_fto_rules();
 
 void r_planif_fto(Session& session);
+
+// What the family-planning module keeps between calls of ArraySendExcelX: its sheet counter.
+struct FamilyPlanningState {
+  int chojan = 0;
+};
+
+// The older family-planning sheet, filled from the rule-cell table: a new workbook from
+// "205_Reporte_Planificacion_Familiar.XLS" of the program folder's Plantillas\, whose sheet
+// "Reporte1" gets _centinombre in D8, `ccriterio` in D10 and, once chojan is advanced,
+// "(TODOS)" in D9 on the first call and `ldescentidad` on later ones; then the rule cells of
+// for_<yyyy> under the period, scope and filters summed into the grid of the sub-forms of
+// group "205" (rule cells outside their sub-form's grid are left out), and grid rows 2 and 3,
+// columns 4, 5, 7 and 9, written into G18, H18, J18, L18 and G19, H19, J19, L19, each where
+// the grid cell lies in its sub-form's value columns. The workbook is returned unshown and
+// unsaved. When the year's rule-cell table is missing, the opener's message ends the count
+// and the eight cells are not written.
+// Throws dbf::TableError when a definition table is missing, and what the workbook reader
+// throws when the template is missing or unreadable.
+workbook::Workbook ArraySendExcelX(Session& session, FamilyPlanningState& state, std::string_view ldescentidad,
+                                   std::string_view ccriterio);
 
 }  // namespace vok::talvero
