@@ -3,15 +3,12 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <charconv>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "rule_tables/r_planif_fto.h"
-#include "talvero/framework/opener.h"
-#include "talvero/records/rule_plan.h"
-#include "talvero/reports/template/counting_pass.h"
+#include "talvero/reports/programmes/sexual_reproductive/counter_array.h"
 #include "talvero/reports/template/template_frame.h"
 
 namespace vok::talvero {
@@ -65,43 +62,10 @@ namespace {
 using family_planning::kColumns;
 using family_planning::kRows;
 
-// The array cell of a target "planif_act(ROW,COL)"; none for another name.
-std::optional<std::array<uint32_t, 2>> planif_cell(std::string_view target) {
-  constexpr std::string_view kArray = "planif_act(";
-  if (!target.starts_with(kArray) || !target.ends_with(")")) return std::nullopt;
-  const char* p = target.data() + kArray.size();
-  const char* end = target.data() + target.size() - 1;
-  std::array<uint32_t, 2> cell{};
-  auto [after_row, row_error] = std::from_chars(p, end, cell[0]);
-  if (row_error != std::errc() || after_row == end || *after_row != ',') return std::nullopt;
-  auto [after_col, col_error] = std::from_chars(after_row + 1, end, cell[1]);
-  if (col_error != std::errc() || after_col != end) return std::nullopt;
-  return cell;
-}
-
-// The rules and, for each of their targets, its place in planif_act (row-major); checked
-// once, so that a rule naming a cell the sheet never shows does not load.
-struct FamilyPlanningRules {
-  RulePlan plan;
-  std::vector<size_t> index_of;
-};
-
-const FamilyPlanningRules& family_planning_rules() {
-  static const FamilyPlanningRules rules = [] {
-    const RuleTable table = RuleTable::parse(rule_tables::r_planif_fto_name, rule_tables::r_planif_fto);
-    for (const CountingRule& rule : table.rules)
-      for (const std::string& target : rule.targets) {
-        const auto cell = planif_cell(target);
-        if (!cell || !family_planning::sheet_cell((*cell)[0], (*cell)[1]))
-          throw RuleTableError(table.name, rule.line, fmt::format("{} reaches no cell of the sheet", target));
-      }
-    FamilyPlanningRules out{RulePlan(table), {}};
-    for (size_t t = 0; t < out.plan.target_count(); ++t) {
-      const auto cell = *planif_cell(out.plan.target(t));
-      out.index_of.push_back((cell[0] - 1) * kColumns + (cell[1] - 1));
-    }
-    return out;
-  }();
+const sexual_reproductive::CounterArrayRules& family_planning_rules() {
+  static const sexual_reproductive::CounterArrayRules rules = sexual_reproductive::compile_counter_rules(
+      rule_tables::r_planif_fto_name, rule_tables::r_planif_fto, "planif_act", kColumns,
+      [](uint32_t row, uint32_t col) { return family_planning::sheet_cell(row, col).has_value(); });
   return rules;
 }
 
@@ -121,15 +85,7 @@ class FamilyPlanning final : public TemplateReport {
   std::vector<double> planif_act_;  // row-major, 40 rows by 10 columns
 };
 
-void FamilyPlanning::p_ReportesX() {
-  const FamilyPlanningRules& rules = family_planning_rules();
-  count_by_rules(
-      session_, rules.plan, [](const dbf::Row&) { return std::string_view(); },
-      [&](std::string_view, std::span<const CountedCell> cells) {
-        for (const CountedCell& cell : cells) cell.apply(planif_act_[rules.index_of[cell.target]]);
-      });
-  session_.areas.area(kLadataArea).clear_filter();
-}
+void FamilyPlanning::p_ReportesX() { sexual_reproductive::count_into(session_, family_planning_rules(), planif_act_); }
 
 void FamilyPlanning::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view ccriterio) {
   workbook::Sheet& sheet = template_sheet(book, "Reporte1", session_.state.arch_xls);

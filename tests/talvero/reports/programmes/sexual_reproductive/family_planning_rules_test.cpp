@@ -7,19 +7,18 @@
 
 #include "talvero/records/rule_table.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_planif_fto.h"
-#include "tests/support/rule_runner.h"
+#include "tests/talvero/reports/programmes/sexual_reproductive/counter_cells.h"
 
 namespace vok::talvero {
 namespace {
 
-using fixtures::rec;
 using fixtures::RuleTotals;
+using testing::counter_cell;
 
 RuleTotals counted(const std::string& fields, const std::vector<std::string>& slots) {
-  return fixtures::nonzero(fixtures::run_rules(r_planif_fto_rules(), {rec(fields, slots)}));
+  return testing::counted(r_planif_fto_rules(), fields, slots);
 }
-
-std::string cell(int row, int col) { return "planif_act(" + std::to_string(row) + "," + std::to_string(col) + ")"; }
+std::string cell(int row, int col) { return counter_cell("planif_act", row, col); }
 
 TEST(FamilyPlanningReportRules, EachRecordCountsInTheCellsItsRulesGive) {
   const struct {

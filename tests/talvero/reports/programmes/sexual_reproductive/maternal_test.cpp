@@ -1,0 +1,70 @@
+// The maternal-perinatal report end to end: records of a year table into a copy of the
+// template, read back by an independent reader.
+
+#include "talvero/reports/programmes/sexual_reproductive/r_matern_fto.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/workbook/cell_reference.h"
+#include "platform/workbook/xlsx_writer.h"
+#include "tests/support/register_builder.h"
+#include "tests/talvero/reports/report_test.h"
+
+namespace vok::talvero::testing {
+namespace {
+
+using fixtures::rec;
+
+class MaternalReportTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    if (IsSkipped()) return;
+    workbook::Workbook model;
+    workbook::Sheet& sheet = model.add_sheet("Hoja1");
+    sheet.set_text(21, 7, "GUARDA");  // G21: between mapped cells, kept
+    sheet.set_number(10, 3, 4);       // C10: a counter cell, replaced
+    std::filesystem::create_directories(folder.root() / "Plantillas");
+    workbook::write_xlsx(folder.root() / "Plantillas" / "204_Reporte_Materno_Fto2015.XLT", model);
+    workbook::write_xlsx(folder.root() / "Plantillas" / "204_Reporte_Materno_Fto2015.XLTX", model);
+  }
+};
+
+TEST_F(MaternalReportTest, WritesTheHeaderCellsAndTheCountsByTheCellMap) {
+  const std::string march = "cod_estab=000000001 fecha=2019-03-02 ";
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
+                             {rec(march + "edad=125 sexo=F", {"DZ3591 1  "}),
+                              rec(march + "edad=130 sexo=F", {"D99411 06 "}),
+                              rec("cod_estab=000000001 fecha=2019-04-02 edad=125 sexo=F", {"DZ3591 1  "})});
+  r_matern_fto(folder.session);
+
+  EXPECT_EQ(folder.ui.statuses.front(), "Procesando ...");  // both templates there: the .XLT, silently
+  EXPECT_EQ(folder.session.state.arch_xls, "204_Reporte_Materno_Fto2015.XLT");
+  const SheetListing sheet = written().front();
+  EXPECT_EQ(sheet.value("H5"), "s:'01-31 MARZO 2019'");
+  EXPECT_EQ(sheet.value("S5"), "s:'CS UNO'");
+  EXPECT_NE(sheet.value("O6"), "");
+  EXPECT_EQ(sheet.value("G21"), "s:'GUARDA'");
+  const std::map<std::string, std::string> cells = {
+      {"C12", "n:1"}, {"F12", "n:1"}, {"C10", "n:0"}, {"K13", "n:1"}, {"K12", "n:0"}, {"AF44", "n:0"},
+  };
+  for (const auto& [cell, value] : cells) EXPECT_EQ(sheet.value(cell), value) << cell;
+  for (const char* left : {"AI13", "B13", "AJ45", "Y53", "AI51"}) EXPECT_EQ(sheet.value(left), "") << left;
+}
+
+TEST_F(MaternalReportTest, AnEmptyPeriodWritesZeroIntoAll490Cells) {
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019, {});
+  r_matern_fto(folder.session);
+  const SheetListing sheet = written().front();
+  size_t zeros = 0;
+  for (uint32_t r = 1; r <= maternal::kRows; ++r)
+    for (uint32_t c = 1; c <= maternal::kColumns; ++c)
+      if (const auto at = maternal::sheet_cell(r, c)) {
+        EXPECT_EQ(sheet.value(workbook::column_letters(at->col) + std::to_string(at->row)), "n:0") << r << "," << c;
+        ++zeros;
+      }
+  EXPECT_EQ(zeros, maternal::kMappedCells);
+}
+
+}  // namespace
+}  // namespace vok::talvero::testing
