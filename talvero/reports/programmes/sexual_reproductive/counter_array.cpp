@@ -11,9 +11,6 @@
 #include "talvero/reports/template/counting_pass.h"
 
 namespace vok::talvero::sexual_reproductive {
-namespace {
-
-// The row and column of the target "`array`(ROW,COL)"; none for another name.
 std::optional<std::array<uint32_t, 2>> array_cell(std::string_view target, std::string_view array) {
   if (!target.starts_with(array) || target.size() < array.size() + 1 || target[array.size()] != '(' ||
       !target.ends_with(")"))
@@ -28,22 +25,24 @@ std::optional<std::array<uint32_t, 2>> array_cell(std::string_view target, std::
   return cell;
 }
 
-}  // namespace
-
 CounterArrayRules compile_counter_rules(std::string_view name, std::string_view text, std::string_view array,
                                         uint32_t columns, const std::function<bool(uint32_t, uint32_t)>& on_sheet) {
+  return compile_counter_rules(name, text, [&](std::string_view target) -> std::optional<size_t> {
+    const auto cell = array_cell(target, array);
+    if (!cell || (*cell)[1] > columns || !on_sheet((*cell)[0], (*cell)[1])) return std::nullopt;
+    return ((*cell)[0] - 1) * columns + ((*cell)[1] - 1);
+  });
+}
+
+CounterArrayRules compile_counter_rules(std::string_view name, std::string_view text,
+                                        const std::function<std::optional<size_t>(std::string_view)>& place) {
   const RuleTable table = RuleTable::parse(name, text);
   for (const CountingRule& rule : table.rules)
-    for (const std::string& target : rule.targets) {
-      const auto cell = array_cell(target, array);
-      if (!cell || (*cell)[1] > columns || !on_sheet((*cell)[0], (*cell)[1]))
+    for (const std::string& target : rule.targets)
+      if (!place(target))
         throw RuleTableError(table.name, rule.line, fmt::format("{} reaches no cell of the sheet", target));
-    }
   CounterArrayRules out{RulePlan(table), {}};
-  for (size_t t = 0; t < out.plan.target_count(); ++t) {
-    const auto cell = *array_cell(out.plan.target(t), array);
-    out.index_of.push_back((cell[0] - 1) * columns + (cell[1] - 1));
-  }
+  for (size_t t = 0; t < out.plan.target_count(); ++t) out.index_of.push_back(*place(out.plan.target(t)));
   return out;
 }
 

@@ -7,7 +7,11 @@
 #include <string>
 
 #include "rule_tables/r_matern_fto.h"
+#include "platform/xbase/relation_lookup.h"
+#include "talvero/framework/opener.h"
 #include "talvero/reports/programmes/sexual_reproductive/counter_array.h"
+#include "talvero/reports/programmes/sexual_reproductive/staff_groups.h"
+#include "talvero/reports/template/counting_pass.h"
 #include "talvero/reports/template/template_frame.h"
 
 namespace vok::talvero {
@@ -76,11 +80,84 @@ namespace {
 using maternal::kColumns;
 using maternal::kRows;
 
+// Targets beside the cells mater_act(ROW,COL): "categoria(4,COL)" and "categoria(3,COL)"
+// count in column COL on the row of the record's category group in the four-row form (III-2,
+// II-III, I-4, I-1-3) or the three-row form (I-1-3, I-4, II-III); "personal(4,COL)" in column
+// COL + staff group - 1 of the four-row form's row, a record of no staff group nowhere.
+constexpr size_t kByCategory4 = 1'000'000, kByCategory3 = 2'000'000, kByStaff = 3'000'000;
+
+bool on_sheet(uint32_t rows, uint32_t first_col, uint32_t last_col) {
+  for (uint32_t c = first_col; c <= last_col; ++c)
+    for (uint32_t r = 1; r <= rows; ++r)
+      if (!maternal::sheet_cell(r, c)) return false;
+  return true;
+}
+
+std::optional<size_t> place_of(std::string_view target) {
+  using sexual_reproductive::array_cell;
+  if (const auto cell = array_cell(target, "mater_act"))
+    return maternal::sheet_cell((*cell)[0], (*cell)[1]) ? std::optional<size_t>(((*cell)[0] - 1) * kColumns + ((*cell)[1] - 1))
+                                                        : std::nullopt;
+  if (const auto cell = array_cell(target, "categoria")) {
+    const auto [form, col] = *cell;
+    if ((form != 3 && form != 4) || !on_sheet(form, col, col)) return std::nullopt;
+    return (form == 4 ? kByCategory4 : kByCategory3) + col;
+  }
+  if (const auto cell = array_cell(target, "personal")) {
+    const auto [form, col] = *cell;
+    if (form != 4 || !on_sheet(4, col, col + 4)) return std::nullopt;
+    return kByStaff + col;
+  }
+  return std::nullopt;
+}
+
 const sexual_reproductive::CounterArrayRules& maternal_rules() {
   static const sexual_reproductive::CounterArrayRules rules = sexual_reproductive::compile_counter_rules(
-      rule_tables::r_matern_fto_name, rule_tables::r_matern_fto, "mater_act", kColumns,
-      [](uint32_t row, uint32_t col) { return maternal::sheet_cell(row, col).has_value(); });
+      rule_tables::r_matern_fto_name, rule_tables::r_matern_fto, place_of);
   return rules;
+}
+
+// The record keys: the category group and the staff group as two digits.
+constexpr std::string_view kKeys =
+    "000102030405101112131415202122232425303132333435404142434445";
+
+// The category group of each establec row and the staff number of each mstrpers row, found
+// for a record through the relations of ladata.
+class RecordPlace {
+ public:
+  explicit RecordPlace(Session& session)
+      : ladata_(session.areas.area(kLadataArea).table()),
+        establec_(ladata_, "cod_estab", session.areas.area("establec")),
+        mstrpers_(ladata_, "plaza", session.areas.area("mstrpers")) {
+    const dbf::Table& est = session.areas.area("establec").table();
+    const dbf::Field cat = est.field("cat_estab");
+    for (uint32_t r = 0; r < est.record_count(); ++r)
+      category_.push_back(sexual_reproductive::category_group(est.row(r).raw(cat)));
+    const dbf::Table& staff = session.areas.area("mstrpers").table();
+    const dbf::Field cod_prof = staff.field("cod_prof");
+    for (uint32_t r = 0; r < staff.record_count(); ++r)
+      staff_number_.push_back(sexual_reproductive::staff_number(staff.row(r).raw(cod_prof)));
+  }
+
+  std::string_view key(const dbf::Row& row) const {
+    const uint32_t e = establec_.find(row), p = mstrpers_.find(row);
+    const auto category = e == xbase::RelationLookup::kNone ? sexual_reproductive::CategoryGroup::None : category_[e];
+    const int64_t number = p == xbase::RelationLookup::kNone ? 0 : staff_number_[p];
+    const int group = sexual_reproductive::staff_group(number, category == sexual_reproductive::CategoryGroup::III_2);
+    return kKeys.substr((static_cast<size_t>(category) * 6 + static_cast<size_t>(group)) * 2, 2);
+  }
+
+ private:
+  const dbf::Table& ladata_;
+  xbase::RelationLookup establec_, mstrpers_;
+  std::vector<sexual_reproductive::CategoryGroup> category_;  // by establec row
+  std::vector<int64_t> staff_number_;                         // by mstrpers row
+};
+
+// The three-row form's row of a category group: I-1-3, I-4, II-III; III-2 has none.
+uint32_t three_row_form_row(uint32_t four_row_form_row) {
+  constexpr std::array<uint32_t, 5> kRow = {0, 0, 3, 2, 1};
+  return kRow[four_row_form_row];
 }
 
 class Maternal final : public TemplateReport {
@@ -98,7 +175,33 @@ class Maternal final : public TemplateReport {
   std::vector<double> mater_act_;
 };
 
-void Maternal::p_ReportesX() { sexual_reproductive::count_into(session_, maternal_rules(), mater_act_); }
+void Maternal::p_ReportesX() {
+  const sexual_reproductive::CounterArrayRules& rules = maternal_rules();
+  const RecordPlace place(session_);
+  count_by_rules(
+      session_, rules.plan, [&](const dbf::Row& row) { return place.key(row); },
+      [&](std::string_view key, std::span<const CountedCell> cells) {
+        const uint32_t category = static_cast<uint32_t>(key[0] - '0');
+        const uint32_t group = static_cast<uint32_t>(key[1] - '0');
+        for (const CountedCell& cell : cells) {
+          const size_t at = rules.index_of[cell.target];
+          uint32_t row = 0, col = 0;
+          if (at < kByCategory4) {
+            cell.apply(mater_act_[at]);
+            continue;
+          }
+          if (at >= kByStaff) {
+            row = category, col = group == 0 ? 0 : static_cast<uint32_t>(at - kByStaff) + group - 1;
+          } else if (at >= kByCategory3) {
+            row = three_row_form_row(category), col = static_cast<uint32_t>(at - kByCategory3);
+          } else {
+            row = category, col = static_cast<uint32_t>(at - kByCategory4);
+          }
+          if (row != 0 && col != 0) cell.apply(mater_act_[(row - 1) * kColumns + (col - 1)]);
+        }
+      });
+  session_.areas.area(kLadataArea).clear_filter();
+}
 
 void Maternal::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view ccriterio) {
   workbook::Sheet& sheet = template_sheet(book, "Hoja1", session_.state.arch_xls);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 
 #include "talvero/records/rule_table.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_matern_fto.h"
@@ -48,20 +48,43 @@ TEST(MaternalReportRules, ThePrenatalBlockCountsWomenByAgeRow) {
       {"ultrasound of any type", "edad=120 sexo=F", {"P76805 2  "}, {{cell(3, 21), 1}}},
       {"EC2 with a first-trimester code", "edad=120 sexo=F", {"DZ3591 EC2"}, {{cell(3, 5), 1}}},
       {"EC1 with a first-trimester code", "edad=120 sexo=F", {"DZ3591 EC1"}, {{cell(3, 5), 1}, {cell(3, 20), 1}}},
+      {"a delivery at 170 without AE", "edad=170 sexo=F", {"DO800  "}, {{"personal(4,35)", 1}}},
+      {"a delivery with AE", "edad=170 sexo=F", {"DO800  ", "DZ000  AE "}, {}},
+      {"a delivery with AE and ST", "edad=170 sexo=F", {"DO800  ST ", "DZ000  AE "}, {{cell(1, 44), 1}}},
+      {"births of any sex and age", "edad=0", {"DZ370  ", "DZ372  "}, {{"categoria(4,42)", 3}}},
+      {"Z373", "edad=120 sexo=F", {"DZ373  "}, {{"categoria(4,42)", 1}, {"categoria(4,43)", 1}, {cell(1, 52), 1}}},
+      {"twins at home with ST and FAM", "edad=0", {"DZ372  AE ", "DZ000  ST ", "DZ000  FAM"},
+       {{cell(1, 45), 2}, {cell(3, 45), 2}}},
+      {"a puerperal check with FAM and TRA", "edad=120 sexo=F", {"DZ390  FAM", "DZ000  TRA"},
+       {{cell(3, 44), 1}, {cell(3, 47), 1}}},
+      {"a delivery at 110", "edad=110 sexo=F", {"DO820  "}, {{"personal(4,35)", 1}, {cell(1, 51), 1}, {cell(1, 59), 1}}},
+      {"a delivery at 115", "edad=115 sexo=F", {"DO809  "}, {{"personal(4,35)", 1}, {cell(1, 58), 1}}},
+      {"A155 G without O980", "edad=120 sexo=F", {"DA155  G  "}, {}},
+      {"A155 G with O980", "edad=120 sexo=F", {"DA155  G  ", "DO980  "}, {{cell(3, 79), 1}}},
+      {"O200 and O209", "edad=112 sexo=F", {"DO200  ", "DO209  "}, {{cell(2, 68), 1}}},
       {"VIF screening with a lab G", "edad=140 sexo=F", {"DU140  VIF", "DZ000  G  "}, {{cell(4, 13), 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(counted(c.fields, c.slots), c.expected) << c.what;
 }
 
-TEST(MaternalReportRules, EveryRuleCountsOneCellOfTheMap) {
+// Each rule counts one target; the prenatal and morbidity columns have one rule per age
+// row, and only the birth columns add up several rules in one cell.
+TEST(MaternalReportRules, TheTableNamesTheCellsOfItsBlocks) {
   const RuleTable table = RuleTable::parse("r_matern_fto.rules", r_matern_fto_rules());
-  std::set<std::string> targets;
+  std::map<std::string, int> rules_of;
   for (const CountingRule& rule : table.rules) {
     ASSERT_EQ(rule.targets.size(), 1u);
-    EXPECT_TRUE(targets.insert(rule.targets[0]).second) << rule.targets[0];
+    ++rules_of[rule.targets[0]];
   }
-  for (int row = 1; row <= 4; ++row)
-    for (int col = 2; col <= 33; ++col) EXPECT_EQ(targets.count(cell(row, col)), 1u) << row << "," << col;
+  for (int row = 1; row <= 4; ++row) {
+    for (int col = 2; col <= 33; ++col) EXPECT_EQ(rules_of[cell(row, col)], 1) << row << "," << col;
+    for (int col = 67; col <= 82; ++col) EXPECT_EQ(rules_of[cell(row, col)], 1) << row << "," << col;
+    for (const int col : {45, 46, 48, 49}) EXPECT_EQ(rules_of[cell(row, col)], 3) << row << "," << col;
+  }
+  EXPECT_EQ(rules_of["categoria(4,42)"], 3);
+  EXPECT_EQ(rules_of["categoria(4,43)"], 2);
+  EXPECT_EQ(rules_of["personal(4,35)"], 1);
+  for (const int col : {34, 40, 41, 50, 57, 60, 63, 64, 65, 66}) EXPECT_EQ(rules_of.count(cell(1, col)), 0u) << col;
 }
 
 TEST(MaternalReportRules, TheCellMapPlacesEachCounterCell) {

@@ -66,5 +66,33 @@ TEST_F(MaternalReportTest, AnEmptyPeriodWritesZeroIntoAll490Cells) {
   EXPECT_EQ(zeros, maternal::kMappedCells);
 }
 
+// Deliveries and births go to the row of the establishment's category group, deliveries to
+// the column of the staff group, where 45 and 51 count only on the III-2 row.
+TEST_F(MaternalReportTest, DeliveriesCountByCategoryRowAndStaffGroup) {
+  write_record_catalogs(folder,
+                        {"000000001|H UNO|34|02|05||||15|01|40|1|1|I-4  ",
+                         "000000002|H DOS|34|02|05||||15|01|40|1|1|III-2",
+                         "000000003|H TRES|34|02|05||||15|01|40|1|1|II-1",
+                         "000000004|H CUATRO|34|02|05||||15|01|40|1|1|i-4"},
+                        {"80|MESTIZO|08"}, {"00000000019|OBSTETRA|19", "00000000045|OTRO|45"});
+  const auto at = [](const char* estab, const char* plaza) {
+    return std::string("fecha=2019-03-02 edad=170 sexo=F cod_estab=") + estab + " plaza=" + plaza;
+  };
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
+                             {rec(at("000000001", "00000000019"), {"DO800  "}),        // B23
+                              rec(at("000000001", "00000000045"), {"DO800  "}),        // no group on I-4
+                              rec(at("000000002", "00000000045"), {"DO800  "}),        // C21
+                              rec(at("000000003", "00000000000"), {"DZ370  ", "DZ372  "}),  // H22 3
+                              rec(at("000000004", "00000000019"), {"DO800  ", "DZ370  "})});  // no category
+  r_matern_fto(folder.session);
+  const SheetListing sheet = written().front();
+  const std::map<std::string, std::string> cells = {
+      {"B23", "n:1"}, {"C23", "n:0"}, {"C21", "n:1"}, {"B21", "n:0"}, {"H22", "n:3"},
+      {"H23", "n:0"}, {"H21", "n:0"}, {"H24", "n:0"}, {"B22", "n:0"}, {"C22", "n:0"},
+  };
+  for (const auto& [cell, value] : cells) EXPECT_EQ(sheet.value(cell), value) << cell;
+  for (const char* age_row : {"H29", "I29", "J29", "K29", "C13", "F13"}) EXPECT_EQ(sheet.value(age_row), "n:0") << age_row;
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing
