@@ -94,5 +94,31 @@ TEST_F(MaternalReportTest, DeliveriesCountByCategoryRowAndStaffGroup) {
   for (const char* age_row : {"H29", "I29", "J29", "K29", "C13", "F13"}) EXPECT_EQ(sheet.value(age_row), "n:0") << age_row;
 }
 
+// Emergencies and referrals count on the three-row form's rows, I-1 to I-3, I-4, II-1 to
+// III-E; an "O" or "P" record is one with a code that begins with the letter.
+TEST_F(MaternalReportTest, ReferralsCountByTheThreeRowForm) {
+  write_record_catalogs(folder,
+                        {"000000001|H UNO|34|02|05||||15|01|40|1|1|II-1", "000000002|H DOS|34|02|05||||15|01|40|1|1|I-4",
+                         "000000003|H TRES|34|02|05||||15|01|40|1|1|III-2", "000000004|H CUATRO|34|02|05||||15|01|40|1|1|I-2"},
+                        {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+  const auto at = [](const char* estab, const char* edad) {
+    return std::string("fecha=2019-03-02 sexo=F plaza=00000000000 cod_estab=") + estab + " edad=" + edad;
+  };
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
+                             {rec(at("000000001", "130"), {"DZ359  RF ", "DZ000  ODO"}),  // AF44, not Y44
+                              rec(at("000000002", "120"), {"DO469  EMG"}),                // W43
+                              rec(at("000000003", "120"), {"DO469  EMG"}),                // no row for III-2
+                              rec(at("000000004", "130"), {"DZ359  RF ", "DZ000  NUT"}),  // AG42
+                              rec(at("000000002", "130"), {"DZ359  RF "})});              // AJ43
+  r_matern_fto(folder.session);
+  const SheetListing sheet = written().front();
+  const std::map<std::string, std::string> cells = {
+      {"AF44", "n:1"}, {"Y44", "n:0"}, {"W43", "n:1"}, {"W42", "n:0"}, {"W44", "n:0"}, {"AG42", "n:1"},
+      {"AJ43", "n:1"}, {"AJ44", "n:0"},
+  };
+  for (const auto& [cell, value] : cells) EXPECT_EQ(sheet.value(cell), value) << cell;
+  EXPECT_EQ(sheet.value("W45"), "");  // the three-row form has no fourth row
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing
