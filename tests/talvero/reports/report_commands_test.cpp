@@ -23,7 +23,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
                              "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
-                             "r_tbc_fto", "r_zoonosis_rabia", "r_planif_fto"})
+                             "r_tbc_fto", "r_zoonosis_rabia", "r_planif_fto", "r_matern_fto"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
@@ -86,9 +86,10 @@ TEST(ReportCommands, TheTuberculosisAndZoonosisEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_zoonosis_rabia"), std::vector<std::string>{"estrategia "});
 }
 
-// The family-planning entry of the pf popup can be chosen.
-TEST(ReportCommands, TheFamilyPlanningEntryIsEnabled) {
+// The family-planning entry of the pf popup and the maternal entry of matern can be chosen.
+TEST(ReportCommands, TheFamilyPlanningAndMaternalEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_planif_fto"), std::vector<std::string>{"pf "});
+  EXPECT_EQ(choosable_entries("r_matern_fto"), std::vector<std::string>{"matern "});
 }
 
 }  // namespace

@@ -76,9 +76,31 @@ TEST(MaternalReportRules, ThePrenatalBlockCountsWomenByAgeRow) {
        {{"personal(4,35)", 1}, {"categoria(3,102)", 1}}},
       {"a perinatal referral at 100", "edad=100 sexo=F", {"PP210  RF "}, {{"categoria(3,105)", 1}}},
       {"an emergency whose only P is a type letter", "edad=100 sexo=F", {"PZ000  EMG"}, {}},
+      {"an HIV test of any type in the second trimester", "edad=120 sexo=F", {"DZ3592    ", "P86703 PRA", "DZ7171 1  "},
+       {{cell(3, 5), 1}, {cell(3, 115), 1}}},
+      {"the same with Z7171 lab 2", "edad=120 sexo=F", {"DZ3592    ", "P86703 PRA", "DZ7171 2  "}, {{cell(3, 5), 1}}},
+      {"86592 needs Z359 lab 1", "edad=120 sexo=F", {"DZ3591    ", "D86592    "}, {{cell(3, 5), 1}}},
+      {"a puerperal syphilis test reactive", "edad=120 sexo=F", {"D86592 RP ", "DZ000  P  "},
+       {{cell(3, 134), 1}, {cell(3, 135), 1}}},
+      {"Z0174 with P and 59430", "edad=120 sexo=F", {"DZ0174    ", "DZ000  P  ", "D59430    "}, {{cell(3, 132), 1}}},
+      {"U2641 RP with RMA", "edad=120 sexo=F", {"DU2641 RP ", "DZ000  RMA"}, {{cell(3, 140), 1}}},
+      {"a home visit at 170", "edad=170 sexo=F", {"D99344    ", "DZ359     "}, {{cell(1, 143), 1}}},
+      {"a home visit with Z392 and G", "edad=170 sexo=F", {"D99344    ", "DZ392     ", "DZ000  G  "},
+       {{cell(1, 143), 1}, {cell(2, 143), 1}}},
       {"VIF screening with a lab G", "edad=140 sexo=F", {"DU140  VIF", "DZ000  G  "}, {{cell(4, 13), 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(counted(c.fields, c.slots), c.expected) << c.what;
+}
+
+// Columns 126 to 128 count from the period ending in July 2015 on.
+TEST(MaternalReportRules, TheHepatitisColumnsCountFromJuly2015) {
+  const std::vector<fixtures::Line> record = {fixtures::rec("edad=120 sexo=F", {"DZ359  1  ", "DZ0174    "})};
+  const auto in_period = [&](int end) {
+    return fixtures::nonzero(fixtures::run_rules(r_matern_fto_rules(), record, {.period_start = end, .period_end = end}));
+  };
+  EXPECT_EQ(in_period(201506), RuleTotals{});
+  EXPECT_EQ(in_period(201507), (RuleTotals{{cell(3, 126), 1}}));
+  EXPECT_EQ(in_period(201901), (RuleTotals{{cell(3, 126), 1}}));
 }
 
 // Each rule counts one target; the prenatal and morbidity columns have one rule per age

@@ -1,6 +1,6 @@
-// The family-planning report through the headless driver: a small synthetic register month
-// with family-planning records of its own, imported into a fresh program folder; the workbook
-// made from the shipped template read back by an independent reader (Debian's
+// The sexual and reproductive health reports through the headless driver: a small synthetic
+// register month with records of their own, imported into a fresh program folder; the
+// workbook made from the shipped template read back by an independent reader (Debian's
 // python3-openpyxl): its sheet, captions, header cells and counts.
 
 #include <gtest/gtest.h>
@@ -43,6 +43,36 @@ TEST(FamilyPlanningBatch, FillsTheShippedTemplate) {
   EXPECT_EQ(read.out,
             "Reporte1 | FORMATO 205 | Periodo: 01-31 MARZO 2019\n"
             "1 3 0 5 0\n");
+}
+
+TEST(MaternalBatch, FillsTheShippedTemplate) {
+  fixtures::TempFolder tmp;
+  const fs::path vokdat = tmp / "VOKDAT";
+  synth::write_register(vokdat, {.year = 2019, .first_month = 3, .last_month = 3, .records = 20});
+  fixtures::write_month(
+      vokdat, 2019, 3,
+      {fixtures::rec("cod_2000=000005000 dia=15 edad=25 tip_edad=A sexo=F", {"DZ3591 1  "}),
+       fixtures::rec("cod_2000=000005000 dia=16 edad=12 tip_edad=D sexo=M", {"DP210     "})},
+      {fixtures::page("cod_2000=000005000 num_pag=1 plaza=12345678901 cod_servsa=302101")});
+  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", "2019", "03"}).status,
+            0);
+  const fs::path book = tmp / "matern.xlsx";
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_matern_fto", "--out", book.string()});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Listo...."), std::string::npos) << run.out;
+
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb['Hoja1']\n"
+      "print('|'.join(wb.sheetnames), '|', ws['A8'].value, '|', ws['G5'].value, ws['H5'].value)\n"
+      "print(ws['C12'].value, ws['F12'].value, ws['Z31'].value, ws['AF44'].value, ws['W25'].value)\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out,
+            "Hoja1 | CONTROL PRENATAL | Periodo: 01-31 MARZO 2019\n"
+            "1 1 1 0 0\n");
 }
 
 }  // namespace
