@@ -120,5 +120,20 @@ TEST_F(MaternalReportTest, ReferralsCountByTheThreeRowForm) {
   EXPECT_EQ(sheet.value("W45"), "");  // the three-row form has no fourth row
 }
 
+// The hepatitis columns O53:Q56 count in a period that ends in July 2015 and not in June.
+TEST_F(MaternalReportTest, TheHepatitisColumnsFollowThePeriodEnd) {
+  std::filesystem::create_directories(folder.year_folder(2015));
+  fixtures::write_year_table(folder.year_folder(2015), "vok", 2015,
+                             {rec("cod_estab=000000001 fecha=2015-06-10 edad=120 sexo=F", {"DZ359  1  ", "DZ0174    "}),
+                              rec("cod_estab=000000001 fecha=2015-07-10 edad=120 sexo=F", {"DZ359  1  ", "DZ0174    "})});
+  const auto o55 = [&](int month) {
+    folder.set_period(dbf::Date::from_ymd(2015, month, 1), dbf::Date::from_ymd(2015, month, month == 6 ? 30 : 31));
+    r_matern_fto(folder.session);
+    return written().front().value("O55");
+  };
+  EXPECT_EQ(o55(6), "n:0");
+  EXPECT_EQ(o55(7), "n:1");
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing
