@@ -33,7 +33,8 @@ class SubFormIndex {
   std::vector<std::pair<std::string_view, SubForm*>> entries_;
 };
 
-// Adds the rule cells of ladata (under its filter) into the grid, in one pass.
+}  // namespace
+
 void count_rule_cells(Session& session, FormDefinition& form, size_t subform_length) {
   xbase::WorkArea& ladata = session.areas.area(kLadataArea);
   const dbf::Table& table = ladata.table();
@@ -53,8 +54,6 @@ void count_rule_cells(Session& session, FormDefinition& form, size_t subform_len
     });
   });
 }
-
-}  // namespace
 
 void form_report(Session& session, std::string_view creporte, size_t subform_length) {
   const AllTablesClosed closed(session);

@@ -13,9 +13,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "talvero/reports/forms/form_definition.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero::forms {
+
+// Adds the rule cells of ladata (under its filter) into the grid of `form`, in one pass, as
+// above. REQUIRES: AbrirBD has opened the rule-cell table as ladata.
+void count_rule_cells(Session& session, FormDefinition& form, size_t subform_length);
 
 // The form of report group `creporte`, whose sub-forms have codes of `subform_length`
 // characters.

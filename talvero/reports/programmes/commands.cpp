@@ -4,6 +4,9 @@
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
 #include "talvero/reports/programmes/oral_health/r_bucal_ppr.h"
+#include "talvero/reports/programmes/sexual_reproductive/r_matern_fto.h"
+#include "talvero/reports/programmes/sexual_reproductive/r_parto_fto.h"
+#include "talvero/reports/programmes/sexual_reproductive/r_planif_fto.h"
 
 namespace vok::talvero {
 
@@ -11,6 +14,9 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_bucal_ppr", [&session] { r_bucal_ppr(session); });
   commands.add("r_ocular_fto", [&session] { r_ocular_fto(session); });
   commands.add("r_familiar_fto", [&session] { r_familiar_fto(session); });
+  commands.add("r_planif_fto", [&session] { r_planif_fto(session); });
+  commands.add("r_matern_fto", [&session] { r_matern_fto(session); });
+  commands.add("r_parto_fto", [&session] { r_parto_fto(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

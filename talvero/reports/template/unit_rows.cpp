@@ -118,6 +118,10 @@ struct Gathered {
   }
 };
 
+// How many counts a group gathers: one per target, or one per counter column when the run
+// places its hits itself.
+size_t counted_width(const UnitRun& run) { return run.column_of_hit ? run.columns : run.plan->target_count(); }
+
 struct ScanWorker {
   ScanWorker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context, size_t establishments)
       : items(table), evaluator(plan, context) {
@@ -149,7 +153,7 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
               bool by_residence) {
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RulePlan& plan = *run.plan;
-  const size_t targets = plan.target_count();
+  const size_t targets = counted_width(run);
   const Settings& s = session.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
@@ -198,7 +202,11 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
           double* counts = g.counts.data() + static_cast<size_t>(group) * targets;
           for (const RuleHit& h : w.hits) {
             if (h.set_zero) throw std::logic_error("a per-unit report's rules only add to their rows");
-            counts[h.target] += h.value;
+            if (!run.column_of_hit) {
+              counts[h.target] += h.value;
+            } else if (const std::optional<uint32_t> c = run.column_of_hit(row, selection.establishment_row(e), h.target)) {
+              counts[*c] += h.value;
+            }
           }
         }
       },
@@ -302,7 +310,7 @@ class RowBuilder {
 
  private:
   void add_counts(const UnitPass& pass, const std::map<std::string, size_t>& row_of, std::vector<UnitRow>& out) {
-    const size_t targets = run_.plan->target_count();
+    const size_t targets = counted_width(run_);
     for (size_t g = 0; g < gathered_.group_keys.size(); ++g) {
       const uint64_t group = gathered_.group_keys[g];
       std::string key;
@@ -321,7 +329,7 @@ class RowBuilder {
       if (pass.recode_establishments && pass.level == 5 && establishment)
         row.codigo = padded(est_.recoded(*establishment), kUnitCodeWidth);
       const double* counts = gathered_.counts.data() + g * targets;
-      for (size_t t = 0; t < targets; ++t) row.counters[run_.column_of_target[t]] += counts[t];
+      for (size_t t = 0; t < targets; ++t) row.counters[run_.column_of_hit ? t : run_.column_of_target[t]] += counts[t];
     }
   }
 

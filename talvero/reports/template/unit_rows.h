@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,11 @@ struct UnitRun {
   // The counter column (0-based) of each target of `plan`.
   std::vector<uint32_t> column_of_target;
   uint32_t columns = 0;
+  // When set, in place of column_of_target: the counter column (0-based) in which a hit of
+  // `target` for `record`, of the establishment `establishment`, counts; none drops it.
+  // Called on the scanning threads.
+  std::function<std::optional<uint32_t>(const dbf::Row& record, const dbf::Row& establishment, uint32_t target)>
+      column_of_hit;
 };
 
 // One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`

@@ -23,7 +23,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
                              "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
-                             "r_tbc_fto", "r_zoonosis_rabia", "r_bucal_ppr"})
+                             "r_tbc_fto", "r_zoonosis_rabia", "r_bucal_ppr", "r_planif_fto", "r_matern_fto", "r_parto_fto"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
   EXPECT_THROW(commands.run("r_prof_40b", "A"), std::invalid_argument);  // it takes no argument
@@ -90,6 +90,14 @@ TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
 TEST(ReportCommands, TheTuberculosisAndZoonosisEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_tbc_fto"), std::vector<std::string>{"estrategia "});
   EXPECT_EQ(choosable_entries("r_zoonosis_rabia"), std::vector<std::string>{"estrategia "});
+}
+
+// The family-planning entry of the pf popup and the maternal and delivery entries of matern
+// can be chosen.
+TEST(ReportCommands, TheSexualAndReproductiveHealthEntriesAreEnabled) {
+  EXPECT_EQ(choosable_entries("r_planif_fto"), std::vector<std::string>{"pf "});
+  EXPECT_EQ(choosable_entries("r_matern_fto"), std::vector<std::string>{"matern "});
+  EXPECT_EQ(choosable_entries("r_parto_fto"), std::vector<std::string>{"matern "});
 }
 
 }  // namespace
