@@ -629,6 +629,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       }
       break;
     }
+    case Kind::StaffSlice: {
+      const std::string_view plaza = dbf::trim(r.plaza());
+      const auto from = static_cast<size_t>(p.from - 1);
+      const std::string_view slice = from < plaza.size() ? plaza.substr(from, static_cast<size_t>(p.to) - from) : "";
+      holds = std::find(p.codes.begin(), p.codes.end(), slice) != p.codes.end();
+      break;
+    }
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

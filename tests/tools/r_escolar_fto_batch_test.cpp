@@ -23,23 +23,18 @@ TEST(SchoolHealthBatch, FillsTheShippedTemplate) {
       {fixtures::rec("cod_2000=000005000 dia=15 edad=4 tip_edad=A sexo=M servicio=N", {"DZ271  DA "}),
        fixtures::rec("cod_2000=000005000 dia=16 edad=3 tip_edad=A sexo=F servicio=N", {"DB99      "})},
       {fixtures::page("cod_2000=000005000 num_pag=1 plaza=12345678901 cod_servsa=302305")});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", "2019", "03"}).status,
-            0);
   const fs::path book = tmp / "escolar.xlsx";
-  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
-      tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_escolar_fto", "--out", book.string()});
+  const fixtures::ProcessResult run = fixtures::import_march_and_run(tmp, vokdat, "r_escolar_fto", book);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Listo...."), std::string::npos) << run.out;
 
   const std::string script =
-      "import sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(sys.argv[1])\n"
       "print('|'.join(wb.sheetnames))\n"
       "h = wb['Hoja1']\n"
       "print(h['A1'].value, '|', h['C4'].value, '|', h['E13'].value, h['G759'].value, h['G760'].value, h['E12'].value)\n"
       "print(h['B138'].value, '|', h['B139'].value, '|', h['B744'].value)\n"
       "print(h['F200'].value, h['F199'].value)\n";
-  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+  const fixtures::ProcessResult read = fixtures::read_with_openpyxl(script, book);
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out,
             "Hoja1\n"

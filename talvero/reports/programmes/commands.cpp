@@ -4,6 +4,7 @@
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
 #include "talvero/reports/programmes/life_stages/r_escolar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
+#include "talvero/reports/programmes/life_stages/r_medicina_alternativa.h"
 
 namespace vok::talvero {
 
@@ -11,6 +12,7 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_ocular_fto", [&session] { r_ocular_fto(session); });
   commands.add("r_familiar_fto", [&session] { r_familiar_fto(session); });
   commands.add("r_escolar_fto", [&session] { r_escolar_fto(session); });
+  commands.add("r_medicina_alternativa", [&session] { r_medicina_alternativa(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

@@ -1,11 +1,7 @@
 #include "talvero/reports/programmes/life_stages/r_escolar_fto.h"
 
-#include <fmt/format.h>
-
-#include <cstdio>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,6 +9,7 @@
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/life_stages/care_unit.h"
+#include "talvero/reports/programmes/life_stages/grid_targets.h"
 #include "talvero/reports/programmes/life_stages/morbidity_tally.h"
 #include "talvero/reports/template/counting_pass.h"
 #include "talvero/reports/template/template_frame.h"
@@ -84,15 +81,7 @@ void SchoolHealth::p_ReportesX() {
   const dbf::Field cod_servsa = ladata.table().field("cod_servsa");
 
   const RulePlan& plan = school_rules();
-  std::vector<size_t> cell_of(plan.target_count(), 0);
-  for (uint32_t t = 0; t < plan.target_count(); ++t) {
-    const std::string& name = plan.target(t);
-    unsigned row = 0, col = 0;
-    if (std::sscanf(name.c_str(), "esc(%u,%u)", &row, &col) != 2 || row < 1 || row > kRows || col < 1 ||
-        col > kColumns)
-      throw std::logic_error(fmt::format("the school-health rules name no cell: {}", name));
-    cell_of[t] = (row - 1) * kColumns + (col - 1);
-  }
+  const std::vector<size_t> cell_of = life_stages::grid_cells(plan, "esc", kRows, kColumns);
   CountingOptions options;
   options.also = [&](const dbf::Row& row) { return life_stages::care_unit_is(row.raw(cod_servsa), kSchoolHealthUnit); };
   options.visit = [&](size_t worker, const RecordItems& record) {
