@@ -79,6 +79,10 @@ struct UnitRun {
   // The counter column (0-based) of each target of `plan`.
   std::vector<uint32_t> column_of_target;
   uint32_t columns = 0;
+  // One caption a row in the first description: the level's name behind its indent ("_RED ",
+  // "___MICRORED ", "_____" an establishment, "_PROVINCIA ", "___" a district; none for a
+  // DISA or a department), the indent alone for a unit missing from its catalog.
+  bool indented_captions = false;
 };
 
 // One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`
