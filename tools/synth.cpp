@@ -23,6 +23,9 @@ using dbf::RecordBuffer;
 
 constexpr size_t kChunk = 50000;  // rows per append
 constexpr uint32_t kCheckedCasesPerMille = 50;  // patients' records drawn from the checked cases
+constexpr uint32_t kProgrammeCasesPerMille = 50;  // with RegisterOptions::programmes
+constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
+                                                             "301904", "301905", "301906"};
 using reg::kSlots;
 
 // A short text built in place, without allocating.
@@ -97,6 +100,9 @@ class VisitSource {
     for (size_t e = 0; e < world_.establishments.size(); ++e) chosen_.push_back(e);
   }
 
+  // A share of pages at the programme units and of records from the programme cases.
+  void with_programmes() { programmes_ = true; }
+
   // Monthly records only of the establishments of DISA `disa` (none: all); pages of
   // `page_lines` lines (0: drawn).
   void restrict(const std::string& disa, int page_lines) {
@@ -140,6 +146,7 @@ class VisitSource {
     // Now and then a monthly sheet names nobody, or only zeros.
     if (with_invalid_ && random_.chance(8)) v.plaza = random_.chance(500) ? "00000000000" : "";
     v.care_unit = world_.care_units.draw(random_);
+    if (programmes_ && random_.chance(50)) v.care_unit = kProgrammeUnits[random_.below(static_cast<uint32_t>(kProgrammeUnits.size()))];
     v.shift = random_.chance(600) ? 'M' : 'T';
     const int lines = page_lines_ > 0 ? page_lines_ : random_.between(8, 25);
     v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(lines)));
@@ -184,7 +191,8 @@ class VisitSource {
     }
     v.fi = world_.financers.draw(random_);
     v.et = world_.ethnicities.draw(random_);
-    if (random_.chance(kCheckedCasesPerMille)) draw_checked_case();
+    if (random_.chance(kCheckedCasesPerMille)) draw_case(*world_.checked_cases.draw(random_));
+    if (programmes_ && random_.chance(kProgrammeCasesPerMille)) draw_case(*programme_case_pool().draw(random_));
   }
 
   template <class T>
@@ -193,11 +201,19 @@ class VisitSource {
   }
   char any_of(std::string_view letters) { return letters[random_.below(static_cast<uint32_t>(letters.size()))]; }
 
-  // Replaces what a checked case fixes of the patient just drawn: age, slots, and where the
+  static const Pool<const CheckedCase*>& programme_case_pool() {
+    static const Pool<const CheckedCase*> pool = [] {
+      std::vector<Pool<const CheckedCase*>::Entry> entries;
+      for (const CheckedCase& c : programme_cases()) entries.push_back({&c, c.weight});
+      return Pool<const CheckedCase*>(entries);
+    }();
+    return pool;
+  }
+
+  // Replaces what a case fixes of the patient just drawn: age, slots, and where the
   // case says so sex, financer, fichafam and conditions.
-  void draw_checked_case() {
+  void draw_case(const CheckedCase& c) {
     Visit& v = visit_;
-    const CheckedCase& c = *world_.checked_cases.draw(random_);
     const AgeBand& band = any_of(c.ages);
     v.unit = band.unit;
     v.edad = random_.between(band.low, band.high);
@@ -344,6 +360,7 @@ class VisitSource {
 
   Random random_;
   bool with_invalid_;
+  bool programmes_ = false;
   const World& world_;
   std::vector<int> pages_;  // pages drawn this month, per establishment
   std::vector<size_t> chosen_;  // the establishments pages are drawn among
@@ -599,6 +616,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   const YearCareFields fields(table);
   ChunkedAppender rows(table);
   VisitSource source(options.seed, false);
+  if (options.programmes) source.with_programmes();
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

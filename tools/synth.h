@@ -32,6 +32,10 @@ struct RegisterOptions {
   uint64_t seed = 1;
   std::string disa;    // the monthly records only of this DISA's establishments ("01"); empty: all
   int page_lines = 0;  // every monthly page of this many lines (the month's last maybe fewer); 0: 8 to 25
+  // The year table only: a share of its pages at the programme reports' care units (302101,
+  // 302305, 301902-301906) and of its records from the programme cases (therapies, family and
+  // school activities, diagnoses of every chapter, capita codes). Off: the tables as ever.
+  bool programmes = false;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

@@ -41,6 +41,9 @@ struct CheckedCase {
 
 // Every case, parsed once.
 const std::vector<CheckedCase>& checked_cases();
+// The programme reports' cases, drawn only into tables that ask for them (their codes are
+// not all catalogued).
+const std::vector<CheckedCase>& programme_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not, and the categori, grupo and capitulo rows of their categories.
