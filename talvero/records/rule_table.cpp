@@ -949,7 +949,8 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
   definitions.table = name;
   uint32_t open_case = 0;  // the case list being read
   int case_line = 0;
-  std::string open_value;  // the "%value" being read
+  std::string open_value;  // the "%value" being read, and its lines so far
+  std::vector<std::pair<int64_t, Definitions::Named>> value_lines;
   int value_line = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
@@ -1005,23 +1006,25 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
         continue;
       } else if (directive == "class") {
         table.classes.push_back(age_class(line, table.classes));
-      } else if (directive == "value") {
-        if (open_case != 0 || !open_value.empty()) line.fail("a value inside a case list or a value");
-        open_value = defined_name(line, definitions);
-        definitions.values[open_value];
-        value_line = number;
       } else if (directive == "case") {
         if (open_case != 0 || !open_value.empty()) line.fail("a case list inside a case list or a value");
         open_case = ++table.case_lists;
         case_line = number;
       } else if (directive == "end") {
         if (!open_value.empty()) {
-          if (definitions.values[open_value].empty()) line.fail(fmt::format("the value \"{}\" has no lines", open_value));
+          // Known from here on, so that no line of its own speaks of it.
+          if (value_lines.empty()) line.fail(fmt::format("the value \"{}\" has no lines", open_value));
+          definitions.values.emplace(open_value, std::move(value_lines));
           open_value.clear();
         } else {
           if (open_case == 0) line.fail("\"%end\" without \"%case\"");
           open_case = 0;
         }
+      } else if (directive == "value") {
+        if (open_case != 0 || !open_value.empty()) line.fail("a value inside a case list or a value");
+        open_value = defined_name(line, definitions);
+        value_lines.clear();
+        value_line = number;
       } else {
         line.fail(fmt::format("no directive \"%{}\"", directive));
       }
@@ -1037,7 +1040,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text) {
       CountingRule trial;
       Line own(name, number, named.text);
       RuleParser(own, trial, definitions, table.classes).parse_condition();
-      definitions.values[open_value].emplace_back(value, std::move(named));
+      value_lines.emplace_back(value, std::move(named));
       continue;
     }
     CountingRule rule;

@@ -322,7 +322,7 @@ TEST(RulePlan, ADerivedValueIsThatOfTheFirstLineThatHolds) {
   for (const auto& c : cases) EXPECT_EQ(nonzero(run_rules(table, {rec("", c.slots)})), c.counts) << c.slots[0];
   for (const char* bad : {"%value v\n1: true\n", "%value v\n%end\n", "%value v\n0: true\n%end\n",
                           "%value v\n1 true\n%end\n", "%case\n%value v\n1: true\n%end\n%end\n",
-                          "%value true\n1: true\n%end\n"})
+                          "%value true\n1: true\n%end\n", "%value v\n1: v 1\n%end\n"})
     EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
 }
 
