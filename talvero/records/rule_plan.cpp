@@ -320,6 +320,8 @@ void RulePlan::index_rule(uint32_t number) {
           if (!compares(0, p.compare, p.number)) needs = Needs{.literals = {atom.literal}};
           break;
         case Kind::LabOfText: needs = Needs{.codes = {atom.code_keys[0]}}; break;
+        // A care unit is tested once a record, and only the rules of a unit it has are met.
+        case Kind::Unit: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         default: break;
       }
       return needs;
