@@ -11,7 +11,9 @@
 // r_ninno_fto, r_planif_fto, r_matern_fto and r_parto_fto over the care table; r_morb 10301 and
 // 10304, r_clas 4 and r_tran over the diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
 // the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
-// once; and prints each as a ratio to its table's read (target: at most 3) with the report's peak
+// once; the family-health, school-health and alternative-medicine reports at national scope
+// and the capita report at both scopes, over a year with the programme share of records
+// (written so only when one of them is chosen); and prints each as a ratio to its table's read (target: at most 3) with the report's peak
 // memory, next to its peak over the small year (the peak must not grow with the records).
 
 #include <fmt/format.h>
@@ -87,7 +89,8 @@ struct Report {
   const char* module;
   const char* argument;
   bool diagnoses;      // scans the diagnosis table, not the care table
-  bool scoped = true;  // false: reads the whole year whatever the scope, so runs at one scope
+  bool scoped = true;  // false: runs at national scope only (the follow-up lists read the whole year whatever the scope)
+  bool programme = false;  // counts the programme units and codes of the synthetic year's share for them
 };
 
 constexpr Report kReports[] = {
@@ -97,6 +100,8 @@ constexpr Report kReports[] = {
     {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
     {"r_ninno_fto", "", false}, {"r_planif_fto", "", false}, {"r_matern_fto", "", false}, {"r_parto_fto", "", false},
     {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
+    {"r_familiar_fto", "", false, false, true}, {"r_escolar_fto", "", false, false, true},
+    {"r_medicina_alternativa", "", false, false, true}, {"r_capita", "", false, true, true},
 };
 
 double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }
@@ -111,13 +116,16 @@ int main(int argc, char** argv) {
       batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
-    bench::keep_year_table(large, 2019, records);
-    bench::keep_year_table(small, 2018, records / 10);
     std::vector<std::string> only;
     for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
     const auto chosen = [&](const Report& r) {
       return only.empty() || std::find(only.begin(), only.end(), r.module) != only.end();
     };
+    // The programme reports' share of records only when one of them is chosen.
+    const bool programmes = std::any_of(std::begin(kReports), std::end(kReports),
+                                        [&](const Report& r) { return r.programme && chosen(r); });
+    bench::keep_year_table(large, 2019, records, programmes);
+    bench::keep_year_table(small, 2018, records / 10, programmes);
     // The diagnosis tables are written only when a chosen report reads them.
     const bool diagnoses = std::any_of(std::begin(kReports), std::end(kReports),
                                        [&](const Report& r) { return r.diagnoses && chosen(r); });

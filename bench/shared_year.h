@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/dbf/table.h"
 #include "tools/synth.h"
@@ -26,12 +27,18 @@ inline bool has_records(const std::filesystem::path& path, uint64_t records) {
   }
 }
 
-// Writes the year care table of `year` with `records` records at `path` unless it is there.
-inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records) {
-  if (has_records(path, records)) return;
+// Writes the year care table of `year` with `records` records at `path` unless it is there;
+// with `programmes`, with the programme reports' share of records (a marker file beside the
+// table says a kept table has it).
+inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records, bool programmes = false) {
+  const std::filesystem::path marker = path.string() + ".programmes";
+  if (has_records(path, records) && std::filesystem::exists(marker) == programmes) return;
   fmt::print("writing {} ({} records)\n", path.filename().string(), records);
   std::filesystem::create_directories(path.parent_path());
-  synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9});
+  std::filesystem::remove(marker);
+  synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9,
+                                      .programmes = programmes});
+  if (programmes) std::ofstream(marker).put('\n');
 }
 
 // Lays out `program` as a fresh installation, and gives a folder kept from an earlier build

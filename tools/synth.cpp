@@ -28,6 +28,9 @@ constexpr uint32_t kOralSheetsPerMille = 200;
 constexpr uint32_t kSchoolPagesPerMille = 40;
 constexpr uint32_t kVaccineCasesPerMille = 167;  // patients' records, not checked cases, that are vaccinations
 constexpr uint64_t kVaccineStream = 0x76616363696E6573;  // the vaccinations' stream: seed ^ this
+constexpr uint32_t kProgrammeCasesPerMille = 50;  // with RegisterOptions::programmes
+constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
+                                                             "301904", "301905", "301906"};
 using reg::kSlots;
 
 // A short text built in place, without allocating.
@@ -132,6 +135,9 @@ class VisitSource {
     for (size_t e = 0; e < world_.establishments.size(); ++e) chosen_.push_back(e);
   }
 
+  // A share of pages at the programme units and of records from the programme cases.
+  void with_programmes() { programmes_ = true; }
+
   // Monthly records only of the establishments of DISA `disa` (none: all); pages of
   // `page_lines` lines (0: drawn).
   void restrict(const std::string& disa, int page_lines) {
@@ -185,6 +191,7 @@ class VisitSource {
     if (with_invalid_ && random_.chance(8)) v.plaza = random_.chance(500) ? "00000000000" : "";
     v.care_unit = world_.care_units.draw(random_);
     if (oral_per_mille_ > 0 && oral_.chance(kSchoolPagesPerMille)) v.care_unit = "302305";
+    if (programmes_ && random_.chance(50)) v.care_unit = kProgrammeUnits[random_.below(static_cast<uint32_t>(kProgrammeUnits.size()))];
     v.shift = random_.chance(600) ? 'M' : 'T';
     const int lines = page_lines_ > 0 ? page_lines_ : random_.between(8, 25);
     v.page_size = static_cast<int>(std::min<uint64_t>(left, static_cast<uint64_t>(lines)));
@@ -235,6 +242,7 @@ class VisitSource {
     const bool vaccination = vaccine_random_.chance(kVaccineCasesPerMille);
     const CheckedCase& vaccine = *world_.vaccine_cases.draw(vaccine_random_);
     if (vaccination && !checked) draw_case(vaccine, vaccine_random_);
+    if (programmes_ && random_.chance(kProgrammeCasesPerMille)) draw_case(*programme_case_pool().draw(random_), random_);
   }
 
   template <class T>
@@ -243,6 +251,15 @@ class VisitSource {
   }
   static char any_of(std::string_view letters, Random& random) {
     return letters[random.below(static_cast<uint32_t>(letters.size()))];
+  }
+
+  static const Pool<const CheckedCase*>& programme_case_pool() {
+    static const Pool<const CheckedCase*> pool = [] {
+      std::vector<Pool<const CheckedCase*>::Entry> entries;
+      for (const CheckedCase& c : programme_cases()) entries.push_back({&c, c.weight});
+      return Pool<const CheckedCase*>(entries);
+    }();
+    return pool;
   }
 
   // Replaces what case `c` fixes of the patient just drawn: age, slots, and where the case
@@ -433,6 +450,7 @@ class VisitSource {
   uint32_t oral_per_mille_ = 0;
   Random vaccine_random_;  // the vaccinations alone draw from it
   bool with_invalid_;
+  bool programmes_ = false;
   const World& world_;
   std::vector<int> pages_;  // pages drawn this month, per establishment
   std::vector<size_t> chosen_;  // the establishments pages are drawn among
@@ -690,6 +708,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   ChunkedAppender rows(table);
   VisitSource source(options.seed, false);
   source.with_oral_health(options.oral_health_per_mille, options.seed);
+  if (options.programmes) source.with_programmes();
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

@@ -39,6 +39,10 @@ struct RegisterOptions {
   // sheets of oral health ("APP140" to "APP166" with C0009 or C0010 and U0004) and of pages
   // of the school-health unit "302305". 0: none, and every other record as it was.
   uint32_t oral_health_per_mille = 0;
+  // The year table only: a share of its pages at the programme reports' care units (302101,
+  // 302305, 301902-301906) and of its records from the programme cases (therapies, family and
+  // school activities, diagnoses of every chapter, capita codes). Off: the tables as ever.
+  bool programmes = false;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

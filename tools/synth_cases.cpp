@@ -119,6 +119,19 @@ const CaseLine kVaccineCaseLines[] = {
 };
 // clang-format on
 
+// The programme reports' records, drawn only into the tables that ask for them: therapies
+// with their kinds and what they treat, family and school activities on their APP sheets,
+// diagnoses of every CIE-10 chapter and the capita codes.
+const CaseLine kProgrammeCaseLines[] = {
+    {6, "A1-80", "", "97810,97811,97813,97814,98925,98940,97124,U900,U902,U903,U904,U905,U906,U907,U908,Z5102:D:_,AUR,CRA,MOX,VEN,1 M545,I10X,E119,F410,M179,J459,N739,G510:DP:_"},
+    {4, "A1-80", "", "99344:D:1,2,3,4,5,TA,_"},
+    {2, "A1-80", "", "U1254,U1256,C0009:D:5,12,20 U0020:D:_,AD,VIF", "", "APP136XXXX,APP140XXXX,APP151XXXX,APP108XXXX"},
+    {2, "A5-11", "", "C0009,C0010:D:25,30 U0060:D:_", "", "APP93XXXXX"},
+    {8, "A3-11 A12-80", "", "A09X,B99X,C509,D509,E669,F329,G439,H109,I10X,J069,K297,L209,M545,N390,O200,P599,Q359,R51X,S019,T141,V892,W199,X599,Y099:DDDP:_ J00X,K021,E119,F410:DP:_"},
+    {6, "A15-49", "F", "Z3491,Z3492,Z3493,Z3591,Z3592,Z3593,Z359:DDDP:4,6,7,2,_ Z298,Z0177,U262:D:SF4,SF1,1,2 Z720:D:PC,G"},
+    {4, "M1-11 A1-2 A18-80", "", "Z001,Z298,Z268,Z238,Z017,D509,Z019,88141,U140,R456,Z721,T741,F321:D:2,4,6,11,TA,D2,D3,DNT,_"},
+};
+
 // Lab values the cases use that situacio leaves out, and those it marks as no longer used.
 constexpr std::string_view kUnlistedLabs[] = {"XX", "ZQ"};
 constexpr std::string_view kInactiveLabs[] = {"LX", "PV"};
@@ -330,6 +343,15 @@ const std::vector<CheckedCase>& checked_cases() {
 
 const std::vector<CheckedCase>& vaccine_cases() {
   static const std::vector<CheckedCase> cases = parse_all(kVaccineCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& programme_cases() {
+  static const std::vector<CheckedCase> cases = [] {
+    std::vector<CheckedCase> out;
+    for (const CaseLine& line : kProgrammeCaseLines) out.push_back(parse(line));
+    return out;
+  }();
   return cases;
 }
 

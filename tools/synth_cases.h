@@ -44,6 +44,9 @@ const std::vector<CheckedCase>& checked_cases();
 // The vaccination cases, parsed once: a share of the patients' records is drawn from them on a
 // random stream of its own, so the other records stay as the seed draws them.
 const std::vector<CheckedCase>& vaccine_cases();
+// The programme reports' cases, drawn only into tables that ask for them (their codes are
+// not all catalogued).
+const std::vector<CheckedCase>& programme_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.

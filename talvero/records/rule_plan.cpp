@@ -361,6 +361,8 @@ void RulePlan::index_rule(uint32_t number) {
           needs = std::move(any);
           break;
         }
+        // A care unit is tested once a record, and only the rules of a unit it has are met.
+        case Kind::Unit: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         default: break;
       }
       return needs;
@@ -685,6 +687,13 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
           begins = std::toupper(static_cast<unsigned char>(number[i])) == static_cast<unsigned char>(prefix[i]);
         holds = holds || begins;
       }
+      break;
+    }
+    case Kind::StaffSlice: {
+      const std::string_view plaza = dbf::trim(r.plaza());
+      const auto from = static_cast<size_t>(p.from - 1);
+      const std::string_view slice = from < plaza.size() ? plaza.substr(from, static_cast<size_t>(p.to) - from) : "";
+      holds = std::find(p.codes.begin(), p.codes.end(), slice) != p.codes.end();
       break;
     }
   }

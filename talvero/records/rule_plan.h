@@ -118,7 +118,7 @@ class RulePlan {
   std::vector<CompiledRule> rules_;
 
   // Rules by what they need: a code (blank-padded to 6, as a number of its bytes), a text
-  // of the ";" string (literal number), an untyped or lab-string predicate (atom), nothing.
+  // of the ";" string (literal number), an untyped, lab-string or care-unit predicate (atom), nothing.
   // What a code of the record leads to: the rules that need it, and the predicates on
   // codes that its slots decide (their value is worked out from the slots that hold one of
   // their codes, as those slots are read).

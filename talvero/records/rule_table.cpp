@@ -131,6 +131,22 @@ struct Definitions {
   std::map<std::string, Named, std::less<>> predicates;
   std::map<std::string, RuleBand, std::less<>> bands;
   std::string_view table;  // for messages
+  // The values of "%value": per name its lines in order, each a value and its condition.
+  std::map<std::string, std::vector<std::pair<int64_t, Named>>, std::less<>> values;
+
+  // The condition that the derived value `name` lies in [from, to]: a line's value is the
+  // record's when its condition holds and no line above it holds; 0 when none holds.
+  Named value_in(std::string_view name, int64_t from, int64_t to) const {
+    const std::vector<std::pair<int64_t, Named>>& lines = values.find(name)->second;
+    std::string text, above;
+    const auto either = [&](const std::string& term) { text += (text.empty() ? "" : " or ") + term; };
+    for (const auto& [value, named] : lines) {
+      if (from <= value && value <= to) either("(" + above + "(" + named.text + "))");
+      above += "not (" + named.text + ") and ";
+    }
+    if (from <= 0 && 0 <= to) either("(" + above + "true)");
+    return {lines.front().second.line, text.empty() ? "not true" : text};
+  }
 };
 
 bool is_type_letter(const Token& t) {
@@ -228,18 +244,22 @@ class RuleParser {
     const RuleBand* loop = nullptr;
     int64_t first_band = 1, last_band = 0;
     std::string loop_name;
+    std::string for_value;  // a derived value of "%value" in place of an age class
     if (line_->accept(Token::Type::Word, "for")) {
       const Token name = line_->expect(Token::Type::Word, "an age class or a band table");
       for_class = class_named(name.value);
       if (for_class != nullptr) {
         for_band = class_predicate(*for_class);
+      } else if (definitions_.values.count(name.value) != 0) {
+        for_value = name.value;
+        band(for_band);
       } else if (definitions_.bands.contains(name.value)) {
         loop_name = name.value;
         loop = &band_table(loop_name);
         last_band = static_cast<int64_t>(loop->ranges.size());
         if (line_->at(Token::Type::Number)) band_numbers(*loop, first_band, last_band);
       } else {
-        line_->fail(fmt::format("no band table \"{}\" nor age class", name.value));
+        line_->fail(fmt::format("no band table, value nor age class \"{}\"", name.value));
       }
     }
     for (const WrittenTarget& t : written) {
@@ -248,14 +268,16 @@ class RuleParser {
       for (const std::string& v : t.variables)
         if (v != loop_name && v.size() != 1) line_->fail(fmt::format("\"{}\" is not the band's number", v));
     }
+    const bool looped = for_class != nullptr || !for_value.empty();
+    const std::string looped_name = for_class ? for_class->name : for_value;
     for (const std::string& name : class_in_cells_)
-      if (for_class == nullptr || name != for_class->name)
+      if (!looped || name != looped_name)
         line_->fail(fmt::format("a cell speaks of \"{}\": the rule needs \"for {}\" and a band", name, name));
     parse_rest();
     if (loop != nullptr) return expand_bands(written, *loop, first_band, last_band);
     std::vector<CountingRule> rules;
-    const int64_t first = for_class ? for_band.from : 0, last = for_class ? for_band.to : 0;
-    if (for_class && last - first > 1000) line_->fail("the class's band is too wide");
+    const int64_t first = looped ? for_band.from : 0, last = looped ? for_band.to : 0;
+    if (looped && last - first > 1000) line_->fail("the class's band is too wide");
     for (int64_t v = first; v <= last; ++v) {
       CountingRule rule = rule_;
       for (const WrittenTarget& t : written)
@@ -266,6 +288,20 @@ class RuleParser {
         p.from = p.to = v;
         rule.predicates.push_back(std::move(p));
         rule.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule.predicates.size() - 1)});
+        rule.condition.push_back({RuleStep::Op::And});
+      }
+      if (!for_value.empty()) {
+        // The value's condition, read on its own and joined by "and".
+        CountingRule value;
+        const Definitions::Named named = definitions_.value_in(for_value, v, v);
+        Line own(definitions_.table, named.line, named.text);
+        RuleParser(own, value, definitions_, classes_).parse_condition();
+        const auto offset = static_cast<uint32_t>(rule.predicates.size());
+        rule.predicates.insert(rule.predicates.end(), value.predicates.begin(), value.predicates.end());
+        for (RuleStep step : value.condition) {
+          if (step.op == RuleStep::Op::Predicate) step.predicate += offset;
+          rule.condition.push_back(step);
+        }
         rule.condition.push_back({RuleStep::Op::And});
       }
       rules.push_back(std::move(rule));
@@ -458,7 +494,8 @@ class RuleParser {
     }
     if (line_->at(Token::Type::Number)) return {0, whole(*line_, line_->take())};
     const Token name = line_->expect(Token::Type::Word, "a number or the rule's class");
-    if (class_named(name.value) == nullptr) line_->fail(fmt::format("no age class \"{}\"", name.value));
+    if (class_named(name.value) == nullptr && definitions_.values.count(name.value) == 0)
+      line_->fail(fmt::format("no age class \"{}\"", name.value));
     class_in_cells_.push_back(name.value);
     return {1, 0};
   }
@@ -507,6 +544,11 @@ class RuleParser {
       if (named != definitions_.predicates.end()) {
         line_->take();
         named_condition(named->second);
+      } else if (definitions_.values.count(line_->peek().value) != 0) {
+        const std::string value = line_->take().value;
+        RulePredicate b;
+        band_of(b);
+        named_condition(definitions_.value_in(value, b.from, b.to));
       } else if (line_->accept(Token::Type::Word, "prefix")) {
         prefixes();
       } else if (line_->accept(Token::Type::Word, "band")) {
@@ -769,6 +811,13 @@ class RuleParser {
     } else if (line_->accept(Token::Type::Word, "trimmed")) {
       if (!line_->accept(Token::Type::Word, "sheet")) line_->fail("\"trimmed\" goes with \"sheet\"");
       p.kind = Kind::TrimmedSheet;
+      texts(p);
+    } else if (line_->accept(Token::Type::Word, "plaza")) {
+      p.kind = Kind::StaffSlice;
+      p.from = whole(*line_, line_->expect(Token::Type::Number, "the first character"));
+      line_->expect_symbol("-");
+      p.to = whole(*line_, line_->expect(Token::Type::Number, "the last character"));
+      if (p.from < 1 || p.to < p.from) line_->fail("the characters are counted from 1, the first before the last");
       texts(p);
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
@@ -1088,10 +1137,10 @@ std::string defined_name(Line& line, const Definitions& definitions) {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
       "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital",
-      "band", "any", "with"};
+      "band", "any", "with", "plaza"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
-  if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0)
+  if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0 || definitions.values.count(name) != 0)
     line.fail(fmt::format("\"{}\" is named twice", name));
   return name;
 }
@@ -1124,6 +1173,9 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
   definitions.bands = shared.bands;
   uint32_t open_case = 0;  // the case list being read
   int case_line = 0;
+  std::string open_value;  // the "%value" being read, and its lines so far
+  std::vector<std::pair<int64_t, Definitions::Named>> value_lines;
+  int value_line = 0;
   for (size_t start = 0; start <= text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -1206,16 +1258,40 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
       } else if (directive == "class") {
         table.classes.push_back(age_class(line, table.classes));
       } else if (directive == "case") {
-        if (open_case != 0) line.fail("a case list inside a case list");
+        if (open_case != 0 || !open_value.empty()) line.fail("a case list inside a case list or a value");
         open_case = ++table.case_lists;
         case_line = line_number;
       } else if (directive == "end") {
-        if (open_case == 0) line.fail("\"%end\" without \"%case\"");
-        open_case = 0;
+        if (!open_value.empty()) {
+          // Known from here on, so that no line of its own speaks of it.
+          if (value_lines.empty()) line.fail(fmt::format("the value \"{}\" has no lines", open_value));
+          definitions.values.emplace(open_value, std::move(value_lines));
+          open_value.clear();
+        } else {
+          if (open_case == 0) line.fail("\"%end\" without \"%case\"");
+          open_case = 0;
+        }
+      } else if (directive == "value") {
+        if (open_case != 0 || !open_value.empty()) line.fail("a value inside a case list or a value");
+        open_value = defined_name(line, definitions);
+        value_lines.clear();
+        value_line = number;
       } else {
         line.fail(fmt::format("no directive \"%{}\"", directive));
       }
       if (!line.at(Token::Type::End)) line.fail("more after the directive");
+      continue;
+    }
+    if (!open_value.empty()) {
+      // "V: CONDITION", read once here so that a mistake is found at its own line.
+      const int64_t value = whole(line, line.expect(Token::Type::Number, "a value"));
+      if (value < 1) line.fail("a value is 1 or more (0 is the value of a record no line takes)");
+      line.expect_symbol(":");
+      Definitions::Named named{number, std::string(line.rest())};
+      CountingRule trial;
+      Line own(name, number, named.text);
+      RuleParser(own, trial, definitions, table.classes).parse_condition();
+      value_lines.emplace_back(value, std::move(named));
       continue;
     }
     CountingRule rule;
@@ -1234,6 +1310,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
     counted += parser.band_loop() ? 1 : table.rules.size() - before;
   }
   if (open_case != 0) throw RuleTableError(name, case_line, "the case list is not closed with \"%end\"");
+  if (!open_value.empty()) throw RuleTableError(name, value_line, "the value is not closed with \"%end\"");
   if (stated && *stated != counted)
     throw RuleTableError(name, stated_line, fmt::format("the table says {} rules and holds {}", *stated, counted));
   if (stated_targets) {

@@ -69,6 +69,10 @@
 //   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 //   capital sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
 //                          the texts (where "sheet" reads the number as stored)
+//   plaza A-B "01" ...     characters A to B of the staff code plaza, its blanks trimmed, are
+//                          one of the texts (a shorter code gives what it has of them)
+//   VALUE BAND             the record's derived value (a "%value" of the table) lies in the
+//                          band: "terapia 3", "terapia 1-5"; 0 when none of its lines holds
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
@@ -101,6 +105,10 @@
 //   n(22 + rn, 3) for rn 1-4: "DZ001  " and lab of "Z001" = 3
 // "%class NAME V: BAND[, BAND ...] V: ..." defines an age class: a record's value is the
 // first V one of whose bands holds its encoded age (bands as for "age": "1-28", "<= 53").
+// "%value NAME" ... "%end" defines a derived value by a first-match table, one line "V:
+// CONDITION" a value (V 1 or more; a value may have several lines): a record's value is that of
+// the first line whose condition holds, 0 when none does. It serves as a condition ("NAME
+// BAND") and, like a class, in "for NAME A-B" and in a cell's row or column.
 // "%case" ... "%end" holds a case list: its rules are tried in table order and only the
 // first whose condition holds acts for a record (none of them per slot).
 // Directives: "%rules N" states how many rules the table has, "%targets N" how many distinct
@@ -192,6 +200,7 @@ struct RulePredicate {
     LabIn,         // some slot's lab value is one of `codes` (blank-padded)
     CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
     AnyTyped,      // one of `codes` (texts) occurs in the ";" string
+    StaffSlice,    // characters from-to of plaza, its blanks trimmed, are one of `codes` (texts)
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

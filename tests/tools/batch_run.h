@@ -38,4 +38,23 @@ inline std::vector<std::string> first_sheet_captions(const std::filesystem::path
   return lines;
 }
 
+// Imports March 2019 from the register folder `vokdat` into the program folder of `tmp`, then
+// runs the report `module` over that month into `book`: what the run gave, or the import's
+// result when the import failed.
+inline ProcessResult import_march_and_run(const TempFolder& tmp, const std::filesystem::path& vokdat,
+                                          const std::string& module, const std::filesystem::path& book) {
+  const ProcessResult imported =
+      run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", "2019", "03"});
+  if (imported.status != 0) return imported;
+  return run_talvero_batch(
+      tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", module, "--out", book.string()});
+}
+
+// What `script` (Python, given the workbook's path as its argument) prints of `book`.
+inline ProcessResult read_with_openpyxl(const std::string& script, const std::filesystem::path& book) {
+  return run_program({"/usr/bin/python3", "-c", "import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n" + script,
+                      book.string()},
+                     {});
+}
+
 }  // namespace vok::fixtures

@@ -23,24 +23,19 @@ TEST(FamilyHealthBatch, FillsTheShippedTemplate) {
       {fixtures::rec("cod_2000=000005000 dia=15 edad=5 tip_edad=A sexo=M servicio=C", {"DA09X     "}),
        fixtures::rec("cod_2000=000005000 dia=16 edad=40 tip_edad=A sexo=F servicio=N", {"DJ069     ", "DJ00      "})},
       {fixtures::page("cod_2000=000005000 num_pag=1 plaza=12345678901 cod_servsa=302101")});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", "2019", "03"}).status,
-            0);
   const fs::path book = tmp / "familiar.xlsx";
-  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
-      tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_familiar_fto", "--out", book.string()});
+  const fixtures::ProcessResult run = fixtures::import_march_and_run(tmp, vokdat, "r_familiar_fto", book);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("Listo...."), std::string::npos) << run.out;
 
   const std::string script =
-      "import sys, openpyxl\n"
-      "wb = openpyxl.load_workbook(sys.argv[1])\n"
       "print('|'.join(wb.sheetnames))\n"
       "a, p, m = wb['ACTIVIDADES'], wb['PROFESIONAL'], wb['MORBILIDAD']\n"
       "print(a['A1'].value, '|', a['F5'].value, '|', a['H18'].value, a['I16'].value)\n"
       "print(p['A14'].value, p['I14'].value, p['J14'].value, p['J13'].value, '|', p['C17'].value)\n"
       "print(m['E16'].value, '|', m['E17'].value, '|', m['E622'].value)\n"
       "print(m['F17'].value, m['I276'].value)\n";
-  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+  const fixtures::ProcessResult read = fixtures::read_with_openpyxl(script, book);
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out,
             "ACTIVIDADES|PROFESIONAL|MORBILIDAD\n"

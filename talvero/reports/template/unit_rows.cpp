@@ -234,6 +234,19 @@ LevelCatalog level_catalog(int level) {
   }
 }
 
+// The same with one caption behind its level's indent.
+LevelCatalog indented_catalog(int level) {
+  switch (level) {
+    case 2: return {"disa", {"", "", ""}, {"desc_disa", "", ""}};
+    case 3: return {"red", {"_RED ", "", ""}, {"desc_red", "", ""}};
+    case 4: return {"microred", {"___MICRORED ", "", ""}, {"desc_mic", "", ""}};
+    case 5: return {"", {"_____", "", ""}, {"desc_estab", "", ""}};
+    case 6: return {"dpto", {"", "", ""}, {"desc_dpto", "", ""}};
+    case 7: return {"prov", {"_PROVINCIA ", "", ""}, {"desc_prov", "", ""}};
+    default: return {"dist", {"___", "", ""}, {"desc_dist", "", ""}};
+  }
+}
+
 // A new row: "_" + key, the descriptions of `source` (the catalog's row, or none: blank).
 UnitRow new_row(std::string_view key, const LevelCatalog& cat, const dbf::Table* table, const dbf::Row* source,
                 uint32_t columns, int pass) {
@@ -262,7 +275,7 @@ class RowBuilder {
       : session_(session), run_(run), selection_(selection), est_(est), gathered_(gathered) {}
 
   void pass(const UnitPass& pass, int number, std::vector<UnitRow>& out) {
-    const LevelCatalog cat = level_catalog(pass.level);
+    const LevelCatalog cat = run_.indented_captions ? indented_catalog(pass.level) : level_catalog(pass.level);
     // The listed keys in ascending order, with where their names come from.
     std::map<std::string, uint64_t> keys;
     if (residence_level(pass.level)) {

@@ -86,6 +86,10 @@ struct UnitRun {
   // Called on the scanning threads.
   std::function<std::optional<uint32_t>(const dbf::Row& record, const dbf::Row& establishment, uint32_t target)>
       column_of_hit;
+  // One caption a row in the first description: the level's name behind its indent ("_RED ",
+  // "___MICRORED ", "_____" an establishment, "_PROVINCIA ", "___" a district; none for a
+  // DISA or a department), the indent alone for a unit missing from its catalog.
+  bool indented_captions = false;
 };
 
 // One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`

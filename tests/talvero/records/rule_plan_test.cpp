@@ -339,6 +339,54 @@ TEST(RulePlan, OnlyTheFirstRuleOfACaseListThatHoldsActs) {
     EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
 }
 
+TEST(RulePlan, ADerivedValueIsThatOfTheFirstLineThatHolds) {
+  // Two values by first match, one of them on two lines; the value as a condition, in a
+  // cell's row and in a "for" loop.
+  const std::string table =
+      "%value ter\n"
+      "1: \"D97810 \" and not labs \"AUR\"\n"
+      "2: \"D97810 \" and labs \"AUR\"\n"
+      "1: \"DU900  \"\n"
+      "%end\n"
+      "one: ter 1\n"
+      "none: ter 0\n"
+      "any: ter 1-2\n"
+      "t(ter, 1) for ter 1-2: \"DM54\"\n"
+      "t(ter, 2) for ter 0-2: true\n";
+  const struct {
+    std::vector<std::string> slots;
+    fixtures::RuleTotals counts;
+  } cases[] = {
+      {{"D97810    "}, {{"one", 1}, {"any", 1}, {"t(1,2)", 1}}},
+      {{"D97810    ", "DM545  AUR"}, {{"any", 1}, {"t(2,1)", 1}, {"t(2,2)", 1}}},
+      {{"DU900  AUR"}, {{"one", 1}, {"any", 1}, {"t(1,2)", 1}}},
+      {{"DU902     ", "DM545     "}, {{"none", 1}, {"t(0,2)", 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nonzero(run_rules(table, {rec("", c.slots)})), c.counts) << c.slots[0];
+  for (const char* bad : {"%value v\n1: true\n", "%value v\n%end\n", "%value v\n0: true\n%end\n",
+                          "%value v\n1 true\n%end\n", "%case\n%value v\n1: true\n%end\n%end\n",
+                          "%value true\n1: true\n%end\n", "%value v\n1: v 1\n%end\n"})
+    EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
+}
+
+TEST(RulePlan, AStaffCodeSliceReadsTheTrimmedCode) {
+  const std::string table = "a: plaza 10-11 \"01\" \"00\"\nb: plaza 10-11 \"\"\nc: plaza 10-11 \"5\"\n";
+  const struct {
+    const char* plaza;
+    fixtures::RuleTotals counts;
+  } cases[] = {
+      {"00000000000", {{"a", 1}}},
+      {"12345678901", {{"a", 1}}},
+      {"12345678902", {}},
+      {"123456789", {{"b", 1}}},
+      {"1234567895", {{"c", 1}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(nonzero(run_rules(table, {rec(std::string("plaza=") + c.plaza)})), c.counts) << c.plaza;
+  for (const char* bad : {"a: plaza 0-1 \"0\"", "a: plaza 3-2 \"0\"", "a: plaza 1-2"})
+    EXPECT_THROW(RuleTable::parse("t", bad), RuleTableError) << bad;
+}
+
 TEST(RulePlan, SlotLabActionAddsThatSlotsLabNumber) {
   EXPECT_EQ(run_rules("x: slot 1 \"99460 \" => + slot 1 lab\ny: true => + slot 2 lab\n",
                       {rec("", {"D99460 25 ", "DU0040 7A "})}),

@@ -128,7 +128,7 @@ TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
   const Mistake cases[] = {
       {"%list l 3: \"A\" \\\n \"B\"", "t.rules:1: the list \"l\" says 3 texts and holds 2"},
       {"%band b 1-5\n%band b 6-7", "t.rules:2: the band table \"b\" is defined twice"},
-      {"c[i] for x: true", "t.rules:1: no band table \"x\""},
+      {"c[i] for x: true", "t.rules:1: no band table, value nor age class \"x\""},
       {"c[i]: true", "t.rules:1: \"c[...]\" names a band's cell"},
       {"%band b 1-5\nc[2j + kk] for b: true", "t.rules:2: \"kk\" is not"},
       {"%band b 1-5\nc for b 2: true", "t.rules:2: the bands are 1 to 1"},

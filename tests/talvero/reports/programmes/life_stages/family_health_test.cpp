@@ -9,6 +9,7 @@
 #include "talvero/reports/programmes/life_stages/morbidity_tally.h"
 #include "talvero/reports/template/template_frame.h"
 #include "tests/support/register_builder.h"
+#include "tests/talvero/reports/programmes/life_stages/missing_classification.h"
 #include "tests/talvero/reports/report_test.h"
 
 namespace vok::talvero::testing {
@@ -132,13 +133,7 @@ TEST_F(FamilyHealthTest, CountsActivitiesStaffAndMorbidity) {
 TEST_F(FamilyHealthTest, AMissingClassificationFailsTheRunNamingIt) {
   std::filesystem::remove(folder.datos() / "diag_clase.dbf");
   fixtures::write_year_table(folder.year_folder(2019), "vok", 2019, {rec(std::string(kAt) + "edad=120")});
-  try {
-    r_familiar_fto(folder.session);
-    ADD_FAILURE() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("diag_clase.dbf"), std::string::npos) << e.what();
-  }
-  EXPECT_FALSE(std::filesystem::exists(out()));
+  expect_fails_naming_classification([&] { r_familiar_fto(folder.session); }, out());
 }
 
 }  // namespace
