@@ -22,7 +22,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
-                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
+                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_a1_a2",
                              "r_tbc_fto", "r_zoonosis_rabia"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
@@ -84,6 +84,11 @@ TEST(ReportCommands, TheStaffProductivityEntryIsEnabled) {
 TEST(ReportCommands, TheTuberculosisAndZoonosisEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_tbc_fto"), std::vector<std::string>{"estrategia "});
   EXPECT_EQ(choosable_entries("r_zoonosis_rabia"), std::vector<std::string>{"estrategia "});
+}
+
+// The register's entry under the immunization popup can be chosen.
+TEST(ReportCommands, TheNominalRegisterEntryIsEnabled) {
+  EXPECT_EQ(choosable_entries("r_inmun_fto_a1_a2"), (std::vector<std::string>{"inmunizaci "}));
 }
 
 }  // namespace
