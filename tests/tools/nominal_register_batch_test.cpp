@@ -16,13 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A synthetic register month imported into tmp's program folder; the code of the
+// establishment of its first record, which the catalogs know.
+std::string imported_establishment(const fixtures::TempFolder& tmp, const std::string& vokdat) {
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 100});
+  EXPECT_EQ(fixtures::run_talvero_batch(tmp, {vokdat, "import", "2019", "03"}).status, 0);
+  const dbf::Table imported = dbf::Table::open(tmp / "talvero" / "2019" / "vok_2019.dbf", dbf::Access::ReadOnly);
+  return std::string(imported.row(0).text(imported.field("cod_estab")));
+}
+
 TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
   fixtures::TempFolder tmp;
-  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 100});
-  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
+  const std::string estab = imported_establishment(tmp, "_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/");
   const fs::path program = tmp / "talvero";
-  const dbf::Table imported = dbf::Table::open(program / "2019" / "vok_2019.dbf", dbf::Access::ReadOnly);
-  const std::string estab(imported.row(0).text(imported.field("cod_estab")));
   fs::create_directories(program / "2018");
   fixtures::write_year_table(
       program / "2018", "vok", 2018,
@@ -45,6 +51,34 @@ TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
             "Registro A1-A2|Fuera de Esquema\n"
             "Ubigeo / Establecimiento | BCG - Dosis 1/DU - 1 d | 01-31 MAYO 2018\n"
             "12345678 10-05-2018 87654321 11-05-2018 None\n");
+}
+
+TEST(NominalRegisterBatch, WritesTheVerificationListing) {
+  fixtures::TempFolder tmp;
+  const std::string vokdat = "_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/";
+  const std::string estab = imported_establishment(tmp, vokdat);
+  const fs::path program = tmp / "talvero";
+  fs::create_directories(program / "2018");
+  fixtures::write_year_table(
+      program / "2018", "vok", 2018,
+      {fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-10 edad=55 nom_lote=007", estab), {"DZ232  1  ", "D90723 2  "})});
+  const fs::path book = tmp / "seguimiento.xlsx";
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {vokdat, "_vmfechaini=01-05-2018", "_vmfechafin=31-05-2018", "run", "r_inmun_seguimiento_fto", "--out", book.string()});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb['Seguimiento']\n"
+      "print('|'.join(wb.sheetnames), '|', ws['K12'].value, '|', ws['R5'].value)\n"
+      "print(ws['A13'].value.startswith(sys.argv[2] + ' / '), ws['B13'].value, ws['D13'].value, ws['E13'].value,\n"
+      "      ws['G13'].value, ws['J13'].value, ws['M13'].value, ws['N13'].value, ws['O13'].value, ws['A14'].value)\n";
+  const fixtures::ProcessResult read =
+      fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), estab}, {});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out,
+            "Seguimiento | Vacuna | 01-31 MAYO 2018\n"
+            "True 10-05-2018 5 M 007 None D PENTAVALEN 2 None\n");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ void run_template_report(Session& session, TemplateReport& report) {
   ui::UserInterface& ui = session.ui;
   state.arch_xls.clear();
   const Settings& s = state.settings;
-  if (s._vmfechaini.year() != s._vmfechafin.year()) {
+  if (report.one_year() && s._vmfechaini.year() != s._vmfechafin.year()) {
     ui.status_wait("El periodo de fechas debe corresponder al mismo Año", kRefusalSeconds);
     session.ended_early = true;
     return;

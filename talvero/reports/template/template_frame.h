@@ -34,6 +34,8 @@ class TemplateReport {
   virtual std::optional<std::string> template_name(int year) const = 0;
   // The extensions tried, in order (most reports ".XLT" then ".XLTX").
   virtual std::array<std::string_view, 2> extensions() const { return {".XLT", ".XLTX"}; }
+  // False for a report whose period may span two years (the year table of its start is read).
+  virtual bool one_year() const { return true; }
   // The year table the pass reads ("vok" for most).
   virtual std::string_view year_table() const { return "vok"; }
 

@@ -23,6 +23,7 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
                              "r_prof", "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_a1_a2",
+                             "r_inmun_seguimiento_fto",
                              "r_tbc_fto", "r_zoonosis_rabia"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
@@ -86,9 +87,10 @@ TEST(ReportCommands, TheTuberculosisAndZoonosisEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_zoonosis_rabia"), std::vector<std::string>{"estrategia "});
 }
 
-// The register's entry under the immunization popup can be chosen.
-TEST(ReportCommands, TheNominalRegisterEntryIsEnabled) {
+// The register's and the verification listing's entries under the immunization popup can be chosen.
+TEST(ReportCommands, TheNominalRegisterEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_inmun_fto_a1_a2"), (std::vector<std::string>{"inmunizaci "}));
+  EXPECT_EQ(choosable_entries("r_inmun_seguimiento_fto"), (std::vector<std::string>{"inmunizaci "}));
 }
 
 }  // namespace
