@@ -33,7 +33,9 @@ TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
   fixtures::write_year_table(
       program / "2018", "vok", 2018,
       {fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-10 dni=12345678 edad=104", estab), {"D90712 DA "}),
-       fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-11 dni=87654321 edad=1", estab), {"D90585 DU "})});
+       fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-11 dni=87654321 edad=1", estab), {"D90585 DU "}),
+       // a late first BCG dose: the out-of-schedule sheet only
+       fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-12 dni=55555555 edad=110", estab), {"D90585 1  "})});
   const fs::path book = tmp / "a1a2.xlsx";
   const fixtures::ProcessResult run = fixtures::run_talvero_batch(
       tmp, {"_vmfechaini=01-05-2018", "_vmfechafin=31-05-2018", "run", "r_inmun_fto_a1_a2", "--out", book.string()});
@@ -44,13 +46,16 @@ TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
       "ws = wb.worksheets[0]\n"
       "print('|'.join(wb.sheetnames))\n"
       "print(ws['A12'].value, '|', ws['F12'].value, '|', ws['B5'].value)\n"
-      "print(ws['B13'].value, ws['DN13'].value, ws['B14'].value, ws['F14'].value, ws['B15'].value)\n";
-  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+      "print(ws['B13'].value, ws['DN13'].value, ws['B14'].value, ws['F14'].value, ws['B15'].value)\n"
+      "fe = wb.worksheets[1]\n"
+      "print(fe['E19'].value, '|', fe['A20'].value.endswith(' / ' + str(int(sys.argv[2]))), fe['E20'].value, fe['F20'].value)\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), estab}, {});
   ASSERT_EQ(read.status, 0) << read.out;
   EXPECT_EQ(read.out,
             "Registro A1-A2|Fuera de Esquema\n"
             "Ubigeo / Establecimiento | BCG - Dosis 1/DU - 1 d | 01-31 MAYO 2018\n"
-            "12345678 10-05-2018 87654321 11-05-2018 None\n");
+            "12345678 10-05-2018 87654321 11-05-2018 None\n"
+            "BCG - Dosis 1 - > 1 a (sin CE) | True 1 1\n");
 }
 
 TEST(NominalRegisterBatch, WritesTheVerificationListing) {

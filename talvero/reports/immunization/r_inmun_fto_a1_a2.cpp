@@ -18,6 +18,8 @@
 #include "talvero/framework/record_selection.h"
 #include "talvero/reports/immunization/formb/formb_report.h"
 #include "talvero/reports/immunization/formb/formb_rules.h"
+#include "talvero/reports/immunization/nominal_rows.h"
+#include "talvero/reports/immunization/r_inmun_fto_fe.h"
 #include "talvero/reports/template/template_frame.h"
 
 namespace vok::talvero {
@@ -25,7 +27,6 @@ namespace {
 
 constexpr uint32_t kFirstRow = 13;
 constexpr size_t kIdentityFields = 5;  // descrip, codigo, dpto, prov, distr
-constexpr size_t kNameWidth = 30;      // dpto, prov, distr
 constexpr std::string_view kDashes = "---";
 
 // A person's row: the record that made it gives its labels; each dated column holds a
@@ -59,44 +60,10 @@ struct Worker {
   std::vector<RuleHit> hits;
 };
 
-// A cod_estab as the number it reads as, without leading zeros ("000006208" is "6208").
-std::string estab_number(std::string_view code) {
-  code = dbf::trim(code);
-  size_t digits = 0;
-  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
-  code = code.substr(0, digits);
-  while (code.size() > 1 && code.front() == '0') code.remove_prefix(1);
-  return code.empty() ? "0" : std::string(code);
-}
-
 std::string date_text(int32_t serial) {
   if (serial == kDashesMark) return std::string(kDashes);
   const dbf::Date d = dbf::Date::from_serial(serial);
   return fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
-}
-
-// The names of a residence catalog by its key (the codes of the key's fields end to end),
-// cut to the work table's 30 characters; read once per run.
-std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
-                                                           std::initializer_list<std::string_view> key,
-                                                           std::string_view desc) {
-  std::unordered_map<std::string, std::string> names;
-  opendbf(session, name);
-  xbase::WorkArea& area = session.areas.area(name);
-  const dbf::Table& t = area.table();
-  std::vector<dbf::Field> key_fields;
-  for (const std::string_view k : key) key_fields.push_back(t.field(k));
-  const dbf::Field d = t.field(desc);
-  for (uint32_t r = 0; r < t.record_count(); ++r) {
-    const dbf::Row row = t.row(r);
-    if (row.deleted()) continue;
-    std::string k;
-    for (const dbf::Field& f : key_fields) k += row.raw(f);
-    names.try_emplace(k, dbf::to_utf8(dbf::trim(row.raw(d).substr(0, std::min<size_t>(kNameWidth, d.length))),
-                                      t.codepage()));
-  }
-  session.areas.close(area.number());
-  return names;
 }
 
 class NominalRegister final : public TemplateReport {
@@ -126,7 +93,7 @@ class NominalRegister final : public TemplateReport {
   std::unordered_map<std::string, uint32_t> row_of_;
   uint32_t columns_ = 0;
   dbf::Codepage codepage_{};
-  std::unordered_map<std::string, std::string> dpto_, prov_, dist_;
+  ResidenceNames names_;
 };
 
 void NominalRegister::p_ReportesX() {
@@ -165,8 +132,8 @@ void NominalRegister::p_ReportesX() {
           for (size_t k = 0; k < reg::kSlots && !listed; ++k)
             listed = std::find(codes.begin(), codes.end(), row.raw(code_fields[k])) != codes.end();
           if (!listed) continue;
+          if (passed_over_identity(row.raw(dni))) continue;
           const std::string_view id = dbf::trim_right(row.raw(dni));
-          if (id.empty() || id == "00000000") continue;
           w.items.load(row);
           w.hits.clear();
           w.evaluator.evaluate(w.items, w.hits);
@@ -187,9 +154,7 @@ void NominalRegister::p_ReportesX() {
       [&](const DatedRecords& block) { deliver(block, estab.length); });
   session_.areas.area(kLadataArea).clear_filter();
 
-  dpto_ = catalog_names(session_, "dpto", {"cod_dpto"}, "desc_dpto");
-  prov_ = catalog_names(session_, "prov", {"cod_dpto", "cod_prov"}, "desc_prov");
-  dist_ = catalog_names(session_, "dist", {"cod_dpto", "cod_prov", "cod_dist"}, "desc_dist");
+  names_ = ResidenceNames::read(session_);
 }
 
 // AgregarX for each record in turn, then its columns: the record stored later overwrites.
@@ -214,13 +179,9 @@ void NominalRegister::deliver(const DatedRecords& block, size_t estab_length) {
 }
 
 void NominalRegister::write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p) {
-  const auto name = [](const std::unordered_map<std::string, std::string>& names, const std::string& key) {
-    const auto it = names.find(key);
-    return it == names.end() ? std::string() : it->second;
-  };
   const std::array<std::string, kIdentityFields> identity = {
       dbf::to_utf8(p.residence, codepage_) + " / " + p.estab, dbf::to_utf8(dbf::trim(p.dni), codepage_),
-      name(dpto_, p.residence.substr(0, 2)), name(prov_, p.residence.substr(0, 4)), name(dist_, p.residence)};
+      names_.department(p.residence), names_.province(p.residence), names_.district(p.residence)};
   for (uint32_t i = 0; i < kIdentityFields; ++i)
     if (!identity[i].empty()) sheet.set_text(r, i + 1, identity[i]);
   for (uint32_t c = 0; c < p.columns.size(); ++c)
@@ -238,6 +199,7 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   if (level >= 6 && level <= 8) sheet.set_text(5, 10, state.nom_dpto);
   if (level >= 7 && level <= 8) sheet.set_text(6, 10, state.nom_prov);
   if (level == 8) sheet.set_text(6, 16, state.nom_dist);
+  r_inmun_fto_fe(session_, book);
 }
 
 }  // namespace

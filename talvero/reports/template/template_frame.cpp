@@ -18,8 +18,8 @@ namespace {
 // How long the frame's refusals stay up; a key or a click ends the wait sooner.
 constexpr int kRefusalSeconds = 10;
 
-// The template file found in Plantillas\ (name and extension); nullopt when neither
-// candidate is there, each missing one said.
+}  // namespace
+
 std::optional<std::string> find_template(Session& session, const std::string& base,
                                          const std::array<std::string_view, 2>& extensions) {
   for (const std::string_view ext : extensions) {
@@ -29,8 +29,6 @@ std::optional<std::string> find_template(Session& session, const std::string& ba
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string run_date_text(dbf::Date d) { return fmt::format("{:02}/{:02}/{:04}", d.month(), d.day(), d.year()); }
 

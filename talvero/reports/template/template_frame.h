@@ -54,6 +54,11 @@ class TemplateReport {
 // Runs the frame for `report`.
 void run_template_report(Session& session, TemplateReport& report);
 
+// The template file found in Plantillas\ (name and extension); nullopt when neither
+// candidate is there, each missing one said ("No existe el archivo <name><ext>", 10 seconds).
+std::optional<std::string> find_template(Session& session, const std::string& base,
+                                         const std::array<std::string_view, 2>& extensions);
+
 // The day of the run as reports write it, month first: 5 March 2019 is "03/05/2019".
 std::string run_date_text(dbf::Date today);
 // Today's local date.

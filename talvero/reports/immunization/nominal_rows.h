@@ -1,0 +1,37 @@
+#pragma once
+// What the nominal register's two sheets label their rows with: the residence names of the
+// local catalogs, read once per run, and the establishment number.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// A cod_estab as the number it reads as, without leading zeros ("000006208" is "6208").
+std::string estab_number(std::string_view code);
+
+// True for an identity number the register passes over: empty, or "00000000" (the whole
+// field, trailing blanks aside).
+bool passed_over_identity(std::string_view dni);
+
+// The residence names of the local catalogs dpto, prov and dist, each cut to 30 characters,
+// by their keys (the codes of the key's fields as stored, end to end).
+struct ResidenceNames {
+  std::unordered_map<std::string, std::string> dpto, prov, dist;
+
+  static ResidenceNames read(Session& session);
+  // `residence` is cod_dpto + cod_prov + cod_dist (6 bytes); a code without a catalog row
+  // has no name.
+  std::string department(const std::string& residence) const { return find(dpto, residence.substr(0, 2)); }
+  std::string province(const std::string& residence) const { return find(prov, residence.substr(0, 4)); }
+  std::string district(const std::string& residence) const { return find(dist, residence); }
+
+ private:
+  static std::string find(const std::unordered_map<std::string, std::string>& names, const std::string& key);
+};
+
+}  // namespace vok::talvero
