@@ -8,7 +8,8 @@
 // between runs, and only when a chosen report reads it), and a second year of RECORDS / 10
 // records. Times a warm plain read() of each large table, then each report (r_gene11 A,
 // r_gene13 A, r_gene16 B, r_gene15 A, r_prof 10901, r_inmun_fto, r_inmun_ve_fto and
-// r_ocular_fto over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
+// r_ocular_fto over the care table, the nominal vaccination register r_inmun_fto_a1_a2 with its
+// out-of-schedule sheet and the verification listing r_inmun_seguimiento_fto; r_morb 10301 and 10304, r_clas 4 and r_tran over the
 // diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
 // the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
 // once; and prints each as a ratio to its table's read (target: at most 3) with the report's peak
@@ -96,6 +97,7 @@ constexpr Report kReports[] = {
     {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
     {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
     {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
+    {"r_inmun_fto_a1_a2", "", false}, {"r_inmun_seguimiento_fto", "", false},
 };
 
 double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }
@@ -139,8 +141,9 @@ int main(int argc, char** argv) {
       // Each run starts from a fresh installation's settings: talvero-batch saves the scope
       // and filters of a run, which would otherwise carry over to the next.
       const auto fresh_settings = [&] { fs::remove(program / "talvero.mem"); };
-      std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
-                                       fmt::format("_vmfechafin=31-12-{}", year)};
+      // The register's folder too: the verification listing reads its establishment catalog.
+      std::vector<std::string> args = {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/",
+                                       fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year)};
       args.insert(args.end(), scope.begin(), scope.end());
       args.insert(args.end(), {"--out", (base / "report.xlsx").string(), "run", r.module});
       if (*r.argument != '\0') args.emplace_back(r.argument);

@@ -1,6 +1,7 @@
 #include "talvero/reports/immunization/nominal_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/dbf/codepage.h"
@@ -11,6 +12,15 @@ namespace vok::talvero {
 namespace {
 
 constexpr size_t kNameWidth = 30;
+constexpr size_t kCodeWidth = 6;
+
+uint64_t packed(std::string_view bytes) {
+  char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
+  std::memcpy(b, bytes.data(), std::min(bytes.size(), kCodeWidth));
+  uint64_t n = 0;
+  std::memcpy(&n, b, 8);
+  return n;
+}
 
 std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
                                                            std::initializer_list<std::string_view> key,
@@ -43,6 +53,18 @@ std::string estab_number(std::string_view code) {
   code = code.substr(0, digits);
   while (code.size() > 1 && code.front() == '0') code.remove_prefix(1);
   return code.empty() ? "0" : std::string(code);
+}
+
+SlotCodes::SlotCodes(std::span<const std::string_view> codes) {
+  for (size_t i = 0; i < codes.size(); ++i) sorted_.emplace_back(packed(codes[i]), i);
+  std::sort(sorted_.begin(), sorted_.end());
+}
+
+std::optional<size_t> SlotCodes::find(std::string_view slot) const {
+  const uint64_t key = packed(slot);
+  const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, size_t>{key, 0});
+  if (it == sorted_.end() || it->first != key) return std::nullopt;
+  return it->second;
 }
 
 bool passed_over_identity(std::string_view dni) {

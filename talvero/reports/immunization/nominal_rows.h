@@ -2,10 +2,14 @@
 // What the nominal register's two sheets label their rows with: the residence names of the
 // local catalogs, read once per run, and the establishment number.
 
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "talvero/state/session.h"
 
@@ -13,6 +17,18 @@ namespace vok::talvero {
 
 // A cod_estab as the number it reads as, without leading zeros ("000006208" is "6208").
 std::string estab_number(std::string_view code);
+
+// Whole codes sought in the slots of every record a pass reads: each code, blank-padded to
+// the slot's 6 bytes, compared as one number.
+class SlotCodes {
+ public:
+  explicit SlotCodes(std::span<const std::string_view> codes);
+  // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
+  std::optional<size_t> find(std::string_view slot) const;
+
+ private:
+  std::vector<std::pair<uint64_t, size_t>> sorted_;
+};
 
 // True for an identity number the register passes over: empty, or "00000000" (the whole
 // field, trailing blanks aside).

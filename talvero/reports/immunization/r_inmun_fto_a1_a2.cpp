@@ -108,8 +108,7 @@ void NominalRegister::p_ReportesX() {
   const Settings& s = session_.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
-  std::vector<std::string> codes;
-  for (const std::string_view c : kFormBVaccineCodes) codes.push_back(fmt::format("{:<6}", c));
+  const SlotCodes codes(kFormBVaccineCodes);
   std::array<dbf::Field, reg::kSlots> code_fields;
   for (size_t k = 0; k < reg::kSlots; ++k) code_fields[k] = table.field(fmt::format("codigo{}", k + 1));
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");
@@ -130,7 +129,7 @@ void NominalRegister::p_ReportesX() {
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           bool listed = false;
           for (size_t k = 0; k < reg::kSlots && !listed; ++k)
-            listed = std::find(codes.begin(), codes.end(), row.raw(code_fields[k])) != codes.end();
+            listed = codes.find(row.raw(code_fields[k])).has_value();
           if (!listed) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           const std::string_view id = dbf::trim_right(row.raw(dni));

@@ -18,6 +18,7 @@
 #include "register/care_record.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
+#include "talvero/reports/immunization/nominal_rows.h"
 #include "talvero/reports/template/template_frame.h"
 
 namespace vok::talvero {
@@ -106,11 +107,12 @@ void VerificationListing::p_ReportesX() {
   const dbf::Field estab = table.field("cod_estab"), fecha = table.field("fecha"), hc = table.field("fichafam"),
                    edad = table.field("edad"), sexo = table.field("sexo"), lote = table.field("nom_lote"),
                    pag = table.field("num_pag"), reg_field = table.field("num_reg");
-  // The vaccine name of each listed code (padded to the slot's 6), empty when tabvac has none.
-  std::unordered_map<std::string, std::string> listed;
+  // The vaccine name of each listed code, empty when tabvac has none.
+  const SlotCodes listed(kListedCodes);
+  std::vector<std::string> vaccine_names;
   for (const std::string_view c : kListedCodes) {
     const auto it = vaccines_.find(std::string(c));
-    listed.emplace(fmt::format("{:<6}", c), it == vaccines_.end() ? std::string() : it->second);
+    vaccine_names.push_back(it == vaccines_.end() ? std::string() : it->second);
   }
   xbase::scan_blocks<std::vector<ListedRow>>(
       table, {.threads = xbase::worker_count()},
@@ -124,11 +126,11 @@ void VerificationListing::p_ReportesX() {
           ListedRow r;
           bool any = false;
           for (size_t k = 0; k < reg::kSlots; ++k) {
-            const auto it = listed.find(std::string(row.raw(code[k])));
-            if (it == listed.end()) continue;
+            const std::optional<size_t> at = listed.find(row.raw(code[k]));
+            if (!at) continue;
             any = true;
             r[9 + 3 * k] = row.raw(type[k]);
-            r[10 + 3 * k] = it->second;
+            r[10 + 3 * k] = vaccine_names[*at];
             r[11 + 3 * k] = row.raw(lab[k]);
           }
           if (!any) continue;
