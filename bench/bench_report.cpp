@@ -8,12 +8,13 @@
 // between runs, and only when a chosen report reads it), and a second year of RECORDS / 10
 // records. Times a warm plain read() of each large table, then each report (r_gene11 A,
 // r_gene13 A, r_gene16 B, r_gene15 A, r_prof 10901, r_inmun_fto, r_inmun_ve_fto and
-// r_ocular_fto over the care table, the nominal vaccination register r_inmun_fto_a1_a2 with its
-// out-of-schedule sheet and the verification listing r_inmun_seguimiento_fto; r_morb 10301 and 10304, r_clas 4 and r_tran over the
+// r_ocular_fto over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
 // diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
 // the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
 // once; and prints each as a ratio to its table's read (target: at most 3) with the report's peak
 // memory, next to its peak over the small year (the peak must not grow with the records).
+// The nominal vaccination register r_inmun_fto_a1_a2 (with its out-of-schedule sheet) and
+// the verification listing r_inmun_seguimiento_fto run over the care table at both scopes.
 
 #include <fmt/format.h>
 
@@ -92,12 +93,12 @@ struct Report {
 };
 
 constexpr Report kReports[] = {
+    {"r_inmun_fto_a1_a2", "", false}, {"r_inmun_seguimiento_fto", "", false},
     {"r_gene11", "A", false}, {"r_gene13", "A", false},    {"r_gene16", "B", false},
     {"r_gene15", "A", false}, {"r_prof", "10901", false},  {"r_morb", "10301", true},
     {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
     {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
     {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
-    {"r_inmun_fto_a1_a2", "", false}, {"r_inmun_seguimiento_fto", "", false},
 };
 
 double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }

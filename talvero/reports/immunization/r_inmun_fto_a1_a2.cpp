@@ -26,6 +26,7 @@ namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kFirstRow = 13;
+constexpr int kFirstYear = 2017;
 constexpr size_t kIdentityFields = 5;  // descrip, codigo, dpto, prov, distr
 constexpr std::string_view kDashes = "---";
 
@@ -72,7 +73,7 @@ class NominalRegister final : public TemplateReport {
 
   std::optional<std::string> template_name(int year) const override {
     // The register's dated rules start with the 2017 form.
-    if (!formb_era(year)) return std::nullopt;
+    if (year < kFirstYear) return std::nullopt;
     return fmt::format("201_Reporte_Inmunizaciones_FtoA1A2_{}", year == 2017 ? 2017 : 2018);
   }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
@@ -84,7 +85,7 @@ class NominalRegister final : public TemplateReport {
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) override;
 
  private:
-  FormBEra era() const { return *formb_era(session_.state.settings._vmfechafin.year()); }
+  FormBEra era() const { return session_.state.settings._vmfechafin.year() == kFirstYear ? FormBEra::Y2017 : FormBEra::From2018; }
   void deliver(const DatedRecords& block, size_t estab_length);
   void write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p);
 
