@@ -15,6 +15,8 @@
 // and the capita report at both scopes, over a year with the programme share of records
 // (written so only when one of them is chosen); and prints each as a ratio to its table's read (target: at most 3) with the report's peak
 // memory, next to its peak over the small year (the peak must not grow with the records).
+// The nominal vaccination register r_inmun_fto_a1_a2 (with its out-of-schedule sheet) and
+// the verification listing r_inmun_seguimiento_fto run over the care table at both scopes.
 
 #include <fmt/format.h>
 
@@ -94,6 +96,7 @@ struct Report {
 };
 
 constexpr Report kReports[] = {
+    {"r_inmun_fto_a1_a2", "", false}, {"r_inmun_seguimiento_fto", "", false},
     {"r_gene11", "A", false}, {"r_gene13", "A", false},    {"r_gene16", "B", false},
     {"r_gene15", "A", false}, {"r_prof", "10901", false},  {"r_morb", "10301", true},
     {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
@@ -148,8 +151,9 @@ int main(int argc, char** argv) {
       // Each run starts from a fresh installation's settings: talvero-batch saves the scope
       // and filters of a run, which would otherwise carry over to the next.
       const auto fresh_settings = [&] { fs::remove(program / "talvero.mem"); };
-      std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
-                                       fmt::format("_vmfechafin=31-12-{}", year)};
+      // The register's folder too: the verification listing reads its establishment catalog.
+      std::vector<std::string> args = {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/",
+                                       fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year)};
       args.insert(args.end(), scope.begin(), scope.end());
       args.insert(args.end(), {"--out", (base / "report.xlsx").string(), "run", r.module});
       if (*r.argument != '\0') args.emplace_back(r.argument);

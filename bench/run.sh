@@ -2,7 +2,7 @@
 # Builds the benchmarks in Release and runs one:
 #   bench/run.sh [scan] [TABLE] [RECORDS]     the year-table scan against a plain read
 #   bench/run.sh import [FOLDER] [RECORDS]    the monthly import against copying the month
-#   bench/run.sh report [FOLDER] [RECORDS] [MODULE ...]  the general, follow-up and programme reports through talvero-batch against a plain read
+#   bench/run.sh report [FOLDER] [RECORDS] [MODULE ...]  the general, follow-up and programme reports and the nominal vaccination registers through talvero-batch against a plain read
 #   bench/run.sh rules [FOLDER] [RECORDS]     a counting pass of 2,000 rules against a plain read
 #   bench/run.sh quilmaro [FOLDER] [RECORDS]  quilmaro's evaluation of a month through quilmaro-batch against copying the month
 #   bench/run.sh bucal [FOLDER] [RECORDS]     the oral-health results report of each era through talvero-batch against a plain read

@@ -30,6 +30,8 @@ std::vector<ShippedTable> make_tables() {
       {"reglas.txt", "reglas.dbf", {C("tipo", 1), C("regla", 254), C("error", 90)}, "", ""},
       // The diagnosis classes of the morbidity tally, read whole into memory: no index file.
       {"diag_clase.txt", "diag_clase.dbf", {C("diag", 6), N("tipo", 1)}, "", ""},
+      // The vaccine names of the verification listing, read whole in stored order: no index file.
+      {"tabvac.txt", "tabvac.dbf", {C("codigo", 6), C("vacuna", 30)}, "", ""},
   };
 }
 

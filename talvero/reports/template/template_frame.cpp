@@ -18,8 +18,8 @@ namespace {
 // How long the frame's refusals stay up; a key or a click ends the wait sooner.
 constexpr int kRefusalSeconds = 10;
 
-// The template file found in Plantillas\ (name and extension); nullopt when neither
-// candidate is there, each missing one said.
+}  // namespace
+
 std::optional<std::string> find_template(Session& session, const std::string& base,
                                          const std::array<std::string_view, 2>& extensions) {
   for (const std::string_view ext : extensions) {
@@ -29,8 +29,6 @@ std::optional<std::string> find_template(Session& session, const std::string& ba
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string run_date_text(dbf::Date d) { return fmt::format("{:02}/{:02}/{:04}", d.month(), d.day(), d.year()); }
 
@@ -53,7 +51,7 @@ void run_template_report(Session& session, TemplateReport& report) {
   ui::UserInterface& ui = session.ui;
   state.arch_xls.clear();
   const Settings& s = state.settings;
-  if (s._vmfechaini.year() != s._vmfechafin.year()) {
+  if (report.one_year() && s._vmfechaini.year() != s._vmfechafin.year()) {
     ui.status_wait("El periodo de fechas debe corresponder al mismo Año", kRefusalSeconds);
     session.ended_early = true;
     return;

@@ -35,6 +35,8 @@ class TemplateReport {
   virtual std::optional<std::string> template_name(int year) const = 0;
   // The extensions tried, in order (most reports ".XLT" then ".XLTX").
   virtual std::array<std::string_view, 2> extensions() const { return {".XLT", ".XLTX"}; }
+  // False for a report whose period may span two years (the year table of its start is read).
+  virtual bool one_year() const { return true; }
   // The year table the pass reads ("vok" for most).
   virtual std::string_view year_table() const { return "vok"; }
   // The sheets the template of the year must hold: one that lacks one is told, naming the
@@ -55,6 +57,11 @@ class TemplateReport {
 
 // Runs the frame for `report`.
 void run_template_report(Session& session, TemplateReport& report);
+
+// The template file found in Plantillas\ (name and extension); nullopt when neither
+// candidate is there, each missing one said ("No existe el archivo <name><ext>", 10 seconds).
+std::optional<std::string> find_template(Session& session, const std::string& base,
+                                         const std::array<std::string_view, 2>& extensions);
 
 // The day of the run as reports write it, month first: 5 March 2019 is "03/05/2019".
 std::string run_date_text(dbf::Date today);

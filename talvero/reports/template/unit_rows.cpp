@@ -96,12 +96,14 @@ struct Gathered {
   std::unordered_map<uint64_t, uint32_t> group_of;  // counted records by establishment or residence
   std::vector<uint64_t> group_keys;
   std::vector<double> counts;                // group * targets
+  std::vector<uint32_t> last_counted;        // by group: recno + 1 of its last record a rule counted
 
   uint32_t group(uint64_t key, size_t targets) {
     const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(group_keys.size()));
     if (added) {
       group_keys.push_back(key);
       counts.resize(counts.size() + targets, 0);
+      last_counted.push_back(0);
     }
     return it->second;
   }
@@ -114,6 +116,7 @@ struct Gathered {
     for (size_t g = 0; g < other.group_keys.size(); ++g) {
       const uint32_t into = group(other.group_keys[g], targets);
       for (size_t t = 0; t < targets; ++t) counts[into * targets + t] += other.counts[g * targets + t];
+      last_counted[into] = std::max(last_counted[into], other.last_counted[g]);
     }
   }
 };
@@ -195,10 +198,12 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
               holds = std::binary_search(codes.begin(), codes.end(), packed(row.raw(code_fields[k])));
             if (!holds) continue;
           }
+          if (run.also && !run.also(row)) continue;
           const uint32_t group = g.group(by_residence ? residence_of(row) : e, targets);
           w.items.load(row);
           w.hits.clear();
           w.evaluator.evaluate(w.items, w.hits);
+          if (!w.hits.empty()) g.last_counted[group] = std::max(g.last_counted[group], row.recno() + 1);
           double* counts = g.counts.data() + static_cast<size_t>(group) * targets;
           for (const RuleHit& h : w.hits) {
             if (h.set_zero) throw std::logic_error("a per-unit report's rules only add to their rows");
@@ -343,6 +348,7 @@ class RowBuilder {
         row.codigo = padded(est_.recoded(*establishment), kUnitCodeWidth);
       const double* counts = gathered_.counts.data() + g * targets;
       for (size_t t = 0; t < targets; ++t) row.counters[run_.column_of_hit ? t : run_.column_of_target[t]] += counts[t];
+      row.last_counted = std::max(row.last_counted, gathered_.last_counted[g]);
     }
   }
 

@@ -78,6 +78,9 @@ struct UnitRun {
   // Whole codes a counted record holds in one of its slots (the report's extract), compared
   // with trailing blanks aside; empty: every record FilterCad takes counts.
   std::vector<std::string> codes;
+  // A term of the report's own: a record it refuses is not counted. Called on the scanning
+  // threads; none: every record of the extract counts.
+  std::function<bool(const dbf::Row& record)> also;
   // The counter column (0-based) of each target of `plan`.
   std::vector<uint32_t> column_of_target;
   uint32_t columns = 0;
@@ -99,6 +102,8 @@ struct UnitRow {
   std::array<std::string, 3> descrip;
   std::vector<double> counters;  // by counter column
   int pass = 0;                  // the pass it was added in, from 0
+  // ladata's recno + 1 of the last record (in stored order) a rule counted in the row; 0: none.
+  uint32_t last_counted = 0;
 
   double total() const;
 };

@@ -22,7 +22,8 @@ TEST(ReportCommands, EveryFamilyAddsItsModulesAndTheSingleCodeReportIsLeftToTheF
   menu::CommandRegistry commands;
   add_report_commands(commands, folder.session);
   for (const char* module : {"r_gene11", "r_gene12", "r_gene13", "r_gene16", "r_form", "r_bucal_fto", "r_prof_40b",
-                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto",
+                             "r_prof", "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_a1_a2",
+                             "r_inmun_seguimiento_fto",
                              "r_tbc_fto", "r_zoonosis_rabia", "r_bucal_ppr", "r_planif_fto", "r_matern_fto", "r_parto_fto"})
     EXPECT_TRUE(commands.contains(module)) << module;
   EXPECT_FALSE(commands.contains("especifico"));
@@ -98,6 +99,12 @@ TEST(ReportCommands, TheSexualAndReproductiveHealthEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_planif_fto"), std::vector<std::string>{"pf "});
   EXPECT_EQ(choosable_entries("r_matern_fto"), std::vector<std::string>{"matern "});
   EXPECT_EQ(choosable_entries("r_parto_fto"), std::vector<std::string>{"matern "});
+}
+
+// The register's and the verification listing's entries under the immunization popup can be chosen.
+TEST(ReportCommands, TheNominalRegisterEntriesAreEnabled) {
+  EXPECT_EQ(choosable_entries("r_inmun_fto_a1_a2"), (std::vector<std::string>{"inmunizaci "}));
+  EXPECT_EQ(choosable_entries("r_inmun_seguimiento_fto"), (std::vector<std::string>{"inmunizaci "}));
 }
 
 }  // namespace

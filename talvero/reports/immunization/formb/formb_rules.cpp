@@ -195,6 +195,8 @@ const RulePlan& formb_plan(FormBEra era, bool residence) {
   return *plans[i];
 }
 
+const RulePlan& formb_dated_plan(FormBEra era) { return formb_plan(era, era == FormBEra::From2018); }
+
 uint32_t formb_column(const RulePlan& plan, uint32_t target) { return column_number(plan.target(target)) - 1; }
 
 }  // namespace vok::talvero

@@ -51,4 +51,18 @@ uint32_t formb_column(const RulePlan& plan, uint32_t target);
 // "coNNN".
 std::string formb_counter_name(uint32_t column);
 
+// The Form B rules applied as dates in place of counts (the nominal register): the era's
+// rule set as the register takes it, without the 2018 alternative of an influenza item whose own lab is a group marker (the residence edition's
+// co168-co173 are exactly that set).
+const RulePlan& formb_dated_plan(FormBEra era);
+
+// What one rule that holds writes into its dated column: a rule that adds 1 writes the
+// record's date, the rule that sets its count to 0 writes "---", one that adds 0 writes
+// nothing (and makes no row).
+enum class DatedWrite { Nothing, Date, Dashes };
+inline DatedWrite dated_write(const RuleHit& hit) {
+  if (hit.set_zero) return DatedWrite::Dashes;
+  return hit.value != 0 ? DatedWrite::Date : DatedWrite::Nothing;
+}
+
 }  // namespace vok::talvero

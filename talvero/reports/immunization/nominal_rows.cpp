@@ -1,0 +1,88 @@
+#include "talvero/reports/immunization/nominal_rows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "talvero/framework/opener.h"
+
+namespace vok::talvero {
+namespace {
+
+constexpr size_t kNameWidth = 30;
+constexpr size_t kCodeWidth = 6;
+
+uint64_t packed(std::string_view bytes) {
+  char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
+  std::memcpy(b, bytes.data(), std::min(bytes.size(), kCodeWidth));
+  uint64_t n = 0;
+  std::memcpy(&n, b, 8);
+  return n;
+}
+
+std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
+                                                           std::initializer_list<std::string_view> key,
+                                                           std::string_view desc) {
+  std::unordered_map<std::string, std::string> names;
+  opendbf(session, name);
+  xbase::WorkArea& area = session.areas.area(name);
+  const dbf::Table& t = area.table();
+  std::vector<dbf::Field> key_fields;
+  for (const std::string_view k : key) key_fields.push_back(t.field(k));
+  const dbf::Field d = t.field(desc);
+  for (uint32_t r = 0; r < t.record_count(); ++r) {
+    const dbf::Row row = t.row(r);
+    if (row.deleted()) continue;
+    std::string k;
+    for (const dbf::Field& f : key_fields) k += row.raw(f);
+    names.try_emplace(k, dbf::to_utf8(dbf::trim(row.raw(d).substr(0, std::min<size_t>(kNameWidth, d.length))),
+                                      t.codepage()));
+  }
+  session.areas.close(area.number());
+  return names;
+}
+
+}  // namespace
+
+std::string estab_number(std::string_view code) {
+  code = dbf::trim(code);
+  size_t digits = 0;
+  while (digits < code.size() && code[digits] >= '0' && code[digits] <= '9') ++digits;
+  code = code.substr(0, digits);
+  while (code.size() > 1 && code.front() == '0') code.remove_prefix(1);
+  return code.empty() ? "0" : std::string(code);
+}
+
+SlotCodes::SlotCodes(std::span<const std::string_view> codes) {
+  for (size_t i = 0; i < codes.size(); ++i) sorted_.emplace_back(packed(codes[i]), i);
+  std::sort(sorted_.begin(), sorted_.end());
+}
+
+std::optional<size_t> SlotCodes::find(std::string_view slot) const {
+  const uint64_t key = packed(slot);
+  const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, size_t>{key, 0});
+  if (it == sorted_.end() || it->first != key) return std::nullopt;
+  return it->second;
+}
+
+bool passed_over_identity(std::string_view dni) {
+  const std::string_view id = dbf::trim_right(dni);
+  return id.empty() || id == "00000000";
+}
+
+ResidenceNames ResidenceNames::read(Session& session) {
+  ResidenceNames n;
+  n.dpto = catalog_names(session, "dpto", {"cod_dpto"}, "desc_dpto");
+  n.prov = catalog_names(session, "prov", {"cod_dpto", "cod_prov"}, "desc_prov");
+  n.dist = catalog_names(session, "dist", {"cod_dpto", "cod_prov", "cod_dist"}, "desc_dist");
+  return n;
+}
+
+std::string ResidenceNames::find(const std::unordered_map<std::string, std::string>& names, const std::string& key) {
+  const auto it = names.find(key);
+  return it == names.end() ? std::string() : it->second;
+}
+
+}  // namespace vok::talvero

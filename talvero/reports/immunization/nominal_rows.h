@@ -1,0 +1,53 @@
+#pragma once
+// What the nominal register's two sheets label their rows with: the residence names of the
+// local catalogs, read once per run, and the establishment number.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// A cod_estab as the number it reads as, without leading zeros ("000006208" is "6208").
+std::string estab_number(std::string_view code);
+
+// Whole codes sought in the slots of every record a pass reads: each code, blank-padded to
+// the slot's 6 bytes, compared as one number.
+class SlotCodes {
+ public:
+  explicit SlotCodes(std::span<const std::string_view> codes);
+  // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
+  std::optional<size_t> find(std::string_view slot) const;
+
+ private:
+  std::vector<std::pair<uint64_t, size_t>> sorted_;
+};
+
+// True for an identity number the register passes over: empty, or "00000000" (the whole
+// field, trailing blanks aside).
+bool passed_over_identity(std::string_view dni);
+
+// The residence names of the local catalogs dpto, prov and dist, each cut to 30 characters,
+// by their keys (the codes of the key's fields as stored, end to end).
+struct ResidenceNames {
+  std::unordered_map<std::string, std::string> dpto, prov, dist;
+
+  static ResidenceNames read(Session& session);
+  // `residence` is cod_dpto + cod_prov + cod_dist (6 bytes); a code without a catalog row
+  // has no name.
+  std::string department(const std::string& residence) const { return find(dpto, residence.substr(0, 2)); }
+  std::string province(const std::string& residence) const { return find(prov, residence.substr(0, 4)); }
+  std::string district(const std::string& residence) const { return find(dist, residence); }
+
+ private:
+  static std::string find(const std::unordered_map<std::string, std::string>& names, const std::string& key);
+};
+
+}  // namespace vok::talvero

@@ -1,0 +1,22 @@
+#pragma once
+// The nominal register's second sheet, the doses given out of schedule: per sub-unit row of
+// each presentation pass (as the consolidated Form B report's, without the residence levels
+// and without recoding), 69 counts of the register's own 102 rules over the period's vaccine
+// records; each row labelled by the residence and establishment of the last record counted
+// into it, the rows sorted on that label (blank labels last) from row 20.
+
+#include "platform/workbook/workbook.h"
+#include "talvero/records/rule_table.h"
+#include "talvero/state/session.h"
+
+namespace vok::talvero {
+
+// The sheet's 102 rules over col001-col069, checked when they load.
+const RuleTable& out_of_schedule_rules();
+
+// Writes sheet 2 of `book`, the register's workbook. A period ending before 2014 ("Reporte no
+// disponible para el año <yyyy>") or the 2016 template missing from Plantillas\ leaves the
+// sheet as the template has it.
+void r_inmun_fto_fe(Session& session, workbook::Workbook& book);
+
+}  // namespace vok::talvero

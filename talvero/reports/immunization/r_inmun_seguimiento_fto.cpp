@@ -1,0 +1,184 @@
+#include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "platform/files/file_ops.h"
+#include "platform/files/resolve.h"
+#include "platform/xbase/block_scan.h"
+#include "platform/xbase/parallel_parts.h"
+#include "register/care_record.h"
+#include "talvero/framework/opener.h"
+#include "talvero/framework/record_selection.h"
+#include "talvero/reports/immunization/nominal_rows.h"
+#include "talvero/reports/template/template_frame.h"
+
+namespace vok::talvero {
+namespace {
+
+constexpr uint32_t kFirstRow = 13;
+constexpr size_t kColumns = 27;  // A to AA
+constexpr size_t kDescripWidth = 50;
+constexpr size_t kNameWidth = 10;  // a vaccine name in its slot column
+constexpr int kMissingSeconds = 10;
+
+constexpr std::array<std::string_view, 16> kListedCodes = {
+    "90681", "90669", "90657", "90707", "90708", "90717", "90701", "90649",
+    "90585", "90744", "90712", "90713", "90723", "Z2781", "Z251",  "90716"};
+
+// One listed record: the 27 sheet columns as the bytes of the year table (code page).
+using ListedRow = std::array<std::string, kColumns>;
+
+// The encoded age as the listing shows it: days below 51, months from 51 to 61, years from
+// 101; an age between (kept as keyed on activity sheets) shows its number with no unit.
+std::pair<std::string, std::string> shown_age(int64_t edad) {
+  if (edad < 51) return {std::to_string(edad), "D"};
+  if (edad <= 61) return {std::to_string(edad - 50), "M"};
+  if (edad >= 101) return {std::to_string(edad - 100), "A"};
+  return {std::to_string(edad), ""};
+}
+
+// Code (trailing blanks removed) to its first name in a table read whole, in stored order.
+std::unordered_map<std::string, std::string> names_by_code(const dbf::Table& t, std::string_view code_field,
+                                                           std::string_view name_field) {
+  std::unordered_map<std::string, std::string> names;
+  const dbf::Field code = t.field(code_field), name = t.field(name_field);
+  for (uint32_t r = 0; r < t.record_count(); ++r) {
+    const dbf::Row row = t.row(r);
+    if (!row.deleted()) names.try_emplace(std::string(dbf::trim(row.raw(code))), std::string(dbf::trim(row.raw(name))));
+  }
+  return names;
+}
+
+class VerificationListing final : public TemplateReport {
+ public:
+  explicit VerificationListing(Session& session) : session_(session) {}
+
+  std::optional<std::string> template_name(int) const override { return "Reporte_QOTA_Seguimiento"; }
+  std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
+  bool one_year() const override { return false; }
+  void zero_counters() override { rows_.clear(); }
+  void p_ReportesX() override;
+  void SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) override;
+
+ private:
+  void read_names();
+
+  Session& session_;
+  std::vector<ListedRow> rows_;
+  std::unordered_map<std::string, std::string> establishments_, vaccines_;
+  dbf::Codepage codepage_{};  // of the year table; the catalogs are read in the same
+};
+
+// The register's establec, read once; when it is missing the listing runs with empty names.
+void VerificationListing::read_names() {
+  const dbf::Table tabvac = dbf::Table::open(files::resolve(session_.state._pathdatos / "tabvac.dbf"), dbf::Access::ReadOnly);
+  vaccines_ = names_by_code(tabvac, "codigo", "vacuna");
+  for (auto& [code, name] : vaccines_) name.resize(std::min(name.size(), kNameWidth));
+  const std::string& folder_text = session_.state.settings._vmpathvokdat;
+  const std::filesystem::path establec = files::resolve(session_.drives.locate(folder_text) / "establec.dbf");
+  if (!files::path_exists(establec)) {
+    session_.ui.status_wait("No existe el archivo " + folder_text + "establec.dbf", kMissingSeconds);
+    return;
+  }
+  const dbf::Table t = dbf::Table::open(establec, dbf::Access::ReadOnly);
+  establishments_ = names_by_code(t, "cod_estab", "desc_estab");
+}
+
+void VerificationListing::p_ReportesX() {
+  read_names();
+  const dbf::Table& table = session_.areas.area(kLadataArea).table();
+  codepage_ = table.codepage();
+  const RecordSelection selection(session_, SectorTerms::ChosenOrAll);
+  std::array<dbf::Field, reg::kSlots> code, type, lab;
+  for (size_t k = 0; k < reg::kSlots; ++k) {
+    code[k] = table.field(fmt::format("codigo{}", k + 1));
+    type[k] = table.field(fmt::format("diagnost{}", k + 1));
+    lab[k] = table.field(fmt::format("labconf{}", k + 1));
+  }
+  const dbf::Field estab = table.field("cod_estab"), fecha = table.field("fecha"), hc = table.field("fichafam"),
+                   edad = table.field("edad"), sexo = table.field("sexo"), lote = table.field("nom_lote"),
+                   pag = table.field("num_pag"), reg_field = table.field("num_reg");
+  // The vaccine name of each listed code, empty when tabvac has none.
+  const SlotCodes listed(kListedCodes);
+  std::vector<std::string> vaccine_names;
+  for (const std::string_view c : kListedCodes) {
+    const auto it = vaccines_.find(std::string(c));
+    vaccine_names.push_back(it == vaccines_.end() ? std::string() : it->second);
+  }
+  xbase::scan_blocks<std::vector<ListedRow>>(
+      table, {.threads = xbase::worker_count()},
+      [&](size_t, const xbase::RowBlock& block, std::vector<ListedRow>& out) {
+        out.clear();
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted() || !selection.in_period(row)) continue;
+          const uint32_t e = selection.establishment(row);
+          if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
+          ListedRow r;
+          bool any = false;
+          for (size_t k = 0; k < reg::kSlots; ++k) {
+            const std::optional<size_t> at = listed.find(row.raw(code[k]));
+            if (!at) continue;
+            any = true;
+            r[9 + 3 * k] = row.raw(type[k]);
+            r[10 + 3 * k] = vaccine_names[*at];
+            r[11 + 3 * k] = row.raw(lab[k]);
+          }
+          if (!any) continue;
+          r[0] = row.raw(estab);  // its name is added as the sheet is written
+          const dbf::Date d = row.date(fecha);
+          r[1] = d.empty() ? std::string() : fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+          r[2] = row.raw(hc);
+          std::tie(r[3], r[4]) = shown_age(row.integer(edad));
+          r[5] = row.raw(sexo);
+          r[6] = row.raw(lote);
+          r[7] = dbf::trim(row.raw(pag));
+          r[8] = dbf::trim(row.raw(reg_field));
+          out.push_back(std::move(r));
+        }
+      },
+      [&](std::vector<ListedRow>& block) {
+        for (ListedRow& r : block) rows_.push_back(std::move(r));
+      });
+  session_.areas.area(kLadataArea).clear_filter();
+}
+
+void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) {
+  const State& state = session_.state;
+  workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
+  uint32_t r = kFirstRow;
+  for (const ListedRow& row : rows_) {
+    const auto name = establishments_.find(std::string(dbf::trim(row[0])));
+    const std::string descrip = row[0] + " / " + (name == establishments_.end() ? "" : name->second);
+    for (size_t c = 0; c < kColumns; ++c) {
+      const std::string value = dbf::to_utf8(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_);
+      const std::string_view trimmed = dbf::trim(value);
+      if (!trimmed.empty()) sheet.set_text(r, static_cast<uint32_t>(c + 1), trimmed);
+    }
+    ++r;
+  }
+  sheet.set_text(5, 18, state._cperiodo);
+  const int level = state.settings._vmnivel;
+  if (level >= 2 && level <= 5) sheet.set_text(5, 2, state.nom_disa);
+  if (level >= 3 && level <= 5) sheet.set_text(5, 8, state.nom_red);
+  if (level >= 4 && level <= 5) sheet.set_text(7, 2, state.nom_mred);
+  if (level == 5) sheet.set_text(7, 8, state.nom_estab);
+}
+
+}  // namespace
+
+void r_inmun_seguimiento_fto(Session& session) {
+  VerificationListing report(session);
+  run_template_report(session, report);
+}
+
+}  // namespace vok::talvero

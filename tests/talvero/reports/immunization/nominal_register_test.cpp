@@ -1,0 +1,215 @@
+// The nominal vaccination register end to end: the person rows dated by each era's Form B
+// rules, which record's date a column keeps, the identity numbers passed over, the labels
+// from the residence catalogs and the heading cells by scope level, read back by an
+// independent reader.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "platform/workbook/xlsx_writer.h"
+#include "talvero/framework/local_catalogs.h"
+#include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
+#include "talvero/reports/immunization/r_inmun_fto_fe.h"
+#include "tests/support/register_builder.h"
+#include "tests/talvero/reports/report_test.h"
+
+namespace vok::talvero::testing {
+namespace {
+
+using fixtures::rec;
+
+class NominalRegisterTest : public ReportTest {
+ protected:
+  void SetUp() override {
+    ReportTest::SetUp();
+    if (IsSkipped()) return;
+    write_record_catalogs(folder,
+                          {"000006208|CS SEIS|34|03|01|LIMA|RED TRES|MR UNO|15|01|01|2|1",
+                           "000002345|PS DOS MIL|34|01|02|LIMA|RED UNO|MR DOS|15|01|02|3|1",
+                           "000009999|PS CINCO|34|05|01|LIMA|RED CINCO|MR CINCO|15|01|01|3|1"},
+                          {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+    catalog(kDisa, {"34|LIMA"});
+    catalog(kRed, {"34|01|LIMA|RED UNO", "34|03|LIMA|RED TRES", "34|05|LIMA|RED CINCO"});
+    catalog(kMicrored, {"34|01|02|LIMA|RED UNO|MR DOS", "34|03|01|LIMA|RED TRES|MR UNO", "34|05|01|LIMA|RED CINCO|MR CINCO"});
+    catalog(kDpto, {"15|LIMA"});
+    catalog(kProv, {"15|01|LIMA|LIMA"});
+    catalog(kDist, {"15|01|01|LIMA|LIMA|CERCADO DE LIMA CON NOMBRE DE CUARENTA"});
+    std::filesystem::create_directories(folder.root() / "Plantillas");
+    // The out-of-schedule sheet looks the 2016 template up, whatever the year.
+    for (const char* year : {"2016", "2017", "2018"}) {
+      workbook::Workbook model;
+      model.add_sheet("Registro A1-A2").set_text(12, 1, "Ubigeo / Establecimiento");
+      model.add_sheet("Fuera de Esquema").set_text(1, 1, "FUERA DE ESQUEMA");
+      workbook::write_xlsx(folder.root() / "Plantillas" / fmt::format("201_Reporte_Inmunizaciones_FtoA1A2_{}.XLTX", year),
+                           model);
+    }
+    period(2018, 5, 1, 2018, 5, 31);
+  }
+  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
+    write_indexed(folder.datos() / fmt::format("{}.dbf", c.name), field_defs(c), rows, c.key);
+  }
+  void period(int y1, int m1, int d1, int y2, int m2, int d2) {
+    folder.set_period(dbf::Date::from_ymd(y1, m1, d1), dbf::Date::from_ymd(y2, m2, d2));
+  }
+  void year(int y, const std::vector<fixtures::Line>& rows) {
+    std::filesystem::create_directories(folder.year_folder(y));
+    fixtures::write_year_table(folder.year_folder(y), "vok", y, rows);
+  }
+  std::vector<SheetListing> sheets() {
+    r_inmun_fto_a1_a2(folder.session);
+    EXPECT_TRUE(std::filesystem::exists(out())) << ::testing::PrintToString(folder.ui.statuses);
+    std::vector<SheetListing> sheets = written();
+    EXPECT_EQ(sheet_names(sheets), (std::vector<std::string>{"Registro A1-A2", "Fuera de Esquema"}));
+    return sheets;
+  }
+  SheetListing first_sheet() { return sheets().front(); }
+  SheetListing second_sheet() { return sheets().back(); }
+  // Column A of the second sheet's rows and the count in `column`.
+  static std::vector<std::string> counted(const SheetListing& s, const std::string& column) {
+    std::vector<std::string> out;
+    for (int r = 20; !s.value(fmt::format("E{}", r)).empty(); ++r)
+      out.push_back(s.value(fmt::format("A{}", r)) + " " + s.value(column + std::to_string(r)));
+    return out;
+  }
+  // Column B (the identity number) of the person rows.
+  static std::vector<std::string> persons(const SheetListing& s) {
+    std::vector<std::string> out;
+    for (int r = 13; !s.value(fmt::format("B{}", r)).empty(); ++r) out.push_back(s.value(fmt::format("B{}", r)));
+    return out;
+  }
+};
+
+TEST_F(NominalRegisterTest, ABoosterAtFourYearsDatesItsColumnOf2018) {
+  year(2018, {rec("fecha=2018-05-10 dni=12345678 edad=104 cod_etni=", {"D90712 DA "})});
+  const SheetListing s = first_sheet();
+  EXPECT_EQ(folder.session.state.arch_xls, "201_Reporte_Inmunizaciones_FtoA1A2_2018.XLTX");
+  EXPECT_EQ(s.row(13, 'E'), (std::vector<std::string>{"s:'150101 / 6208'", "s:'12345678'", "s:'LIMA'", "s:'LIMA'",
+                                                       "s:'CERCADO DE LIMA CON NOMBRE DE'"}));
+  EXPECT_EQ(s.value("DN13"), "s:'10-05-2018'");  // col113
+  EXPECT_EQ(s.value("DQ13"), "");                // col116: no rule from 2018
+  EXPECT_EQ(persons(s).size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folder.datos() / "scan.dbf"));
+}
+
+TEST_F(NominalRegisterTest, TheStartMonthOf2017SendsTheBoosterToOneColumnOrTheOther) {
+  year(2017, {rec("fecha=2017-09-10 dni=12345678 edad=104", {"D90712 DA "})});
+  for (const auto& [start_month, written, blank] :
+       {std::tuple{8, "DJ13", "DM13"}, std::tuple{7, "DM13", "DJ13"}}) {
+    period(2017, start_month, 1, 2017, 12, 31);
+    const SheetListing s = first_sheet();
+    EXPECT_EQ(folder.session.state.arch_xls, "201_Reporte_Inmunizaciones_FtoA1A2_2017.XLTX");
+    EXPECT_EQ(s.value(written), "s:'10-09-2017'") << start_month;
+    EXPECT_EQ(s.value(blank), "") << start_month;
+  }
+}
+
+TEST_F(NominalRegisterTest, AColumnKeepsTheDateOfTheRecordStoredLast) {
+  // Pneumococcal first dose at 2-11 months is col020 (Y).
+  year(2018, {rec("fecha=2018-05-20 dni=11111111 edad=55", {"D90669 1  "}),
+              rec("fecha=2018-05-03 dni=11111111 cod_estab=000002345 cod_dist=09 edad=55", {"DZ238  D1 "}),
+              // a record that fires no rule makes no row
+              rec("fecha=2018-05-03 dni=22222222 edad=55", {"D90669 7  "})});
+  const SheetListing s = first_sheet();
+  EXPECT_EQ(persons(s), (std::vector<std::string>{"s:'11111111'"}));
+  EXPECT_EQ(s.value("Y13"), "s:'03-05-2018'");
+  EXPECT_EQ(s.value("A13"), "s:'150101 / 6208'");  // labelled from the record that made the row
+}
+
+TEST_F(NominalRegisterTest, IdentityNumbersOfZerosAreSkippedAndUnknownResidencesHaveNoNames) {
+  year(2018, {rec("fecha=2018-05-10 dni=00000000 edad=55", {"D90669 1  "}),
+              rec("fecha=2018-05-10 edad=55", {"D90669 1  "}),
+              rec("fecha=2018-05-10 dni=X00000000 edad=55", {"D90669 1  "}),
+              rec("fecha=2018-05-10 dni=0000000012 cod_dpto=99 cod_prov=88 cod_dist=77 edad=55", {"D90669 1  "}),
+              // a code that only begins with a listed one is not in the extract
+              rec("fecha=2018-05-10 dni=33333333 edad=55", {"D906690D1 "})});
+  const SheetListing s = first_sheet();
+  EXPECT_EQ(persons(s), (std::vector<std::string>{"s:'X00000000'", "s:'0000000012'"}));
+  EXPECT_EQ(s.row(14, 'E'), (std::vector<std::string>{"s:'998877 / 6208'", "s:'0000000012'", "", "", ""}));
+}
+
+TEST_F(NominalRegisterTest, HeadingCellsFollowTheScopeLevel) {
+  year(2018, {});
+  State& state = folder.session.state;
+  state.nom_dpto = "LIMA", state.nom_prov = "HUAURA", state.nom_dist = "HUACHO";
+  for (const auto& [level, cells] :
+       {std::pair<int, std::vector<std::string>>{8, {"s:'LIMA'", "s:'HUAURA'", "s:'HUACHO'"}},
+        {7, {"s:'LIMA'", "s:'HUAURA'", ""}},
+        {5, {"", "", ""}},
+        {9, {"", "", ""}}}) {
+    state.settings._vmnivel = level;
+    state._cdpto = "15", state._cprov = "02", state._cdist = "01", state._ccodestab = "000006208";
+    const SheetListing s = first_sheet();
+    EXPECT_EQ(s.value("B5"), "s:'01-31 MARZO 2019'") << level;
+    EXPECT_EQ(s.value("C6"), "s:'CS UNO'") << level;
+    EXPECT_EQ((std::vector<std::string>{s.value("J5"), s.value("J6"), s.value("P6")}), cells) << level;
+    EXPECT_TRUE(persons(s).empty());
+  }
+}
+
+TEST_F(NominalRegisterTest, AYearNeverImportedGivesNoWorkbook) {
+  r_inmun_fto_a1_a2(folder.session);
+  EXPECT_FALSE(std::filesystem::exists(out()));
+  EXPECT_NE(std::find(folder.ui.statuses.begin(), folder.ui.statuses.end(), "El Año 2018, no ha sido importado ni procesado"),
+            folder.ui.statuses.end())
+      << ::testing::PrintToString(folder.ui.statuses);
+}
+
+TEST_F(NominalRegisterTest, TheSecondSheetCountsDosesOutOfSchedule) {
+  year(2018, {rec("fecha=2018-05-10 dni=1 edad=110", {"D90585 1  ", "DZ232  D1 "}),
+              rec("fecha=2018-05-11 dni=2 edad=57", {"D90657 3  "}),
+              rec("fecha=2018-05-12 dni=3 edad=57", {"D90657 D3 "}),
+              // identity numbers of zeros are passed over; Z276 alone now reaches col021 (Y)
+              rec("fecha=2018-05-12 dni=00000000 edad=110", {"D90585 1  "}),
+              rec("fecha=2018-05-13 dni=4 edad=110", {"DZ276  1  "})});
+  const SheetListing s = second_sheet();
+  EXPECT_EQ(counted(s, "E"), std::vector<std::string>{"s:'150101 / 6208' n:2"});  // col001, two rules
+  EXPECT_EQ(s.value("F20"), "n:1");   // col002, one rule with either code
+  EXPECT_EQ(s.value("AL20"), "n:1");  // col034: the plain third dose only
+  EXPECT_EQ(s.value("Y20"), "n:1");
+  EXPECT_EQ(s.row(20, 'D'), (std::vector<std::string>{"s:'150101 / 6208'", "s:'LIMA'", "s:'LIMA'",
+                                                       "s:'CERCADO DE LIMA CON NOMBRE DE'"}));
+  EXPECT_EQ(s.value("B5"), "s:'01-31 MARZO 2019'");
+  EXPECT_EQ(s.value("C6"), "s:'CS UNO'");
+  EXPECT_TRUE(s.has("E20", "fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ "));
+}
+
+TEST_F(NominalRegisterTest, AtADisaTheThreePassesAreSortedTogetherByTheirLabels) {
+  State& state = folder.session.state;
+  state.settings._vmnivel = 2, state._cdisa = "34";
+  year(2018, {rec("fecha=2018-05-10 dni=1 edad=110 cod_estab=000006208", {"D90585 1  "}),
+              rec("fecha=2018-05-10 dni=2 edad=110 cod_estab=000002345 cod_dist=02", {"D90585 1  ", "DZ232  1  "}),
+              // a Red whose records all lie outside the period: a row with no label, last
+              rec("fecha=2018-01-10 dni=3 edad=110 cod_estab=000009999", {"D90585 1  "})});
+  const SheetListing s = second_sheet();
+  EXPECT_EQ(counted(s, "E"), (std::vector<std::string>{"s:'150101 / 6208' n:1", "s:'150101 / 6208' n:1",
+                                                        "s:'150101 / 6208' n:1", "s:'150102 / 2345' n:2",
+                                                        "s:'150102 / 2345' n:2", "s:'150102 / 2345' n:2", " n:0"}));
+  // at the residence levels no pass runs: the heading cells alone
+  state.settings._vmnivel = 9, state._cdpto = "15";
+  const SheetListing residence = second_sheet();
+  EXPECT_EQ(residence.value("E20"), "");
+  EXPECT_EQ(residence.value("B5"), "s:'01-31 MARZO 2019'");
+}
+
+TEST_F(NominalRegisterTest, WithoutThe2016TemplateTheSecondSheetStaysAsTheTemplateHasIt) {
+  std::filesystem::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA1A2_2016.XLTX");
+  year(2018, {rec("fecha=2018-05-10 dni=1 edad=55", {"D90669 1  "})});
+  const std::vector<SheetListing> both = sheets();
+  EXPECT_EQ(both.front().value("B13"), "s:'1'");
+  EXPECT_EQ(both.back().value("E20"), "");
+  EXPECT_EQ(both.back().value("A1"), "s:'FUERA DE ESQUEMA'");
+  const auto& said = folder.ui.statuses;
+  EXPECT_NE(std::find(said.begin(), said.end(), "No existe el archivo 201_Reporte_Inmunizaciones_FtoA1A2_2016.XLT"), said.end());
+}
+
+TEST_F(NominalRegisterTest, TheSecondSheetIsNotAvailableBefore2014) {
+  period(2013, 5, 1, 2013, 5, 31);
+  workbook::Workbook book;
+  book.add_sheet("Registro A1-A2");
+  book.add_sheet("Fuera de Esquema");
+  r_inmun_fto_fe(folder.session, book);
+  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"Reporte no disponible para el año 2013"});
+}
+
+}  // namespace
+}  // namespace vok::talvero::testing
