@@ -338,6 +338,8 @@ class RuleParser {
         named_condition(named->second);
       } else if (line_->accept(Token::Type::Word, "prefix")) {
         prefixes();
+      } else if (line_->accept(Token::Type::Word, "any")) {
+        any_text();
       } else {
         add_predicate(predicate());
       }
@@ -378,6 +380,30 @@ class RuleParser {
       RulePredicate p;
       p.kind = Kind::Prefix;
       p.type = type;
+      p.text = texts[i];
+      add_predicate(std::move(p));
+      if (i > 0) rule_.condition.push_back({RuleStep::Op::Or});
+    }
+  }
+
+  // "any in (...)" or "any in LIST": one of the texts occurs in the ";" string, each text
+  // a predicate of its own joined by "or" (a list keeps the texts as its Part writes them).
+  void any_text() {
+    if (!line_->accept(Token::Type::Word, "in")) line_->fail("\"any\" goes with \"in\" and texts");
+    std::vector<std::string> texts;
+    if (line_->at(Token::Type::Word)) {
+      texts = list();
+    } else {
+      line_->expect_symbol("(");
+      do {
+        line_->accept(Token::Type::Symbol, ",");
+        texts.push_back(text("a text"));
+      } while (!line_->accept(Token::Type::Symbol, ")"));
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      if (texts[i].empty()) line_->fail("an empty text occurs everywhere");
+      RulePredicate p;
+      p.kind = Kind::Typed;
       p.text = texts[i];
       add_predicate(std::move(p));
       if (i > 0) rule_.condition.push_back({RuleStep::Op::Or});

@@ -69,6 +69,8 @@
 //   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 //   capital sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
 //                          the texts (where "sheet" reads the number as stored)
+//   any in ("DB70" "DA06" ...)  one of the texts occurs in the ";" coded-item string, as
+//                          "TEXT" does
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's

@@ -10,6 +10,7 @@
 #include "rule_tables/r_adulto_mayor_fto.h"
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
+#include "talvero/reports/programmes/life_stages/age_class.h"
 #include "talvero/reports/template/counting_pass.h"
 #include "talvero/reports/template/template_frame.h"
 
@@ -28,21 +29,15 @@ const RuleTable& table() {
   return parsed;
 }
 
-// The age bands of the table's "gedad" class: the band is data, the column its arithmetic.
-const AgeClassDefinition& age_bands() {
-  for (const AgeClassDefinition& c : table().classes)
-    if (c.name == "gedad") return c;
-  throw std::logic_error("the older-adult rules define no class gedad");
-}
-
 }  // namespace
 
 size_t column(int64_t edad, char sexo) {
   const size_t nsexo = sexo == 'M' ? 1 : sexo == 'F' ? 2 : 0;
   if (nsexo == 0) return 0;
-  for (const auto& [from, to, value] : age_bands().bands)
-    if (from <= edad && edad <= to) return static_cast<size_t>(2 * value) + nsexo - 2;
-  return 0;
+  // The band is data of the rule table, the column its arithmetic.
+  static const AgeClassDefinition& gedad = life_stages::age_class(table(), "gedad");
+  const int64_t band = life_stages::age_class_value(gedad, edad);
+  return band == 0 ? 0 : static_cast<size_t>(2 * band) + nsexo - 2;
 }
 
 std::span<const RowBlock> row_map() { return kRowMap; }
