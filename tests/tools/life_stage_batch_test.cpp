@@ -44,6 +44,14 @@ TEST(LifeStageBatch, EachReportFillsItsShippedTemplate) {
        "ETAPA DE VIDA ADOLESCENTE | - - - | 01-ENERO AL 31-DICIEMBRE 2019 | 10 a 14 años 12 a 17 años | "
        "Tamizaje de violencia familiar (U140 VIF) | Evaluación nutricional (IMC): obesidad (E669)\n"
        "115 True\n"},
+      {"r_joven_fto",
+       "ws = book['Hoja1']\n"
+       "print(ws['A1'].value, '|', ws['C5'].value, '|', ws['C6'].value, '|', ws['E9'].value, '|', ws['B67'].value)\n"
+       "rows = [r for r in range(11, 135) if isinstance(ws.cell(r, 5).value, (int, float))]\n"
+       "print(len(rows), sum(isinstance(ws.cell(r, 6).value, (int, float)) for r in rows), isinstance(ws['N137'].value, str))\n",
+       "ETAPA DE VIDA JOVEN | - - - | 01-ENERO AL 31-DICIEMBRE 2019 | 18 a 29 años | "
+       "Planificación familiar: DIU (58300, Z305) usuarias\n"
+       "104 20 True\n"},
   };
   for (const auto& r : reports) {
     const std::filesystem::path book = tmp / (std::string(r.module) + ".xlsx");

@@ -8,12 +8,11 @@
 
 #include <set>
 
-#include "platform/workbook/xlsx_writer.h"
 #include "talvero/records/rule_table.h"
 #include "talvero/reports/template/template_frame.h"
 #include "tests/support/register_builder.h"
 #include "tests/support/rule_runner.h"
-#include "tests/talvero/reports/report_test.h"
+#include "tests/talvero/reports/programmes/life_stages/life_stage_report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -102,17 +101,16 @@ TEST(AdolescentRules, EachRowCountsWhatItsConditionHolds) {
   }
 }
 
-class AdolescentTest : public ReportTest {
+class AdolescentTest : public LifeStageReportTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
+    LifeStageReportTest::SetUp();
     if (IsSkipped()) return;
     workbook::Workbook model;
     workbook::Sheet& sheet = model.add_sheet("Hoja1");
     sheet.set_text(10, 1, "Artropatías");
     sheet.set_number(159, 9, 77);  // row 115's column 1: never written
-    std::filesystem::create_directories(folder.root() / "Plantillas");
-    workbook::write_xlsx(folder.root() / "Plantillas" / "Reporte_Adolescente_2015.XLTX", model);
+    install_template("Reporte_Adolescente_2015", model);
   }
 };
 
@@ -160,11 +158,7 @@ TEST_F(AdolescentTest, APeriodWithoutRecordsWritesZerosAndYearsBefore2012EndTheR
   EXPECT_EQ(zeros, cells);
   EXPECT_EQ(sheet.value("H5"), "s:'01-31 MARZO 2019'");
 
-  folder.ui.statuses.clear();
-  folder.session.state.settings._vmfechaini = dbf::Date::from_ymd(2011, 1, 1);
-  folder.session.state.settings._vmfechafin = dbf::Date::from_ymd(2011, 12, 31);
-  r_adolescente(folder.session);
-  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"El reporte NO esta disponible para el 2011"});
+  expect_unavailable(2011, r_adolescente);
 }
 
 }  // namespace

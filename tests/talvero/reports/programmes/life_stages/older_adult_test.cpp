@@ -8,12 +8,11 @@
 
 #include <set>
 
-#include "platform/workbook/xlsx_writer.h"
 #include "talvero/records/rule_table.h"
 #include "talvero/reports/template/template_frame.h"
 #include "tests/support/register_builder.h"
 #include "tests/support/rule_runner.h"
-#include "tests/talvero/reports/report_test.h"
+#include "tests/talvero/reports/programmes/life_stages/life_stage_report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -88,21 +87,16 @@ TEST(OlderAdultRules, EachRowCountsWhatItsConditionHolds) {
   for (const auto& c : cases) EXPECT_EQ(counted(c.slots), c.rows) << c.what;
 }
 
-class OlderAdultTest : public ReportTest {
+class OlderAdultTest : public LifeStageReportTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
+    LifeStageReportTest::SetUp();
     if (IsSkipped()) return;
     workbook::Workbook model;
     workbook::Sheet& sheet = model.add_sheet("Reporte");
     sheet.set_text(19, 3, "TAMIZAJE DE VIOLENCIA FAMILIAR");
     sheet.set_number(20, 8, 77);  // a counter cell: replaced
-    std::filesystem::create_directories(folder.root() / "Plantillas");
-    workbook::write_xlsx(folder.root() / "Plantillas" / "Reporte_Adulto_Mayor_2016.XLTX", model);
-  }
-  void set_period(int year) {
-    folder.session.state.settings._vmfechaini = dbf::Date::from_ymd(year, 1, 1);
-    folder.session.state.settings._vmfechafin = dbf::Date::from_ymd(year, 12, 31);
+    install_template("Reporte_Adulto_Mayor_2016", model);
   }
 };
 
@@ -148,10 +142,7 @@ TEST_F(OlderAdultTest, APeriodWithoutRecordsWritesZerosAndYearsBefore2012EndTheR
   EXPECT_EQ(zeros, 384u);
   EXPECT_EQ(sheet.value("D5"), "s:'01-31 MARZO 2019'");
 
-  folder.ui.statuses.clear();
-  set_period(2011);
-  r_adulto_mayor_fto(folder.session);
-  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"El reporte NO esta disponible para el 2011"});
+  expect_unavailable(2011, r_adulto_mayor_fto);
 }
 
 }  // namespace
