@@ -8,7 +8,7 @@
 // between runs, and only when a chosen report reads it), and a second year of RECORDS / 10
 // records. Times a warm plain read() of each large table, then each report (r_gene11 A,
 // r_gene13 A, r_gene16 B, r_gene15 A, r_prof 10901, r_inmun_fto, r_inmun_ve_fto,
-// r_ocular_fto, r_ninno_fto and r_adulto_mayor_fto over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
+// r_ocular_fto, r_ninno_fto, r_adulto_mayor_fto, r_adolescente and r_nutricion_fto over the care table; r_morb 10301 and 10304, r_clas 4 and r_tran over the
 // diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
 // the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
 // once; and prints each as a ratio to its table's read (target: at most 3) with the report's peak
@@ -96,7 +96,7 @@ constexpr Report kReports[] = {
     {"r_morb", "10304", true}, {"r_clas", "4", true},      {"r_tran", "", true},
     {"r_inmun_fto", "", false}, {"r_inmun_ve_fto", "", false}, {"r_ocular_fto", "", false},
     {"r_ninno_fto", "", false}, {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
-    {"r_adulto_mayor_fto", "", false},
+    {"r_adulto_mayor_fto", "", false}, {"r_adolescente", "", false}, {"r_nutricion_fto", "", false},
 };
 
 double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }

@@ -52,6 +52,15 @@ TEST(LifeStageBatch, EachReportFillsItsShippedTemplate) {
        "ETAPA DE VIDA JOVEN | - - - | 01-ENERO AL 31-DICIEMBRE 2019 | 18 a 29 años | "
        "Planificación familiar: DIU (58300, Z305) usuarias\n"
        "104 20 True\n"},
+      {"r_nutricion_fto",
+       "print(book.sheetnames)\n"
+       "for name, last, column in (('Reporte1', 216, 5), ('Reporte2', 41, 3)):\n"
+       "    ws = book[name]\n"
+       "    rows = [r for r in range(10, last + 1) if isinstance(ws.cell(r, column).value, (int, float))]\n"
+       "    print(name, ws['D5'].value, '|', ws['D6'].value, '|', ws['B12'].value, '|', len(rows))\n",
+       "['Reporte1', 'Reporte2']\n"
+       "Reporte1 - - - | 01-ENERO AL 31-DICIEMBRE 2019 | Valoración clínica integral (99209) 1 | 132\n"
+       "Reporte2 - - - | 01-ENERO AL 31-DICIEMBRE 2019 | None | 20\n"},
   };
   for (const auto& r : reports) {
     const std::filesystem::path book = tmp / (std::string(r.module) + ".xlsx");

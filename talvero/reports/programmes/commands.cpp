@@ -6,6 +6,7 @@
 #include "talvero/reports/programmes/life_stages/r_adulto_mayor_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_joven_fto.h"
+#include "talvero/reports/programmes/life_stages/r_nutricion_fto.h"
 
 namespace vok::talvero {
 
@@ -14,6 +15,7 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_familiar_fto", [&session] { r_familiar_fto(session); });
   commands.add("r_adolescente", [&session] { r_adolescente(session); });
   commands.add("r_joven_fto", [&session] { r_joven_fto(session); });
+  commands.add("r_nutricion_fto", [&session] { r_nutricion_fto(session); });
   commands.add("r_adulto_mayor_fto", [&session] { r_adulto_mayor_fto(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
