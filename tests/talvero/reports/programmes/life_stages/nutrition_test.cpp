@@ -131,5 +131,13 @@ TEST_F(NutritionTest, OnePassFillsBothSheets) {
   expect_unavailable(2014, r_nutricion_fto);
 }
 
+TEST_F(NutritionTest, TheTemplateIsFoundWhateverTheCaseOfItsName) {
+  const std::filesystem::path plantillas = folder.root() / "Plantillas";
+  std::filesystem::rename(plantillas / "Reporte_Nutrición_2015.XLTX", plantillas / "reporte_nutrición_2015.xltx");
+  fixtures::write_year_table(folder.year_folder(2019), "vok", 2019, {});
+  r_nutricion_fto(folder.session);
+  EXPECT_EQ(sheet("Reporte2").value("C14"), "n:0");
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing
