@@ -734,13 +734,9 @@ class RuleParser {
         p.kind = Kind::LabAfter;
         p.type = type_letter();
         p.text = code_text();
-      } else if (line_->accept(Token::Type::Word, "in")) {
+      } else if (line_->at(Token::Type::Word, "in")) {
         p.kind = Kind::LabIn;
-        line_->expect_symbol("(");
-        do {
-          line_->accept(Token::Type::Symbol, ",");
-          p.codes.push_back(lab_text());
-        } while (!line_->accept(Token::Type::Symbol, ")"));
+        labs_in(p);
         return p;
       } else if (line_->at(Token::Type::Symbol) && rule_.per_slot) {
         p.kind = Kind::SlotLab;

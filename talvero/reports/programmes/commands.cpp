@@ -2,14 +2,18 @@
 
 #include "talvero/reports/programmes/child_health/lists/lists.h"
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
+#include "talvero/reports/programmes/life_stages/r_adolescente.h"
+#include "talvero/reports/programmes/life_stages/r_adulto_mayor_fto.h"
 #include "talvero/reports/programmes/life_stages/r_capita.h"
 #include "talvero/reports/programmes/life_stages/r_escolar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
+#include "talvero/reports/programmes/life_stages/r_joven_fto.h"
+#include "talvero/reports/programmes/life_stages/r_medicina_alternativa.h"
+#include "talvero/reports/programmes/life_stages/r_nutricion_fto.h"
 #include "talvero/reports/programmes/oral_health/r_bucal_ppr.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_matern_fto.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_parto_fto.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_planif_fto.h"
-#include "talvero/reports/programmes/life_stages/r_medicina_alternativa.h"
 
 namespace vok::talvero {
 
@@ -23,6 +27,10 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_escolar_fto", [&session] { r_escolar_fto(session); });
   commands.add("r_medicina_alternativa", [&session] { r_medicina_alternativa(session); });
   commands.add("r_capita", [&session] { r_capita(session); });
+  commands.add("r_adolescente", [&session] { r_adolescente(session); });
+  commands.add("r_joven_fto", [&session] { r_joven_fto(session); });
+  commands.add("r_nutricion_fto", [&session] { r_nutricion_fto(session); });
+  commands.add("r_adulto_mayor_fto", [&session] { r_adulto_mayor_fto(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

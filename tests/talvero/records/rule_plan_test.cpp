@@ -156,6 +156,26 @@ TEST(RulePlan, LastSlotOfSeveralValuesHoldsTheOneSought) {
   for (const auto& c : cases) EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, record).at("col001"), c.count) << c.condition;
 }
 
+// "any in" a list or texts: one of the texts occurs; "lab in" a named list of lab values.
+TEST(RulePlan, AnyTextOfAListAndLabsOfAListHold) {
+  const std::vector<fixtures::Line> records = {rec("", {"DB7021    ", "DZ000  PRO"}), rec("", {"PB70      "}),
+                                               rec("", {"DA071     ", "DE86      "}), rec("", {"DZ000  1  "})};
+  const fixtures::RuleTotals t = run_rules(
+      "%list worms 3: \"DB70\" \"DA071  \" \"Z000  1\"\n"
+      "%list counselling 2: \"PRO\" \"CU \"\n"
+      "listed: any in worms\n"
+      "written: any in (\"DB70\" \"DE86  \")\n"
+      "labs: lab in counselling\n"
+      "without: any in worms and not lab in counselling\n",
+      records);
+  EXPECT_EQ(t.at("listed"), 3);   // a text of type D, a short text; "Z000  1" of any type
+  EXPECT_EQ(t.at("written"), 2);  // each record once
+  EXPECT_EQ(t.at("labs"), 1);
+  EXPECT_EQ(t.at("without"), 2);
+  EXPECT_THROW(run_rules("a: any (\"DB70\")\n", records), RuleTableError);
+  EXPECT_THROW(run_rules("a: any in nothing\n", records), RuleTableError);
+}
+
 // The index by codes and texts must never keep a record from a rule that holds for it.
 TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   const std::vector<fixtures::Line> records = {rec("edad=30", {"DA970  1  "}), rec("edad=5", {"PB01   2  "}),
