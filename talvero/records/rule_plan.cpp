@@ -629,6 +629,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       }
       break;
     }
+    case Kind::EstabType: holds = r.cod_testb() != ' ' && holds_letter(p.letters, r.cod_testb()); break;
+    case Kind::UnitNumber: holds = reg::leading_whole_number(r.cod_servsa()) == p.from; break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;

@@ -417,6 +417,11 @@ class RuleParser {
     for (const SimplePredicate& simple : kSimple) {
       if (!line_->accept(Token::Type::Word, simple.word)) continue;
       p.kind = simple.kind;
+      if (simple.kind == Kind::Unit && line_->accept(Token::Type::Word, "number")) {
+        p.kind = Kind::UnitNumber;
+        p.from = whole(*line_, line_->expect(Token::Type::Number, "a care unit number"));
+        return p;
+      }
       if (simple.operand == Operand::Text) p.text = text("a text");
       if (simple.operand == Operand::Band) band(p);
       if (simple.operand == Operand::Texts) texts(p);
@@ -569,6 +574,15 @@ class RuleParser {
       if (!line_->accept(Token::Type::Word, "sheet")) line_->fail("\"trimmed\" goes with \"sheet\"");
       p.kind = Kind::TrimmedSheet;
       texts(p);
+    } else if (line_->accept(Token::Type::Word, "estab")) {
+      if (!line_->accept(Token::Type::Word, "type")) line_->fail("\"estab\" goes with \"type\"");
+      p.kind = Kind::EstabType;
+      texts(p);
+      for (const std::string& t : p.codes) {
+        if (t.size() != 1) line_->fail(fmt::format("an establishment type is one letter, not \"{}\"", t));
+        p.letters += t;
+      }
+      p.codes.clear();
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }

@@ -69,6 +69,10 @@
 //   lab in ("DU " "D1 " ...)   some slot's lab value is one of the texts (blank-padded to 3)
 //   capital sheet "APP" ...  fichafam, its blanks trimmed and in capitals, begins with one of
 //                          the texts (where "sheet" reads the number as stored)
+//   estab type "1" "4" ... the type cod_testb of the record's establishment (its establec row;
+//                          blank for an establishment missing there) is one of the letters
+//   unit number N          the care unit cod_servsa read as a number (the number it begins
+//                          with, leading blanks skipped) is N
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
@@ -168,6 +172,8 @@ struct RulePredicate {
                    // number compared with `number`
     LabIn,         // some slot's lab value is one of `codes` (blank-padded)
     CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
+    EstabType,     // the establishment's cod_testb is one of `letters`
+    UnitNumber,    // cod_servsa read as a number equals `from`
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any

@@ -1,0 +1,52 @@
+// The non-communicable diseases report through the headless driver in both its layouts: a
+// synthetic register month of 2016 and one of 2019 imported into a fresh program folder, each
+// workbook made from its shipped template and read by an independent reader (Debian's
+// python3-openpyxl).
+
+#include <gtest/gtest.h>
+
+#include "tests/tools/batch_run.h"
+#include "tools/synth.h"
+
+namespace vok {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NoTransBatch, FillsEachLayoutsShippedTemplate) {
+  fixtures::TempFolder tmp;
+  const struct {
+    int year;
+    const char* period_cell;  // on "Valoración"
+    const char* caption;      // a caption of "HTA"
+    const char* counters;     // the first and last counter cells of "DM"
+  } cases[] = {{2016, "K5", "B17", "D14 I60"}, {2019, "E5", "B36", "E8 J63"}};
+  for (const auto& c : cases) {
+    const fs::path vokdat = tmp / ("VOKDAT" + std::to_string(c.year));
+    synth::write_register(vokdat, {.year = c.year, .first_month = 3, .last_month = 3, .records = 2000});
+    const std::string year = std::to_string(c.year);
+    ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + vokdat.string() + "/", "import", year, "03"}).status,
+              0);
+    const fs::path book = tmp / ("no_trans_" + year + ".xlsx");
+    const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+        tmp, {"_vmfechaini=01-01-" + year, "_vmfechafin=31-12-" + year, "run", "r_no_trans", "--out", book.string()});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("NO esta disponible"), std::string::npos) << run.out;
+
+    const std::string script =
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "first, last = sys.argv[4].split()\n"
+        "print('|'.join(wb.sheetnames), '|', wb['Valoración'][sys.argv[2]].value, '|', wb['HTA'][sys.argv[3]].value)\n"
+        "print(type(wb['DM'][first].value).__name__, type(wb['DM'][last].value).__name__)\n";
+    const fixtures::ProcessResult read =
+        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), c.period_cell, c.caption, c.counters});
+    ASSERT_EQ(read.status, 0) << read.out;
+    const std::string period = "01-ENERO AL 31-DICIEMBRE " + year;
+    const std::string caption = c.year == 2016 ? "Hipertensión esencial (I10)" : "Cardiología (302701)";
+    EXPECT_EQ(read.out, "Valoración|HTA|DM | " + period + " | " + caption + "\nint int\n") << c.year;
+  }
+}
+
+}  // namespace
+}  // namespace vok
