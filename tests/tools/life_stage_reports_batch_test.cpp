@@ -1,7 +1,7 @@
-// The non-communicable diseases report through the headless driver in both its layouts: a
-// synthetic register month of 2016 and one of 2019 imported into a fresh program folder, each
-// workbook made from its shipped template and read by an independent reader (Debian's
-// python3-openpyxl).
+// The life-stage reports through the headless driver: synthetic register months imported
+// into a fresh program folder, each workbook made from its shipped template and read by an
+// independent reader (Debian's python3-openpyxl). The non-communicable diseases report runs
+// in both its layouts, on a month of 2016 and one of 2019.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,34 @@ TEST(NoTransBatch, FillsEachLayoutsShippedTemplate) {
     const std::string caption = c.year == 2016 ? "Hipertensión esencial (I10)" : "Cardiología (302701)";
     EXPECT_EQ(read.out, "Valoración|HTA|DM | " + period + " | " + caption + "\nint int\n") << c.year;
   }
+}
+
+// The named sheets, the header cells, a caption of each sheet and the first and last cells of
+// a block, for a report over a month of 2019.
+std::string read_back(const fs::path& book, const std::string& sheets_and_cells) {
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "out = ['|'.join(wb.sheetnames)]\n"
+      "for ref in sys.argv[2].split():\n"
+      "    sheet, cell = ref.split('!')\n"
+      "    out.append(str(wb[sheet][cell].value))\n"
+      "print(' | '.join(out))\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), sheets_and_cells});
+  return read.status == 0 ? read.out : "unreadable: " + read.out;
+}
+
+TEST(LifeStageBatch, MentalHealthFillsItsShippedTemplate) {
+  fixtures::TempFolder tmp;
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 2000});
+  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
+  const fs::path book = tmp / "mental.xlsx";
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {"_vmfechaini=01-01-2019", "_vmfechafin=31-12-2019", "run", "r_mental_fto", "--out", book.string()});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(read_back(book, "Hoja1!C3 Hoja1!C4 Hoja1!B31 Hoja2!B14 Hoja1!Z40"),
+            "Hoja1|Hoja2 | 01-ENERO AL 31-DICIEMBRE 2019 | - - - | Depresión (F32-F33) | "
+            "Sesiones con instituciones educativas (U0066 IA) | 0\n");
 }
 
 }  // namespace
