@@ -133,6 +133,8 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     rule.action = source.action;
     rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
+    for (const std::string& code : source.action.codes)
+      rule.action_codes.push_back(code_key(padded(code, reg::kCodeLength)));
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
     compile_tests(rule);
@@ -668,6 +670,15 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   if (rule.action.kind == RuleAction::Kind::AddLabAfter) {
     const size_t k = slot_beginning(*record_, rule.action.type, rule.action.code);
     value = k == 0 ? 0 : lab_value(record_->lab(k));
+  }
+  if (rule.action.kind == RuleAction::Kind::AddSlotsIn) {
+    value = 0;
+    for (size_t k = 1; k <= reg::kSlots; ++k)
+      for (const uint64_t code : rule.action_codes)
+        if (code_[k] == code) {
+          ++value;
+          break;
+        }
   }
   if (set_zero) value = 0;
   if (rule.targets.size() == 1) [[likely]] {

@@ -748,6 +748,12 @@ class RuleParser {
         if (!rule_.per_slot) line_->fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;
       }
+    } else if (line_->accept(Token::Type::Word, "slots")) {
+      if (!line_->at(Token::Type::Word, "in")) line_->fail("\"+ slots\" goes with \"in\" and codes");
+      RulePredicate listed;
+      codes(listed);
+      a.kind = RuleAction::Kind::AddSlotsIn;
+      a.codes = std::move(listed.codes);
     } else {
       line_->fail("an action is \"+ N\", \"+ lab\", \"+ lab of \"C\"\" or \"= 0\"");
     }

@@ -97,7 +97,9 @@
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
 // occurs), "= 0" (the counter's total so far becomes 0), "+ lab after [D] "U6021"" (the lab
-// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value).
+// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value), "+ slots
+// in ("Z501" ...)" (the number of slots whose code, of any type, is one of the codes; a slot
+// counts once however many it matches; a "%list" may stand in place of the parentheses).
 // A cell target NAME(ROW, COL) names a cell of a grid; ROW and COL are numbers or, with
 // "for CLASS A-B" after the targets, expressions of the class (22 + rn, 2 * (gedad - 2) - 1):
 // the line then stands for one rule per value of the class in the band, each holding only
@@ -195,11 +197,12 @@ struct RuleStep {
 };
 
 struct RuleAction {
-  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter } kind = Kind::Add;
+  enum class Kind { Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddSlotsIn } kind = Kind::Add;
   double amount = 1;  // Add
   std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
   char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
   size_t slot = 0;    // AddSlotKLab: 1 to 6
+  std::vector<std::string> codes;  // AddSlotsIn: the codes
 };
 
 struct CountingRule {

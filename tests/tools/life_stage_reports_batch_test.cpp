@@ -63,17 +63,23 @@ std::string read_back(const fs::path& book, const std::string& sheets_and_cells)
   return read.status == 0 ? read.out : "unreadable: " + read.out;
 }
 
-TEST(LifeStageBatch, MentalHealthFillsItsShippedTemplate) {
+TEST(LifeStageBatch, MentalHealthAndDisabilityFillTheirShippedTemplates) {
   fixtures::TempFolder tmp;
   synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 2000});
   ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status, 0);
-  const fs::path book = tmp / "mental.xlsx";
-  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
-      tmp, {"_vmfechaini=01-01-2019", "_vmfechafin=31-12-2019", "run", "r_mental_fto", "--out", book.string()});
-  ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(read_back(book, "Hoja1!C3 Hoja1!C4 Hoja1!B31 Hoja2!B14 Hoja1!Z40"),
+  const auto run = [&](const std::string& module) {
+    const fs::path book = tmp / (module + ".xlsx");
+    const fixtures::ProcessResult ran = fixtures::run_talvero_batch(
+        tmp, {"_vmfechaini=01-01-2019", "_vmfechafin=31-12-2019", "run", module, "--out", book.string()});
+    EXPECT_EQ(ran.status, 0) << ran.out;
+    return book;
+  };
+  EXPECT_EQ(read_back(run("r_mental_fto"), "Hoja1!C3 Hoja1!C4 Hoja1!B31 Hoja2!B14 Hoja1!Z40"),
             "Hoja1|Hoja2 | 01-ENERO AL 31-DICIEMBRE 2019 | - - - | Depresión (F32-F33) | "
             "Sesiones con instituciones educativas (U0066 IA) | 0\n");
+  const std::string book = read_back(run("r_discapacidad"), "Discapacidad!K6 Discapacidad!B26 Preventivo!B41 Preventivo!P72");
+  EXPECT_EQ(book, "Discapacidad|Preventivo | 01-ENERO AL 31-DICIEMBRE 2019 | Enfermedad cerebrovascular | "
+                  "Talleres (APP96, C7001) | 0\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "talvero/reports/programmes/child_health/lists/lists.h"
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
+#include "talvero/reports/programmes/life_stages/r_discapacidad.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_mental_fto.h"
 #include "talvero/reports/programmes/life_stages/r_no_trans.h"
@@ -13,6 +14,7 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_familiar_fto", [&session] { r_familiar_fto(session); });
   commands.add("r_no_trans", [&session] { r_no_trans(session); });
   commands.add("r_mental_fto", [&session] { r_mental_fto(session); });
+  commands.add("r_discapacidad", [&session] { r_discapacidad(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

@@ -340,9 +340,10 @@ TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
   EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}, {"col005", 1}}));
 }
 
-// The care unit read as a number, and the establishment's type, which the record alone
-// doesn't carry: blank until the counting pass sets it from establec, so no type holds.
-TEST(RulePlan, CareUnitAsANumberAndEstablishmentType) {
+// The care unit read as a number, the count of slots holding listed codes, and the
+// establishment's type, which the record alone doesn't carry: blank until the counting pass
+// sets it from establec, so no type holds.
+TEST(RulePlan, CareUnitAsANumberSlotsInAListAndEstablishmentType) {
   const struct {
     const char* servsa;
     const char* condition;
@@ -357,7 +358,14 @@ TEST(RulePlan, CareUnitAsANumberAndEstablishmentType) {
                   .at("col001"),
               c.count)
         << c.servsa << " " << c.condition;
-  for (const char* wrong : {"col001: estab type \"14\"\n", "col001: estab \"1\"\n", "col001: unit number\n",
+  // "+ slots in": each slot whose code is one of the codes, once, whatever its type and lab.
+  const std::vector<fixtures::Line> slots = {rec("", {"DZ501     ", "P97113 3  ", "DZ5011    ", "RZ501  A  "})};
+  EXPECT_EQ(run_rules("%list rehab 2: \"Z501\" \"97113\"\ncol001: true => + slots in rehab\n"
+                      "col002: true => + slots in (\"Z501\" \"Z501\")\n",
+                      slots),
+            (fixtures::RuleTotals{{"col001", 3}, {"col002", 2}}));
+  for (const char* wrong : {"col001: true => + slots \"Z501\"\n", "col001: true => + slots in\n",
+                            "col001: estab type \"14\"\n", "col001: estab \"1\"\n", "col001: unit number\n",
                             "col001: unit number \"303805\"\n"})
     EXPECT_THROW(RuleTable::parse("t", wrong), RuleTableError) << wrong;
 }
