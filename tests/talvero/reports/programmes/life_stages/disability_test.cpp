@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/workbook/xlsx_writer.h"
 #include "talvero/reports/template/template_frame.h"
-#include "tests/support/register_builder.h"
-#include "tests/support/rule_runner.h"
-#include "tests/talvero/reports/report_test.h"
+#include "tests/talvero/reports/programmes/life_stages/block_report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -64,20 +61,14 @@ TEST(DisabilityRules, EachRowCountsWhatItsConditionHolds) {
       {"edad=130", {"D99401 2  ", "DZ000  DIS"}, {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(fixtures::nonzero(fixtures::run_rules(ls::disability_layout(2019)->rules, {rec(c.fields, c.slots)})),
-              c.cells)
-        << c.fields << " " << c.slots[0];
+    EXPECT_EQ(counted(ls::disability_layout(2019)->rules, c.fields, c.slots), c.cells) << c.fields << " " << c.slots[0];
 }
 
-class DisabilityTest : public ReportTest {
+class DisabilityTest : public BlockReportTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
-    if (IsSkipped()) return;
-    workbook::Workbook model;
-    for (const char* name : {"Discapacidad", "Preventivo"}) model.add_sheet(name);
-    fs::create_directories(folder.root() / "Plantillas");
-    workbook::write_xlsx(folder.root() / "Plantillas" / "Discapacidad_2015.XLT", model);
+    BlockReportTest::SetUp();
+    if (!IsSkipped()) write_template("Discapacidad_2015.XLT", {"Discapacidad", "Preventivo"});
   }
 };
 
@@ -91,15 +82,13 @@ TEST_F(DisabilityTest, WritesHeadersPrintDatesAndEveryBlockCell) {
   const std::vector<SheetListing> book = written();
   ASSERT_EQ(sheet_names(book), (std::vector<std::string>{"Discapacidad", "Preventivo"}));
   const std::string date = "s:'" + run_date_text(today()) + "'";
-  const std::map<std::string, std::string> dis = {
+  expect_cells(book[0], {
       {"K6", "s:'01-31 MARZO 2019'"}, {"D6", "s:'CS UNO'"}, {"K71", date}, {"K26", "n:2"}, {"D14", "n:0"},
-      {"L43", "n:0"}, {"J64", "n:0"}, {"K64", ""}, {"F14", ""}};
-  for (const auto& [cell, value] : dis) EXPECT_EQ(book[0].value(cell), value) << cell;
+      {"L43", "n:0"}, {"J64", "n:0"}, {"K64", ""}, {"F14", ""}});
   EXPECT_NE(book[0].value("D8"), "");
-  const std::map<std::string, std::string> prev = {
+  expect_cells(book[1], {
       {"N6", "s:'01-31 MARZO 2019'"}, {"F6", "s:'CS UNO'"}, {"L78", date}, {"I41", "n:1"}, {"H41", "n:0"},
-      {"P72", "n:0"}, {"F8", ""}, {"Q72", ""}};
-  for (const auto& [cell, value] : prev) EXPECT_EQ(book[1].value(cell), value) << cell;
+      {"P72", "n:0"}, {"F8", ""}, {"Q72", ""}});
 }
 
 TEST_F(DisabilityTest, APeriodBefore2015IsRefused) {

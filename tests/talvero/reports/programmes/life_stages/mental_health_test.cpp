@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/workbook/xlsx_writer.h"
-#include "tests/support/register_builder.h"
-#include "tests/support/rule_runner.h"
-#include "tests/talvero/reports/report_test.h"
+#include "tests/talvero/reports/programmes/life_stages/block_report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -64,19 +61,14 @@ TEST(MentalHealthRules, EachRowCountsWhatItsConditionHolds) {
       {"fichafam=XX", {"DC0008 7  ", "DU0066 OTR"}, {{"mental2_act(22,6)", 1}, {"mental2_act(23,6)", 7}}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(fixtures::nonzero(fixtures::run_rules(ls::mental_layout(2019)->rules, {rec(c.fields, c.slots)})), c.cells)
-        << c.fields << " " << c.slots[0];
+    EXPECT_EQ(counted(ls::mental_layout(2019)->rules, c.fields, c.slots), c.cells) << c.fields << " " << c.slots[0];
 }
 
-class MentalHealthTest : public ReportTest {
+class MentalHealthTest : public BlockReportTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
-    if (IsSkipped()) return;
-    workbook::Workbook model;
-    for (const char* name : {"Hoja1", "Hoja2"}) model.add_sheet(name);
-    fs::create_directories(folder.root() / "Plantillas");
-    workbook::write_xlsx(folder.root() / "Plantillas" / "203_Reporte_Salud_Mental.XLT", model);
+    BlockReportTest::SetUp();
+    if (!IsSkipped()) write_template("203_Reporte_Salud_Mental.XLT", {"Hoja1", "Hoja2"});
   }
 };
 
@@ -92,12 +84,10 @@ TEST_F(MentalHealthTest, WritesHeaderAndEveryBlockCellAndNothingBefore2013) {
   EXPECT_EQ(book[0].value("C3"), "s:'01-31 MARZO 2019'");
   EXPECT_EQ(book[0].value("C4"), "s:'CS UNO'");
   EXPECT_NE(book[0].value("K4"), "");
-  const std::map<std::string, std::string> hoja1 = {{"P31", "n:1"}, {"AE31", "n:1"}, {"C11", "n:0"}, {"Z40", "n:0"},
-                                                    {"N51", "n:0"}, {"W48", "n:0"}, {"AA30", ""}, {"O48", ""}};
-  for (const auto& [cell, value] : hoja1) EXPECT_EQ(book[0].value(cell), value) << cell;
-  const std::map<std::string, std::string> hoja2 = {{"D14", "n:1"}, {"E14", "n:12"}, {"E8", "n:0"}, {"I38", "n:0"},
-                                                    {"D20", ""},    {"D21", "n:0"},  {"C3", ""}};
-  for (const auto& [cell, value] : hoja2) EXPECT_EQ(book[1].value(cell), value) << cell;
+  expect_cells(book[0], {{"P31", "n:1"}, {"AE31", "n:1"}, {"C11", "n:0"}, {"Z40", "n:0"},
+                          {"N51", "n:0"}, {"W48", "n:0"}, {"AA30", ""}, {"O48", ""}});
+  expect_cells(book[1], {{"D14", "n:1"}, {"E14", "n:12"}, {"E8", "n:0"}, {"I38", "n:0"},
+                          {"D20", ""}, {"D21", "n:0"}, {"C3", ""}});
 
   fs::remove(out());
   folder.ui.statuses.clear();

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/workbook/xlsx_writer.h"
-#include "tests/support/register_builder.h"
-#include "tests/support/rule_runner.h"
-#include "tests/talvero/reports/report_test.h"
+#include "tests/talvero/reports/programmes/life_stages/block_report_test.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -17,10 +14,6 @@ namespace fs = std::filesystem;
 namespace ls = life_stages;
 using fixtures::rec;
 using fixtures::RuleTotals;
-
-RuleTotals counted(int year, const std::string& fields, const std::vector<std::string>& slots) {
-  return fixtures::nonzero(fixtures::run_rules(ls::no_trans_layout(year)->rules, {rec(fields, slots)}));
-}
 
 TEST(NoTransLayouts, EachBlockLandsWhereItsShiftPutsItAndNoCellIsWrittenTwice) {
   for (const int year : {2016, 2017}) EXPECT_EQ(ls::layout_fault(*ls::no_trans_layout(year)), std::nullopt) << year;
@@ -90,24 +83,23 @@ TEST(NoTransRules, EachLayoutCountsWhatItsRowsHold) {
        {{"valoracion(3,4)", 1}, {"valoracion(19,4)", 1}}},
       {2017, "edad=108", {"DU8170 A  "}, {{"valoracion(23,1)", 1}, {"valoracion(24,1)", 1}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(counted(c.year, c.fields, c.slots), c.cells) << c.year << " " << c.fields << " " << c.slots[0];
+  for (const auto& c : cases)
+    EXPECT_EQ(counted(ls::no_trans_layout(c.year)->rules, c.fields, c.slots), c.cells)
+        << c.year << " " << c.fields << " " << c.slots[0];
 }
 
 // Two establishments, a hospital and a health post, and copies of both templates.
-class NoTransTest : public ReportTest {
+class NoTransTest : public BlockReportTest {
  protected:
   void SetUp() override {
-    ReportTest::SetUp();
+    BlockReportTest::SetUp();
     if (IsSkipped()) return;
     write_record_catalogs(folder,
                           {"000000001|HOSPITAL UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|1|1",
                            "000000003|PS TRES|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|3|1"},
                           {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
-    workbook::Workbook model;
-    for (const char* name : {"Valoración", "HTA", "DM"}) model.add_sheet(name);
-    fs::create_directories(folder.root() / "Plantillas");
     for (const char* name : {"Reporte_No_Trasmisibles_2016.XLT", "Reporte_No_Trasmisibles_2017.XLT"})
-      workbook::write_xlsx(folder.root() / "Plantillas" / name, model);
+      write_template(name, {"Valoración", "HTA", "DM"});
   }
   void year(int y, const std::vector<fixtures::Line>& records) {
     fs::create_directories(folder.year_folder(y));
