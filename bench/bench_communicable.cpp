@@ -9,13 +9,16 @@
 // between runs. Times a warm plain read() of each, then r_tbc_fto over 2019 and
 // r_zoonosis_rabia over 2016 (the 2014-2017 format) and 2019 (the 2018 format), r_dengue_fto
 // and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
-// at national scope, and prints each as a ratio to its table's read (target: at most 3).
+// at national scope, and prints each as a ratio to its table's read (target: at most 3). With
+// VOK_BENCH_REPORTS=life_stages it times r_no_trans over 2016 (its 2016 layout) and 2019 (its
+// 2017 layout), r_mental_fto and r_discapacidad over 2019 instead.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -48,12 +51,19 @@ int main(int argc, char** argv) {
     bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records);
     bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016);
 
-    const struct {
+    struct Timed {
       const char* module;
       int year;
-    } runs[] = {{"r_tbc_fto", 2019},    {"r_zoonosis_rabia", 2016}, {"r_zoonosis_rabia", 2019},
-                {"r_dengue_fto", 2019}, {"r_malaria_fto", 2016},    {"r_chagas_fto", 2019}};
-    for (const auto& r : runs) {
+    };
+    static const std::vector<Timed> communicable = {{"r_tbc_fto", 2019},    {"r_zoonosis_rabia", 2016},
+                                                    {"r_zoonosis_rabia", 2019}, {"r_dengue_fto", 2019},
+                                                    {"r_malaria_fto", 2016},    {"r_chagas_fto", 2019}};
+    // VOK_BENCH_REPORTS=life_stages times the life-stage reports over the same tables instead.
+    static const std::vector<Timed> life_stages = {
+        {"r_no_trans", 2016}, {"r_no_trans", 2019}, {"r_mental_fto", 2019}, {"r_discapacidad", 2019}};
+    const char* set = std::getenv("VOK_BENCH_REPORTS");
+    const std::vector<Timed>& runs = set != nullptr && std::string_view(set) == "life_stages" ? life_stages : communicable;
+    for (const Timed& r : runs) {
       const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
       const double read_time = vok::bench::warm_read(table, kRounds);
       const Run best = bench::best_driver_run(

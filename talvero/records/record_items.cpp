@@ -41,6 +41,7 @@ void RecordItems::load(const dbf::Row& row) {
   cod_fina_ = row.raw(cod_fina_field_);
   cod_etni_ = row.raw(cod_etni_field_);
   nom_lote_ = row.raw(nom_lote_field_);
+  cod_testb_ = ' ';
   const std::string_view fecha = row.raw(fecha_field_);  // "YYYYMMDD"
   month_ = fecha.size() >= 6 && fecha[4] >= '0' && fecha[4] <= '9' ? (fecha[4] - '0') * 10 + (fecha[5] - '0') : 0;
 }

@@ -53,6 +53,10 @@ class RecordItems {
   std::string_view cod_etni() const { return cod_etni_; }  // ethnicity
   int month() const { return month_; }                     // of fecha; 0 for the empty date
   std::string_view nom_lote() const { return nom_lote_; }   // the batch
+  // The type cod_testb of the record's establishment, as the counting pass reads it from
+  // establec; blank until it is set after load(), and for an establishment missing there.
+  char cod_testb() const { return cod_testb_; }
+  void set_cod_testb(char type) { cod_testb_ = type; }
 
   // --- what counting rules test ---
 
@@ -89,6 +93,7 @@ class RecordItems {
   char servicio_ = ' ';
   std::string_view fichafam_, cod_servsa_, plaza_, cod_fina_, cod_etni_, nom_lote_;
   int month_ = 0;
+  char cod_testb_ = ' ';
 };
 
 }  // namespace vok::talvero

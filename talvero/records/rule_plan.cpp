@@ -136,7 +136,11 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     rule.action = source.action;
     rule.action_code = code_key(padded(source.action.code, reg::kCodeLength));
     if (source.action.kind == RuleAction::Kind::AddLabAt) rule.action_literal = add_literal(source.action.code);
-    for (const std::string& code : source.action.codes) rule.action_literals.push_back(add_literal(code));
+    if (source.action.kind == RuleAction::Kind::AddLabAfterFirst)
+      for (const std::string& code : source.action.codes) rule.action_literals.push_back(add_literal(code));
+    if (source.action.kind == RuleAction::Kind::AddSlotsIn)
+      for (const std::string& code : source.action.codes)
+        rule.action_codes.push_back(code_key(padded(code, reg::kCodeLength)));
     rule.condition = source.condition;
     for (const RulePredicate& p : source.predicates) rule.atoms.push_back(add_atom(p, source.per_slot));
     compile_tests(rule);
@@ -696,6 +700,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
       holds = std::find(p.codes.begin(), p.codes.end(), slice) != p.codes.end();
       break;
     }
+    case Kind::EstabType: holds = r.cod_testb() != ' ' && holds_letter(p.letters, r.cod_testb()); break;
+    case Kind::UnitNumber: holds = reg::leading_whole_number(r.cod_servsa()) == p.from; break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;
@@ -742,6 +748,15 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
       value = k == 0 ? 0 : lab_value(record_->lab(k));
       break;
     }
+  }
+  if (rule.action.kind == RuleAction::Kind::AddSlotsIn) {
+    value = 0;
+    for (size_t k = 1; k <= reg::kSlots; ++k)
+      for (const uint64_t code : rule.action_codes)
+        if (code_[k] == code) {
+          ++value;
+          break;
+        }
   }
   if (set_zero) value = 0;
   if (rule.targets.size() == 1) [[likely]] {

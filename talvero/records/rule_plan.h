@@ -96,6 +96,7 @@ class RulePlan {
     uint64_t action_code = 0;          // AddLabOf: the code blank-padded to 6, as a number
     uint32_t action_literal = 0;       // AddLabAt: its text's number in the automaton
     std::vector<uint32_t> action_literals;  // AddLabAfterFirst: the texts tried, in the automaton
+    std::vector<uint64_t> action_codes;  // AddSlotsIn: the codes blank-padded to 6, as numbers
     std::vector<uint32_t> targets;
     // A per-slot rule whose condition needs one of these codes in the slot tested: the
     // other slots are passed over. Empty: every slot is tested.

@@ -660,6 +660,11 @@ class RuleParser {
     for (const SimplePredicate& simple : kSimple) {
       if (!line_->accept(Token::Type::Word, simple.word)) continue;
       p.kind = simple.kind;
+      if (simple.kind == Kind::Unit && line_->accept(Token::Type::Word, "number")) {
+        p.kind = Kind::UnitNumber;
+        p.from = whole(*line_, line_->expect(Token::Type::Number, "a care unit number"));
+        return p;
+      }
       if (simple.operand == Operand::Text) p.text = text("a text");
       if (simple.operand == Operand::Band) band(p);
       if (simple.operand == Operand::Texts) texts(p);
@@ -815,6 +820,15 @@ class RuleParser {
       p.to = whole(*line_, line_->expect(Token::Type::Number, "the last character"));
       if (p.from < 1 || p.to < p.from) line_->fail("the characters are counted from 1, the first before the last");
       texts(p);
+    } else if (line_->accept(Token::Type::Word, "estab")) {
+      if (!line_->accept(Token::Type::Word, "type")) line_->fail("\"estab\" goes with \"type\"");
+      p.kind = Kind::EstabType;
+      texts(p);
+      for (const std::string& t : p.codes) {
+        if (t.size() != 1) line_->fail(fmt::format("an establishment type is one letter, not \"{}\"", t));
+        p.letters += t;
+      }
+      p.codes.clear();
     } else {
       line_->fail(fmt::format("a condition expected, found \"{}\"", line_->peek().value));
     }
@@ -992,6 +1006,12 @@ class RuleParser {
         if (!rule_.per_slot) line_->fail("\"+ lab\" adds the slot's lab value: the rule must be \"per slot\"");
         a.kind = RuleAction::Kind::AddSlotLab;
       }
+    } else if (line_->accept(Token::Type::Word, "slots")) {
+      if (!line_->at(Token::Type::Word, "in")) line_->fail("\"+ slots\" goes with \"in\" and codes");
+      RulePredicate listed;
+      codes(listed);
+      a.kind = RuleAction::Kind::AddSlotsIn;
+      a.codes = std::move(listed.codes);
     } else {
       line_->fail("an action is \"+ N\", \"+ lab\", \"+ lab of \"C\"\" or \"= 0\"");
     }
@@ -1133,7 +1153,7 @@ std::string defined_name(Line& line, const Definitions& definitions) {
       "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
       "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
       "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital",
-      "band", "any", "with", "plaza"};
+      "band", "any", "with", "plaza", "estab"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
   if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0 || definitions.values.count(name) != 0)

@@ -73,6 +73,10 @@
 //                          one of the texts (a shorter code gives what it has of them)
 //   VALUE BAND             the record's derived value (a "%value" of the table) lies in the
 //                          band: "terapia 3", "terapia 1-5"; 0 when none of its lines holds
+//   estab type "1" "4" ... the type cod_testb of the record's establishment (its establec row;
+//                          blank for an establishment missing there) is one of the letters
+//   unit number N          the care unit cod_servsa read as a number (the number it begins
+//                          with, leading blanks skipped) is N
 // Wherever codes or texts stand in parentheses after "in", the name of a "%list" may stand
 // instead.
 // "by COLUMNS": the line stands for one rule per cell of a row (or of a row pair, the men's
@@ -97,7 +101,9 @@
 // number), "+ next lab" (per slot: the next slot's, 0 after slot 6), "+ lab of "C"" (the lab
 // value of the first slot whose code is C), "+ lab at "TEXT"" (of the slot where TEXT first
 // occurs), "= 0" (the counter's total so far becomes 0), "+ lab after [D] "U6021"" (the lab
-// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value).
+// number as the condition "lab after" reads it), "+ slot K lab" (slot K's lab value), "+ slots
+// in ("Z501" ...)" (the number of slots whose code, of any type, is one of the codes; a slot
+// counts once however many it matches; a "%list" may stand in place of the parentheses).
 // A cell target NAME(ROW, COL) names a cell of a grid; ROW and COL are numbers or, with
 // "for CLASS A-B" after the targets, expressions of the class (22 + rn, 2 * (gedad - 2) - 1):
 // the line then stands for one rule per value of the class in the band, each holding only
@@ -201,6 +207,8 @@ struct RulePredicate {
     CapitalSheet,  // fichafam, blanks trimmed and in capitals, begins with one of `codes` (texts)
     AnyTyped,      // one of `codes` (texts) occurs in the ";" string
     StaffSlice,    // characters from-to of plaza, its blanks trimmed, are one of `codes` (texts)
+    EstabType,     // the establishment's cod_testb is one of `letters`
+    UnitNumber,    // cod_servsa read as a number equals `from`
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -223,13 +231,13 @@ struct RuleStep {
 
 struct RuleAction {
   enum class Kind {
-    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst
+    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst, AddSlotsIn
   } kind = Kind::Add;
   double amount = 1;  // Add
   std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
   char type = ' ';    // AddLabAfter: the slot's type letter, blank for any
   size_t slot = 0;    // AddSlotKLab: 1 to 6
-  std::vector<std::string> codes, searches;  // AddLabAfterFirst: the texts tried, each one's search text
+  std::vector<std::string> codes, searches;  // AddLabAfterFirst: the texts tried, each one's search text; AddSlotsIn: the codes
 };
 
 struct CountingRule {

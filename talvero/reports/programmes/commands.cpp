@@ -5,10 +5,13 @@
 #include "talvero/reports/programmes/life_stages/r_adolescente.h"
 #include "talvero/reports/programmes/life_stages/r_adulto_mayor_fto.h"
 #include "talvero/reports/programmes/life_stages/r_capita.h"
+#include "talvero/reports/programmes/life_stages/r_discapacidad.h"
 #include "talvero/reports/programmes/life_stages/r_escolar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_familiar_fto.h"
 #include "talvero/reports/programmes/life_stages/r_joven_fto.h"
 #include "talvero/reports/programmes/life_stages/r_medicina_alternativa.h"
+#include "talvero/reports/programmes/life_stages/r_mental_fto.h"
+#include "talvero/reports/programmes/life_stages/r_no_trans.h"
 #include "talvero/reports/programmes/life_stages/r_nutricion_fto.h"
 #include "talvero/reports/programmes/oral_health/r_bucal_ppr.h"
 #include "talvero/reports/programmes/sexual_reproductive/r_matern_fto.h"
@@ -31,6 +34,9 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_joven_fto", [&session] { r_joven_fto(session); });
   commands.add("r_nutricion_fto", [&session] { r_nutricion_fto(session); });
   commands.add("r_adulto_mayor_fto", [&session] { r_adulto_mayor_fto(session); });
+  commands.add("r_no_trans", [&session] { r_no_trans(session); });
+  commands.add("r_mental_fto", [&session] { r_mental_fto(session); });
+  commands.add("r_discapacidad", [&session] { r_discapacidad(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

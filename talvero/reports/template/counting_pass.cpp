@@ -114,6 +114,10 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
   const Settings& s = session.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  // Each establishment's type, for the rules that read it.
+  std::vector<char> testb(selection.establishment_count(), ' ');
+  if (const std::optional<dbf::Field> field = session.areas.area("establec").table().find_field("cod_testb"))
+    for (uint32_t n = 0; n < testb.size(); ++n) testb[n] = selection.establishment_row(n).raw(*field)[0];
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan, context));
   xbase::scan_blocks<CountedBlock>(
@@ -151,6 +155,7 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
             w.last_number = it->second;
           }
           w.items.load(row);
+          w.items.set_cod_testb(testb[establishment]);
           if (options.visit) options.visit(worker, w.items);
           const auto first_hit = static_cast<uint32_t>(w.hits.size());
           w.evaluator.evaluate(w.items, w.hits);

@@ -451,6 +451,36 @@ TEST(RulePlan, BatchTrimmedSheetLabAfterACodeAndTextInOneSlot) {
   EXPECT_EQ(totals, (fixtures::RuleTotals{{"col001", 1}, {"col002", 3}, {"col003", 3}, {"col004", 0}, {"col005", 1}}));
 }
 
+// The care unit read as a number, the count of slots holding listed codes, and the
+// establishment's type, which the record alone doesn't carry: blank until the counting pass
+// sets it from establec, so no type holds.
+TEST(RulePlan, CareUnitAsANumberSlotsInAListAndEstablishmentType) {
+  const struct {
+    const char* servsa;
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"303805", "unit number 303805", 1}, {" 30380", "unit number 30380", 1}, {"303805", "unit number 30380", 0},
+      {"30380X", "unit number 30380", 1},  {"", "unit number 0", 1},           {"303805", "unit \"303805\"", 1},
+      {"303805", "estab type \"1\" \"4\"", 0}, {"303805", "not estab type \"1\"", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, {rec(std::string("cod_servsa='") + c.servsa + "'")})
+                  .at("col001"),
+              c.count)
+        << c.servsa << " " << c.condition;
+  // "+ slots in": each slot whose code is one of the codes, once, whatever its type and lab.
+  const std::vector<fixtures::Line> slots = {rec("", {"DZ501     ", "P97113 3  ", "DZ5011    ", "RZ501  A  "})};
+  EXPECT_EQ(run_rules("%list rehab 2: \"Z501\" \"97113\"\ncol001: true => + slots in rehab\n"
+                      "col002: true => + slots in (\"Z501\" \"Z501\")\n",
+                      slots),
+            (fixtures::RuleTotals{{"col001", 3}, {"col002", 2}}));
+  for (const char* wrong : {"col001: true => + slots \"Z501\"\n", "col001: true => + slots in\n",
+                            "col001: estab type \"14\"\n", "col001: estab \"1\"\n", "col001: unit number\n",
+                            "col001: unit number \"303805\"\n"})
+    EXPECT_THROW(RuleTable::parse("t", wrong), RuleTableError) << wrong;
+}
+
 // A rule "by COLUMNS" stands for one rule per cell, each with its age, sex and pregnancy
 // terms; the cells of each scheme for records of one age and sex.
 TEST(RulePlan, ARuleByColumnsCountsEachCellOfItsRowOrRowPair) {
