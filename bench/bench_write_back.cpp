@@ -36,22 +36,8 @@ using vok::bench::seconds_since;
 constexpr int kRounds = 3;
 constexpr uint32_t kRows = 1000;
 
-// Every text is dropped: the bench times the save, not its boxes.
-class QuietUi final : public ui::UserInterface {
- public:
-  void status(std::string_view) override {}
-  void status_wait(std::string_view, int) override {}
-  void clear_status() override {}
-  ui::Answer message(std::string_view, std::string_view, ui::Icon, ui::Buttons) override { return ui::Answer::Ok; }
-  void browse_table(const fs::path&, std::string_view) override {}
-  ui::Handoff open_workbook(const fs::path&) override { return ui::Handoff::Opened; }
-};
-
-double best_of(const std::function<double()>& run) {
-  double best = 1e300;
-  for (int i = 0; i < kRounds; ++i) best = std::min(best, run());
-  return best;
-}
+// The best of kRounds runs; every text dropped: the bench times the save, not its boxes.
+double best_of(const std::function<double()>& run) { return vok::bench::best_of(kRounds, run); }
 
 void keep_month(const fs::path& reg, uint64_t records) {
   const fs::path voka = reg / reg::voka_file_name(9, 2019);
@@ -75,7 +61,7 @@ void write_shown(const fs::path& voka, const fs::path& shown) {
 }
 
 double save_once(const fs::path& folder) {
-  QuietUi quiet;
+  vok::bench::SilentUi quiet;
   files::DriveMap drives;
   drives.map('R', folder / "root");
   drives.map('G', folder / "reg");
