@@ -8,8 +8,8 @@
 // between runs, and only when a chosen report reads it), and a second year of RECORDS / 10
 // records. Times a warm plain read() of each large table, then each report (r_gene11 A,
 // r_gene13 A, r_gene16 B, r_gene15 A, r_prof 10901, r_inmun_fto, r_inmun_ve_fto, r_ocular_fto,
-// r_ninno_fto, r_planif_fto, r_matern_fto, r_parto_fto, r_adulto_mayor_fto, r_adolescente and
-// r_nutricion_fto over the care table; r_morb 10301 and
+// r_ninno_fto, r_planif_fto, r_matern_fto, r_parto_fto, r_adulto_mayor_fto, r_adolescente,
+// r_nutricion_fto, r_inmun_fto_b1_b2 and r_inmun_fto_b1_b2_reshab over the care table; r_morb 10301 and
 // 10304, r_clas 4 and r_tran over the diagnosis table) at national scope and at the scope of one DISA (one sheet per unit), and
 // the follow-up lists r_ninno0 and r_ninno5, which read the whole year whatever the scope,
 // once; the family-health, school-health and alternative-medicine reports at national scope
@@ -107,6 +107,7 @@ constexpr Report kReports[] = {
     {"r_familiar_fto", "", false, false, true}, {"r_escolar_fto", "", false, false, true},
     {"r_medicina_alternativa", "", false, false, true}, {"r_capita", "", false, true, true},
     {"r_adulto_mayor_fto", "", false}, {"r_adolescente", "", false}, {"r_nutricion_fto", "", false},
+    {"r_inmun_fto_b1_b2", "", false}, {"r_inmun_fto_b1_b2_reshab", "", false},
 };
 
 double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kRounds); }
