@@ -1124,9 +1124,21 @@ class ColumnScheme {
   std::vector<CountingRule> cells_;
 };
 
+// A name a table gives (a list, condition, class, band table or value) may not be a word of
+// the rules: the word's own reading would take its place where the name is used.
+void refuse_language_word(const Line& line, std::string_view name) {
+  static const std::set<std::string, std::less<>> kWords = {
+      "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
+      "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
+      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital",
+      "band", "any", "with", "plaza", "estab"};
+  if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
+}
+
 // "%class NAME V: BAND[, BAND ...] V: ...", after the word "class".
 AgeClassDefinition age_class(Line& line, const std::vector<AgeClassDefinition>& known) {
   AgeClassDefinition c{line.expect(Token::Type::Word, "the class's name").value, {}};
+  refuse_language_word(line, c.name);
   for (const AgeClassDefinition& k : known)
     if (k.name == c.name) line.fail(fmt::format("the class \"{}\" is defined twice", c.name));
   while (!line.at(Token::Type::End)) {
@@ -1149,13 +1161,8 @@ AgeClassDefinition age_class(Line& line, const std::vector<AgeClassDefinition>& 
 // The name a "%list" or "%predicate" gives: a word that names nothing yet and is no word of
 // the language.
 std::string defined_name(Line& line, const Definitions& definitions) {
-  static const std::set<std::string, std::less<>> kWords = {
-      "and", "or", "not", "in", "is", "per", "first", "slot", "code", "next", "last", "prefix", "item", "lab",
-      "labs", "untyped", "age", "month", "ethnicity", "financer", "unit", "sheet", "period", "sex", "establec",
-      "servicio", "true", "contains", "of", "at", "comorb", "et", "start", "for", "by", "batch", "trimmed", "after", "capital",
-      "band", "any", "with", "plaza", "estab"};
   const std::string name = line.expect(Token::Type::Word, "a name").value;
-  if (kWords.count(name) != 0) line.fail(fmt::format("\"{}\" is a word of the rules, not a name", name));
+  refuse_language_word(line, name);
   if (definitions.lists.count(name) != 0 || definitions.predicates.count(name) != 0 || definitions.values.count(name) != 0)
     line.fail(fmt::format("\"{}\" is named twice", name));
   return name;
@@ -1252,6 +1259,7 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
         definitions.lists.emplace(list, std::move(texts));
       } else if (directive == "band") {
         const std::string band = line.expect(Token::Type::Word, "the band table's name").value;
+        refuse_language_word(line, band);
         RuleBand& b = definitions.bands[band];
         if (!b.ranges.empty()) line.fail(fmt::format("the band table \"{}\" is defined twice", band));
         while (!line.at(Token::Type::End)) {

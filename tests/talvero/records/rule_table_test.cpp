@@ -83,6 +83,8 @@ TEST(RuleTable, AMistakeIsNamedWithItsTableAndLine) {
       {"%list eye 3: \"H0\" \"H1\"", "t.rules:1: the list \"eye\" says 3 texts and holds 2"},
       {"col001: code in eye", "t.rules:1: no list \"eye\" above this line"},
       {"%list code 1: \"A\"", "t.rules:1: \"code\" is a word of the rules"},
+      {"%class band 1: 1-5", "t.rules:1: \"band\" is a word of the rules"},
+      {"%band age 1-5", "t.rules:1: \"age\" is a word of the rules"},
       {"%list a 1: \"A\"\n%predicate a: true", "t.rules:2: \"a\" is named twice"},
       {"\n%predicate p: code \"A\" and", "t.rules:2: a condition expected"},
       {"%predicate p: next lab in (\"1\")\ncol001: p", "t.rules:1: \"next lab\" speaks of the slot after"},
