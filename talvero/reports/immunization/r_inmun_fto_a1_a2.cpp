@@ -26,7 +26,6 @@ namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kFirstRow = 13;
-constexpr int kFirstYear = 2017;
 constexpr size_t kIdentityFields = 5;  // descrip, codigo, dpto, prov, distr
 constexpr std::string_view kDashes = "---";
 
@@ -72,9 +71,9 @@ class NominalRegister final : public TemplateReport {
   explicit NominalRegister(Session& session) : session_(session) {}
 
   std::optional<std::string> template_name(int year) const override {
-    // The register's dated rules start with the 2017 form.
-    if (year < kFirstYear) return std::nullopt;
-    return fmt::format("201_Reporte_Inmunizaciones_FtoA1A2_{}", year == 2017 ? 2017 : 2018);
+    // Every year has a form; periods ending 2014 or earlier take the 2015 layout.
+    return fmt::format("201_Reporte_Inmunizaciones_FtoA1A2_{}",
+                       year <= 2014 ? 2015 : year <= 2016 ? 2016 : year == 2017 ? 2017 : 2018);
   }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
   void zero_counters() override {
@@ -85,7 +84,11 @@ class NominalRegister final : public TemplateReport {
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) override;
 
  private:
-  FormBEra era() const { return session_.state.settings._vmfechafin.year() == kFirstYear ? FormBEra::Y2017 : FormBEra::From2018; }
+  // Every period ending up to 2016 takes the 2014-2016 rules, whatever its year.
+  FormBEra era() const {
+    const int year = session_.state.settings._vmfechafin.year();
+    return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
+  }
   void deliver(const DatedRecords& block, size_t estab_length);
   void write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -78,8 +79,45 @@ RuleTable parsed_2013() {
   return t;
 }
 
-RuleTable parsed_2016() {
+// A line of the 2014-2016 table that holds only for periods ending 2013 or earlier.
+bool before_2014(const CountingRule& rule) {
+  return std::ranges::any_of(rule.predicates, [](const RulePredicate& p) {
+    return p.kind == RulePredicate::Kind::PeriodEnd && p.compare == RulePredicate::Compare::LessEqual && p.number < 201401;
+  });
+}
+
+// The whole 2014-2016 table, as the nominal register applies it to every period up to 2016:
+// 88 columns with a rule per code, five with an arm either side of 2014, co028 with four
+// rules, the other 97 with one.
+RuleTable parsed_register_2016() {
   RuleTable t = RuleTable::parse(rule_tables::r_inmun_fto_b1_b2_2016_name, rule_tables::r_inmun_fto_b1_b2_2016);
+  std::map<uint32_t, std::pair<size_t, size_t>> per_column;  // rules, of them before 2014
+  for (const CountingRule& rule : t.rules) {
+    auto& [rules, early] = per_column[column_number(rule.targets.at(0))];
+    ++rules;
+    early += before_2014(rule);
+  }
+  size_t pairs = 0, arms = 0, singles = 0;
+  for (const auto& [column, n] : per_column) {
+    if (column == 28) expect(n.first == 4 && n.second == 2, t, "co028 has not two rules either side of 2014");
+    else if (n.first == 2) (n.second == 1 ? arms : pairs) += 1;
+    else singles += n.first == 1 && n.second == 0;
+  }
+  expect(t.rules.size() == 287 && per_column.size() == 191 && per_column.rbegin()->first == 191 && pairs == 88 &&
+             arms == 5 && singles == 97,
+         t, fmt::format("{} rules; {} columns with a rule per code, {} with arms by year, {} with one rule", t.rules.size(),
+                        pairs, arms, singles));
+  return t;
+}
+
+// Form B's 2014-2016 table: the register's less the lines that never count for a period of
+// those years, the arms before 2014 and co106 set to 0 (it has no other rule).
+RuleTable parsed_2016() {
+  RuleTable t = formb_register_rules_2016();
+  t.name += " for Form B";
+  std::erase_if(t.rules, [](const CountingRule& rule) {
+    return before_2014(rule) || rule.action.kind == RuleAction::Kind::SetZero;
+  });
   check_early(t, 191, 279, 190, {106});
   return t;
 }
@@ -162,6 +200,10 @@ const RuleTable& formb_rules_2016() {
   static const RuleTable table = parsed_2016();
   return table;
 }
+const RuleTable& formb_register_rules_2016() {
+  static const RuleTable table = parsed_register_2016();
+  return table;
+}
 const RuleTable& formb_rules_2018() {
   static const RuleTable table = parsed_2018();
   return table;
@@ -175,27 +217,35 @@ const RuleTable& formb_residence_rules_2018() {
   return table;
 }
 
-const RulePlan& formb_plan(FormBEra era, bool residence) {
-  // The residence edition has a table of its own from 2018 only.
-  static std::once_flag once[5];
-  static std::unique_ptr<RulePlan> plans[5];
-  const size_t i = era == FormBEra::Until2013     ? 3
-                   : era == FormBEra::Y2014To2016 ? 4
-                   : era == FormBEra::Y2017       ? 0
-                   : residence                    ? 2
-                                                  : 1;
+namespace {
+const RulePlan& plan_of(size_t i) {
+  static std::once_flag once[6];
+  static std::unique_ptr<RulePlan> plans[6];
   std::call_once(once[i], [&] {
     const RuleTable& table = i == 0   ? formb_rules_2017()
                              : i == 1 ? formb_rules_2018()
                              : i == 2 ? formb_residence_rules_2018()
                              : i == 3 ? formb_rules_2013()
-                                      : formb_rules_2016();
+                             : i == 4 ? formb_rules_2016()
+                                      : formb_register_rules_2016();
     plans[i] = std::make_unique<RulePlan>(table);
   });
   return *plans[i];
 }
+}  // namespace
 
-const RulePlan& formb_dated_plan(FormBEra era) { return formb_plan(era, era == FormBEra::From2018); }
+const RulePlan& formb_plan(FormBEra era, bool residence) {
+  // The residence edition has a table of its own from 2018 only.
+  return plan_of(era == FormBEra::Until2013     ? 3
+                 : era == FormBEra::Y2014To2016 ? 4
+                 : era == FormBEra::Y2017       ? 0
+                 : residence                    ? 2
+                                                : 1);
+}
+
+const RulePlan& formb_dated_plan(FormBEra era) {
+  return era == FormBEra::Y2014To2016 ? plan_of(5) : formb_plan(era, era == FormBEra::From2018);
+}
 
 uint32_t formb_column(const RulePlan& plan, uint32_t target) { return column_number(plan.target(target)) - 1; }
 

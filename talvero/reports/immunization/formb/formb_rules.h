@@ -30,6 +30,11 @@ uint32_t formb_columns(FormBEra era);
 // none). Each throws std::logic_error when its totals differ.
 const RuleTable& formb_rules_2013();
 const RuleTable& formb_rules_2016();
+// The 2014-2016 table as the nominal register applies it to every period ending up to 2016
+// (287 rules in co001-co191): Form B's with the arms of periods ending 2013 or earlier of
+// co008, co028, co040, co056, co074 and co092 and co106 set to 0. Throws std::logic_error
+// when its totals differ.
+const RuleTable& formb_register_rules_2016();
 // The 2018 table (351 rules: 171 in 115 of co001-co116, co116 none; 180 in all 128 of
 // co117-co244). Throws std::logic_error when its totals differ.
 const RuleTable& formb_rules_2018();
@@ -52,7 +57,7 @@ uint32_t formb_column(const RulePlan& plan, uint32_t target);
 std::string formb_counter_name(uint32_t column);
 
 // The Form B rules applied as dates in place of counts (the nominal register): the era's
-// rule set as the register takes it, without the 2018 alternative of an influenza item whose own lab is a group marker (the residence edition's
+// rule set as the register takes it (up to 2016 the register's 2014-2016 table), without the 2018 alternative of an influenza item whose own lab is a group marker (the residence edition's
 // co168-co173 are exactly that set).
 const RulePlan& formb_dated_plan(FormBEra era);
 

@@ -131,6 +131,32 @@ TEST(FormBRules, TotalsOfTheEarlyEras) {
   EXPECT_EQ(formb_era(2017), FormBEra::Y2017);
 }
 
+TEST(FormBRules, TheRegistersTableOf2014To2016HoldsFormBsWithTheArmsBefore2014) {
+  const RuleTable& whole = formb_register_rules_2016();
+  std::map<std::string, size_t> per_column;
+  for (const CountingRule& r : whole.rules) ++per_column[r.targets.at(0)];
+  std::map<size_t, size_t> columns_by_rules;
+  for (const auto& [column, rules] : per_column) ++columns_by_rules[rules];
+  EXPECT_EQ(whole.rules.size(), 287u);
+  EXPECT_EQ(per_column.size(), 191u);
+  // 88 columns with a rule per code and five with an arm either side of 2014; co028 has four.
+  EXPECT_EQ(columns_by_rules, (std::map<size_t, size_t>{{1, 97}, {2, 93}, {4, 1}}));
+  EXPECT_EQ(per_column["co028"], 4u);
+  for (const char* c : {"co008", "co040", "co056", "co074", "co092"}) EXPECT_EQ(per_column[c], 2u) << c;
+  EXPECT_EQ(per_column["co106"], 1u);
+
+  // Form B keeps every other line of the table, in its order.
+  std::vector<int> kept, expected;
+  for (const CountingRule& r : formb_rules_2016().rules) kept.push_back(r.line);
+  for (const CountingRule& r : whole.rules) {
+    const std::string& c = r.targets.at(0);
+    const bool register_only = c == "co106" || (r.action.kind == RuleAction::Kind::Add && r.action.amount == 0) ||
+                               (c == "co028" && per_column[c]-- <= 2);
+    if (!register_only) expected.push_back(r.line);
+  }
+  EXPECT_EQ(kept, expected);
+}
+
 // Up to 2013 procedure codes hold in a slot of any type and diagnosis codes only in a type D
 // slot; "not Z2061" looks at every slot, "RZ2061    " at a type R one; the newborn hepatitis
 // B dose without a marker moves column with the period's end.

@@ -36,7 +36,7 @@ class NominalRegisterTest : public ReportTest {
     catalog(kDist, {"15|01|01|LIMA|LIMA|CERCADO DE LIMA CON NOMBRE DE CUARENTA"});
     std::filesystem::create_directories(folder.root() / "Plantillas");
     // The out-of-schedule sheet looks the 2016 template up, whatever the year.
-    for (const char* year : {"2016", "2017", "2018"}) {
+    for (const char* year : {"2015", "2016", "2017", "2018"}) {
       workbook::Workbook model;
       model.add_sheet("Registro A1-A2").set_text(12, 1, "Ubigeo / Establecimiento");
       model.add_sheet("Fuera de Esquema").set_text(1, 1, "FUERA DE ESQUEMA");
@@ -89,6 +89,52 @@ TEST_F(NominalRegisterTest, ABoosterAtFourYearsDatesItsColumnOf2018) {
   EXPECT_EQ(s.value("DQ13"), "");                // col116: no rule from 2018
   EXPECT_EQ(persons(s).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(folder.datos() / "scan.dbf"));
+}
+
+// Periods ending up to 2016 take the 2014-2016 rules, with the arms of periods ending 2013 or
+// earlier that Form B never meets: the 2015 form up to 2014, the 2016 form after.
+class NominalRegisterUpTo2016Test : public NominalRegisterTest {
+ protected:
+  // The first sheet of a run over `records` in the year `y` (a period of May).
+  SheetListing run(int y, const std::vector<fixtures::Line>& records) {
+    period(y, 5, 1, y, 5, 31);
+    year(y, records);
+    SheetListing s = first_sheet();
+    EXPECT_EQ(folder.session.state.arch_xls,
+              fmt::format("201_Reporte_Inmunizaciones_FtoA1A2_{}.XLTX", y <= 2014 ? 2015 : 2016));
+    return s;
+  }
+};
+
+TEST_F(NominalRegisterUpTo2016Test, TheOralPolioBoosterAtFourYearsWritesDashesAndItsDate) {
+  for (const int y : {2013, 2015}) {
+    const SheetListing s = run(y, {rec(fmt::format("fecha={}-05-10 dni=12345678 edad=104", y), {"D90712 DA "})});
+    EXPECT_EQ(s.value("DG13"), "s:'---'") << y;                                // col106
+    EXPECT_EQ(s.value("DJ13"), fmt::format("s:'10-05-{}'", y)) << y;           // col109
+    EXPECT_EQ(s.value("DE13"), "") << y;                                       // col104
+  }
+}
+
+TEST_F(NominalRegisterUpTo2016Test, TheArmsOfTheMeaslesAndPolioColumnsFollowThePeriodEnd) {
+  const auto records = [](int y) {
+    const auto on = [y](int day, const char* rest) { return fmt::format("fecha={}-05-{} {}", y, day, rest); };
+    return std::vector<fixtures::Line>{
+        rec(on(10, "dni=11111111 edad=101"), {"D90707    "}),  // col028 (AG) up to 2013
+        rec(on(11, "dni=22222222 edad=101"), {"D90707 1  "}),  // col028 from 2014
+        rec(on(12, "dni=33333333 edad=56"), {"D90712 3  "}),   // col008 (M) from 2014
+        rec(on(13, "dni=44444444 edad=56"), {"D90712 3  ", "RZ2061    "}),
+        rec(on(14, "dni=55555555 edad=101"), {"DZ274     "}),  // col028 up to 2013
+    };
+  };
+  const SheetListing before = run(2013, records(2013));
+  EXPECT_EQ(persons(before), (std::vector<std::string>{"s:'11111111'", "s:'55555555'"}));
+  EXPECT_EQ(before.value("AG13"), "s:'10-05-2013'");
+  EXPECT_EQ(before.value("AG14"), "s:'14-05-2013'");
+
+  const SheetListing after = run(2015, records(2015));
+  EXPECT_EQ(persons(after), (std::vector<std::string>{"s:'22222222'", "s:'33333333'"}));
+  EXPECT_EQ(after.value("AG13"), "s:'11-05-2015'");
+  EXPECT_EQ(after.value("M14"), "s:'12-05-2015'");
 }
 
 TEST_F(NominalRegisterTest, TheStartMonthOf2017SendsTheBoosterToOneColumnOrTheOther) {
