@@ -25,21 +25,28 @@ std::string imported_establishment(const fixtures::TempFolder& tmp, const std::s
   return std::string(imported.row(0).text(imported.field("cod_estab")));
 }
 
+// The register of May of `year` over `records`, written by the driver into tmp/a1a2.xlsx.
+fs::path register_of_may(const fixtures::TempFolder& tmp, int year, const std::vector<fixtures::Line>& records) {
+  const fs::path program = tmp / "talvero";
+  fs::create_directories(program / std::to_string(year));
+  fixtures::write_year_table(program / std::to_string(year), "vok", year, records);
+  const fs::path book = tmp / "a1a2.xlsx";
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {fmt::format("_vmfechaini=01-05-{}", year), fmt::format("_vmfechafin=31-05-{}", year), "run",
+            "r_inmun_fto_a1_a2", "--out", book.string()});
+  EXPECT_EQ(run.status, 0) << run.out;
+  return book;
+}
+
 TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
   fixtures::TempFolder tmp;
   const std::string estab = imported_establishment(tmp, "_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/");
-  const fs::path program = tmp / "talvero";
-  fs::create_directories(program / "2018");
-  fixtures::write_year_table(
-      program / "2018", "vok", 2018,
+  const fs::path book = register_of_may(
+      tmp, 2018,
       {fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-10 dni=12345678 edad=104", estab), {"D90712 DA "}),
        fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-11 dni=87654321 edad=1", estab), {"D90585 DU "}),
        // a late first BCG dose: the out-of-schedule sheet only
        fixtures::rec(fmt::format("cod_estab={} fecha=2018-05-12 dni=55555555 edad=110", estab), {"D90585 1  "})});
-  const fs::path book = tmp / "a1a2.xlsx";
-  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
-      tmp, {"_vmfechaini=01-05-2018", "_vmfechafin=31-05-2018", "run", "r_inmun_fto_a1_a2", "--out", book.string()});
-  ASSERT_EQ(run.status, 0) << run.out;
   const std::string script =
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
@@ -56,6 +63,24 @@ TEST(NominalRegisterBatch, WritesTheRegisterOfA2018Period) {
             "Ubigeo / Establecimiento | BCG - Dosis 1/DU - 1 d | 01-31 MAYO 2018\n"
             "12345678 10-05-2018 87654321 11-05-2018 None\n"
             "BCG - Dosis 1 - > 1 a (sin CE) | True 1 1\n");
+}
+
+TEST(NominalRegisterBatch, WritesTheRegisterOfA2015PeriodUnderTheCaptionsOfItsForm) {
+  fixtures::TempFolder tmp;
+  const std::string estab = imported_establishment(tmp, "_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/");
+  const fs::path book = register_of_may(
+      tmp, 2015, {fixtures::rec(fmt::format("cod_estab={} fecha=2015-05-10 dni=12345678 edad=104", estab), {"D90712 DA "})});
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb.worksheets[0]\n"
+      "print(ws['F12'].value, '|', ws['DJ12'].value, '|', ws['GN12'].value, '|', ws['GO12'].value)\n"
+      "print(ws['B13'].value, ws['DG13'].value, ws['DJ13'].value)\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, book.string()}, {});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out,
+            "BCG - Dosis DU - 1 d | APO - Dosis DA/DDA - 4 a | AMA - Dosis DU - 30 a - 59 a | None\n"
+            "12345678 --- 10-05-2015\n");
 }
 
 TEST(NominalRegisterBatch, WritesTheVerificationListing) {
