@@ -2,10 +2,11 @@
 // talvero-batch, from the year care table to the written .xlsx, each against one plain
 // sequential read of the year table it scans.
 //
-//   bench_communicable [FOLDER] [RECORDS] [RECORDS_2016]   defaults: /tmp/vok_bench_communicable, 10000000, RECORDS
+//   bench_communicable [FOLDER] [RECORDS] [RECORDS_2016]   defaults: /tmp/vok_bench_communicable_shares, 10000000, RECORDS
 //
 // Lays out a program folder with the catalogs of a synthetic register and synthetic year
-// care tables of 2019 (RECORDS records) and 2016 (RECORDS_2016), written once and kept
+// care tables of 2019 (RECORDS records) and 2016 (RECORDS_2016), one record in twenty from
+// the vector-borne cases, written once and kept
 // between runs. Times a warm plain read() of each, then r_tbc_fto over 2019 and
 // r_zoonosis_rabia over 2016 (the 2014-2017 format) and 2019 (the 2018 format), r_dengue_fto
 // and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
@@ -34,13 +35,14 @@ using vok::bench::Run;
 using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
+constexpr uint32_t kVectorBornePerMille = 50;
 
 Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_communicable", 10'000'000);
+  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_communicable_shares", 10'000'000);
   uint64_t records_2016 = records;
   if (argc > 3) std::from_chars(argv[3], argv[3] + std::string_view(argv[3]).size(), records_2016);
   try {
@@ -48,8 +50,9 @@ int main(int argc, char** argv) {
     const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
-    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records);
-    bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016);
+    // One record in twenty carries the vector-borne codes the reports count.
+    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille);
+    bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille);
 
     struct Timed {
       const char* module;

@@ -94,7 +94,10 @@ struct Report {
   bool diagnoses;      // scans the diagnosis table, not the care table
   bool scoped = true;  // false: runs at national scope only (the follow-up lists read the whole year whatever the scope)
   bool programme = false;  // counts the programme units and codes of the synthetic year's share for them
+  bool life_stage = false;  // counts the life-stage and nutrition records of the synthetic year's share for them
 };
+
+constexpr uint32_t kLifeStagePerMille = 50;
 
 constexpr Report kReports[] = {
     {"r_inmun_fto_a1_a2", "", false}, {"r_inmun_seguimiento_fto", "", false},
@@ -106,7 +109,8 @@ constexpr Report kReports[] = {
     {"r_ninno0", "", false, false}, {"r_ninno5", "", false, false},
     {"r_familiar_fto", "", false, false, true}, {"r_escolar_fto", "", false, false, true},
     {"r_medicina_alternativa", "", false, false, true}, {"r_capita", "", false, true, true},
-    {"r_adulto_mayor_fto", "", false}, {"r_adolescente", "", false}, {"r_nutricion_fto", "", false},
+    {"r_adulto_mayor_fto", "", false, true, false, true}, {"r_adolescente", "", false, true, false, true},
+    {"r_nutricion_fto", "", false, true, false, true},
     {"r_inmun_fto_b1_b2", "", false}, {"r_inmun_fto_b1_b2_reshab", "", false},
 };
 
@@ -116,22 +120,28 @@ double warm_read(const fs::path& table) { return vok::bench::warm_read(table, kR
 
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_report", 10'000'000);
+  std::vector<std::string> only;
+  for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
+  const auto chosen = [&](const Report& r) {
+    return only.empty() || std::find(only.begin(), only.end(), r.module) != only.end();
+  };
+  // The life-stage share of records only when one of its reports is chosen, in a folder of its
+  // own so that a folder kept without the share is not taken for one with it.
+  const bool life_stages = std::any_of(std::begin(kReports), std::end(kReports),
+                                       [&](const Report& r) { return r.life_stage && chosen(r); });
+  const fs::path folder = life_stages ? fs::path(base.string() + "_life_stages") : base;
   try {
-    const auto [reg, program] = bench::shared_year(base);
+    const auto [reg, program] = bench::shared_year(folder);
     if (!fs::exists(program / "Datos" / "establec.dbf"))
       batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     const fs::path large = program / "2019" / "vok_2019.dbf", small = program / "2018" / "vok_2018.dbf";
-    std::vector<std::string> only;
-    for (int i = 3; i < argc; ++i) only.emplace_back(argv[i]);
-    const auto chosen = [&](const Report& r) {
-      return only.empty() || std::find(only.begin(), only.end(), r.module) != only.end();
-    };
     // The programme reports' share of records only when one of them is chosen.
     const bool programmes = std::any_of(std::begin(kReports), std::end(kReports),
                                         [&](const Report& r) { return r.programme && chosen(r); });
-    bench::keep_year_table(large, 2019, records, programmes);
-    bench::keep_year_table(small, 2018, records / 10, programmes);
+    const uint32_t life_stage = life_stages ? kLifeStagePerMille : 0;
+    bench::keep_year_table(large, 2019, records, programmes, 0, life_stage);
+    bench::keep_year_table(small, 2018, records / 10, programmes, 0, life_stage);
     // The diagnosis tables are written only when a chosen report reads them.
     const bool diagnoses = std::any_of(std::begin(kReports), std::end(kReports),
                                        [&](const Report& r) { return r.diagnoses && chosen(r); });
@@ -158,7 +168,7 @@ int main(int argc, char** argv) {
       std::vector<std::string> args = {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/",
                                        fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year)};
       args.insert(args.end(), scope.begin(), scope.end());
-      args.insert(args.end(), {"--out", (base / "report.xlsx").string(), "run", r.module});
+      args.insert(args.end(), {"--out", (folder / "report.xlsx").string(), "run", r.module});
       if (*r.argument != '\0') args.emplace_back(r.argument);
       return best_of(args, fresh_settings);
     };

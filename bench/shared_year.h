@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/dbf/table.h"
 #include "tools/synth.h"
@@ -27,18 +29,34 @@ inline bool has_records(const std::filesystem::path& path, uint64_t records) {
   }
 }
 
+// The per-thousand shares of vector-borne and life-stage records that a year table holds, as
+// the marker beside it records them ("" for none).
+inline std::string shares_text(uint32_t vector_borne, uint32_t life_stage) {
+  return vector_borne == 0 && life_stage == 0 ? std::string() : fmt::format("vector_borne {} life_stage {}\n", vector_borne, life_stage);
+}
+
+inline std::string marker_text(const std::filesystem::path& marker) {
+  std::ifstream in(marker);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // Writes the year care table of `year` with `records` records at `path` unless it is there;
-// with `programmes`, with the programme reports' share of records (a marker file beside the
-// table says a kept table has it).
-inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records, bool programmes = false) {
-  const std::filesystem::path marker = path.string() + ".programmes";
-  if (has_records(path, records) && std::filesystem::exists(marker) == programmes) return;
+// with `programmes`, with the programme reports' share of records, and with the vector-borne
+// and life-stage shares per thousand (marker files beside the table say what a kept table has).
+inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records, bool programmes = false,
+                            uint32_t vector_borne = 0, uint32_t life_stage = 0) {
+  const std::filesystem::path marker = path.string() + ".programmes", shares = path.string() + ".shares";
+  const std::string wanted = shares_text(vector_borne, life_stage);
+  if (has_records(path, records) && std::filesystem::exists(marker) == programmes && marker_text(shares) == wanted) return;
   fmt::print("writing {} ({} records)\n", path.filename().string(), records);
   std::filesystem::create_directories(path.parent_path());
   std::filesystem::remove(marker);
+  std::filesystem::remove(shares);
   synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9,
-                                      .programmes = programmes});
+                                      .programmes = programmes, .vector_borne_per_mille = vector_borne,
+                                      .life_stage_per_mille = life_stage});
   if (programmes) std::ofstream(marker).put('\n');
+  if (!wanted.empty()) std::ofstream(shares) << wanted;
 }
 
 // Lays out `program` as a fresh installation, and gives a folder kept from an earlier build

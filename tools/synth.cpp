@@ -29,6 +29,8 @@ constexpr uint32_t kSchoolPagesPerMille = 40;
 constexpr uint32_t kVaccineCasesPerMille = 167;  // patients' records, not checked cases, that are vaccinations
 constexpr uint64_t kVaccineStream = 0x76616363696E6573;  // the vaccinations' stream: seed ^ this
 constexpr uint32_t kProgrammeCasesPerMille = 50;  // with RegisterOptions::programmes
+constexpr uint64_t kVectorBorneStream = 0x76656374'6F72'6273ull;  // with RegisterOptions::vector_borne_per_mille
+constexpr uint64_t kLifeStageStream = 0x6C69'6665'7374'6167ull;  // with RegisterOptions::life_stage_per_mille
 constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
                                                              "301904", "301905", "301906"};
 using reg::kSlots;
@@ -138,6 +140,12 @@ class VisitSource {
   // A share of pages at the programme units and of records from the programme cases.
   void with_programmes() { programmes_ = true; }
 
+  // Draws `per_mille` of the records from `cases`, each share on a random stream of its own,
+  // so that every other record is drawn as without it.
+  void with_share(const std::vector<CheckedCase>& cases, uint32_t per_mille, uint64_t stream) {
+    if (per_mille > 0) shares_.push_back({case_pool(cases), Random(stream), per_mille});
+  }
+
   // Monthly records only of the establishments of DISA `disa` (none: all); pages of
   // `page_lines` lines (0: drawn).
   void restrict(const std::string& disa, int page_lines) {
@@ -243,6 +251,8 @@ class VisitSource {
     const CheckedCase& vaccine = *world_.vaccine_cases.draw(vaccine_random_);
     if (vaccination && !checked) draw_case(vaccine, vaccine_random_);
     if (programmes_ && random_.chance(kProgrammeCasesPerMille)) draw_case(*programme_case_pool().draw(random_), random_);
+    for (Share& share : shares_)
+      if (share.random.chance(share.per_mille)) draw_case(*share.pool.draw(share.random), share.random);
   }
 
   template <class T>
@@ -254,11 +264,7 @@ class VisitSource {
   }
 
   static const Pool<const CheckedCase*>& programme_case_pool() {
-    static const Pool<const CheckedCase*> pool = [] {
-      std::vector<Pool<const CheckedCase*>::Entry> entries;
-      for (const CheckedCase& c : programme_cases()) entries.push_back({&c, c.weight});
-      return Pool<const CheckedCase*>(entries);
-    }();
+    static const Pool<const CheckedCase*> pool = case_pool(programme_cases());
     return pool;
   }
 
@@ -451,6 +457,12 @@ class VisitSource {
   Random vaccine_random_;  // the vaccinations alone draw from it
   bool with_invalid_;
   bool programmes_ = false;
+  struct Share {
+    Pool<const CheckedCase*> pool;
+    Random random;
+    uint32_t per_mille;
+  };
+  std::vector<Share> shares_;  // drawn on the patients' records, after everything else
   const World& world_;
   std::vector<int> pages_;  // pages drawn this month, per establishment
   std::vector<size_t> chosen_;  // the establishments pages are drawn among
@@ -709,6 +721,8 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   VisitSource source(options.seed, false);
   source.with_oral_health(options.oral_health_per_mille, options.seed);
   if (options.programmes) source.with_programmes();
+  source.with_share(vector_borne_cases(), options.vector_borne_per_mille, options.seed ^ kVectorBorneStream);
+  source.with_share(life_stage_cases(), options.life_stage_per_mille, options.seed ^ kLifeStageStream);
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

@@ -43,6 +43,14 @@ struct RegisterOptions {
   // 302305, 301902-301906) and of its records from the programme cases (therapies, family and
   // school activities, diagnoses of every chapter, capita codes). Off: the tables as ever.
   bool programmes = false;
+  // The year table only: patients' records drawn, per thousand, from the vector-borne cases
+  // (dengue, malaria, leishmaniasis, bartonellosis, Chagas, chikungunya, yellow fever with
+  // their labs and companion activities), on a stream of their own. 0: none, the tables as ever.
+  uint32_t vector_borne_per_mille = 0;
+  // The year table only: records drawn, per thousand, from the life-stage and nutrition cases
+  // (adolescents, young and older adults, nutritional assessments, iron, pregnancies, and
+  // their activity sheets), on a stream of their own. 0: none, the tables as ever.
+  uint32_t life_stage_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

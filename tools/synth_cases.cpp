@@ -132,6 +132,36 @@ const CaseLine kProgrammeCaseLines[] = {
     {4, "M1-11 A1-2 A18-80", "", "Z001,Z298,Z268,Z238,Z017,D509,Z019,88141,U140,R456,Z721,T741,F321:D:2,4,6,11,TA,D2,D3,DNT,_"},
 };
 
+// clang-format off
+// The vector-borne reports' records, drawn only into tables that ask for them: dengue,
+// malaria, leishmaniasis, bartonellosis, Chagas, chikungunya and yellow fever with their
+// types and labs, beside the companion activities (smears, samples, amounts, follow-ups).
+const CaseLine kVectorBorneCaseLines[] = {
+    {8, "D1-29 M1-11 A1-9 A10-19 A20-59 A60-90", "", "A970,A971,A972:DDDPR:_,_,RN,I,A,2 U625,U142:DDP:PCR,_,1,2 U310,U3111:D:1,TA,_"},
+    {8, "M1-11 A1-9 A10-19 A20-59 A60-90", "", "B508,B509,B518,B519,B529,B54X:DDDPR:_,_,RP,MLR U2630,U2142,U2143,U263,U212:DDDR:GG,PDR,_ U157:D:12,5,1,_ U310,U3111,U3112:D:1,TA,_"},
+    {2, "A1-9 A10-59 A60-90", "", "R509:DDP:MLR,_ U2142,U2630:D:GG,PDR"},
+    {5, "A1-9 A10-59 A60-90", "", "B550,B551,B552,B559:DDDRP:RP,_ U2624,U2142:D:FRT,MON,CTV,IGM,IGG,_ U3111,U3112,U310:D:TA,1,_ Z000:D:20,5,_"},
+    {2, "A1-9 A10-59 A60-90", "", "A440,A441,A4482,A449:DDDP:_,A,I U310:D:1,TA,_ U142,Y4183:D:_"},
+    {3, "A1-9 A10-59 A60-90", "", "B570,B576,B579:DDDPR:RN,_,A,I U310:D:1,TA,_ U142,Y4181:D:_"},
+    {2, "A1-9 A10-59 A60-90", "", "A920:DDDPR:SAG,CRO,SEV,AGU,_ U310:D:1,TA,_ U142:D:_"},
+    {2, "A1-9 A10-59 A60-90", "", "A950,A951,A959:DDDP:_,A,I U310:D:1,TA,_ U142:D:_"},
+};
+
+// The life-stage and nutrition reports' records, drawn only into tables that ask for them:
+// adolescents, young and older adults with their checks, counselling, family visits and
+// risk codes, nutritional assessments with IMC/PE/TE labs and iron supplements, pregnancies,
+// and activity sheets with the prefixes of the activity rows.
+const CaseLine kLifeStageCaseLines[] = {
+    {6, "A8-9 A10-14 A15-19", "", "U1252,U124,U122,U753,U0034,U516,U140,Z133,99401,Z2781,A00,A011,A013,A020,A080,A082,A083,A084,B70:DDDP:10,TA,1,2,3,TD,_ Z000,U1252:D:TA,10,_"},
+    {3, "A10-14 A15-19", "", "U0066,U1258,C0009,C0010:D:TA,IA,FF,CA,5,12", "", "APP100XXXX,APP108XXXX,APP144XXXX,APP146XXXX,APP93XXXXX"},
+    {5, "A18-24 A25-29", "", "Z302,Z30051,Z30052,Z30451,Z30452,Z2781,Z133,U510,U2601,U200,U140,D069,Z720,Z721,Z722,Z7172,Z5781,Z305,O800:DDDP:1,10,2,D1,D2,D3,TD,_ Z000,Z305:D:30,1,_"},
+    {6, "A60-69 A70-79 A80-95", "MMMFFFF", "U140,Z654,R456,Z133,Z720,Z721,Z722,Z019,Z008,Z125,Z0183,Z0182,Z724,99344,99401,99404,99209:DDDP:VIF,AD,TD,EP,DNT,GC,E,AS,AF,N,A,MVN,_ Z654,R456,Z000,99344:D:_"},
+    {6, "M1-11 A1-4 A5-11 A12-17 A18-29 A30-59 A60-90", "", "99209:DDP:1,2,3,_ E669,E660,Z006,Z724,E45X,E344,E46X,Z3491:D:IMC,TE,PE,SEV,LEV,MOD,MU1,MU2,MU3,_"},
+    {4, "M1-11 A1-4 A5-11 A12-17 A15-49", "", "Z298,Z359,Z3491:D:SF1,SF2,SF6,SF7,SF8,SF9,TA,C-,AF,VA,_ U8170,Z3491:D:RSM,RSA,RMA,1,_"},
+    {2, "A1-90", "", "U800,U801,U802,U803,U109:D:5,12,20,_", "", "APP120XXXX,APP121XXXX,APP98XXXXX"},
+};
+// clang-format on
+
 // Lab values the cases use that situacio leaves out, and those it marks as no longer used.
 constexpr std::string_view kUnlistedLabs[] = {"XX", "ZQ"};
 constexpr std::string_view kInactiveLabs[] = {"LX", "PV"};
@@ -352,6 +382,16 @@ const std::vector<CheckedCase>& programme_cases() {
     for (const CaseLine& line : kProgrammeCaseLines) out.push_back(parse(line));
     return out;
   }();
+  return cases;
+}
+
+const std::vector<CheckedCase>& vector_borne_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kVectorBorneCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& life_stage_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kLifeStageCaseLines);
   return cases;
 }
 

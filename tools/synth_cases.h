@@ -47,6 +47,10 @@ const std::vector<CheckedCase>& vaccine_cases();
 // The programme reports' cases, drawn only into tables that ask for them (their codes are
 // not all catalogued).
 const std::vector<CheckedCase>& programme_cases();
+// The vector-borne and the life-stage reports' cases, drawn only into tables that ask for
+// them, each on a random stream of its own (their codes are not all catalogued either).
+const std::vector<CheckedCase>& vector_borne_cases();
+const std::vector<CheckedCase>& life_stage_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.

@@ -616,12 +616,6 @@ std::vector<std::string> profession_rows() {
   return rows;
 }
 
-Pool<const CheckedCase*> case_pool(const std::vector<CheckedCase>& cases) {
-  std::vector<Pool<const CheckedCase*>::Entry> entries;
-  for (const CheckedCase& c : cases) entries.push_back({&c, c.weight});
-  return Pool<const CheckedCase*>(entries);
-}
-
 std::vector<std::string> joined(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   std::vector<std::string> out = a;
   out.insert(out.end(), b.begin(), b.end());
@@ -654,6 +648,12 @@ World make_world() {
 }
 
 }  // namespace
+
+Pool<const CheckedCase*> case_pool(const std::vector<CheckedCase>& cases) {
+  std::vector<Pool<const CheckedCase*>::Entry> entries;
+  for (const CheckedCase& c : cases) entries.push_back({&c, c.weight});
+  return Pool<const CheckedCase*>(entries);
+}
 
 const World& World::get() {
   static const World world = make_world();

@@ -73,6 +73,9 @@ struct Establishment {
   std::vector<std::string> staff;  // plaza codes of the staff who fill its sheets
 };
 
+// The cases drawn by their weights.
+Pool<const CheckedCase*> case_pool(const std::vector<CheckedCase>& cases);
+
 struct World {
   std::vector<Place> places;
   std::vector<Establishment> establishments;
