@@ -2,6 +2,8 @@
 
 #include "talvero/reports/immunization/formb/r_inmun_fto_b1_b2.h"
 #include "talvero/reports/immunization/formb/r_inmun_fto_b1_b2_reshab.h"
+#include "talvero/reports/immunization/formb_extramural/r_inmun_fto_b1_b2_reshab_ve.h"
+#include "talvero/reports/immunization/formb_extramural/r_inmun_ve_b1_b2.h"
 #include "talvero/reports/immunization/r_inmun_fto.h"
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
 #include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
@@ -16,6 +18,8 @@ void add_immunization_report_commands(menu::CommandRegistry& commands, Session& 
   commands.add("r_inmun_fto_a1_a2", [&session] { r_inmun_fto_a1_a2(session); });
   commands.add("r_inmun_seguimiento_fto", [&session] { r_inmun_seguimiento_fto(session); });
   commands.add("r_inmun_fto_b1_b2_reshab", [&session] { r_inmun_fto_b1_b2_reshab(session); });
+  commands.add("r_inmun_ve_b1_b2", [&session] { r_inmun_ve_b1_b2(session); });
+  commands.add("r_inmun_fto_b1_b2_reshab_ve", [&session] { r_inmun_fto_b1_b2_reshab_ve(session); });
 }
 
 }  // namespace vok::talvero

@@ -1,6 +1,6 @@
 #pragma once
-// The menu commands of the immunization reports: "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_b1_b2"
-// and "r_inmun_fto_b1_b2_reshab", without argument.
+// The menu commands of the immunization reports: "r_inmun_fto", "r_inmun_ve_fto", "r_inmun_fto_b1_b2",
+// "r_inmun_fto_b1_b2_reshab", "r_inmun_ve_b1_b2" and "r_inmun_fto_b1_b2_reshab_ve", without argument.
 
 #include "talvero/menu/command_registry.h"
 #include "talvero/state/session.h"

@@ -18,7 +18,7 @@ void FormBReport::count(std::vector<UnitPass> passes, bool residence, std::vecto
   if (passes.empty()) return;
   UnitRun run;
   run.passes = std::move(passes);
-  run.plan = &formb_plan(era(), residence);
+  run.plan = &edition_.plan(era(), residence);
   run.codes = std::move(codes);
   run.columns = 244;
   for (uint32_t t = 0; t < run.plan->target_count(); ++t) run.column_of_target.push_back(formb_column(*run.plan, t));
@@ -32,6 +32,7 @@ void FormBReport::SendExcelX(workbook::Workbook& book, std::string_view ldescent
   write_unit_rows(sheet, written_rows(), kFormBFirstRow, formb_layout(era()), kFormBCountFormat);
   const int nivel = state.settings._vmnivel;
   if (era() == FormBEra::Until2013 || era() == FormBEra::Y2014To2016) {
+    if (!edition_.title.empty()) sheet.set_text(3, 9, edition_.title);
     sheet.set_text(6, 2, state._cperiodo);
     if (nivel >= 6) sheet.set_text(6, 10, state.nom_dpto);
     if (nivel == 7 || nivel == 8 || nivel == 10 || nivel == 11) sheet.set_text(7, 10, state.nom_prov);
@@ -40,6 +41,7 @@ void FormBReport::SendExcelX(workbook::Workbook& book, std::string_view ldescent
     return;
   }
   sheet.set_text(7, 2, state._cperiodo);
+  if (!edition_.title.empty()) sheet.set_text(7, 15, edition_.title);
   const auto trimmed = [](const std::string& s) { return std::string(dbf::trim(s)); };
   switch (nivel) {
     case 6: case 9: sheet.set_text(10, 2, state.nom_dpto); break;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,22 @@ inline constexpr std::array<std::string_view, 29> kFormBVaccineCodes = {
     "Z251",  "90669", "Z238",  "90681", "Z268",  "90657", "Z2511", "90707", "Z244",  "Z243",
     "Z271",  "90717", "90701", "90708", "Z275",  "90649", "Z258",  "Z274",  "Z276"};
 
+// What an edition of a Form B report sets apart: the codes of its extract, its rules for
+// the era (the regular ones by default) and a title for the header (I3 up to 2016, O7 from
+// 2017; none when empty).
+struct FormBEdition {
+  std::span<const std::string_view> codes = kFormBVaccineCodes;
+  const RulePlan& (*plan)(FormBEra era, bool residence) = formb_plan;
+  std::string_view title;
+};
+
 // The sheet's columns for the era: code (15), three descriptions (40, 25, 45) and the count
 // columns (6 up to 2016, 13 from 2017); the code and the counts take the count format.
 std::vector<UnitColumn> formb_layout(FormBEra era);
 
 class FormBReport : public TemplateReport {
  public:
-  explicit FormBReport(Session& session) : session_(session) {}
+  explicit FormBReport(Session& session, const FormBEdition& edition = {}) : session_(session), edition_(edition) {}
 
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
   void zero_counters() override { rows_.clear(); }
@@ -43,12 +53,16 @@ class FormBReport : public TemplateReport {
  protected:
   // The era of the period.
   FormBEra era() const { return formb_era(session_.state.settings._vmfechafin.year()); }
-  // Counts `passes` with the era's plan over the extract of `codes` (none: every record).
+  // Counts `passes` with the edition's plan for the era over the extract of `codes` (none:
+  // every record).
   void count(std::vector<UnitPass> passes, bool residence, std::vector<std::string> codes);
+  // The edition's extract codes.
+  std::vector<std::string> extract_codes() const { return {edition_.codes.begin(), edition_.codes.end()}; }
   // The rows to write.
   virtual std::vector<UnitRow> written_rows() const { return rows_; }
 
   Session& session_;
+  FormBEdition edition_;
   std::vector<UnitRow> rows_;
 };
 

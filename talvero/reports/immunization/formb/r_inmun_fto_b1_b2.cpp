@@ -23,15 +23,14 @@ class ConsolidatedFormB final : public FormBReport {
                                                     : "2018");
   }
   void p_ReportesX() override {
-    std::vector<std::string> codes(kFormBVaccineCodes.begin(), kFormBVaccineCodes.end());
-    count(consolidated_passes(session_.state), false, std::move(codes));
+    count(consolidated_passes(session_.state), false, extract_codes());
   }
 };
 
 }  // namespace
 
-void r_inmun_fto_b1_b2(Session& session) {
-  ConsolidatedFormB report(session);
+void r_inmun_fto_b1_b2(Session& session, const FormBEdition& edition) {
+  ConsolidatedFormB report(session, edition);
   run_template_report(session, report);
 }
 

@@ -4,10 +4,12 @@
 // from the vaccine extract of the period by the era's rules, in the template
 // "201_Reporte_Inmunizaciones_FtoB1B2(Administrativo|Ubigeo)_2017|_2018".
 
+#include "talvero/reports/immunization/formb/formb_report.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
 
-void r_inmun_fto_b1_b2(Session& session);
+// The regular edition by default; an edition sets its extract codes, rules and title.
+void r_inmun_fto_b1_b2(Session& session, const FormBEdition& edition = {});
 
 }  // namespace vok::talvero

@@ -65,8 +65,8 @@ class ResidenceFormB final : public FormBReport {
 
 }  // namespace
 
-void r_inmun_fto_b1_b2_reshab(Session& session) {
-  ResidenceFormB report(session);
+void r_inmun_fto_b1_b2_reshab(Session& session, const FormBEdition& edition) {
+  ResidenceFormB report(session, edition);
   run_template_report(session, report);
 }
 

@@ -4,10 +4,12 @@
 // when it has a count; periods ending in 2017 or later, in the template
 // "201_Reporte_Inmunizaciones_FtoB1B2(Reshab)_2017|_2018".
 
+#include "talvero/reports/immunization/formb/formb_report.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
 
-void r_inmun_fto_b1_b2_reshab(Session& session);
+// The regular edition by default; an edition sets its rules and title.
+void r_inmun_fto_b1_b2_reshab(Session& session, const FormBEdition& edition = {});
 
 }  // namespace vok::talvero
