@@ -113,5 +113,56 @@ TEST(FormBBatch, WritesTheConsolidatedReportForTheEarlyEras) {
   }
 }
 
+// The extramural editions: the scope edition for periods of 2015 and 2019, the residence
+// edition for 2017 and 2019, each year holding one extramural dose of the scope's first
+// establishment; the sheet, its captions, the title cell and the rows from row 17.
+TEST(FormBBatch, WritesTheExtramuralEditions) {
+  fixtures::TempFolder tmp;
+  const fs::path program = imported_program(tmp, 50);
+  ASSERT_FALSE(program.empty());
+  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
+  ASSERT_GT(establec.record_count(), 0u);
+  const dbf::Row first = establec.row(0);
+  const std::string estab(first.text(establec.field("cod_estab"))), disa(first.text(establec.field("cod_disa")));
+  for (const int year : {2015, 2017, 2019}) {
+    fs::create_directories(program / std::to_string(year));
+    fixtures::write_year_table(
+        program / std::to_string(year), "vok", year,
+        {fixtures::rec(fmt::format("cod_estab={} fecha={}-03-10 edad=55 cod_dpto={} cod_prov={} cod_dist={}", estab, year,
+                                   first.text(establec.field("cod_dpto")), first.text(establec.field("cod_prov")),
+                                   first.text(establec.field("cod_dist"))),
+                       {"D90723 D1 "})});
+  }
+  // The pentavalent first dose at 2-11 months counts in co009 (M) in every era.
+  const std::string script =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1])\n"
+      "ws = wb['Form B - Niño, MER y otros']\n"
+      "print('|'.join(wb.sheetnames), '|', ws['E16'].value, '|', ws[sys.argv[2]].value)\n"
+      "rows = [r for r in range(17, ws.max_row + 1) if ws.cell(r, 1).value]\n"
+      "print(len(rows) > 0, sum(ws.cell(r, 13).value for r in rows) > 0, all(len(ws.cell(r, 1).value) == 20 for r in rows))\n";
+  const struct {
+    const char* module;
+    int year;
+    const char* title_cell;
+    const char* caption;
+  } runs[] = {{"r_inmun_ve_b1_b2", 2015, "I3", "BCG - Dosis DU - 1 d"},
+              {"r_inmun_ve_b1_b2", 2019, "O7", "BCG - Dosis 1/DU - 1 d"},
+              {"r_inmun_fto_b1_b2_reshab_ve", 2017, "O7", "BCG - Dosis 1/DU - 1 d"},
+              {"r_inmun_fto_b1_b2_reshab_ve", 2019, "O7", "BCG - Dosis 1/DU - 1 d"}};
+  for (const auto& r : runs) {
+    const fs::path book = tmp / fmt::format("{}_{}.xlsx", r.module, r.year);
+    const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+        tmp, {"--scope", "2", disa, fmt::format("_vmfechaini=01-03-{}", r.year), fmt::format("_vmfechafin=31-03-{}", r.year),
+              "run", r.module, "--out", book.string()});
+    ASSERT_EQ(run.status, 0) << r.module << " " << r.year << "\n" << run.out;
+    const fixtures::ProcessResult read =
+        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), r.title_cell}, {});
+    ASSERT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, fmt::format("Form B - Niño, MER y otros | {} | VACUNACIÓN EXTRAMURAL\nTrue True True\n", r.caption))
+        << r.module << " " << r.year;
+  }
+}
+
 }  // namespace
 }  // namespace vok
