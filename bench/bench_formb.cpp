@@ -1,13 +1,15 @@
-// bench_formb: the consolidated Form B report end to end through talvero-batch, from the
-// year care table to the written .xlsx, against one plain sequential read of that table.
+// bench_formb: the Form B reports end to end through talvero-batch, from the year care
+// table to the written .xlsx, against one plain sequential read of that table.
 //
-//   bench_formb [FOLDER] [RECORDS]   defaults: /tmp/vok_bench_formb, 2000000
+//   bench_formb [FOLDER] [RECORDS] [MODULE ...]   defaults: /tmp/vok_bench_formb, 2000000, all
 //
 // Lays out a program folder with the catalogs of a synthetic register and synthetic year
 // care tables of 2019, 2015 and 2013 (RECORDS records each: the forms of 2018, of 2014 to
-// 2016 and of 2013), written once and kept between runs. Times a warm plain read() of each,
-// then r_inmun_fto_b1_b2 over the whole year at the scope of DISA 01 (Red, Microred and
-// establishment passes), and prints each as a ratio to its table's read (target: at most 3).
+// 2016 and of 2013), written once and kept between runs, each only when a chosen report
+// reads it. Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole year at
+// the scope of DISA 01 (Red, Microred and establishment passes) and, over 2019, the
+// extramural editions r_inmun_ve_b1_b2 and r_inmun_fto_b1_b2_reshab_ve, and prints each as
+// a ratio to its table's read (target: at most 3).
 
 #include <fmt/format.h>
 
@@ -25,8 +27,19 @@ namespace fs = std::filesystem;
 using namespace vok;
 constexpr int kRounds = 3;  // timings are the best of this many
 
+// The reports and the years they run over.
+struct Report {
+  const char* module;
+  std::vector<int> years;
+};
+const Report kReports[] = {{"r_inmun_fto_b1_b2", {2019, 2015, 2013}},
+                           {"r_inmun_ve_b1_b2", {2019}},
+                           {"r_inmun_fto_b1_b2_reshab_ve", {2019}}};
+
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
+  std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
+  const auto chosen = [&](const Report& r) { return only.empty() || std::ranges::find(only, r.module) != only.end(); };
   try {
     const auto [reg, program] = bench::shared_year(base);
     const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
@@ -34,19 +47,25 @@ int main(int argc, char** argv) {
     if (!catalogs)
       bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     for (const int year : {2019, 2015, 2013}) {
+      std::vector<const char*> modules;
+      for (const Report& r : kReports)
+        if (chosen(r) && std::ranges::find(r.years, year) != r.years.end()) modules.push_back(r.module);
+      if (modules.empty()) continue;
       const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
       bench::keep_year_table(table, year, records);
       const double read_time = bench::warm_read(table, kRounds);
-      const bench::Run best = bench::best_driver_run(
-          VOK_TALVERO_BATCH,
-          {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year),
-           "--scope", "2", "01", "--out", (base / "report.xlsx").string(), "run", "r_inmun_fto_b1_b2"},
-          kRounds, program);
-      fmt::print("r_inmun_fto_b1_b2 {}, DISA 01 ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
-                 "peak memory {} MiB\n",
-                 year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,
-                 best.seconds / read_time, best.peak_kib / 1024);
-      std::fflush(stdout);
+      for (const char* module : modules) {
+        const bench::Run best = bench::best_driver_run(
+            VOK_TALVERO_BATCH,
+            {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year),
+             "--scope", "2", "01", "--out", (base / "report.xlsx").string(), "run", module},
+            kRounds, program);
+        fmt::print("{} {}, DISA 01 ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
+                   "peak memory {} MiB\n",
+                   module, year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,
+                   best.seconds / read_time, best.peak_kib / 1024);
+        std::fflush(stdout);
+      }
     }
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_formb: {}\n", e.what());
