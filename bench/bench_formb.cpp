@@ -4,12 +4,13 @@
 //   bench_formb [FOLDER] [RECORDS] [MODULE ...]   defaults: /tmp/vok_bench_formb, 2000000, all
 //
 // Lays out a program folder with the catalogs of a synthetic register and synthetic year
-// care tables of 2019, 2015 and 2013 (RECORDS records each: the forms of 2018, of 2014 to
-// 2016 and of 2013), written once and kept between runs, each only when a chosen report
-// reads it. Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole year at
-// the scope of DISA 01 (Red, Microred and establishment passes) and, over 2019, the
-// extramural editions r_inmun_ve_b1_b2 and r_inmun_fto_b1_b2_reshab_ve, and prints each as
-// a ratio to its table's read (target: at most 3).
+// care tables of 2019, 2018, 2015 and 2013 (RECORDS records each: the forms from 2018, of
+// 2014 to 2016 and of 2013), written once and kept between runs, each only when a chosen
+// report reads it. Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole
+// year of 2019, 2015 and 2013 at the scope of DISA 01 (Red, Microred and establishment
+// passes) and, over 2018, the extramural editions r_inmun_ve_b1_b2 and
+// r_inmun_fto_b1_b2_reshab_ve, and prints each as a ratio to its table's read (target: at
+// most 3).
 
 #include <fmt/format.h>
 
@@ -33,8 +34,8 @@ struct Report {
   std::vector<int> years;
 };
 const Report kReports[] = {{"r_inmun_fto_b1_b2", {2019, 2015, 2013}},
-                           {"r_inmun_ve_b1_b2", {2019}},
-                           {"r_inmun_fto_b1_b2_reshab_ve", {2019}}};
+                           {"r_inmun_ve_b1_b2", {2018}},
+                           {"r_inmun_fto_b1_b2_reshab_ve", {2018}}};
 
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     if (!catalogs)
       bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
-    for (const int year : {2019, 2015, 2013}) {
+    for (const int year : {2019, 2018, 2015, 2013}) {
       std::vector<const char*> modules;
       for (const Report& r : kReports)
         if (chosen(r) && std::ranges::find(r.years, year) != r.years.end()) modules.push_back(r.module);
