@@ -25,6 +25,32 @@ fs::path imported_program(const fixtures::TempFolder& tmp, uint64_t records) {
   return tmp / "talvero";
 }
 
+// The first establishment of the program's catalog: its code, DISA and department, and the
+// fields of a record of its own whose patient lives in its district; empty codes when the
+// catalog has none.
+struct FirstEstablishment {
+  std::string estab, disa, dpto, fields;
+};
+FirstEstablishment first_establishment(const fs::path& program) {
+  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
+  if (establec.record_count() == 0) return {};
+  const dbf::Row row = establec.row(0);
+  const auto text = [&](const char* field) { return std::string(row.text(establec.field(field))); };
+  return {text("cod_estab"), text("cod_disa"), text("cod_dpto"),
+          fmt::format("cod_estab={} cod_dpto={} cod_prov={} cod_dist={}", text("cod_estab"), text("cod_dpto"),
+                      text("cod_prov"), text("cod_dist"))};
+}
+
+// Writes the year table of each of `years` in `program` with one record: the pentavalent
+// first dose "D90723 D1 " at 2-11 months on 10 March, of the record `fields`.
+void write_one_dose_years(const fs::path& program, const std::vector<int>& years, const std::string& fields) {
+  for (const int year : years) {
+    fs::create_directories(program / std::to_string(year));
+    fixtures::write_year_table(program / std::to_string(year), "vok", year,
+                               {fixtures::rec(fmt::format("{} fecha={}-03-10 edad=55", fields, year), {"D90723 D1 "})});
+  }
+}
+
 TEST(FormBBatch, WritesBothReportsForEachEra) {
   fixtures::TempFolder tmp;
   const fs::path program = imported_program(tmp, 300);
@@ -72,16 +98,9 @@ TEST(FormBBatch, WritesTheConsolidatedReportForTheEarlyEras) {
   fixtures::TempFolder tmp;
   const fs::path program = imported_program(tmp, 50);
   ASSERT_FALSE(program.empty());
-  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
-  ASSERT_GT(establec.record_count(), 0u);
-  const std::string estab(establec.row(0).text(establec.field("cod_estab")));
-  const std::string disa(establec.row(0).text(establec.field("cod_disa")));
-  const std::string dpto(establec.row(0).text(establec.field("cod_dpto")));
-  for (const int year : {2013, 2015}) {
-    fs::create_directories(program / std::to_string(year));
-    fixtures::write_year_table(program / std::to_string(year), "vok", year,
-                               {fixtures::rec(fmt::format("cod_estab={} fecha={}-03-10 edad=55", estab, year), {"D90723 D1 "})});
-  }
+  const auto [estab, disa, dpto, fields] = first_establishment(program);
+  ASSERT_FALSE(estab.empty());
+  write_one_dose_years(program, {2013, 2015}, "cod_estab=" + estab);
   const std::string script =
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
@@ -120,19 +139,10 @@ TEST(FormBBatch, WritesTheExtramuralEditions) {
   fixtures::TempFolder tmp;
   const fs::path program = imported_program(tmp, 50);
   ASSERT_FALSE(program.empty());
-  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
-  ASSERT_GT(establec.record_count(), 0u);
-  const dbf::Row first = establec.row(0);
-  const std::string estab(first.text(establec.field("cod_estab"))), disa(first.text(establec.field("cod_disa")));
-  for (const int year : {2015, 2017, 2019}) {
-    fs::create_directories(program / std::to_string(year));
-    fixtures::write_year_table(
-        program / std::to_string(year), "vok", year,
-        {fixtures::rec(fmt::format("cod_estab={} fecha={}-03-10 edad=55 cod_dpto={} cod_prov={} cod_dist={}", estab, year,
-                                   first.text(establec.field("cod_dpto")), first.text(establec.field("cod_prov")),
-                                   first.text(establec.field("cod_dist"))),
-                       {"D90723 D1 "})});
-  }
+  const FirstEstablishment first = first_establishment(program);
+  ASSERT_FALSE(first.estab.empty());
+  const std::string& disa = first.disa;
+  write_one_dose_years(program, {2015, 2017, 2019}, first.fields);
   // The pentavalent first dose at 2-11 months counts in co009 (M) in every era.
   const std::string script =
       "import sys, openpyxl\n"
