@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/opener.h"
@@ -83,6 +85,12 @@ ResidenceNames ResidenceNames::read(Session& session) {
 std::string ResidenceNames::find(const std::unordered_map<std::string, std::string>& names, const std::string& key) {
   const auto it = names.find(key);
   return it == names.end() ? std::string() : it->second;
+}
+
+std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {
+  std::array<dbf::Field, reg::kSlots> fields;
+  for (size_t k = 0; k < reg::kSlots; ++k) fields[k] = records.field(fmt::format("codigo{}", k + 1));
+  return fields;
 }
 
 }  // namespace vok::talvero

@@ -2,6 +2,7 @@
 // What the nominal register's two sheets label their rows with: the residence names of the
 // local catalogs, read once per run, and the establishment number.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/table.h"
+#include "register/care_record.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -25,10 +28,19 @@ class SlotCodes {
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
   std::optional<size_t> find(std::string_view slot) const;
+  // True when one of the record's slots (the fields `slots`) holds a listed code.
+  bool in_any(const dbf::Row& record, const std::array<dbf::Field, reg::kSlots>& slots) const {
+    for (const dbf::Field& f : slots)
+      if (find(record.raw(f))) return true;
+    return false;
+  }
 
  private:
   std::vector<std::pair<uint64_t, size_t>> sorted_;
 };
+
+// The fields codigo1 to codigo6 of `records`.
+std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records);
 
 // True for an identity number the register passes over: empty, or "00000000" (the whole
 // field, trailing blanks aside).
