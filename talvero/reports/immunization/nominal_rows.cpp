@@ -58,7 +58,13 @@ std::string estab_number(std::string_view code) {
 }
 
 SlotCodes::SlotCodes(std::span<const std::string_view> codes) {
-  for (size_t i = 0; i < codes.size(); ++i) sorted_.emplace_back(packed(codes[i]), i);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    sorted_.emplace_back(packed(codes[i]), i);
+    const std::string_view code = codes[i];
+    const unsigned pair = static_cast<unsigned char>(code.empty() ? ' ' : code[0]) << 8 |
+                          static_cast<unsigned char>(code.size() < 2 ? ' ' : code[1]);
+    first_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
   std::sort(sorted_.begin(), sorted_.end());
 }
 
