@@ -1,5 +1,6 @@
 #include "talvero/reports/report_commands.h"
 
+#include "talvero/reconciliation/commands.h"
 #include "talvero/reports/forms/commands.h"
 #include "talvero/reports/general/commands.h"
 #include "talvero/reports/programmes/commands.h"
@@ -18,6 +19,7 @@ void add_report_commands(menu::CommandRegistry& commands, Session& session) {
   add_immunization_report_commands(commands, session);
   add_child_health_report_commands(commands, session);
   add_communicable_report_commands(commands, session);
+  add_reconciliation_commands(commands, session);
 }
 
 }  // namespace vok::talvero

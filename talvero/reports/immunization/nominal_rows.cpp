@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/opener.h"
@@ -56,7 +58,13 @@ std::string estab_number(std::string_view code) {
 }
 
 SlotCodes::SlotCodes(std::span<const std::string_view> codes) {
-  for (size_t i = 0; i < codes.size(); ++i) sorted_.emplace_back(packed(codes[i]), i);
+  for (size_t i = 0; i < codes.size(); ++i) {
+    sorted_.emplace_back(packed(codes[i]), i);
+    const std::string_view code = codes[i];
+    const unsigned pair = static_cast<unsigned char>(code.empty() ? ' ' : code[0]) << 8 |
+                          static_cast<unsigned char>(code.size() < 2 ? ' ' : code[1]);
+    first_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
+  }
   std::sort(sorted_.begin(), sorted_.end());
 }
 
@@ -83,6 +91,12 @@ ResidenceNames ResidenceNames::read(Session& session) {
 std::string ResidenceNames::find(const std::unordered_map<std::string, std::string>& names, const std::string& key) {
   const auto it = names.find(key);
   return it == names.end() ? std::string() : it->second;
+}
+
+std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {
+  std::array<dbf::Field, reg::kSlots> fields;
+  for (size_t k = 0; k < reg::kSlots; ++k) fields[k] = records.field(fmt::format("codigo{}", k + 1));
+  return fields;
 }
 
 }  // namespace vok::talvero

@@ -2,6 +2,7 @@
 // What the nominal register's two sheets label their rows with: the residence names of the
 // local catalogs, read once per run, and the establishment number.
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/table.h"
+#include "register/care_record.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -25,10 +28,29 @@ class SlotCodes {
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
   std::optional<size_t> find(std::string_view slot) const;
+  // True when one of the record's slots (the fields `slots`) holds a listed code. Most slots
+  // hold no listed code: their first two bytes already say so.
+  bool in_any(const dbf::Row& record, const std::array<dbf::Field, reg::kSlots>& slots) const {
+    for (const dbf::Field& f : slots) {
+      const std::string_view slot = record.raw(f);
+      if (slot.size() >= 2 && !begins_listed(slot)) continue;
+      if (find(slot)) return true;
+    }
+    return false;
+  }
 
  private:
+  bool begins_listed(std::string_view slot) const {
+    const unsigned pair = static_cast<unsigned char>(slot[0]) << 8 | static_cast<unsigned char>(slot[1]);
+    return (first_pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
+  }
+
   std::vector<std::pair<uint64_t, size_t>> sorted_;
+  std::array<uint64_t, 1024> first_pairs_{};  // a bit for each first two bytes of a listed code
 };
+
+// The fields codigo1 to codigo6 of `records`.
+std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records);
 
 // True for an identity number the register passes over: empty, or "00000000" (the whole
 // field, trailing blanks aside).

@@ -113,8 +113,7 @@ void NominalRegister::p_ReportesX() {
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
   const SlotCodes codes(kFormBVaccineCodes);
-  std::array<dbf::Field, reg::kSlots> code_fields;
-  for (size_t k = 0; k < reg::kSlots; ++k) code_fields[k] = table.field(fmt::format("codigo{}", k + 1));
+  const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
 
@@ -131,10 +130,7 @@ void NominalRegister::p_ReportesX() {
           if (row.deleted() || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          bool listed = false;
-          for (size_t k = 0; k < reg::kSlots && !listed; ++k)
-            listed = codes.find(row.raw(code_fields[k])).has_value();
-          if (!listed) continue;
+          if (!codes.in_any(row, code_fields)) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           const std::string_view id = dbf::trim_right(row.raw(dni));
           w.items.load(row);

@@ -429,6 +429,42 @@ std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run) {
   return rows;
 }
 
+struct UnitNames::Impl {
+  Impl(Session& s, int l) : session(s), level(l), est(s.areas.area("establec").table()), cat(level_catalog(l)) {}
+  Session& session;
+  int level;
+  EstablecFields est;
+  LevelCatalog cat;
+  xbase::WorkArea* catalog = nullptr;
+};
+
+UnitNames::UnitNames(Session& session, int level) : impl_(std::make_unique<Impl>(session, level)) {
+  if (impl_->cat.name.empty()) return;
+  opendbf(session, impl_->cat.name);
+  impl_->catalog = &session.areas.area(impl_->cat.name);
+}
+
+UnitNames::~UnitNames() {
+  if (impl_->catalog != nullptr) impl_->session.areas.close(impl_->cat.name);
+}
+
+bool UnitNames::listed(const dbf::Row& establishment, const UnitListing& listing) const {
+  return impl_->est.listed(establishment, listing);
+}
+
+UnitRow UnitNames::row(const dbf::Row& establishment) {
+  const std::string key = impl_->est.key(establishment, impl_->level);
+  if (impl_->catalog == nullptr)
+    return new_row(key, impl_->cat, &impl_->session.areas.area("establec").table(), &establishment, 0, 0);
+  std::optional<dbf::Row> r;
+  if (impl_->catalog->seek(dbf::trim_right(key))) r = impl_->catalog->row();
+  return new_row(key, impl_->cat, &impl_->catalog->table(), r ? &*r : nullptr, 0, 0);
+}
+
+std::string UnitNames::recoded(const dbf::Row& establishment) const {
+  return padded(impl_->est.recoded(establishment), kUnitCodeWidth);
+}
+
 void write_unit_rows(workbook::Sheet& sheet, std::vector<UnitRow> rows, uint32_t first_row,
                      const std::vector<UnitColumn>& layout, std::string_view number_format) {
   std::stable_sort(rows.begin(), rows.end(), [](const UnitRow& a, const UnitRow& b) { return a.codigo < b.codigo; });

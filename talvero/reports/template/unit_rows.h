@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -118,6 +119,31 @@ inline constexpr std::string_view kUnitDashes = "----------------------";
 // microred, dpto, prov, dist) are in Datos\. Throws dbf::TableError when a table can't be
 // read, std::logic_error when the plan sets a counter to 0 (rows add their records).
 std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run);
+
+// How a pass of `level` (2 to 8) names the row of an establishment's unit, for a report that
+// makes rows of its own: the code "_" + the unit's key padded to 9, the three descriptions
+// from the level's catalog (as a pass names its rows), the recoded establishment code, and
+// whether an establishment lies within a pass's listing. Opens the level's catalog (none
+// for establishments) and closes it when it goes.
+// REQUIRES: establec open, as count_unit_rows() needs it.
+class UnitNames {
+ public:
+  UnitNames(Session& session, int level);
+  UnitNames(const UnitNames&) = delete;
+  UnitNames& operator=(const UnitNames&) = delete;
+  ~UnitNames();
+
+  // True when the establishment (its establec row) holds every code of `listing`.
+  bool listed(const dbf::Row& establishment, const UnitListing& listing) const;
+  // The row of the establishment's unit, with no counters.
+  UnitRow row(const dbf::Row& establishment);
+  // "_" + DISA, Red and Microred + " / " + the establishment's number without leading zeros.
+  std::string recoded(const dbf::Row& establishment) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // A column of the sheet: the field written there ("codigo", "descrip1" to "descrip3", or a
 // counter) and its width.

@@ -1,0 +1,245 @@
+#include "talvero/reconciliation/r_inmun_fto_b1_b2_n.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/compare.h"
+#include "platform/files/resolve.h"
+#include "platform/xbase/block_scan.h"
+#include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/table_writer.h"
+#include "talvero/framework/opener.h"
+#include "talvero/framework/record_selection.h"
+#include "talvero/reconciliation/copiarenirectorio.h"
+#include "talvero/reconciliation/dose_rules.h"
+#include "talvero/reconciliation/qota_jux.h"
+#include "talvero/reconciliation/verifdirectorio.h"
+#include "talvero/reports/immunization/formb/formb_report.h"
+#include "talvero/reports/immunization/nominal_rows.h"
+#include "talvero/reports/template/template_frame.h"
+#include "talvero/reports/template/unit_rows.h"
+
+namespace vok::talvero {
+namespace {
+
+constexpr int kRefusalSeconds = 10;
+
+// The Form B template the era and the scope level ask for; empty where there is none (2017
+// at the residence levels, from 2018 at every geographic level).
+std::string template_name(int year, int nivel) {
+  const FormBEra era = formb_era(year);
+  if (era == FormBEra::Until2013) return std::string(kFormBTemplate2013);
+  const bool geographic = nivel >= 6;
+  if ((era == FormBEra::Y2017 && nivel >= 9) || (era == FormBEra::From2018 && geographic)) return "";
+  return fmt::format("{}({})_{}", kFormBTemplatePrefix, geographic ? "Ubigeo" : "Administrativo",
+                     era == FormBEra::Y2014To2016 ? "2016"
+                     : era == FormBEra::Y2017     ? "2017"
+                                                  : "2018");
+}
+
+// One row of the work table: its year, month and establishment, its labels and counters.
+struct DoseRow {
+  int ano = 0;
+  int mes = 0;
+  std::string cod_2000;  // the records' cod_estab, as stored
+  UnitRow labels;        // codigo and descrip1-descrip3, UTF-8
+  std::vector<double> counters;
+};
+
+// What one scanning thread gathers: counts by year-month and establishment.
+struct Gathered {
+  std::unordered_map<uint64_t, uint32_t> group_of;  // (year * 100 + month) << 32 | establishment
+  std::vector<uint64_t> keys;
+  std::vector<std::string> cod_estab;
+  std::vector<double> counts;  // group * targets
+
+  double* group(uint64_t key, std::string_view estab, size_t targets) {
+    const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(keys.size()));
+    if (added) {
+      keys.push_back(key);
+      cod_estab.emplace_back(estab);
+      counts.resize(counts.size() + targets, 0);
+    }
+    return counts.data() + static_cast<size_t>(it->second) * targets;
+  }
+};
+
+struct Worker {
+  Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context) : items(table), evaluator(plan, context) {}
+  RecordItems items;
+  RuleEvaluator evaluator;
+  std::vector<RuleHit> hits;
+  Gathered gathered;
+};
+
+struct NoResult {};
+
+// The first pass: the records of the extract (FilterCad and a vaccine code) whose
+// establishment lies in a unit of the pass's listing, each through the era's rules once.
+Gathered count_records(Session& session, const RecordSelection& selection, const std::vector<uint8_t>& listed,
+                       const RulePlan& plan) {
+  const dbf::Table& table = session.areas.area(kLadataArea).table();
+  const Settings& s = session.state.settings;
+  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
+                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const SlotCodes codes(kFormBVaccineCodes);
+  const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
+  const dbf::Field fecha = table.field("fecha"), estab = table.field("cod_estab");
+  const size_t targets = plan.target_count();
+
+  const size_t threads = xbase::worker_count();
+  std::vector<std::unique_ptr<Worker>> workers;
+  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
+  xbase::scan_blocks<NoResult>(
+      table, {.threads = threads},
+      [&](size_t worker, const xbase::RowBlock& block, NoResult&) {
+        Worker& w = *workers[worker];
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted() || !selection.in_period(row)) continue;
+          const uint32_t e = selection.establishment(row);
+          if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
+          if (!codes.in_any(row, code_fields)) continue;
+          const dbf::Date date = row.date(fecha);
+          const uint64_t month = static_cast<uint64_t>(date.year() * 100 + date.month());
+          double* counts = w.gathered.group(month << 32 | e, row.raw(estab), targets);
+          w.items.load(row);
+          w.hits.clear();
+          w.evaluator.evaluate(w.items, w.hits);
+          for (const RuleHit& h : w.hits) {
+            if (h.set_zero) throw std::logic_error("the dose extract's rules only add to their rows");
+            counts[h.target] += h.value;
+          }
+        }
+      },
+      [](NoResult&) {});
+  Gathered all = std::move(workers[0]->gathered);
+  for (size_t t = 1; t < threads; ++t) {
+    const Gathered& other = workers[t]->gathered;
+    for (size_t g = 0; g < other.keys.size(); ++g) {
+      double* into = all.group(other.keys[g], other.cod_estab[g], targets);
+      for (size_t c = 0; c < targets; ++c) into[c] += other.counts[g * targets + c];
+    }
+  }
+  return all;
+}
+
+// The rows of the run by their key idperi: the year, the month and cod_2000 without its
+// blanks. The records are counted in the first pass; a later pass finds every record's row
+// made, and the establishment pass at a DISA or a Red gives the rows their recoded code.
+std::map<std::string, DoseRow> count_rows(Session& session, const std::vector<int>& levels) {
+  std::map<std::string, DoseRow> rows;
+  const State& state = session.state;
+  const int first = levels.front();
+  UnitNames names(session, first);
+  const RecordSelection selection(session, SectorTerms::ChosenOrAll);
+  const UnitListing listing = scope_listing(state, first);
+  std::vector<uint8_t> listed(selection.establishment_count());
+  for (uint32_t e = 0; e < selection.establishment_count(); ++e)
+    listed[e] = names.listed(selection.establishment_row(e), listing);
+
+  const FormBEra era = formb_era(state.settings._vmfechafin.year());
+  const RulePlan& plan = dose_plan(era);
+  std::vector<uint32_t> column_of(plan.target_count());
+  for (uint32_t t = 0; t < plan.target_count(); ++t) column_of[t] = formb_column(plan, t);
+  const Gathered gathered = count_records(session, selection, listed, plan);
+
+  const int nivel = state.settings._vmnivel;
+  const bool recoded = (nivel == 2 || nivel == 3) && std::find(levels.begin(), levels.end(), 5) != levels.end();
+  std::unordered_map<uint32_t, UnitRow> labels;  // by establishment
+  for (size_t g = 0; g < gathered.keys.size(); ++g) {
+    const uint64_t key = gathered.keys[g];
+    const auto e = static_cast<uint32_t>(key & 0xffffffffu);
+    const int month = static_cast<int>(key >> 32);
+    auto [label, added] = labels.try_emplace(e);
+    if (added) {
+      const dbf::Row establishment = selection.establishment_row(e);
+      label->second = names.row(establishment);
+      if (recoded) label->second.codigo = names.recoded(establishment);
+    }
+    DoseRow row;
+    row.ano = month / 100;
+    row.mes = month % 100;
+    row.cod_2000 = gathered.cod_estab[g];
+    row.labels = label->second;
+    row.counters.assign(qota_jux::kDoseCounters, 0);
+    for (uint32_t t = 0; t < plan.target_count(); ++t) row.counters[column_of[t]] += gathered.counts[g * plan.target_count() + t];
+    rows.emplace(fmt::format("{:04}{:02}{}", row.ano, row.mes, dbf::trim(row.cod_2000)), std::move(row));
+  }
+  return rows;
+}
+
+// infovalidado.dbf written whole beside the old file and renamed over it.
+void write_infovalidado(Session& session, const std::map<std::string, DoseRow>& rows) {
+  const dbf::CreateOptions options;
+  xbase::TableWriter writer(files::resolve(qota_jux::path(session.state, qota_jux::kInfovalidado)),
+                            qota_jux::infovalidado_fields(), options);
+  const dbf::Table& t = writer.table();
+  const dbf::Field ano = t.field("ano"), mes = t.field("mes"), cod_2000 = t.field("cod_2000"), codigo = t.field("codigo");
+  const std::array<dbf::Field, 3> descrip = {t.field("descrip1"), t.field("descrip2"), t.field("descrip3")};
+  std::vector<dbf::Field> counters;
+  for (uint32_t c = 1; c <= qota_jux::kDoseCounters; ++c) counters.push_back(t.field(formb_counter_name(c)));
+  for (const auto& [key, row] : rows) {
+    dbf::RecordBuffer& r = writer.blank_row();
+    r.set_integer(ano, row.ano);
+    r.set_text(mes, fmt::format("{:02}", row.mes));
+    r.set_text(cod_2000, row.cod_2000);
+    r.set_text(codigo, dbf::from_utf8(row.labels.codigo, options.codepage));
+    for (size_t d = 0; d < descrip.size(); ++d) r.set_text(descrip[d], dbf::from_utf8(row.labels.descrip[d], options.codepage));
+    for (size_t c = 0; c < counters.size(); ++c) r.set_number(counters[c], row.counters[c]);
+    writer.append(r);
+  }
+  writer.commit();
+}
+
+// Steps 1 to 3: the work folder's tree and the master tables, at every run.
+void prepare_work_folder(Session& session) {
+  for (const std::string_view folder : qota_jux::kFolders) verifdirectorio(session, qota_jux::path(session.state, folder), 0);
+  for (const std::string_view table : qota_jux::kMasterTables)
+    copiarenirectorio(session, session.state._pathdatos / table, 0);
+}
+
+}  // namespace
+
+void r_inmun_fto_b1_b2_n(Session& session) {
+  State& state = session.state;
+  prepare_work_folder(session);
+  state.arch_xls.clear();
+  const Settings& s = state.settings;
+  if (s._vmfechaini.year() != s._vmfechafin.year()) {
+    session.ui.status_wait("El periodo de fechas debe corresponder al mismo Año", kRefusalSeconds);
+    session.ended_early = true;
+    return;
+  }
+  const std::optional<std::string> file =
+      find_template(session, template_name(s._vmfechafin.year(), s._vmnivel), {".XLTX", ".XLT"});
+  if (!file) {
+    session.ended_early = true;
+    return;
+  }
+  state.arch_xls = *file;
+
+  const AllTablesClosed closed(session);
+  session.ui.status("Procesando ...");
+  if (!AbrirBD(session, "vok")) return;
+  const std::vector<int> levels = presentation_levels(s._vmnivel, state._cnivelactual);
+  // The residence levels list no units: their passes make no row.
+  std::map<std::string, DoseRow> rows;
+  if (levels.front() <= 8) rows = count_rows(session, levels);
+  write_infovalidado(session, rows);
+  session.areas.close_all();
+  session.ui.message("Termino el proceso de Información de Vacuna", "Aviso al Usuario", ui::Icon::Information,
+                     ui::Buttons::Ok);
+}
+
+}  // namespace vok::talvero

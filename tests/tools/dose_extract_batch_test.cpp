@@ -1,0 +1,56 @@
+// The monthly dose extract through the headless driver: a synthetic register month imported
+// into a fresh program folder, the extract run at a DISA, and infovalidado.dbf read back by
+// an independent reader (Debian's python3-dbfread).
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "platform/dbf/table.h"
+#include "tests/tools/batch_run.h"
+#include "tools/synth.h"
+
+namespace vok {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DoseExtractBatch, WritesTheRowsOfADisa) {
+  fixtures::TempFolder tmp;
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 300});
+  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status,
+            0);
+  const fs::path program = tmp / "talvero";
+  const dbf::Table establec = dbf::Table::open(program / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
+  ASSERT_GT(establec.record_count(), 0u);
+  const std::string disa(establec.row(0).text(establec.field("cod_disa")));
+
+  const fixtures::ProcessResult run = fixtures::run_talvero_batch(
+      tmp, {"--scope", "2", disa, "_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_inmun_fto_b1_b2_n"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Aviso al Usuario\nTermino el proceso de Información de Vacuna\n"), std::string::npos) << run.out;
+  const fs::path table = program / "Datos" / "QOTA_JUX" / "dbfprocesar" / "qota" / "infovalidado.dbf";
+  // The fields, whether the rows stand in key order, each row's month and code, some dose.
+  const std::string script =
+      "import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1], load=True)\n"
+      "keys = [(r['ANO'], r['MES'], r['COD_2000'].strip()) for r in t.records]\n"
+      "print(len(t.field_names), t.field_names[:4], t.field_names[-1])\n"
+      "print(len(keys) > 0, keys == sorted(keys), len(set(keys)) == len(keys))\n"
+      "print(all(r['MES'] == '03' and r['CODIGO'].startswith('_' + sys.argv[2]) and ' / ' in r['CODIGO'] for r in t.records))\n"
+      "print(sum(sum(v for k, v in r.items() if k.startswith('CO') and k != 'CODIGO' and k != 'COD_2000') for r in t.records) > 0)\n";
+  const fixtures::ProcessResult read = fixtures::run_program({"/usr/bin/python3", "-c", script, table.string(), disa}, {});
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "251 ['ANO', 'MES', 'COD_2000', 'CODIGO'] CO244\nTrue True True\nTrue\nTrue\n");
+
+  // From 2018 a department of residence has no template: the run ends and leaves the table.
+  const std::string dpto(establec.row(0).text(establec.field("cod_dpto")));
+  const auto before = fs::last_write_time(table);
+  const fixtures::ProcessResult refused = fixtures::run_talvero_batch(
+      tmp, {"--scope", "9", dpto, "_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", "r_inmun_fto_b1_b2_n"});
+  EXPECT_EQ(refused.status, 3) << refused.out;
+  EXPECT_NE(refused.out.find("No existe el archivo .XLTX\nNo existe el archivo .XLT\n"), std::string::npos) << refused.out;
+  EXPECT_EQ(fs::last_write_time(table), before);
+}
+
+}  // namespace
+}  // namespace vok
