@@ -1,6 +1,7 @@
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 
 #include "rule_tables/r_inmun_fto_b1_reshab.h"
+#include "talvero/reports/immunization/formb/formb_report.h"
 #include "talvero/reports/immunization/superseded/superseded_form.h"
 #include "talvero/reports/template/template_frame.h"
 
@@ -17,13 +18,16 @@ class FormB1ByResidence final : public TemplateReport {
   std::optional<std::string> template_name(int) const override { return std::string("201_Reporte_Inmunizaciones_FtoB1"); }
   std::array<std::string_view, 2> extensions() const override { return {".XLS", ".XLSX"}; }
   void zero_counters() override { rows_.clear(); }
-  // One row per residence code of the records under FilterCadResHab, named from dist.
+  // One row per residence code of the records under FilterCadResHab, named from dist. Every
+  // rule asks for a slot holding one of the Form B vaccine codes and the rows without a count
+  // are dropped, so the records without such a slot are passed over unread.
   void p_ReportesX() override {
     UnitPass pass;
     pass.level = 11;
     pass.sees = ListingSees::Counted;
     UnitRun run;
     run.named_captions = true;
+    run.codes.assign(kFormBVaccineCodes.begin(), kFormBVaccineCodes.end());
     run.scope = ScopeTerms::AdministrativeOnly;
     run.sector = SectorTerms::None;
     rows_ = count_superseded(session_, run, {pass}, r_inmun_fto_b1_reshab_plan(), kColumns);
