@@ -1,5 +1,5 @@
-// bench_formb: the Form B reports end to end through talvero-batch, from the year care
-// table to the written .xlsx, against one plain sequential read of that table.
+// bench_formb: the Form B reports and the superseded forms end to end through talvero-batch,
+// from the year care table to the written .xlsx, against one plain sequential read of that table.
 //
 //   bench_formb [FOLDER] [RECORDS] [MODULE ...]   defaults: /tmp/vok_bench_formb, 2000000, all
 //
@@ -8,9 +8,10 @@
 // 2014 to 2016 and of 2013), written once and kept between runs, each only when a chosen
 // report reads it. Times a warm plain read() of each, then r_inmun_fto_b1_b2 over the whole
 // year of 2019, 2015 and 2013 at the scope of DISA 01 (Red, Microred and establishment
-// passes) and, over 2018, the extramural editions r_inmun_ve_b1_b2 and
-// r_inmun_fto_b1_b2_reshab_ve, and prints each as a ratio to its table's read (target: at
-// most 3).
+// passes); over 2018 the extramural editions r_inmun_ve_b1_b2 and r_inmun_fto_b1_b2_reshab_ve;
+// over 2015 the superseded Form B2 (r_inmun_fto_b2) and HPV Form B3 (r_inmun_fto_b3) at DISA 01
+// and the Form B1 by usual residence (r_inmun_fto_b1_reshab) at national scope; and prints
+// each as a ratio to its table's read (target: at most 3).
 
 #include <fmt/format.h>
 
@@ -32,10 +33,14 @@ constexpr int kRounds = 3;  // timings are the best of this many
 struct Report {
   const char* module;
   std::vector<int> years;
+  bool disa = true;  // at the scope of DISA 01; otherwise national
 };
 const Report kReports[] = {{"r_inmun_fto_b1_b2", {2019, 2015, 2013}},
                            {"r_inmun_ve_b1_b2", {2018}},
-                           {"r_inmun_fto_b1_b2_reshab_ve", {2018}}};
+                           {"r_inmun_fto_b1_b2_reshab_ve", {2018}},
+                           {"r_inmun_fto_b2", {2015}},
+                           {"r_inmun_fto_b3", {2015}},
+                           {"r_inmun_fto_b1_reshab", {2015}, false}};
 
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
@@ -48,22 +53,23 @@ int main(int argc, char** argv) {
     if (!catalogs)
       bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
     for (const int year : {2019, 2018, 2015, 2013}) {
-      std::vector<const char*> modules;
+      std::vector<const Report*> modules;
       for (const Report& r : kReports)
-        if (chosen(r) && std::ranges::find(r.years, year) != r.years.end()) modules.push_back(r.module);
+        if (chosen(r) && std::ranges::find(r.years, year) != r.years.end()) modules.push_back(&r);
       if (modules.empty()) continue;
       const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
       bench::keep_year_table(table, year, records);
       const double read_time = bench::warm_read(table, kRounds);
-      for (const char* module : modules) {
-        const bench::Run best = bench::best_driver_run(
-            VOK_TALVERO_BATCH,
-            {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year), fmt::format("_vmfechafin=31-12-{}", year),
-             "--scope", "2", "01", "--out", (base / "report.xlsx").string(), "run", module},
-            kRounds, program);
-        fmt::print("{} {}, DISA 01 ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
+      for (const Report* r : modules) {
+        std::vector<std::string> args = {"--folder", program.string(), fmt::format("_vmfechaini=01-01-{}", year),
+                                         fmt::format("_vmfechafin=31-12-{}", year)};
+        if (r->disa) args.insert(args.end(), {"--scope", "2", "01"});
+        args.insert(args.end(), {"--out", (base / "report.xlsx").string(), "run", r->module});
+        const bench::Run best = bench::best_driver_run(VOK_TALVERO_BATCH, args, kRounds, program);
+        fmt::print("{} {}, {} ({} records): {:.3f} s, plain read {:.3f} s, ratio {:.2f} (target: at most 3); "
                    "peak memory {} MiB\n",
-                   module, year, dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,
+                   r->module, year, r->disa ? "DISA 01" : "national scope",
+                   dbf::Table::open(table, dbf::Access::ReadOnly).record_count(), best.seconds, read_time,
                    best.seconds / read_time, best.peak_kib / 1024);
         std::fflush(stdout);
       }

@@ -32,26 +32,6 @@ std::vector<Pass> passes(int nivel) {
   }
 }
 
-// Puts the scope values a pass may change back as they were, however the run ends.
-class ScopeKeeper {
- public:
-  explicit ScopeKeeper(State& state)
-      : state_(state), nivel_(state.settings._vmnivel), cred_(state._cred), cmred_(state._cmred) {}
-  ScopeKeeper(const ScopeKeeper&) = delete;
-  ScopeKeeper& operator=(const ScopeKeeper&) = delete;
-  ~ScopeKeeper() {
-    state_.settings._vmnivel = nivel_;
-    state_._cred = cred_;
-    state_._cmred = cmred_;
-  }
-
- private:
-  State& state_;
-  int nivel_;
-  std::string cred_;
-  std::string cmred_;
-};
-
 constexpr int kDisaKey[] = {kCodDisa};
 constexpr int kRedKey[] = {kCodDisa, kCodRed};
 constexpr int kMicroredKey[] = {kCodDisa, kCodRed, kCodMic};

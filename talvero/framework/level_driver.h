@@ -13,6 +13,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "talvero/state/session.h"
@@ -47,6 +48,27 @@ enum LevelFieldIndex { kCodDisa, kCodRed, kCodMic, kCodEstab, kCodDpto, kCodProv
 // kLevelFields in key order: 2 cod_disa; 3 + cod_red; 4 + cod_mic; 5 cod_estab;
 // 6 cod_dpto; 7 + cod_prov; 8 + cod_dist; none for 1 and 9 to 11 (and any other level).
 std::span<const int> level_key_fields(int cpresenta);
+
+// Puts the scope values a pass may lower (_vmnivel, _cred, _cmred) back as they were when
+// it was made, however the run ends.
+class ScopeKeeper {
+ public:
+  explicit ScopeKeeper(State& state)
+      : state_(state), nivel_(state.settings._vmnivel), cred_(state._cred), cmred_(state._cmred) {}
+  ScopeKeeper(const ScopeKeeper&) = delete;
+  ScopeKeeper& operator=(const ScopeKeeper&) = delete;
+  ~ScopeKeeper() {
+    state_.settings._vmnivel = nivel_;
+    state_._cred = cred_;
+    state_._cmred = cmred_;
+  }
+
+ private:
+  State& state_;
+  int nivel_;
+  std::string cred_;
+  std::string cmred_;
+};
 
 // Runs report.p_ReportesX for each pass of the current _vmnivel, in order. _vmnivel, _cred
 // and _cmred are put back when it ends, an error in a pass included (the error goes on).

@@ -27,7 +27,7 @@ uint32_t RecordSelection::Catalog::related(const dbf::Row& row) const {
   return found == xbase::RelationLookup::kNone ? missing : found;
 }
 
-RecordSelection::RecordSelection(Session& session, SectorTerms sector) {
+RecordSelection::RecordSelection(Session& session, SectorTerms sector, ScopeTerms scope) {
   xbase::WorkAreas& areas = session.areas;
   xbase::WorkArea& establec = areas.area("establec");
   establec_ = &establec.table();
@@ -36,7 +36,7 @@ RecordSelection::RecordSelection(Session& session, SectorTerms sector) {
   establishments_.missing = establec_->record_count();
   const State& state = session.state;
   period_ = record_test(period_term(state.settings), areas.area(kLadataArea).table());
-  compile(scope_terms(state, ScopeTerms::All), scope_, session);
+  compile(scope_terms(state, scope), scope_, session);
   compile(filter_terms(state.settings, sector), validado_, session);
 }
 

@@ -30,7 +30,10 @@ class RecordSelection {
   // their orders (SetFilterX and the pass open them); they stay open with the same tables
   // and orders while the selection is in use. Throws what the conditions throw: a term on a
   // field that its table lacks gives dbf::TableError.
-  explicit RecordSelection(Session& session, SectorTerms sector = SectorTerms::Chosen);
+  // `scope` chooses the scope terms: every level's (All), or only those of levels 2 to 5
+  // (AdministrativeOnly, as FilterCadResHab takes them).
+  explicit RecordSelection(Session& session, SectorTerms sector = SectorTerms::Chosen,
+                           ScopeTerms scope = ScopeTerms::All);
 
   RecordSelection(const RecordSelection&) = delete;
   RecordSelection& operator=(const RecordSelection&) = delete;

@@ -8,6 +8,10 @@
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
 #include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
 #include "talvero/reports/immunization/r_inmun_ve_fto.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
+#include "talvero/reports/immunization/superseded/r_inmun_ve_fto_b3.h"
 
 namespace vok::talvero {
 
@@ -20,6 +24,11 @@ void add_immunization_report_commands(menu::CommandRegistry& commands, Session& 
   commands.add("r_inmun_fto_b1_b2_reshab", [&session] { r_inmun_fto_b1_b2_reshab(session); });
   commands.add("r_inmun_ve_b1_b2", [&session] { r_inmun_ve_b1_b2(session); });
   commands.add("r_inmun_fto_b1_b2_reshab_ve", [&session] { r_inmun_fto_b1_b2_reshab_ve(session); });
+  // The superseded forms, which no menu entry names.
+  commands.add("r_inmun_fto_b2", [&session] { r_inmun_fto_b2(session); });
+  commands.add("r_inmun_fto_b1_reshab", [&session] { r_inmun_fto_b1_reshab(session); });
+  commands.add("r_inmun_fto_b3", [&session] { r_inmun_fto_b3(session); });
+  commands.add("r_inmun_ve_fto_b3", [&session] { r_inmun_ve_fto_b3(session); });
 }
 
 }  // namespace vok::talvero

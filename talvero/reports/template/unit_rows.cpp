@@ -65,7 +65,9 @@ struct EstablecFields {
   }
   bool listed(const dbf::Row& r, const UnitListing& l) const {
     return code_is(r.text(cod_disa), l.disa) && code_is(r.text(cod_red), l.red) && code_is(r.text(cod_mic), l.mic) &&
-           code_is(r.text(cod_dpto), l.dpto) && code_is(r.text(cod_prov), l.prov) && code_is(r.text(cod_dist), l.dist);
+           code_is(r.text(cod_dpto), l.dpto) && code_is(r.text(cod_prov), l.prov) && code_is(r.text(cod_dist), l.dist) &&
+           (!l.red_assigned || dbf::trim_right(r.text(cod_red)) != "00") &&
+           (!l.mic_assigned || dbf::trim_right(r.text(cod_mic)) != "00");
   }
   // "_" + DISA, Red and Microred + " / " + the establishment's number without leading zeros
   // (the number its leading digits form; "0" when it begins with none).
@@ -144,7 +146,9 @@ std::vector<uint8_t> residence_sources(const UnitRun& run, const RecordSelection
                                        const EstablecFields& est) {
   std::vector<uint8_t> wanted;
   for (const UnitPass& pass : run.passes) {
-    if (!residence_level(pass.level) || pass.sees != ListingSees::YearTable) continue;
+    if (!residence_level(pass.level) ||
+        (pass.sees != ListingSees::YearTable && pass.sees != ListingSees::YearTableUntilFirstRow))
+      continue;
     wanted.resize(selection.establishment_count(), 0);
     for (uint32_t e = 0; e < selection.establishment_count(); ++e)
       wanted[e] |= est.listed(selection.establishment_row(e), pass.listing);
@@ -252,6 +256,14 @@ LevelCatalog indented_catalog(int level) {
   }
 }
 
+// The same with the catalog name alone.
+LevelCatalog named_catalog(int level) {
+  if (level == 10) return {"prov", {"", "", ""}, {"desc_prov", "", ""}};
+  LevelCatalog cat = indented_catalog(level);
+  cat.prefix = {"", "", ""};
+  return cat;
+}
+
 // A new row: "_" + key, the descriptions of `source` (the catalog's row, or none: blank).
 UnitRow new_row(std::string_view key, const LevelCatalog& cat, const dbf::Table* table, const dbf::Row* source,
                 uint32_t columns, int pass) {
@@ -280,7 +292,11 @@ class RowBuilder {
       : session_(session), run_(run), selection_(selection), est_(est), gathered_(gathered) {}
 
   void pass(const UnitPass& pass, int number, std::vector<UnitRow>& out) {
-    const LevelCatalog cat = run_.indented_captions ? indented_catalog(pass.level) : level_catalog(pass.level);
+    const LevelCatalog cat = run_.named_captions      ? named_catalog(pass.level)
+                             : run_.indented_captions ? indented_catalog(pass.level)
+                                                      : level_catalog(pass.level);
+    ListingSees sees = pass.sees;
+    if (sees == ListingSees::YearTableUntilFirstRow) sees = out.empty() ? ListingSees::YearTable : ListingSees::Counted;
     // The listed keys in ascending order, with where their names come from.
     std::map<std::string, uint64_t> keys;
     if (residence_level(pass.level)) {
@@ -288,15 +304,15 @@ class RowBuilder {
         const std::string text = residence_text(res);
         if (residence_listed(text, pass.listing)) keys.emplace(padded(text.substr(0, pass.level == 10 ? 4 : 6), kKeyWidth), res);
       };
-      if (pass.sees == ListingSees::YearTable)
+      if (sees == ListingSees::YearTable)
         for (const uint64_t res : gathered_.residences) add(res);
       else
         for (const uint64_t res : gathered_.group_keys) add(res);
     } else {
       for (uint32_t e = 0; e < selection_.establishment_count(); ++e) {
         const dbf::Row r = selection_.establishment_row(e);
-        const bool seen = pass.sees == ListingSees::FilterCad ? gathered_.in_filter[e] != 0
-                          : pass.sees == ListingSees::YearTable ? gathered_.in_year[e] && est_.listed(r, pass.listing)
+        const bool seen = sees == ListingSees::FilterCad ? gathered_.in_filter[e] != 0
+                          : sees == ListingSees::YearTable ? gathered_.in_year[e] && est_.listed(r, pass.listing)
                           : gathered_.group_of.contains(e) && est_.listed(r, pass.listing);
         if (seen) keys.emplace(est_.key(r, pass.level), e);
       }
@@ -418,7 +434,7 @@ std::vector<UnitPass> consolidated_passes(const State& state) {
 double UnitRow::total() const { return std::accumulate(counters.begin(), counters.end(), 0.0); }
 
 std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run) {
-  const RecordSelection selection(session, SectorTerms::ChosenOrAll);
+  const RecordSelection selection(session, run.sector, run.scope);
   const EstablecFields est(session.areas.area("establec").table());
   bool by_residence = false;
   for (const UnitPass& p : run.passes) by_residence |= residence_level(p.level);
@@ -466,17 +482,21 @@ std::string UnitNames::recoded(const dbf::Row& establishment) const {
 }
 
 void write_unit_rows(workbook::Sheet& sheet, std::vector<UnitRow> rows, uint32_t first_row,
-                     const std::vector<UnitColumn>& layout, std::string_view number_format) {
-  std::stable_sort(rows.begin(), rows.end(), [](const UnitRow& a, const UnitRow& b) { return a.codigo < b.codigo; });
+                     const std::vector<UnitColumn>& layout, std::string_view number_format,
+                     const UnitWriting& writing) {
+  if (writing.sorted)
+    std::stable_sort(rows.begin(), rows.end(), [](const UnitRow& a, const UnitRow& b) { return a.codigo < b.codigo; });
+  const auto text = [&](const std::string& t) { return writing.trimmed ? std::string(dbf::trim(t)) : t; };
   for (size_t r = 0; r < rows.size(); ++r) {
     const auto at = static_cast<uint32_t>(first_row + r);
     for (size_t c = 0; c < layout.size(); ++c) {
       const UnitColumn& col = layout[c];
       const auto column = static_cast<uint32_t>(c + 1);
       switch (col.field) {
-        case UnitColumn::Field::Codigo: sheet.set_text(at, column, rows[r].codigo); break;
-        case UnitColumn::Field::Descrip: sheet.set_text(at, column, rows[r].descrip[col.index]); break;
+        case UnitColumn::Field::Codigo: sheet.set_text(at, column, text(rows[r].codigo)); break;
+        case UnitColumn::Field::Descrip: sheet.set_text(at, column, text(rows[r].descrip[col.index])); break;
         case UnitColumn::Field::Counter: sheet.set_number(at, column, rows[r].counters[col.index]); break;
+        case UnitColumn::Field::Filler: break;
       }
     }
   }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/workbook/sheet.h"
+#include "talvero/framework/record_terms.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/state/session.h"
 
@@ -38,6 +39,8 @@ std::vector<int> presentation_levels(int vmnivel, std::string_view cnivelactual)
 struct UnitListing {
   std::string disa, red, mic, dpto, prov, dist;  // of the establishment
   std::string res_dpto, res_prov, res_dist;      // the record's own
+  // The establishment belongs to a Red (cod_red is not "00"), to a Microred (cod_mic).
+  bool red_assigned = false, mic_assigned = false;
 };
 
 // Which records a pass's listing sees.
@@ -45,6 +48,8 @@ enum class ListingSees {
   FilterCad,  // those FilterCad takes (period, scope, filter set, sector)
   YearTable,  // every record of the year table within the listing
   Counted,    // the counted records within the listing
+  // YearTable until an earlier pass of the run has made a row, Counted from then on.
+  YearTableUntilFirstRow,
 };
 
 struct UnitPass {
@@ -94,6 +99,13 @@ struct UnitRun {
   // "___MICRORED ", "_____" an establishment, "_PROVINCIA ", "___" a district; none for a
   // DISA or a department), the indent alone for a unit missing from its catalog.
   bool indented_captions = false;
+  // One caption a row in the first description: the level's catalog name alone (empty for
+  // a unit missing from its catalog).
+  bool named_captions = false;
+  // The terms a counted record passes besides the report's codes: FilterCad's by default;
+  // ScopeTerms::AdministrativeOnly with SectorTerms::None gives FilterCadResHab's.
+  ScopeTerms scope = ScopeTerms::All;
+  SectorTerms sector = SectorTerms::ChosenOrAll;
 };
 
 // One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`
@@ -148,16 +160,24 @@ class UnitNames {
 // A column of the sheet: the field written there ("codigo", "descrip1" to "descrip3", or a
 // counter) and its width.
 struct UnitColumn {
-  enum class Field : uint8_t { Codigo, Descrip, Counter } field;
+  enum class Field : uint8_t { Codigo, Descrip, Counter, Filler } field;  // Filler: left empty
   uint32_t index = 0;  // Descrip: 0 to 2; Counter: the counter column
   double width = 0;
   bool count_format = false;  // the whole column takes the count format
 };
 
+// How write_unit_rows() places the rows.
+struct UnitWriting {
+  bool sorted = true;    // on the stored code in byte order; false: in the order given
+  bool trimmed = false;  // texts without their leading and trailing blanks
+};
+
 // Writes `rows` into `sheet` from `first_row` down, one row each, sorted on the stored code
-// text in byte order (ties in the order given): texts as text cells, counters as numbers;
-// then every column's width and, where the layout asks, `number_format` on the whole column.
+// text in byte order (ties in the order given) unless `writing` says otherwise: texts as
+// text cells, counters as numbers; then every column's width and, where the layout asks,
+// `number_format` on the whole column.
 void write_unit_rows(workbook::Sheet& sheet, std::vector<UnitRow> rows, uint32_t first_row,
-                     const std::vector<UnitColumn>& layout, std::string_view number_format);
+                     const std::vector<UnitColumn>& layout, std::string_view number_format,
+                     const UnitWriting& writing = {});
 
 }  // namespace vok::talvero
