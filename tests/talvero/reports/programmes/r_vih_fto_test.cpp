@@ -25,25 +25,12 @@ std::string sheet_cell(VihSheetCell at) {
 class HivReportTest : public ReportTest {
  protected:
   static fs::path ready() { return VOK_READY_PROGRAM_FOLDER; }
-  // The shipped template `name` into Plantillas\ as `as`.
-  void ship(const std::string& name, const std::string& as) {
-    fs::create_directories(folder.root() / "Plantillas");
-    fs::copy_file(ready() / "Plantillas" / name, folder.root() / "Plantillas" / as);
-  }
+  void ship(const std::string& name, const std::string& as) { ReportTest::ship(ready(), name, as); }
   void ship_all() {
     for (const char* year : {"2014", "2015", "2016"}) {
       const std::string name = fmt::format("210_Reporte_VIH_SIDA_Fto{}.XLTX", year);
       ship(name, name);
     }
-  }
-  // March of `year`, with `records` in its year table.
-  void march(int year, const std::vector<fixtures::Line>& records) {
-    folder.set_period(dbf::Date::from_ymd(year, 3, 1), dbf::Date::from_ymd(year, 3, 31));
-    fs::create_directories(folder.year_folder(year));
-    fixtures::write_year_table(folder.year_folder(year), "vok", year, records);
-  }
-  static fixtures::Line at(int year, const std::string& fields, std::vector<std::string> slots) {
-    return rec(fmt::format("cod_estab=000000001 fecha={}-03-02 {}", year, fields), std::move(slots));
   }
 };
 
