@@ -1211,6 +1211,12 @@ class ColumnScheme {
     CountingRule cell = base_;
     cell.targets = {fmt::format("{}_{}", base_.targets[row], column)};
     for (const Term& t : terms) {
+      // A cell of an age band is passed over untested for a record of another age, as a
+      // band loop's rule is.
+      if (t.predicate.kind == Kind::Age && !t.negated) {
+        cell.band_from = std::max(cell.band_from, t.predicate.from);
+        cell.band_to = std::min(cell.band_to, t.predicate.to);
+      }
       cell.predicates.push_back(t.predicate);
       cell.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(cell.predicates.size() - 1)});
       if (t.negated) cell.condition.push_back({RuleStep::Op::Not});

@@ -27,6 +27,10 @@ TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
       {"\"DA970  \"", 1},        {"\"DA9701\"", 0},              {"\"A970  12A\"", 1},
       {"\"2A;P\"", 1},           // a text may run across slots of the ";" string
       {"untyped \"A970  12A;Z2061 \"", 1}, {"labs \"G  \"", 1},   {"labs \"12A;G\"", 1},
+      // Without type letters: a text never begins at a slot's type letter, nor at its code's
+      // first character when it lacks that character.
+      {"untyped \"Z2061 G\"", 1}, {"untyped \"PZ2061\"", 0}, {"untyped \"RU753\"", 0}, {"untyped \"U7531 \"", 1},
+      {"untyped \"A97\"", 1}, {"untyped \"2AP\"", 0},
       {"code \"A970\"", 1},      {"code \"A97\"", 0},            {"code P \"Z2061\"", 1},
       {"code D \"Z2061\"", 0},   {"code in (\"X1\" \"U7531\")", 1}, {"code R in (\"A970\")", 0},
       {"item D \"A970\" \"12A\"", 1}, {"item D \"A970\" \"12\"", 0},
