@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "tests/support/register_builder.h"
 #include "tests/talvero/framework/program_folder.h"
 #include "tests/tools/batch_run.h"
@@ -18,23 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::rec;
 
-// Today as the reports write their print date.
-std::string run_date() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  return fmt::format("{:02}/{:02}/{:04}", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
-}
-
 TEST(HivBatch, EachEraWritesItsSheetsWithCaptionsHeaderCellsAndCounts) {
   fixtures::TempFolder tmp;
   fixtures::run_talvero_batch(tmp, {"run", "r_vih_fto"});
-  const fs::path datos = tmp / "talvero" / "Datos";
-  talvero::testing::write_indexed(datos / "establec.dbf", talvero::testing::establec_fields(),
-                                  {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"}, "cod_estab");
-  talvero::testing::write_indexed(datos / "tabetnia.dbf", talvero::testing::tabetnia_fields(), {"80|MESTIZO|08"},
-                                  "cod_etni");
-  talvero::testing::write_indexed(datos / "mstrpers.dbf", talvero::testing::mstrpers_fields(),
-                                  {"00000000000|CODPSAL EN BLANCO|00"}, "codpsal");
+  talvero::testing::write_record_catalogs(
+      tmp / "talvero" / "Datos", {"000000001|CS UNO|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
+      {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
   for (const int year : {2014, 2015, 2019}) {
     const std::string at = fmt::format("cod_estab=000000001 fecha={}-03-02 ", year);
     fs::create_directories(tmp / "talvero" / std::to_string(year));
@@ -53,7 +40,7 @@ TEST(HivBatch, EachEraWritesItsSheetsWithCaptionsHeaderCellsAndCounts) {
       {2014, "Hoja1", "Hoja1", {"B4", "N4", "C4", "B14", "G14", "H14", "AA14"},
        "Periodo:|- - -|01-31 MARZO 2014|Síndrome de dolor abdominal bajo (A64X6)|1|1|1"},
       {2015, "ITS-VIH", "ITS-VIH", {"B6", "H7", "N120", "B112", "E112", "E113"},
-       "DISA:|2015|" + run_date() + "|Síndrome de dolor abdominal bajo (A64X6)|1|0"},
+       "DISA:|2015|" + fixtures::run_date_today() + "|Síndrome de dolor abdominal bajo (A64X6)|1|0"},
       {2019, "ITS-VIH|Brigadas Móviles", "Brigadas Móviles", {"C13", "F7", "B17", "D17", "H26"},
        "HSH|2019|Prueba rápida de sífilis (86780)|1|1"},
   };
