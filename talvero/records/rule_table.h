@@ -94,7 +94,7 @@
 //                    second row sex F with labs "G  ", at any age
 //   by bracket rule  one row, columns 1-5 by brackets whatever the sex; column 6 sex F
 //                    with labs "G  ", at any age
-//   by interleaved  one row, columns 1-10: five age bands (0-111, 112-117, 118-129, 130-159,
+//   by interleaved   one row, columns 1-10: five age bands (0-111, 112-117, 118-129, 130-159,
 //                    160 or more), each sex F then sex M
 //   by case pair     one row: band g of sex F in column 2g-1, of sex M in column 10+2g-1
 //   by treated pair  one row: band g of sex F in column 2g, of sex M in column 10+2g
