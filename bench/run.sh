@@ -12,12 +12,13 @@
 #   bench/run.sh formb [FOLDER] [RECORDS] [MODULE ...]  the consolidated Form B report at one DISA for periods of 2019, 2015 and 2013, its extramural editions for 2018, and over 2015 the superseded Form B2 and HPV Form B3 at one DISA and Form B1 by usual residence at national scope, through talvero-batch against a plain read
 #   bench/run.sh life_stages [FOLDER] [RECORDS] [RECORDS_2016]  the non-communicable diseases (2016 and 2019), mental-health and disability reports the same way
 #   bench/run.sh dose_extract [FOLDER] [RECORDS]  the monthly vaccination-dose extract of 2019 at national and DISA scope through talvero-batch against a plain read
+#   bench/run.sh hiv [FOLDER] [RECORDS] [YEAR ...]  the HIV report for periods of 2014, 2015 and 2019 (or the years given) through talvero-batch against a plain read
 # VOK_BENCH_BUILD chooses the build folder (default build-release/).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VOK_BENCH_BUILD:-$root/build-release}"
 which=scan
-if [ $# -gt 0 ] && { [ "$1" = scan ] || [ "$1" = import ] || [ "$1" = report ] || [ "$1" = rules ] || [ "$1" = quilmaro ] || [ "$1" = write_back ] || [ "$1" = export ] || [ "$1" = communicable ] || [ "$1" = formb ] || [ "$1" = bucal ] || [ "$1" = life_stages ] || [ "$1" = dose_extract ]; }; then which=$1; shift; fi
+if [ $# -gt 0 ] && { [ "$1" = scan ] || [ "$1" = import ] || [ "$1" = report ] || [ "$1" = rules ] || [ "$1" = quilmaro ] || [ "$1" = write_back ] || [ "$1" = export ] || [ "$1" = communicable ] || [ "$1" = formb ] || [ "$1" = bucal ] || [ "$1" = life_stages ] || [ "$1" = dose_extract ] || [ "$1" = hiv ]; }; then which=$1; shift; fi
 if [ "$which" = life_stages ]; then which=communicable; export VOK_BENCH_REPORTS=life_stages; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVOK_BENCH=ON >/dev/null
 cmake --build "$build" --target "bench_$which" vok_program_folder

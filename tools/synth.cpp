@@ -31,6 +31,7 @@ constexpr uint64_t kVaccineStream = 0x76616363696E6573;  // the vaccinations' st
 constexpr uint32_t kProgrammeCasesPerMille = 50;  // with RegisterOptions::programmes
 constexpr uint64_t kVectorBorneStream = 0x76656374'6F72'6273ull;  // with RegisterOptions::vector_borne_per_mille
 constexpr uint64_t kLifeStageStream = 0x6C69'6665'7374'6167ull;  // with RegisterOptions::life_stage_per_mille
+constexpr uint64_t kHivStream = 0x6869'7673'7472'6561ull;  // with RegisterOptions::hiv_per_mille
 constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
                                                              "301904", "301905", "301906"};
 using reg::kSlots;
@@ -81,6 +82,7 @@ struct Visit {
   int slot_count = 0;
   std::string_view fi;
   std::string_view et;
+  std::string_view batch;  // the year table's nom_lote in place of the lot; empty: the lot
 };
 
 int days_in_month(int year, int month) {
@@ -244,6 +246,7 @@ class VisitSource {
     }
     v.fi = world_.financers.draw(random_);
     v.et = world_.ethnicities.draw(random_);
+    v.batch = {};
     const bool checked = random_.chance(kCheckedCasesPerMille);
     if (checked) draw_case(*world_.checked_cases.draw(random_), random_);
     // Drawn on every patient's record, so that the main stream never depends on it.
@@ -295,6 +298,8 @@ class VisitSource {
       v.establec = pair[0];
       v.servicio = pair[1];
     }
+    if (!c.ethnicities.empty()) v.et = any_of(c.ethnicities, random);
+    if (!c.batches.empty()) v.batch = any_of(c.batches, random);
   }
 
   std::string_view draw_lab(SlotLab lab) {
@@ -322,7 +327,7 @@ class VisitSource {
     v.residence = v.establishment->place;
     v.edad = 0;
     v.unit = v.sex = v.establec = v.servicio = ' ';
-    v.fi = v.et = {};
+    v.fi = v.et = v.batch = {};
     v.fichafam.clear();
     for (Slot& s : v.slots) s = Slot{};
     static const WeightedPick sheet = {50, 25, 25};
@@ -644,7 +649,7 @@ struct YearCareFields {
   void fill(RecordBuffer& r, const Visit& v, int year, int month, std::string_view lote) const {
     person.fill(r, v);
     r.set_text(cod_estab, v.establishment->key);
-    r.set_text(nom_lote, lote);
+    r.set_text(nom_lote, v.batch.empty() ? lote : v.batch);
     r.set_integer(num_pag, v.pag);
     r.set_integer(num_reg, v.reg);
     r.set_text(plaza, v.plaza);
@@ -723,6 +728,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   if (options.programmes) source.with_programmes();
   source.with_share(vector_borne_cases(), options.vector_borne_per_mille, options.seed ^ kVectorBorneStream);
   source.with_share(life_stage_cases(), options.life_stage_per_mille, options.seed ^ kLifeStageStream);
+  source.with_share(hiv_cases(), options.hiv_per_mille, options.seed ^ kHivStream);
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

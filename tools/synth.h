@@ -51,6 +51,10 @@ struct RegisterOptions {
   // (adolescents, young and older adults, nutritional assessments, iron, pregnancies, and
   // their activity sheets), on a stream of their own. 0: none, the tables as ever.
   uint32_t life_stage_per_mille = 0;
+  // The year table only: patients' records drawn, per thousand, from the HIV cases (STI,
+  // HIV and hepatitis codes with their labs, key-population markers, a spread of
+  // ethnicities, mobile-brigade tests of batch "VHM"), on a stream of their own. 0: none.
+  uint32_t hiv_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

@@ -9,7 +9,8 @@ namespace {
 
 // One case a line: its weight, age bands ("A1-4", "M6", blank-separated), sexes, slots
 // ("codes:types:labs", blank-separated; lists by ","; "_" a blank lab), then the financers,
-// fichafams and conditions that replace the drawn ones (","-separated, kept as written).
+// fichafams, conditions, ethnicities and batches that replace the drawn ones (","-separated,
+// kept as written).
 struct CaseLine {
   uint32_t weight;
   const char* ages;
@@ -18,6 +19,8 @@ struct CaseLine {
   const char* financers = "";
   const char* fichafams = "";
   const char* conditions = "";
+  const char* ethnicities = "";
+  const char* batches = "";
 };
 
 constexpr const char* kChildAges = "D1-29 M1-11 A1-4 A5-11";
@@ -159,6 +162,20 @@ const CaseLine kLifeStageCaseLines[] = {
     {6, "M1-11 A1-4 A5-11 A12-17 A18-29 A30-59 A60-90", "", "99209:DDP:1,2,3,_ E669,E660,Z006,Z724,E45X,E344,E46X,Z3491:D:IMC,TE,PE,SEV,LEV,MOD,MU1,MU2,MU3,_"},
     {4, "M1-11 A1-4 A5-11 A12-17 A15-49", "", "Z298,Z359,Z3491:D:SF1,SF2,SF6,SF7,SF8,SF9,TA,C-,AF,VA,_ U8170,Z3491:D:RSM,RSA,RMA,1,_"},
     {2, "A1-90", "", "U800,U801,U802,U803,U109:D:5,12,20,_", "", "APP120XXXX,APP121XXXX,APP98XXXXX"},
+};
+// The HIV report's records, drawn only into tables that ask for them: STI syndromes and
+// etiologies with their CE, PV and ITS labs and the U317 treatment mark, contacts, screening
+// and counselling, pregnancies by trimester with the syphilis tests, people with HIV and
+// their treatment, newborns, the key-population markers, and mobile-brigade tests of batch
+// "VHM"; each of a spread of ethnicities.
+constexpr const char* kHivEthnicities = "01,58,56,60,80,81,83,45";
+const CaseLine kHivCaseLines[] = {
+    {10, "A12-17 A18-29 A30-59 A60-80", "", "A64X6,A64X4,A64X1,A64X5,A64X9,A549,A539,A513,A5271,A590,A599,N72X,B373,B968:DDDR:_,CE,PV,ITS,HSH,TS,TRA,HTS U317,Z202:DDR:1,_,TA,01 Z000:D:TS,HTS,TTS,HSH,TRA,PV,_", "", "", "", kHivEthnicities},
+    {5, "A12-17 A15-49", "F", "Z359,Z3491,Z3492,Z3592,Z3593,Z349:D:1,2,3,_ 86592,U2641,Z7172,Z115,86706:D:RP,_,1 A51,A539,A510,U317,U310,O987:DR:1,TA,TAR,_ Z000:D:G,P,_", "", "", "", kHivEthnicities},
+    {6, "A12-17 A18-29 A30-59 A60-80", "", "Z7172,Z7173,Z113,Z704,Z5781,Z115,86706,86703,U2652,Z206:D:1,PRA,ELI,VIH,TBC,HB,VXS,_ Z21X1,B24X,Z5181,Z5182,Z5189:DR:1,TA,AB,HSH,TS,_ U310,U3111:D:1,TA,TAR Z000:D:HSH,TRA,TTS,HTS,TS,P,NOV,_", "", "APP0000001,AMS0000001,HC00000001", "NN,CC,RR,NC", kHivEthnicities},
+    {4, "A1-11 A12-17 A18-29 A30-59 A60-80", "", "B180,B181,B200,B021,U2653,U316,U130:DDR:_,RP,1,VSX,PV Z21X1,B24X:RD:_,TA U310,U324,Z5189:D:1,TA,VSX", "", "", "", kHivEthnicities},
+    {3, "D1-29 M1-3", "", "A509,Z205,Z2061,90744,Z246:D:_,1 U310,Z5186,Z5184,90371,U317:D:TA,1,_", "", "", "", kHivEthnicities},
+    {3, "A8-11 A12-17 A18-29 A30-59 A60-80", "", "86703,86780,87342:D:RP,_ Z000:D:HSH,TRA,HTS,TTS", "", "", "", kHivEthnicities, "VHM"},
 };
 // clang-format on
 
@@ -350,8 +367,8 @@ CaseSlot case_slot(std::string_view text) {
 }
 
 CheckedCase parse(const CaseLine& line) {
-  CheckedCase c{line.weight, {}, line.sexes, {}, split(line.financers, ','), split(line.fichafams, ','),
-                split(line.conditions, ',')};
+  CheckedCase c{line.weight,          {}, line.sexes, {}, split(line.financers, ','), split(line.fichafams, ','),
+                split(line.conditions, ','), split(line.ethnicities, ','), split(line.batches, ',')};
   for (std::string_view band : split(line.ages, ' ')) c.ages.push_back(age_band(band));
   for (std::string_view slot : split(line.slots, ' ')) c.slots.push_back(case_slot(slot));
   return c;
@@ -392,6 +409,11 @@ const std::vector<CheckedCase>& vector_borne_cases() {
 
 const std::vector<CheckedCase>& life_stage_cases() {
   static const std::vector<CheckedCase> cases = parse_all(kLifeStageCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& hiv_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kHivCaseLines);
   return cases;
 }
 

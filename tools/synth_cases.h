@@ -37,6 +37,8 @@ struct CheckedCase {
   std::vector<std::string_view> financers;   // fi; empty: drawn as for any patient
   std::vector<std::string_view> fichafams;   // empty: the patient's history number
   std::vector<std::string_view> conditions;  // establec then servicio; empty: drawn as for any patient
+  std::vector<std::string_view> ethnicities;  // cod_etni; empty: drawn as for any patient
+  std::vector<std::string_view> batches;      // nom_lote of the year table; empty: the page's lot
 };
 
 // Every case, parsed once.
@@ -51,6 +53,8 @@ const std::vector<CheckedCase>& programme_cases();
 // them, each on a random stream of its own (their codes are not all catalogued either).
 const std::vector<CheckedCase>& vector_borne_cases();
 const std::vector<CheckedCase>& life_stage_cases();
+// The HIV report's cases, likewise.
+const std::vector<CheckedCase>& hiv_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.

@@ -209,7 +209,22 @@ std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
   return it->second;
 }
 
-uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
+namespace {
+
+// A text sought in the string without type letters is found there exactly when the ";"
+// string holds it, unless it could begin at a slot's type letter (D, P, R or a blank) or
+// crosses slots: those others are sought in the ";" string, found in its one pass.
+bool untyped_as_typed(const RulePredicate& p) {
+  return p.kind == Kind::Untyped && !p.text.empty() && p.text.find(';') == std::string::npos &&
+         std::string_view("DPR ").find(p.text[0]) == std::string_view::npos;
+}
+
+}  // namespace
+
+uint32_t RulePlan::add_atom(const RulePredicate& given, bool per_slot) {
+  RulePredicate typed = given;
+  if (untyped_as_typed(given)) typed.kind = Kind::Typed;
+  const RulePredicate& p = typed;
   const bool slot_atom =
       per_slot && (p.kind == Kind::Code || p.kind == Kind::Item || p.kind == Kind::NextCode || p.kind == Kind::Prefix ||
                    (p.kind == Kind::SlotText && p.slot == 0) || p.kind == Kind::NextLab || p.kind == Kind::SlotLab);

@@ -422,7 +422,12 @@ class RuleParser {
   // "any [labs] in LIST [with "L" ...]".
   void any_predicate() {
     const bool labs = line_->accept(Token::Type::Word, "labs");
-    const std::vector<std::string> texts = texts_in();
+    // "any D in LIST": each text behind the type letter.
+    std::string type;
+    if (!labs && (line_->at(Token::Type::Word, "D") || line_->at(Token::Type::Word, "P") || line_->at(Token::Type::Word, "R")))
+      type = line_->take().value;
+    std::vector<std::string> texts = texts_in();
+    for (std::string& t : texts) t.insert(0, type);
     std::vector<std::string> labs_after{""};
     if (line_->accept(Token::Type::Word, "with")) {
       labs_after.clear();
@@ -1068,11 +1073,15 @@ class ColumnScheme {
       rows(1, scheme);
       for (int i = 0; i < 5; ++i) add(0, i + 1, {age(kBrackets[i])});
       add(0, 6, {sex('F'), pregnant});
-    } else {
+    } else if (!key_population_scheme(scheme)) {
       line_.fail(fmt::format("no columns \"{}\"", scheme));
     }
     return std::move(cells_);
   }
+
+  // The population group of each cell expand() gave, in order ("" for none): within a case
+  // list, each group takes its first match apart.
+  const std::vector<std::string>& groups() const { return groups_; }
 
  private:
   struct Term {
@@ -1101,16 +1110,113 @@ class ColumnScheme {
     return {p};
   }
 
+  static constexpr std::pair<int64_t, int64_t> kFiveBands[] = {
+      {0, 111}, {112, 117}, {118, 129}, {130, 159}, {160, std::numeric_limits<int64_t>::max()}};
+
+  // The schemes of the five bands of kFiveBands by sex and by the key-population markers of
+  // the lab values; false for another name.
+  bool key_population_scheme(const std::string& scheme) {
+    const auto band = [](int g) { return age(kFiveBands[g - 1]); };
+    if (scheme == "interleaved") {
+      rows(1, scheme);
+      for (int g = 1; g <= 5; ++g) {
+        add(0, 2 * g - 1, {band(g), sex('F')});
+        add(0, 2 * g, {band(g), sex('M')});
+      }
+    } else if (scheme == "case pair" || scheme == "treated pair") {
+      rows(1, scheme);
+      const int second = scheme == "treated pair" ? 1 : 0;
+      for (int g = 1; g <= 5; ++g) {
+        add(0, 2 * g - 1 + second, {band(g), sex('F')});
+        add(0, 10 + 2 * g - 1 + second, {band(g), sex('M')});
+      }
+    } else if (scheme == "sex block") {
+      rows(1, scheme);
+      for (int g = 1; g <= 5; ++g) {
+        add(0, g, {band(g), sex('F')});
+        add(0, 5 + g, {band(g), sex('M')});
+      }
+    } else if (scheme == "women band") {
+      rows(1, scheme);
+      for (int g = 1; g <= 4; ++g) add(0, g, {band(g), sex('F')});
+    } else if (scheme == "infant") {
+      rows(1, scheme);
+      add(0, 1, {age(0, 53), sex('F')});
+      add(0, 6, {age(0, 53), sex('M')});
+    } else if (scheme == "pregnancy") {
+      rows(1, scheme);
+      for (int g = 1; g <= 4; ++g) add(0, g, {band(g)});
+    } else if (scheme == "brigade") {
+      rows(2, scheme);
+      for (int g = 2; g <= 5; ++g) {
+        add(0, g - 1, {band(g), labs("HSH")});
+        add(0, 4 + g - 1, {band(g), labs("TRA")});
+        add(1, g - 1, {band(g), labs("HTS")});
+        add(1, 4 + g - 1, {band(g), labs("TTS")});
+      }
+    } else {
+      return grouped_scheme(scheme);
+    }
+    return true;
+  }
+
+  // "population", "key population", "hsh tts" and "hsh tra", each followed by the groups it
+  // counts (all of them when none is named): bands 3 to 5 in three columns a group.
+  bool grouped_scheme(const std::string& scheme) {
+    struct Group {
+      std::string_view name;
+      char sex;  // ' ': any
+      std::string_view marker;
+    };
+    static const std::vector<std::pair<std::string_view, std::vector<Group>>> kSchemes = {
+        {"population", {{"TS", 'F', "TS "}, {"HTS", 'M', "HTS"}, {"TTS", 'M', "TTS"}}},
+        {"key population", {{"TS", 'F', "TS "}, {"HTS", 'M', "HTS"}, {"TTS", ' ', "TTS"}}},
+        {"hsh tts", {{"HSH", 'M', "HSH"}, {"TTS", 'M', "TTS"}}},
+        {"hsh tra", {{"HSH", 'M', "HSH"}, {"TRA", ' ', "TRA"}}}};
+    for (const auto& [name, groups] : kSchemes) {
+      if (scheme != name && !scheme.starts_with(std::string(name) + " ")) continue;
+      rows(1, scheme);
+      std::set<std::string, std::less<>> chosen;
+      for (size_t at = name.size(); at < scheme.size();) {
+        const size_t end = std::min(scheme.find(' ', at + 1), scheme.size());
+        const std::string word = scheme.substr(at + 1, end - at - 1);
+        bool known = false;
+        for (const Group& g : groups) known = known || g.name == word;
+        if (!known) line_.fail(fmt::format("\"{}\" is no group of the columns \"{}\"", word, name));
+        chosen.insert(word);
+        at = end;
+      }
+      for (size_t i = 0; i < groups.size(); ++i) {
+        const Group& group = groups[i];
+        if (!chosen.empty() && chosen.count(group.name) == 0) continue;
+        for (int g = 3; g <= 5; ++g) {
+          std::vector<Term> terms = {age(kFiveBands[g - 1]), labs(std::string(group.marker))};
+          if (group.sex != ' ') terms.push_back(sex(group.sex));
+          add(0, static_cast<int>(3 * i) + g - 2, terms, group.name);
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+
   void rows(size_t count, const std::string& scheme) {
     if (base_.per_slot) line_.fail(fmt::format("a rule by {} is not counted per slot", scheme));
     if (base_.targets.size() != count)
       line_.fail(fmt::format("a rule by {} names {} row{}", scheme, count, count == 1 ? "" : "s"));
   }
 
-  void add(size_t row, int column, const std::vector<Term>& terms) {
+  void add(size_t row, int column, const std::vector<Term>& terms, std::string_view group = {}) {
+    groups_.emplace_back(group);
     CountingRule cell = base_;
     cell.targets = {fmt::format("{}_{}", base_.targets[row], column)};
     for (const Term& t : terms) {
+      // A cell of an age band is passed over untested for a record of another age, as a
+      // band loop's rule is.
+      if (t.predicate.kind == Kind::Age && !t.negated) {
+        cell.band_from = std::max(cell.band_from, t.predicate.from);
+        cell.band_to = std::min(cell.band_to, t.predicate.to);
+      }
       cell.predicates.push_back(t.predicate);
       cell.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(cell.predicates.size() - 1)});
       if (t.negated) cell.condition.push_back({RuleStep::Op::Not});
@@ -1122,6 +1228,7 @@ class ColumnScheme {
   const CountingRule& base_;
   Line& line_;
   std::vector<CountingRule> cells_;
+  std::vector<std::string> groups_;
 };
 
 // A name a table gives (a list, condition, class, band table or value) may not be a word of
@@ -1195,6 +1302,8 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
   definitions.lists = shared.lists;
   definitions.bands = shared.bands;
   uint32_t open_case = 0;  // the case list being read
+  // A population group's own case list within each case list.
+  std::map<std::pair<uint32_t, std::string>, uint32_t> group_cases;
   int case_line = 0;
   std::string open_value;  // the "%value" being read, and its lines so far
   std::vector<std::pair<int64_t, Definitions::Named>> value_lines;
@@ -1329,7 +1438,17 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
         table.rules.push_back(std::move(r));
         continue;
       }
-      for (CountingRule& cell : ColumnScheme(r, line).expand(parser.scheme())) table.rules.push_back(std::move(cell));
+      ColumnScheme scheme(r, line);
+      std::vector<CountingRule> cells = scheme.expand(parser.scheme());
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const std::string& group = scheme.groups()[i];
+        if (cells[i].case_list != 0 && !group.empty()) {
+          uint32_t& list = group_cases[{cells[i].case_list, group}];
+          if (list == 0) list = ++table.case_lists;
+          cells[i].case_list = list;
+        }
+        table.rules.push_back(std::move(cells[i]));
+      }
     }
     counted += parser.band_loop() ? 1 : table.rules.size() - before;
   }

@@ -94,6 +94,26 @@
 //                    second row sex F with labs "G  ", at any age
 //   by bracket rule  one row, columns 1-5 by brackets whatever the sex; column 6 sex F
 //                    with labs "G  ", at any age
+//   by interleaved   one row, columns 1-10: five age bands (0-111, 112-117, 118-129, 130-159,
+//                    160 or more), each sex F then sex M
+//   by case pair     one row: band g of sex F in column 2g-1, of sex M in column 10+2g-1
+//   by treated pair  one row: band g of sex F in column 2g, of sex M in column 10+2g
+//   by sex block     one row: band g of sex F in column g, of sex M in column 5+g
+//   by women band    one row: bands 1-4 of sex F in columns 1-4
+//   by infant        one row: age 0-53 of sex F in column 1, of sex M in column 6
+//   by pregnancy     one row: bands 1-4 in columns 1-4, whatever the sex
+//   by brigade       two rows, bands 2-5 (column c = band - 1), no sex test: the first row
+//                    with labs "HSH" in column c and "TRA" in 4+c, the second with "HTS" in c
+//                    and "TTS" in 4+c
+//   by population [GROUP ...]      one row, bands 3-5 (k = band - 2), one block of three
+//                    columns a group: TS (sex F, labs "TS ") columns k, HTS (sex M, labs
+//                    "HTS") 3+k, TTS (sex M, labs "TTS") 6+k
+//   by key population [GROUP ...]  the same, TTS of any sex
+//   by hsh tts [GROUP ...]         HSH (sex M, labs "HSH") column k, TTS (sex M) 3+k
+//   by hsh tra [GROUP ...]         HSH (sex M, labs "HSH") column k, TRA (any sex) 3+k
+//                    Groups named after the scheme limit it to them (their columns stay);
+//                    in a "%case" list each group takes its first match apart, so that a
+//                    record of two groups is placed once in each.
 // "per slot": the condition is tested for each slot in turn, code and item speaking of that
 // slot alone, and the action is done once for each slot that passes. "first slot": the
 // same, but only for the first slot (in the order 1 to 6) that passes.
@@ -138,6 +158,8 @@
 //   any [labs] in LIST [with "L" ...]   some text of LIST (a list's name, or texts in
 //                          parentheses) occurs in the ";" string (labs: in the lab-value
 //                          string); with "with", some text followed by one of the labs does
+//   any D in LIST          some text of LIST behind the type letter D (D, P or R) occurs in
+//                          the ";" string: a list of codes ("A509  ", "A51") sought by type
 //   item contains in LIST  per slot: the slot's item holds one of the texts
 //   + lab after first in CODES at SEARCHES   the texts of CODES (a list or texts in
 //                          parentheses) are tried in order; the first that occurs in the ";"

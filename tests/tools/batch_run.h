@@ -3,6 +3,8 @@
 // temporary folder, and the captions of a written workbook as an independent reader
 // (Debian's python3-openpyxl) finds them.
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +50,15 @@ inline ProcessResult import_march_and_run(const TempFolder& tmp, const std::file
   if (imported.status != 0) return imported;
   return run_talvero_batch(
       tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "run", module, "--out", book.string()});
+}
+
+// Today as the reports write their print date, month first ("03/05/2019").
+inline std::string run_date_today() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* t = std::localtime(&now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d/%02d/%04d", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
+  return text;
 }
 
 // What `script` (Python, given the workbook's path as its argument) prints of `book`.

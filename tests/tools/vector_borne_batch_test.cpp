@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "tests/support/register_builder.h"
 #include "tests/talvero/framework/program_folder.h"
 #include "tests/tools/batch_run.h"
@@ -18,24 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 using fixtures::rec;
 
-// Today as the reports write their run date.
-std::string run_date() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* t = std::localtime(&now);
-  return fmt::format("{:02}/{:02}/{:04}", t->tm_mon + 1, t->tm_mday, t->tm_year + 1900);
-}
-
 class VectorBorneBatch : public ::testing::Test {
  protected:
   void SetUp() override {
     fixtures::run_talvero_batch(tmp, {"run", "r_dengue_fto"});
-    const fs::path datos = tmp / "talvero" / "Datos";
-    talvero::testing::write_indexed(datos / "establec.dbf", talvero::testing::establec_fields(),
-                                    {"000000001|- - -|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"}, "cod_estab");
-    talvero::testing::write_indexed(datos / "tabetnia.dbf", talvero::testing::tabetnia_fields(), {"80|MESTIZO|08"},
-                                    "cod_etni");
-    talvero::testing::write_indexed(datos / "mstrpers.dbf", talvero::testing::mstrpers_fields(),
-                                    {"00000000000|CODPSAL EN BLANCO|00"}, "codpsal");
+    talvero::testing::write_record_catalogs(
+        tmp / "talvero" / "Datos", {"000000001|- - -|34|02|05|LIMA SUR|RED VILLA|MR SAN JUAN|15|01|40|2|1"},
+        {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
     for (const int year : {2013, 2015, 2016}) {
       const std::string at = fmt::format("cod_estab=000000001 fecha={}-03-02 edad=130 ", year);
       fs::create_directories(tmp / "talvero" / std::to_string(year));
@@ -72,7 +59,7 @@ class VectorBorneBatch : public ::testing::Test {
 };
 
 TEST_F(VectorBorneBatch, EachReportWritesItsSheetWithCaptionsHeaderRunDateAndCounts) {
-  const std::string today = run_date();
+  const std::string today = fixtures::run_date_today();
   const struct {
     const char* module;
     int year;
@@ -113,7 +100,7 @@ TEST_F(VectorBorneBatch, ThePlagueReportFillsPesteOfThe2014TemplateFrom2013) {
   EXPECT_EQ(run("r_peste", 2013, "PESTE", {"D10", "D6", "J89", "H25", "G25"}),
             "RABIA URB.|RABIA SILV.|RABIA PRE-EXPOSICION|PESTE|PONZOÑOSOS\n"
             "D10=- - -\nD6=01-31 MARZO 2013\nJ89=" +
-                run_date() + "\nH25=1\nG25=0\n");
+                fixtures::run_date_today() + "\nH25=1\nG25=0\n");
 }
 
 }  // namespace

@@ -190,4 +190,12 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
       });
 }
 
+void count_into_cells(Session& session, const RulePlan& plan, const std::vector<double*>& cell_of) {
+  count_by_rules(
+      session, plan, [](const dbf::Row&) { return std::string_view(); },
+      [&](std::string_view, std::span<const CountedCell> cells) {
+        for (const CountedCell& c : cells) c.apply(*cell_of[c.target]);
+      });
+}
+
 }  // namespace vok::talvero

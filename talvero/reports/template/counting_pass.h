@@ -55,4 +55,9 @@ size_t counting_workers();
 void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key_of, const CountedKey& deliver,
                     const CountingOptions& options = {});
 
+// Counts ladata's records that FilterCad takes through `plan` into fixed cells: what each
+// target does lands in *cell_of[target]. For a report whose counters are arrays of its own.
+// REQUIRES: as count_by_rules; cell_of holds a cell for every target of the plan.
+void count_into_cells(Session& session, const RulePlan& plan, const std::vector<double*>& cell_of);
+
 }  // namespace vok::talvero

@@ -78,9 +78,14 @@ void write_indexed(const fs::path& table, const std::vector<FieldDef>& fields, c
 
 void write_record_catalogs(const ProgramFolder& folder, const std::vector<std::string>& establec,
                            const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers) {
-  write_indexed(folder.datos() / "establec.dbf", establec_fields(), establec, "cod_estab");
-  write_indexed(folder.datos() / "tabetnia.dbf", tabetnia_fields(), tabetnia, "cod_etni");
-  write_indexed(folder.datos() / "mstrpers.dbf", mstrpers_fields(), mstrpers, "codpsal");
+  write_record_catalogs(folder.datos(), establec, tabetnia, mstrpers);
+}
+
+void write_record_catalogs(const std::filesystem::path& datos, const std::vector<std::string>& establec,
+                           const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers) {
+  write_indexed(datos / "establec.dbf", establec_fields(), establec, "cod_estab");
+  write_indexed(datos / "tabetnia.dbf", tabetnia_fields(), tabetnia, "cod_etni");
+  write_indexed(datos / "mstrpers.dbf", mstrpers_fields(), mstrpers, "codpsal");
 }
 
 }  // namespace vok::talvero::testing

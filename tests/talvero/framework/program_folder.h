@@ -49,5 +49,8 @@ void repeat_rows(const std::filesystem::path& path, size_t count, const std::fun
 // establec, tabetnia and mstrpers in Datos, with their index files.
 void write_record_catalogs(const ProgramFolder& folder, const std::vector<std::string>& establec,
                            const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers);
+// The same in the folder `datos` (a program folder's Datos that the driver laid out).
+void write_record_catalogs(const std::filesystem::path& datos, const std::vector<std::string>& establec,
+                           const std::vector<std::string>& tabetnia, const std::vector<std::string>& mstrpers);
 
 }  // namespace vok::talvero::testing

@@ -27,6 +27,10 @@ TEST(RulePlan, EachPredicateCountsTheRecordsItHolds) {
       {"\"DA970  \"", 1},        {"\"DA9701\"", 0},              {"\"A970  12A\"", 1},
       {"\"2A;P\"", 1},           // a text may run across slots of the ";" string
       {"untyped \"A970  12A;Z2061 \"", 1}, {"labs \"G  \"", 1},   {"labs \"12A;G\"", 1},
+      // Without type letters: a text never begins at a slot's type letter, nor at its code's
+      // first character when it lacks that character.
+      {"untyped \"Z2061 G\"", 1}, {"untyped \"PZ2061\"", 0}, {"untyped \"RU753\"", 0}, {"untyped \"U7531 \"", 1},
+      {"untyped \"A97\"", 1}, {"untyped \"2AP\"", 0},
       {"code \"A970\"", 1},      {"code \"A97\"", 0},            {"code P \"Z2061\"", 1},
       {"code D \"Z2061\"", 0},   {"code in (\"X1\" \"U7531\")", 1}, {"code R in (\"A970\")", 0},
       {"item D \"A970\" \"12A\"", 1}, {"item D \"A970\" \"12\"", 0},
@@ -519,6 +523,74 @@ TEST(RulePlan, ARuleByColumnsCountsEachCellOfItsRowOrRowPair) {
   const RuleTable table = RuleTable::parse("t", "%rules 27\n%targets 27\nr by bands: true\nm, f by rabies pair: true\n"
                                                 "%lab-number whole\n");
   EXPECT_EQ(table.rules.size(), 27u);
+}
+
+// The schemes of five bands by sex and by the key-population markers among the lab values.
+TEST(RulePlan, TheBandAndPopulationSchemesPlaceARecordInTheirCells) {
+  const struct {
+    const char* rule;
+    const char* fields;
+    const char* lab;  // of the record's second slot
+    std::map<std::string, double> counts;
+  } cases[] = {
+      {"r by interleaved", "edad=111 sexo=F", "", {{"r_1", 1}}},
+      {"r by interleaved", "edad=160 sexo=M", "", {{"r_10", 1}}},
+      {"r by case pair", "edad=130 sexo=M", "", {{"r_17", 1}}},
+      {"r by treated pair", "edad=118 sexo=F", "", {{"r_6", 1}}},
+      {"r by sex block", "edad=117 sexo=M", "", {{"r_7", 1}}},
+      {"r by sex block", "edad=117 sexo=X", "", {}},
+      {"r by women band", "edad=159 sexo=F", "", {{"r_4", 1}}},
+      {"r by women band", "edad=160 sexo=F", "", {}},
+      {"r by infant", "edad=53 sexo=M", "", {{"r_6", 1}}},
+      {"r by infant", "edad=54 sexo=M", "", {}},
+      {"r by pregnancy", "edad=0 sexo=X", "", {{"r_1", 1}}},
+      {"a, b by brigade", "edad=112 sexo=F", "TRA", {{"a_5", 1}}},
+      {"a, b by brigade", "edad=200 sexo=M", "HTS", {{"b_4", 1}}},
+      {"a, b by brigade", "edad=111 sexo=M", "HTS", {}},
+      {"r by population", "edad=118 sexo=F", "TS ", {{"r_1", 1}}},
+      {"r by population", "edad=160 sexo=F", "TTS", {}},
+      {"r by key population", "edad=160 sexo=F", "TTS", {{"r_9", 1}}},
+      {"r by key population HTS", "edad=130 sexo=F", "TS ", {}},
+      {"r by key population HTS", "edad=130 sexo=M", "HTS", {{"r_5", 1}}},
+      {"r by hsh tts", "edad=130 sexo=M", "TTS", {{"r_5", 1}}},
+      {"r by hsh tra", "edad=130 sexo=F", "TRA", {{"r_5", 1}}},
+      {"r by hsh tra", "edad=117 sexo=M", "HSH", {}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> slots = {"DA821     ", std::string("DZ3A   ") + c.lab};
+    const fixtures::RuleTotals totals =
+        fixtures::nonzero(run_rules(std::string(c.rule) + ": \"DA821  \"", {rec(c.fields, slots)}));
+    EXPECT_EQ(totals, c.counts) << c.rule << " / " << c.fields << " / " << c.lab;
+  }
+  for (const char* wrong : {"r by key population XY: true", "r by hsh tra TS: true", "a by brigade: true"})
+    EXPECT_THROW(RuleTable::parse("t", wrong), RuleTableError) << wrong;
+}
+
+// In a case list each population group takes its first match apart; "any D in" seeks a
+// list's codes behind a type letter.
+TEST(RulePlan, APopulationGroupTakesItsOwnFirstMatchAndCodesAreSoughtByType) {
+  const std::string table =
+      "%case\n"
+      "r1 by hsh tra: \"DA821  \"\n"
+      "r2 by hsh tra HSH: \"DB200  \"\n"
+      "r2 by hsh tra TRA: \"DB200  \"\n"
+      "%end\n"
+      "%list codes 2: \"A51\" \"A528  \"\n"
+      "d: any D in codes\nr: any R in codes\nany: any in codes\n";
+  const struct {
+    const char* fields;
+    std::vector<std::string> slots;
+    std::map<std::string, double> counts;
+  } cases[] = {
+      {"edad=120 sexo=M", {"DA821  HSH", "DB200  TRA"}, {{"r1_1", 1}, {"r1_4", 1}}},
+      {"edad=120 sexo=M", {"DB200  HSH", "DZ000  TRA"}, {{"r2_1", 1}, {"r2_4", 1}}},
+      {"edad=120 sexo=F", {"DA821  HSH", "DB200  TRA"}, {{"r1_4", 1}}},
+      {"edad=120 sexo=F", {"RA519     "}, {{"r", 1}, {"any", 1}}},
+      {"edad=120 sexo=F", {"DA528     "}, {{"d", 1}, {"any", 1}}},
+      {"edad=120 sexo=F", {"DA52      "}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fixtures::nonzero(run_rules(table, {rec(c.fields, c.slots)})), c.counts) << c.fields;
 }
 
 TEST(RuleTable, ARuleByColumnsNamesItsRowsAndIsNotCountedPerSlot) {

@@ -55,6 +55,11 @@ TEST(ReportCommands, TheOralHealthResultsEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_bucal_ppr"), (std::vector<std::string>{"bucal ", "estrategia "}));
 }
 
+// "Prevención y Control de Infecciones VIH/SIDA" of the strategies runs the HIV report.
+TEST(ReportCommands, TheHivEntryIsEnabled) {
+  EXPECT_EQ(choosable_entries("r_vih_fto"), (std::vector<std::string>{"estrategia "}));
+}
+
 // The three entries of r_gene16 can be chosen.
 TEST(ReportCommands, TheServiceAttendanceEntriesAreEnabled) {
   EXPECT_EQ(choosable_entries("r_gene16"), (std::vector<std::string>{"servicios A", "servicios B", "servicios C"}));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/platform/workbook/python_read_back.h"
+#include "tests/support/register_builder.h"
 #include "tests/talvero/framework/program_folder.h"
 
 namespace vok::talvero::testing {
@@ -102,6 +103,21 @@ class ReportTest : public workbook::PythonReadBack {
   }
 
   std::filesystem::path out() const { return dir_ / "out.xlsx"; }
+  // The template `name` of the ready program folder `ready` into Plantillas\ as `as`.
+  void ship(const std::filesystem::path& ready, const std::string& name, const std::string& as) {
+    std::filesystem::create_directories(folder.root() / "Plantillas");
+    std::filesystem::copy_file(ready / "Plantillas" / name, folder.root() / "Plantillas" / as);
+  }
+  // March of `year` as the period, with `records` in its year table.
+  void march(int year, const std::vector<fixtures::Line>& records) {
+    folder.set_period(dbf::Date::from_ymd(year, 3, 1), dbf::Date::from_ymd(year, 3, 31));
+    std::filesystem::create_directories(folder.year_folder(year));
+    fixtures::write_year_table(folder.year_folder(year), "vok", year, records);
+  }
+  // A record of establishment 000000001 dated 2 March of `year`.
+  static fixtures::Line at(int year, const std::string& fields, std::vector<std::string> slots) {
+    return fixtures::rec("cod_estab=000000001 fecha=" + std::to_string(year) + "-03-02 " + fields, std::move(slots));
+  }
   // The written workbook as the reader lists it.
   std::vector<SheetListing> written() { return read_listing(read_back(out())); }
 

@@ -89,11 +89,7 @@ void OralHealthResults::p_ReportesX() {
     if (!c) throw std::logic_error(fmt::format("the oral-health rules name no cell \"{}\"", plan.target(t)));
     cell_of[t] = &cell(c->array, c->row, c->column);
   }
-  count_by_rules(
-      session_, plan, [](const dbf::Row&) { return std::string_view(); },
-      [&](std::string_view, std::span<const CountedCell> cells) {
-        for (const CountedCell& c : cells) c.apply(*cell_of[c.target]);
-      });
+  count_into_cells(session_, plan, cell_of);
   session_.areas.area(kLadataArea).clear_filter();
 }
 

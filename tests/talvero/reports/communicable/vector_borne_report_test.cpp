@@ -19,20 +19,7 @@ using fixtures::rec;
 class VectorBorneTest : public ReportTest {
  protected:
   static fs::path ready() { return VOK_READY_PROGRAM_FOLDER; }
-  // The shipped template `name` into Plantillas\ as `as`.
-  void ship(const std::string& name, const std::string& as) {
-    fs::create_directories(folder.root() / "Plantillas");
-    fs::copy_file(ready() / "Plantillas" / name, folder.root() / "Plantillas" / as);
-  }
-  // March of `year`, with `records` in its year table.
-  void march(int year, const std::vector<fixtures::Line>& records) {
-    folder.set_period(dbf::Date::from_ymd(year, 3, 1), dbf::Date::from_ymd(year, 3, 31));
-    fs::create_directories(folder.year_folder(year));
-    fixtures::write_year_table(folder.year_folder(year), "vok", year, records);
-  }
-  static fixtures::Line at(int year, const std::string& fields, std::vector<std::string> slots) {
-    return rec(fmt::format("cod_estab=000000001 fecha={}-03-02 {}", year, fields), std::move(slots));
-  }
+  void ship(const std::string& name, const std::string& as) { ReportTest::ship(ready(), name, as); }
 };
 
 TEST_F(VectorBorneTest, APeriodBeforeTheFirstYearEndsWithNoWorkbook) {
