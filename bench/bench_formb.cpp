@@ -28,11 +28,7 @@ constexpr int kRounds = 3;  // timings are the best of this many
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);
   try {
-    const auto [reg, program] = bench::shared_year(base);
-    const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
-    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
-    if (!catalogs)
-      bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    const fs::path program = bench::ready_shared_year(base, VOK_TALVERO_BATCH, VOK_READY_PROGRAM_FOLDER).program;
     for (const int year : {2019, 2015, 2013}) {
       const fs::path table = program / std::to_string(year) / fmt::format("vok_{}.dbf", year);
       bench::keep_year_table(table, year, records);

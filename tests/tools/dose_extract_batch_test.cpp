@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/table.h"
+#include "talvero/reconciliation/qota_jux.h"
+#include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
 #include "tools/synth.h"
 
@@ -50,6 +52,41 @@ TEST(DoseExtractBatch, WritesTheRowsOfADisa) {
   EXPECT_EQ(refused.status, 3) << refused.out;
   EXPECT_NE(refused.out.find("No existe el archivo .XLTX\nNo existe el archivo .XLT\n"), std::string::npos) << refused.out;
   EXPECT_EQ(fs::last_write_time(table), before);
+}
+
+// The launcher's buttons: (2) before the extract ever ran names the missing folder; then (1),
+// (2) with a table of any name, and (3) with its question answered Yes, each printing the list.
+TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
+  fixtures::TempFolder tmp;
+  synth::write_register(tmp / "VOKDAT", {.year = 2019, .first_month = 3, .last_month = 3, .records = 50});
+  ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status,
+            0);
+  const fs::path picked = tmp / "Consumo de marzo.dbf";
+  fixtures::write_table(picked, {dbf::FieldDef::character("codigo_pre", 11)}, {"00001"});
+  const std::string rule(67, '-');
+  const fixtures::ProcessResult early = fixtures::run_talvero_batch(tmp, {"reconcile", "consumption", picked.string()});
+  EXPECT_EQ(early.status, 0) << early.out;
+  EXPECT_NE(early.out.find("No existe la carpeta "), std::string::npos) << early.out;
+  EXPECT_NE(early.out.find(fmt::format("ARCHIVO QOTA\n{0}\n\nARCHIVO JUX\n{0}\n\n", rule)), std::string::npos) << early.out;
+
+  fixtures::write_table(tmp / "talvero" / "Datos" / "medicamento.dbf", talvero::qota_jux::medicamento_fields(),
+                        {"31|38268|38268|VACUNA VARICELA|1.00||1|0|0|1|VARICELA"});
+  const fixtures::ProcessResult extract =
+      fixtures::run_talvero_batch(tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "reconcile", "extract"});
+  ASSERT_EQ(extract.status, 0) << extract.out;
+  EXPECT_NE(extract.out.find(fmt::format("Termino el proceso de Información de Vacuna\nARCHIVO QOTA\n{}\n - infovalidado.dbf  (", rule)),
+            std::string::npos)
+      << extract.out;
+  const fixtures::ProcessResult taken = fixtures::run_talvero_batch(tmp, {"reconcile", "consumption", picked.string()});
+  ASSERT_EQ(taken.status, 0) << taken.out;
+  EXPECT_NE(taken.out.find(fmt::format("ARCHIVO JUX\n{}\n - detalle_consumo_jux.DBF  (", rule)), std::string::npos) << taken.out;
+  const fixtures::ProcessResult compare = fixtures::run_talvero_batch(tmp, {"reconcile", "compare"});
+  ASSERT_EQ(compare.status, 0) << compare.out;
+  EXPECT_NE(compare.out.find("Aviso al usaurio\nVerfique que exista un unico archivo DBF en QOTA y Archivo JUX\n"), std::string::npos)
+      << compare.out;
+  const dbf::Table medicamento =
+      dbf::Table::open(tmp / "talvero" / "Datos" / "QOTA_JUX" / "dbfmaestra" / "medicamento.dbf", dbf::Access::ReadOnly);
+  EXPECT_EQ(medicamento.record_count(), 2u);
 }
 
 }  // namespace
