@@ -73,6 +73,12 @@ dbf::FieldDef ultimo_dose_field(std::string_view codvirtual);
 // dbfmedesta: cod_2000, anio, mes, ubigeo, codfarqon, des_vacu, factor, rendimient, cantqota,
 // cant_jux, ren_jux, desc_estab, desc_dpto, desc_prov, desc_dist, desc_red, desc_mred, nomb_disa.
 std::vector<dbf::FieldDef> medesta_fields();
+// grupodiresa, which nothing reads: cod_disa, desc_disa.
+std::vector<dbf::FieldDef> grupodiresa_fields();
+// qota_columnas (in Datos\): desde, hasta (a range of years), codvirtual, columnas (the Form
+// B columns the code's dose column of ultimo sums, "co001-co003 co057" ...).
+std::vector<dbf::FieldDef> qota_columnas_fields();
+inline constexpr std::string_view kQotaColumnas = "qota_columnas.dbf";  // in Datos\ itself
 // renaes: cod_estab, cod_dpto, cod_prov, cod_dist, desc_estab, desc_dpto, desc_prov,
 // desc_dist, desc_red, desc_mred, diris.
 std::vector<dbf::FieldDef> renaes_fields();
