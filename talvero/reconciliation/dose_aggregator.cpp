@@ -70,20 +70,32 @@ const RegistryRow* Registry::find(int64_t number) const {
   return it == by_number.end() ? nullptr : &it->second;
 }
 
-std::vector<std::string> dose_codes(const State& state, const MedicineMaster& master) {
+std::vector<DoseGroup> dose_groups(const State& state, const MedicineMaster& master) {
   std::set<std::string> vaccines;
   for (const Medicine& m : master.rows) vaccines.insert(m.gp_vacuna);
   const dbf::Table t = dbf::Table::open(files::resolve(qota_jux::path(state, qota_jux::kQotaIgualar)), dbf::Access::ReadOnly);
   const dbf::Field codvirtual = t.field("codvirtual"), gr_vacu = t.field("gr_vacu");
-  std::vector<std::string> codes;
+  std::map<std::string, DoseGroup> groups;
   for (uint32_t r = 0; r < t.record_count(); ++r) {
     const dbf::Row row = t.row(r);
     if (row.deleted()) continue;
     const std::string group = trimmed(row.raw(gr_vacu)), code = trimmed(row.raw(codvirtual));
     const std::optional<int64_t> n = number_of(group);
     if (!vaccines.contains(group) || !n || *n <= 0 || code.empty()) continue;
-    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    DoseGroup& g = groups[group];
+    g.gr_vacu = group;
+    if (std::find(g.codes.begin(), g.codes.end(), code) == g.codes.end()) g.codes.push_back(code);
   }
+  std::vector<DoseGroup> out;
+  for (auto& [code, group] : groups) out.push_back(std::move(group));
+  return out;
+}
+
+std::vector<std::string> dose_codes(const State& state, const MedicineMaster& master) {
+  std::vector<std::string> codes;
+  for (const DoseGroup& g : dose_groups(state, master))
+    for (const std::string& c : g.codes)
+      if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
   return codes;
 }
 
@@ -131,15 +143,17 @@ std::optional<std::vector<UltimoRow>> aggregate_doses(Session& session, const Qo
   return out;
 }
 
-void write_ultimo(const State& state, const std::vector<std::string>& codes, const std::vector<UltimoRow>& rows) {
+void write_ultimo(const State& state, const std::vector<std::string>& codes, const std::vector<UltimoRow>& rows,
+                  const std::vector<double>& t_dosis) {
   xbase::TableWriter writer(files::resolve(qota_jux::path(state, qota_jux::kUltimo)), qota_jux::ultimo_fields(codes), {});
   const dbf::Table& t = writer.table();
   const dbf::Field ano = t.field("ano"), mes = t.field("mes"), ubigeo = t.field("ubigeo"), cod_2000 = t.field("cod_2000"),
                    estab = t.field("desc_estab"), dpto = t.field("desc_dpto"), red = t.field("desc_red"),
-                   mred = t.field("desc_mred"), disa = t.field("nomb_disa"), t_dosis = t.field("t_dosis");
+                   mred = t.field("desc_mred"), disa = t.field("nomb_disa"), t_dosis_field = t.field("t_dosis");
   std::vector<dbf::Field> doses;
   for (const std::string& c : codes) doses.push_back(t.field(qota_jux::ultimo_dose_field(c).name));
-  for (const UltimoRow& r : rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const UltimoRow& r = rows[i];
     dbf::RecordBuffer& b = writer.blank_row();
     b.set_integer(ano, r.ano);
     b.set_integer(mes, r.mes);
@@ -151,7 +165,7 @@ void write_ultimo(const State& state, const std::vector<std::string>& codes, con
     b.set_text(mred, r.names.desc_mred);
     b.set_text(disa, r.names.diris);
     for (size_t k = 0; k < doses.size(); ++k) b.set_number(doses[k], r.doses[k]);
-    b.set_number(t_dosis, 0);
+    b.set_number(t_dosis_field, i < t_dosis.size() ? t_dosis[i] : 0);
     writer.append(b);
   }
   writer.commit();

@@ -32,9 +32,16 @@ struct Registry {
   const RegistryRow* find(int64_t number) const;
 };
 
-// The vaccine groups: the codvirtual of each row of dbfqotaigualar whose gr_vacu is some
-// gp_vacuna of medicamento and reads as a number above 0, trimmed, each once, in table order.
-// Throws dbf::TableError when dbfqotaigualar can't be read.
+// A vaccine group: a gr_vacu of dbfqotaigualar that is some gp_vacuna of medicamento and reads
+// as a number above 0, with the codvirtual of its rows (trimmed, each once, in table order).
+struct DoseGroup {
+  std::string gr_vacu;
+  std::vector<std::string> codes;
+};
+// The groups in ascending order of their code text. Throws dbf::TableError when
+// dbfqotaigualar can't be read.
+std::vector<DoseGroup> dose_groups(const State& state, const MedicineMaster& master);
+// The dose codes of every group, each once, in the order of the groups.
 std::vector<std::string> dose_codes(const State& state, const MedicineMaster& master);
 
 // One row of ultimo.
@@ -51,7 +58,9 @@ struct UltimoRow {
 std::optional<std::vector<UltimoRow>> aggregate_doses(Session& session, const QotaColumns& mapping,
                                                       const std::vector<std::string>& codes, const Registry& registry);
 
-// Writes ultimo.dbf beside the old file and renamed over it, its t_dosis 0.
-void write_ultimo(const State& state, const std::vector<std::string>& codes, const std::vector<UltimoRow>& rows);
+// Writes ultimo.dbf beside the old file and renamed over it; t_dosis from `t_dosis` (by row;
+// empty: 0).
+void write_ultimo(const State& state, const std::vector<std::string>& codes, const std::vector<UltimoRow>& rows,
+                  const std::vector<double>& t_dosis = {});
 
 }  // namespace vok::talvero

@@ -62,15 +62,14 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   ASSERT_EQ(fixtures::run_talvero_batch(tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", "2019", "03"}).status,
             0);
   const fs::path picked = tmp / "Consumo de marzo.dbf";
-  fixtures::write_table(picked, {dbf::FieldDef::character("codigo_pre", 11)}, {"00001"});
+  fixtures::write_table(picked, talvero::qota_jux::consumption_fields(), {"99999|S|201903|00585|10|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0"});
   const std::string rule(67, '-');
   const fixtures::ProcessResult early = fixtures::run_talvero_batch(tmp, {"reconcile", "consumption", picked.string()});
   EXPECT_EQ(early.status, 0) << early.out;
   EXPECT_NE(early.out.find("No existe la carpeta "), std::string::npos) << early.out;
   EXPECT_NE(early.out.find(fmt::format("ARCHIVO QOTA\n{0}\n\nARCHIVO JUX\n{0}\n\n", rule)), std::string::npos) << early.out;
 
-  fixtures::write_table(tmp / "talvero" / "Datos" / "medicamento.dbf", talvero::qota_jux::medicamento_fields(),
-                        {"31|38268|38268|VACUNA VARICELA|1.00||1|0|0|1|VARICELA"});
+  // The installation's starter masters: medicamento holds 38268 and not 32251.
   const fixtures::ProcessResult extract =
       fixtures::run_talvero_batch(tmp, {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "reconcile", "extract"});
   ASSERT_EQ(extract.status, 0) << extract.out;
@@ -81,12 +80,34 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   ASSERT_EQ(taken.status, 0) << taken.out;
   EXPECT_NE(taken.out.find(fmt::format("ARCHIVO JUX\n{}\n - detalle_consumo_jux.DBF  (", rule)), std::string::npos) << taken.out;
   const fixtures::ProcessResult compare = fixtures::run_talvero_batch(tmp, {"reconcile", "compare"});
-  ASSERT_EQ(compare.status, 0) << compare.out;
   EXPECT_NE(compare.out.find("Aviso al usaurio\nVerfique que exista un unico archivo DBF en QOTA y Archivo JUX\n"), std::string::npos)
       << compare.out;
   const dbf::Table medicamento =
       dbf::Table::open(tmp / "talvero" / "Datos" / "QOTA_JUX" / "dbfmaestra" / "medicamento.dbf", dbf::Access::ReadOnly);
-  EXPECT_EQ(medicamento.record_count(), 2u);
+  EXPECT_EQ(medicamento.record_count(), 15u);  // the varicella row 32251 added
+  // The installation has no registry renaes: the comparison names it and rewrites nothing.
+  EXPECT_EQ(compare.status, 3) << compare.out;
+  EXPECT_NE(compare.out.find("No existe la tabla "), std::string::npos) << compare.out;
+
+  // With the registry of the installation's establishments the comparison writes its table:
+  // the synthetic month's doses, without consumption of theirs.
+  const dbf::Table establec = dbf::Table::open(tmp / "talvero" / "Datos" / "establec.dbf", dbf::Access::ReadOnly);
+  std::vector<std::string> registry;
+  for (uint32_t r = 0; r < establec.record_count(); ++r) {
+    const dbf::Row e = establec.row(r);
+    const auto text = [&](const char* f) { return std::string(e.text(establec.field(f))); };
+    registry.push_back(fmt::format("{}|{}|{}|{}|{}||||||", std::stoll(text("cod_estab")), text("cod_dpto"), text("cod_prov"),
+                                   text("cod_dist"), text("desc_estab")));
+  }
+  fixtures::write_table(tmp / "talvero" / "Datos" / "renaes.dbf", talvero::qota_jux::renaes_fields(), registry);
+  const fixtures::ProcessResult compared = fixtures::run_talvero_batch(tmp, {"reconcile", "compare"});
+  ASSERT_EQ(compared.status, 0) << compared.out;
+  EXPECT_NE(compared.out.find("Termino de Relacionar QOTA y JUX"), std::string::npos) << compared.out;
+  const dbf::Table medesta =
+      dbf::Table::open(tmp / "talvero" / "Datos" / "QOTA_JUX" / "dbfmaestra" / "dbfmedesta.dbf", dbf::Access::ReadOnly);
+  double doses = 0;
+  for (uint32_t r = 0; r < medesta.record_count(); ++r) doses += medesta.row(r).number(medesta.field("cantqota"));
+  EXPECT_GT(doses, 0) << medesta.record_count() << " rows\n" << compared.out;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 //   audit YYYY MM    the source-month audit ("Iniciar" of ccalidad; MM 00 for no month)
 //   reconcile STEP   a button of the reconciliation's launcher, its list printed after it:
 //                    "extract" (1), "consumption FILE" (2) with FILE picked, "compare" (3)
-//                    with its question answered Yes
+//                    with its question answered Yes and the comparison pass of the form it opens
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
 // command did its work; 3 when it ended early on one of the program's own messages (a
@@ -43,6 +43,7 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/reconciliation/comparison_pass.h"
 #include "talvero/reconciliation/proc_inmuni.h"
 #include "talvero/import/dni/miscelaneas2.h"
 #include "talvero/import/dni/r_dni.h"
@@ -123,8 +124,11 @@ void reconcile(talvero::Session& session, std::string_view step, const std::stri
   } else if (step == "consumption") {
     launcher.ubicar(fs::absolute(fs::path(file)));
     if (!launcher.text1().empty()) std::printf("%s\n", launcher.text1().c_str());
-  } else {
-    launcher.procesar_comparativo();
+  } else if (launcher.procesar_comparativo()) {
+    // The comparison form, opened on Yes, and its button "(3) Procesar Comparativo(QOTA=JUX)".
+    if (!talvero::procesar_comparativo_qota_jux(session, talvero::read_comparison_opening(session.state)))
+      session.ended_early = true;
+    return;
   }
   for (const std::string& line : launcher.list()) std::printf("%s\n", line.c_str());
 }
