@@ -36,17 +36,6 @@ void tell(Session& session, std::string_view text) {
   session.ui.message(text, "Aviso al usuario", ui::Icon::Exclamation, ui::Buttons::Ok);
 }
 
-// The number of a text of digits; none for another text.
-std::optional<int64_t> digits(std::string_view text) {
-  if (text.empty() || text.size() > 12) return std::nullopt;
-  int64_t n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 // Rewrites the table at `relative` with its own fields and no rows; a missing one is left so.
 void empty_table(const State& state, std::string_view relative) {
   const std::filesystem::path path = files::resolve(qota_jux::path(state, relative));
@@ -140,14 +129,14 @@ std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, 
   session.ui.status("QOTA = JUX");
   for (const ConsumptionRow& c : consumption) {
     if (c.cdofarqon == kNoCode || c.tipsum != "S") continue;
-    const std::optional<int64_t> number = digits(c.codigo_pre);
+    const std::optional<int64_t> number = qota_jux::digits_number(c.codigo_pre);
     if (!number) continue;
     const RegistryRow* place = registry.find(*number);
     if (place == nullptr) continue;
     const auto medicine = master.by_gp_medicam.find(c.cdofarqon);
     const Medicine* m = medicine == master.by_gp_medicam.end() ? nullptr : &master.rows[medicine->second];
-    const int anio = static_cast<int>(digits(trimmed(c.annomes.substr(0, 4))).value_or(0));
-    const int mes = static_cast<int>(digits(c.annomes.size() >= 6 ? c.annomes.substr(4, 2) : "").value_or(0));
+    const int anio = static_cast<int>(qota_jux::digits_number(trimmed(c.annomes.substr(0, 4))).value_or(0));
+    const int mes = static_cast<int>(qota_jux::digits_number(c.annomes.size() >= 6 ? c.annomes.substr(4, 2) : "").value_or(0));
     const auto key = std::make_tuple(fmt::format("{:09}", *number), anio, mes, place->ubigeo, c.cdofarqon);
     auto [it, added] = row_of.try_emplace(key, rows.size());
     if (added) rows.push_back({std::get<0>(key), anio, mes, place->ubigeo, c.cdofarqon});
@@ -160,7 +149,7 @@ std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, 
     r.ren_jux += r.rendimient > 1 ? c.ccantidad * r.rendimient : c.ccantidad;
   }
   for (MedestaRow& r : rows)
-    if (const std::optional<int64_t> n = digits(r.cod_2000)) {
+    if (const std::optional<int64_t> n = qota_jux::digits_number(r.cod_2000)) {
       if (const RegistryRow* place = registry.find(*n)) r.names = *place;
     }
   return rows;
@@ -182,7 +171,7 @@ ComparisonOpening read_comparison_opening(const State& state) {
     const dbf::Row row = t.row(r);
     if (row.deleted()) continue;
     ++o.tcantidad;
-    const int m = static_cast<int>(digits(trimmed(row.raw(mes))).value_or(0));
+    const int m = static_cast<int>(qota_jux::digits_number(trimmed(row.raw(mes))).value_or(0));
     if (first) o.year = fmt::format("{:04}", row.integer(ano)), o.mes_min = o.mes_max = m;
     o.mes_min = std::min(o.mes_min, m), o.mes_max = std::max(o.mes_max, m);
     first = false;

@@ -19,18 +19,6 @@ constexpr std::string_view kQotaFolder = "QOTA_JUX/dbfprocesar/qota";
 
 std::string trimmed(std::string_view text) { return std::string(dbf::trim(text)); }
 
-// The number a text reads as, leading and trailing blanks aside; none when it is no number.
-std::optional<int64_t> number_of(std::string_view text) {
-  const std::string_view t = dbf::trim(text);
-  if (t.empty() || t.size() > 12) return std::nullopt;
-  int64_t n = 0;
-  for (const char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
 void name_missing_field(Session& session, const std::filesystem::path& path, std::string_view field) {
   const std::string shown = session.drives.to_windows(path).value_or(path.string());
   session.ui.message(fmt::format("La tabla {} no tiene el campo {}", shown, field), "Aviso al usuario", ui::Icon::Exclamation,
@@ -80,7 +68,7 @@ std::vector<DoseGroup> dose_groups(const State& state, const MedicineMaster& mas
     const dbf::Row row = t.row(r);
     if (row.deleted()) continue;
     const std::string group = trimmed(row.raw(gr_vacu)), code = trimmed(row.raw(codvirtual));
-    const std::optional<int64_t> n = number_of(group);
+    const std::optional<int64_t> n = qota_jux::digits_number(group);
     if (!vaccines.contains(group) || !n || *n <= 0 || code.empty()) continue;
     DoseGroup& g = groups[group];
     g.gr_vacu = group;
@@ -124,8 +112,8 @@ std::optional<std::vector<UltimoRow>> aggregate_doses(Session& session, const Qo
       const dbf::Row row = t.row(r);
       if (row.deleted()) continue;
       const int ano = static_cast<int>(row.integer(fields[0]));
-      const int mes = static_cast<int>(number_of(row.raw(fields[1])).value_or(0));
-      const int64_t estab = number_of(row.raw(fields[2])).value_or(0);
+      const int mes = static_cast<int>(qota_jux::digits_number(row.raw(fields[1])).value_or(0));
+      const int64_t estab = qota_jux::digits_number(row.raw(fields[2])).value_or(0);
       auto [it, added] = rows.try_emplace({ano, mes, estab});
       UltimoRow& u = it->second;
       if (added) {

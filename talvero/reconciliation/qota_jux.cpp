@@ -22,6 +22,18 @@ constexpr uint16_t kDoses = 12;          // whole doses
 
 std::filesystem::path path(const State& state, std::string_view relative) { return state._pathdatos / relative; }
 
+std::optional<int64_t> digits_number(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  int64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 std::vector<dbf::FieldDef> infovalidado_fields() {
   std::vector<F> f = {F::numeric("ano", 4), F::character("mes", 2), F::character("cod_2000", kEstabWidth),
                       F::character("codigo", 20), F::character("descrip1", 50), F::character("descrip2", 50),

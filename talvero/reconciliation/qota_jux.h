@@ -4,7 +4,9 @@
 // makes the folders and fills infovalidado; the comparison reads the rest.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,10 @@ inline constexpr std::string_view kRenaes = "renaes.dbf";  // in Datos\ itself
 
 // The dose counters co001 to co244 of infovalidado.
 inline constexpr uint32_t kDoseCounters = 244;
+
+// The number a text of digits reads as, blanks around it aside; none for any other text (a
+// sign, a letter, more than twelve digits, nothing).
+std::optional<int64_t> digits_number(std::string_view text);
 
 // infovalidado: ano, mes, cod_2000, codigo, descrip1-descrip3, co001-co244.
 std::vector<dbf::FieldDef> infovalidado_fields();

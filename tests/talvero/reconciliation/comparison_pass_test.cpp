@@ -11,17 +11,12 @@
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
 #include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reconciliation/qota_rows.h"
 
 namespace vok::talvero::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string extract_row(const std::string& key, const std::map<uint32_t, int>& counters) {
-  std::string row = key + "|_X|A|B|C";
-  for (uint32_t c = 1; c <= 244; ++c) row += fmt::format("|{}", counters.contains(c) ? counters.at(c) : 0);
-  return row;
-}
 
 std::string consumption(const std::string& keys, double venta) {
   std::string row = fmt::format("{}|{}", keys, venta);
@@ -46,16 +41,7 @@ class ComparisonPassTest : public ::testing::Test {
                           {extract_row("2019|03|000006208", {{1, 2}, {2, 1}, {4, 9}})});
   }
   fs::path qota(const std::string& relative) const { return folder.datos() / "QOTA_JUX" / relative; }
-  static std::vector<std::string> lines(const fs::path& table) {
-    const dbf::Table t = dbf::Table::open(table, dbf::Access::ReadOnly);
-    std::vector<std::string> out;
-    for (uint32_t r = 0; r < t.record_count(); ++r) {
-      std::string line;
-      for (size_t f = 0; f < t.fields().size(); ++f) line += (f ? "|" : "") + std::string(dbf::trim(t.row(r).raw(t.field(f))));
-      out.push_back(line);
-    }
-    return out;
-  }
+
   bool pass() { return procesar_comparativo_qota_jux(folder.session, read_comparison_opening(folder.session.state)); }
 
   ProgramFolder folder;
@@ -71,11 +57,11 @@ TEST_F(ComparisonPassTest, DosesAndConsumptionMeetPerEstablishmentMonthAndMedici
                         {consumption("07000|S|201904|M100", 1)});
   ASSERT_TRUE(pass());
   EXPECT_EQ(folder.ui.messages.back().text, "Termino de Relacionar QOTA y JUX");
-  EXPECT_EQ(lines(qota("dbfgenerado/ultimo/ultimo.dbf")),
+  EXPECT_EQ(table_lines(qota("dbfgenerado/ultimo/ultimo.dbf")),
             std::vector<std::string>{"2019|3|150201|000006208|CS SEIS|LIMA|RED TRES|MR UNO|DIRIS LIMA|3|3"});
   const std::string lima = "CS SEIS|LIMA|HUAURA|HUACHO|RED TRES|MR UNO|DIRIS LIMA";
   const std::string callao = "CS CALLAO|CALLAO|CALLAO|CALLAO|RED C|MR C|DIRESA CALLAO";
-  EXPECT_EQ(lines(qota("dbfmaestra/dbfmedesta.dbf")),
+  EXPECT_EQ(table_lines(qota("dbfmaestra/dbfmedesta.dbf")),
             (std::vector<std::string>{
                 "000006208|2019|3|150201|M100|BCG|1.00|10|3|5.00|50.00|" + lima,
                 "000007000|2019|4|070101|M100|BCG|1.00|10|0|2.00|20.00|" + callao,
@@ -83,12 +69,12 @@ TEST_F(ComparisonPassTest, DosesAndConsumptionMeetPerEstablishmentMonthAndMedici
                 "000007000|2019|3|070101|M300|IPV|1.00|0|0|2.00|2.00|" + callao,
                 "000007000|2019|3|070101|M500|NO|0.00|0|0|3.00|3.00|" + callao,
             }));
-  EXPECT_EQ(lines(qota("dbfgenerado/jux/dataresumen_jux.dbf")).size(), 9u);
+  EXPECT_EQ(table_lines(qota("dbfgenerado/jux/dataresumen_jux.dbf")).size(), 9u);
 }
 
 TEST_F(ComparisonPassTest, AnEmptyExtractEmptiesTheTablesAndAMissingInputRewritesNothing) {
   ASSERT_TRUE(pass());
-  const std::vector<std::string> compared = lines(qota("dbfmaestra/dbfmedesta.dbf"));
+  const std::vector<std::string> compared = table_lines(qota("dbfmaestra/dbfmedesta.dbf"));
   ASSERT_EQ(compared.size(), 1u);  // the doses without consumption
   EXPECT_EQ(compared[0].substr(0, 52), "000006208|2019|3|150201|M100|BCG|1.00|10|3|0.00|0.00");
   fs::remove(folder.datos() / "renaes.dbf");
@@ -98,7 +84,7 @@ TEST_F(ComparisonPassTest, AnEmptyExtractEmptiesTheTablesAndAMissingInputRewrite
   fixtures::write_table(folder.datos() / "qota_columnas.dbf", qota_jux::qota_columnas_fields(), {"2018|2099|BCG|co245"});
   EXPECT_FALSE(pass());
   EXPECT_EQ(folder.ui.messages.back().text, "La tabla qota_columnas, fila 1: la columna co245 no está entre co001 y co244");
-  EXPECT_EQ(lines(qota("dbfmaestra/dbfmedesta.dbf")), compared);
+  EXPECT_EQ(table_lines(qota("dbfmaestra/dbfmedesta.dbf")), compared);
 
   fixtures::write_table(qota("dbfprocesar/qota/infovalidado.dbf"), qota_jux::infovalidado_fields(), {});
   const ComparisonOpening opening = read_comparison_opening(folder.session.state);
@@ -108,8 +94,8 @@ TEST_F(ComparisonPassTest, AnEmptyExtractEmptiesTheTablesAndAMissingInputRewrite
   EXPECT_EQ(opening.vaccines, (std::vector<std::string>{"BCG", "HVB", "IPV", "OTRA"}));
   ASSERT_TRUE(procesar_comparativo_qota_jux(folder.session, opening));
   EXPECT_EQ(folder.ui.messages.back().text, "En el archivo QOTA, no cuenta con registro");
-  EXPECT_TRUE(lines(qota("dbfmaestra/dbfmedesta.dbf")).empty());
-  EXPECT_TRUE(lines(qota("dbfgenerado/ultimo/ultimo.dbf")).empty());
+  EXPECT_TRUE(table_lines(qota("dbfmaestra/dbfmedesta.dbf")).empty());
+  EXPECT_TRUE(table_lines(qota("dbfgenerado/ultimo/ultimo.dbf")).empty());
 }
 
 }  // namespace

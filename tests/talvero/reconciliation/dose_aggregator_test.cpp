@@ -11,6 +11,7 @@
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
 #include "tests/talvero/framework/program_folder.h"
+#include "tests/talvero/reconciliation/qota_rows.h"
 
 namespace vok::talvero::testing {
 namespace {
@@ -18,12 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // An infovalidado row: year, month, establishment and the counters given (the others 0).
-std::string extract_row(const std::string& key, const std::map<uint32_t, int>& counters) {
-  std::string row = key + "|_X|A|B|C";
-  for (uint32_t c = 1; c <= 244; ++c) row += fmt::format("|{}", counters.contains(c) ? counters.at(c) : 0);
-  return row;
-}
-
 class DoseAggregatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,16 +55,11 @@ TEST_F(DoseAggregatorTest, TheExtractsAddUpPerYearMonthAndEstablishment) {
   ASSERT_TRUE(rows);
   write_ultimo(folder.session.state, codes(), *rows);
   const dbf::Table t = dbf::Table::open(qota("dbfgenerado/ultimo/ultimo.dbf"), dbf::Access::ReadOnly);
-  std::vector<std::string> names, lines;
+  std::vector<std::string> names;
   for (const dbf::FieldDef& f : t.fields()) names.push_back(f.name);
   EXPECT_EQ(names, (std::vector<std::string>{"ANO", "MES", "UBIGEO", "COD_2000", "DESC_ESTAB", "DESC_DPTO", "DESC_RED",
                                              "DESC_MRED", "NOMB_DISA", "FCOBCG", "FCOHVB", "T_DOSIS"}));
-  for (uint32_t r = 0; r < t.record_count(); ++r) {
-    std::string line;
-    for (size_t f = 0; f < t.fields().size(); ++f) line += (f ? "|" : "") + std::string(dbf::trim(t.row(r).raw(t.field(f))));
-    lines.push_back(line);
-  }
-  EXPECT_EQ(lines, (std::vector<std::string>{"2019|3|150201|000006208|CS SEIS|LIMA|RED TRES|MR UNO|DIRIS LIMA|7|5|0",
+  EXPECT_EQ(table_lines(qota("dbfgenerado/ultimo/ultimo.dbf")), (std::vector<std::string>{"2019|3|150201|000006208|CS SEIS|LIMA|RED TRES|MR UNO|DIRIS LIMA|7|5|0",
                                              "2019|3||000009999||||||0|1|0",
                                              "2019|4|150201|000006208|CS SEIS|LIMA|RED TRES|MR UNO|DIRIS LIMA|1|0|0"}));
 }
