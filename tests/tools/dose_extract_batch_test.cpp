@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/table.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/xlsx_writer.h"
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
@@ -108,6 +110,42 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   double doses = 0;
   for (uint32_t r = 0; r < medesta.record_count(); ++r) doses += medesta.row(r).number(medesta.field("cantqota"));
   EXPECT_GT(doses, 0) << medesta.record_count() << " rows\n" << compared.out;
+
+  // The workbook buttons: without templates the message; with them one workbook per vaccine
+  // with rows (its title and chart) and one per department and DISA.
+  const fs::path qota = tmp / "talvero" / "Datos" / "QOTA_JUX";
+  const fixtures::ProcessResult missing = fixtures::run_talvero_batch(tmp, {"reconcile", "resumen", "Regiones", "3", "3"});
+  EXPECT_NE(missing.out.find("El archivo Plantilla No existe : Periodo 2019"), std::string::npos) << missing.out;
+  for (const auto& [name, sheet] : {std::pair{"graf_REG_qota_jux2019.xlsx", "RESUMEN"}, {"graf_RED_qota_jux.xlsx", "RESUMEN"},
+                                    {"grafdet_qotajux2019.xlsx", "DETALLE"}}) {
+    workbook::Workbook model;
+    model.add_sheet(sheet);
+    workbook::write_xlsx(qota / "excelplantilla" / name, model);
+  }
+  for (const char* button : {"resumen", "grafico"}) {
+    const fixtures::ProcessResult made = fixtures::run_talvero_batch(tmp, {"reconcile", button, "Diresa", "3", "3"});
+    ASSERT_EQ(made.status, 0) << made.out;
+    EXPECT_NE(made.out.find(" Se a terminado la copia de archivo"), std::string::npos) << made.out;
+  }
+  const fixtures::ProcessResult detail = fixtures::run_talvero_batch(tmp, {"reconcile", "detallado"});
+  ASSERT_EQ(detail.status, 0) << detail.out;
+  EXPECT_NE(detail.out.find("Termino el proceso de Crear archivo"), std::string::npos) << detail.out;
+  const std::string script =
+      "import sys, os, openpyxl\n"
+      "for folder in sys.argv[1:]:\n"
+      "  for name in sorted(os.listdir(folder)):\n"
+      "    if not name.endswith('.xlsx'): continue\n"
+      "    wb = openpyxl.load_workbook(os.path.join(folder, name))\n"
+      "    ws = wb.worksheets[0]\n"
+      "    if ws.title == 'RESUMEN': print(name[:3], ws['B3'].value.startswith(' MARZO - MARZO 2019,  '), len(ws._charts))\n"
+      "    else: print(name[:6], ws.title, ws['A1'].value, ws.max_row > 1)\n";
+  const fixtures::ProcessResult books = fixtures::run_program(
+      {"/usr/bin/python3", "-c", script, (qota / "excelgenerado").string(), (qota / "excelgenerado" / "detalle_qotajux").string()}, {});
+  ASSERT_EQ(books.status, 0) << books.out;
+  EXPECT_NE(books.out.find("RED True 1\n"), std::string::npos) << books.out;
+  EXPECT_NE(books.out.find("DIS True 1\n"), std::string::npos) << books.out;
+  EXPECT_NE(books.out.find("DISA_D DETALLE cod_2000 True\n"), std::string::npos) << books.out;
+  EXPECT_NE(books.out.find("REGION DETALLE cod_2000 True\n"), std::string::npos) << books.out;
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 //   audit YYYY MM    the source-month audit ("Iniciar" of ccalidad; MM 00 for no month)
 //   reconcile STEP   a button of the reconciliation's launcher, its list printed after it:
 //                    "extract" (1), "consumption FILE" (2) with FILE picked, "compare" (3)
-//                    with its question answered Yes and the comparison pass of the form it opens
+//                    with its question answered Yes and the comparison pass of the form it opens;
+//                    "resumen|grafico OPTION FROM TO" and "detallado" the form's workbook buttons
+//                    (OPTION Establecimiento, Regiones or Diresa; every row marked; Yes)
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
 // command did its work; 3 when it ended early on one of the program's own messages (a
@@ -44,6 +46,7 @@
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
 #include "talvero/reconciliation/comparison_pass.h"
+#include "talvero/reconciliation/comparison_summary.h"
 #include "talvero/reconciliation/proc_inmuni.h"
 #include "talvero/import/dni/miscelaneas2.h"
 #include "talvero/import/dni/r_dni.h"
@@ -81,7 +84,7 @@ int usage(const char* why) {
   std::fprintf(stderr,
                "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
                " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]"
-               " | reconcile extract|consumption FILE|compare\n",
+               " | reconcile extract|consumption FILE|compare|resumen OPTION FROM TO|grafico OPTION FROM TO|detallado\n",
                why);
   return 2;
 }
@@ -115,6 +118,29 @@ struct Scope {
   int level;
   std::string code;
 };
+
+// The option "Por:" of the comparison form by its caption.
+std::optional<talvero::SummaryLevel> summary_level(std::string_view option) {
+  if (option == "Establecimiento") return talvero::SummaryLevel::Establecimiento;
+  if (option == "Regiones") return talvero::SummaryLevel::Regiones;
+  if (option == "Diresa") return talvero::SummaryLevel::Diresa;
+  return std::nullopt;
+}
+
+// A workbook button of the comparison form, opened afresh: every department and DISA row
+// marked, as at opening.
+void summarize(talvero::Session& session, const std::vector<std::string_view>& rest) {
+  const talvero::ComparisonOpening opening = talvero::read_comparison_opening(session.state);
+  if (rest[0] == "detallado") {
+    talvero::detail_workbooks(session, talvero::selection_rows(session.state, talvero::SummaryLevel::Establecimiento),
+                              opening.year);
+    return;
+  }
+  const talvero::SummaryLevel level = *summary_level(rest[1]);
+  talvero::summary_workbooks(session, rest[0] == "grafico", level, opening.vaccines,
+                             talvero::selection_rows(session.state, level), std::stoi(std::string(rest[2])),
+                             std::stoi(std::string(rest[3])), opening.year);
+}
 
 // One button of the reconciliation's launcher, opened afresh, and its list after it.
 void reconcile(talvero::Session& session, std::string_view step, const std::string& file) {
@@ -176,9 +202,12 @@ int main(int argc, char** argv) {
   if (command == "audit" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
                              !is_digits(rest[1]) || rest[1] > "12"))
     return usage("audit takes the year as YYYY and the month as MM (00 to 12)");
+  const bool summary_step = !rest.empty() && (rest[0] == "resumen" || rest[0] == "grafico");
   if (command == "reconcile" &&
-      !((rest.size() == 1 && (rest[0] == "extract" || rest[0] == "compare")) || (rest.size() == 2 && rest[0] == "consumption")))
-    return usage("reconcile takes extract, consumption FILE or compare");
+      !((rest.size() == 1 && (rest[0] == "extract" || rest[0] == "compare" || rest[0] == "detallado")) ||
+        (rest.size() == 2 && rest[0] == "consumption") ||
+        (summary_step && rest.size() == 4 && summary_level(rest[1]) && is_digits(rest[2]) && is_digits(rest[3]))))
+    return usage("reconcile takes extract, consumption FILE, compare, resumen|grafico OPTION FROM TO or detallado");
   if (!takes_month && command != "rebuild" && command != "run" && command != "audit" && command != "reconcile")
     return usage("unknown command");
 
@@ -259,7 +288,10 @@ int main(int argc, char** argv) {
     if (command == "run") {
       ran = runner.run(module, [&] { commands.run(module, argument); });
     } else {
-      ran = runner.run(module, [&] { reconcile(session, rest[0], argument); });
+      ran = runner.run(module, [&] {
+        if (rest[0] == "resumen" || rest[0] == "grafico" || rest[0] == "detallado") summarize(session, rest);
+        else reconcile(session, rest[0], argument);
+      });
     }
     did_its_work = !session.ended_early;
   } else if (command == "audit") {
