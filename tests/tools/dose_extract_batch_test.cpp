@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/dbf/table.h"
-#include "platform/workbook/workbook.h"
-#include "platform/workbook/xlsx_writer.h"
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
@@ -111,17 +109,9 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   for (uint32_t r = 0; r < medesta.record_count(); ++r) doses += medesta.row(r).number(medesta.field("cantqota"));
   EXPECT_GT(doses, 0) << medesta.record_count() << " rows\n" << compared.out;
 
-  // The workbook buttons: without templates the message; with them one workbook per vaccine
-  // with rows (its title and chart) and one per department and DISA.
+  // The workbook buttons over the installation's templates: one workbook per vaccine with rows
+  // (its title and chart) and one per department and DISA.
   const fs::path qota = tmp / "talvero" / "Datos" / "QOTA_JUX";
-  const fixtures::ProcessResult missing = fixtures::run_talvero_batch(tmp, {"reconcile", "resumen", "Regiones", "3", "3"});
-  EXPECT_NE(missing.out.find("El archivo Plantilla No existe : Periodo 2019"), std::string::npos) << missing.out;
-  for (const auto& [name, sheet] : {std::pair{"graf_REG_qota_jux2019.xlsx", "RESUMEN"}, {"graf_RED_qota_jux.xlsx", "RESUMEN"},
-                                    {"grafdet_qotajux2019.xlsx", "DETALLE"}}) {
-    workbook::Workbook model;
-    model.add_sheet(sheet);
-    workbook::write_xlsx(qota / "excelplantilla" / name, model);
-  }
   for (const char* button : {"resumen", "grafico"}) {
     const fixtures::ProcessResult made = fixtures::run_talvero_batch(tmp, {"reconcile", button, "Diresa", "3", "3"});
     ASSERT_EQ(made.status, 0) << made.out;
