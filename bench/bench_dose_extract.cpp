@@ -28,11 +28,7 @@ constexpr int kRounds = 3;
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_dose_extract", 2'000'000);
   try {
-    const auto [reg, program] = bench::shared_year(base);
-    const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
-    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
-    if (!catalogs)
-      bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    const fs::path program = bench::ready_shared_year(base, VOK_TALVERO_BATCH, VOK_READY_PROGRAM_FOLDER).program;
     const fs::path table = program / "2019" / "vok_2019.dbf";
     bench::keep_year_table(table, 2019, records);
     const uint32_t count = dbf::Table::open(table, dbf::Access::ReadOnly).record_count();

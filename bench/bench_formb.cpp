@@ -47,11 +47,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
   const auto chosen = [&](const Report& r) { return only.empty() || std::ranges::find(only, r.module) != only.end(); };
   try {
-    const auto [reg, program] = bench::shared_year(base);
-    const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
-    bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
-    if (!catalogs)
-      bench::run_driver(VOK_TALVERO_BATCH, {"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    const fs::path program = bench::ready_shared_year(base, VOK_TALVERO_BATCH, VOK_READY_PROGRAM_FOLDER).program;
     for (const int year : {2019, 2018, 2015, 2013}) {
       std::vector<const Report*> modules;
       for (const Report& r : kReports)

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "platform/dbf/table.h"
 #include "tools/synth.h"
 
@@ -76,6 +77,18 @@ inline SharedYear shared_year(const std::filesystem::path& base) {
     synth::write_register(folder.reg, {.year = 2019, .first_month = 1, .last_month = 1, .records = 1000, .seed = 3});
   }
   return folder;
+}
+
+// The shared folder with its program folder ready for the driver `batch`: the files of the
+// ready program folder `ready` added where missing and, the first time, the catalogs rebuilt
+// from the register month.
+inline SharedYear ready_shared_year(const std::filesystem::path& base, const std::string& batch,
+                                    const std::filesystem::path& ready) {
+  SharedYear year = shared_year(base);
+  const bool catalogs = std::filesystem::exists(year.program / "Datos" / "establec.dbf");
+  add_shipped_files(year.program, ready);
+  if (!catalogs) run_driver(batch, {"--folder", year.program.string(), "_vmpathvokdat=" + year.reg.string() + "/", "rebuild"});
+  return year;
 }
 
 }  // namespace vok::bench

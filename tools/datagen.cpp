@@ -38,6 +38,10 @@ void build_program_folder(const fs::path& data, const fs::path& program) {
   for (const char* folder : {"Datos", "Plantillas", "Temp"}) fs::create_directories(program / folder);
   write_year_templates(datos);
   for (const ShippedTable& shipped : shipped_tables()) write_shipped_table(data, datos, shipped);
+  // Never in Datos\ itself: each run of the dose extract would move them over the copy there.
+  const fs::path masters = datos / "QOTA_JUX" / "dbfmaestra";
+  fs::create_directories(masters);
+  for (const ShippedTable& shipped : qota_jux_masters()) write_shipped_table(data, masters, shipped);
 }
 
 void write_ubigeo_tiempo_tables(const fs::path& data, const fs::path& folder) {

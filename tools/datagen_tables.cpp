@@ -1,5 +1,7 @@
 #include "tools/datagen_tables.h"
 
+#include "talvero/reconciliation/qota_jux.h"
+
 namespace vok::datagen {
 namespace {
 
@@ -32,6 +34,18 @@ std::vector<ShippedTable> make_tables() {
       {"diag_clase.txt", "diag_clase.dbf", {C("diag", 6), N("tipo", 1)}, "", ""},
       // The vaccine names of the verification listing, read whole in stored order: no index file.
       {"tabvac.txt", "tabvac.dbf", {C("codigo", 6), C("vacuna", 30)}, "", ""},
+      // The Form B columns each dose column of the reconciliation sums, read whole.
+      {"qota_columnas.txt", "qota_columnas.dbf", talvero::qota_jux::qota_columnas_fields(), "", ""},
+  };
+}
+
+std::vector<ShippedTable> make_qota_jux_masters() {
+  namespace q = talvero::qota_jux;
+  return {
+      {"medicamento.txt", "medicamento.dbf", q::medicamento_fields(), "", ""},
+      {"dbfqotaigualar.txt", "dbfqotaigualar.dbf", q::qota_igualar_fields(), "", ""},
+      {"grupodiresa.txt", "grupodiresa.dbf", q::grupodiresa_fields(), "", ""},
+      {"dbfmedesta.txt", "dbfmedesta.dbf", q::medesta_fields(), "", ""},
   };
 }
 
@@ -88,6 +102,11 @@ const std::vector<ShippedTable>& diagnosticos_servicios_tables() {
 
 const std::vector<ShippedTable>& ubigeo_tiempo_tables() {
   static const std::vector<ShippedTable> tables = make_ubigeo_tiempo_tables();
+  return tables;
+}
+
+const std::vector<ShippedTable>& qota_jux_masters() {
+  static const std::vector<ShippedTable> tables = make_qota_jux_masters();
   return tables;
 }
 

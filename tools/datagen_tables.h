@@ -23,6 +23,10 @@ struct ShippedTable {
 // grup_000 (grup_000.idx on repo_cod+grup_id), item_000, transm, equivale2013 and reglas, in that order.
 const std::vector<ShippedTable>& shipped_tables();
 
+// The reconciliation's starter master tables of Datos\QOTA_JUX\dbfmaestra\: medicamento,
+// dbfqotaigualar, grupodiresa (no rows) and dbfmedesta (no rows), without index files.
+const std::vector<ShippedTable>& qota_jux_masters();
+
 // quilmaro's tables of Tablas Ubigeo_tiempo\: parafecha (the valid dates) and PARAEDAD (the
 // valid ages of a person), without index files.
 const std::vector<ShippedTable>& ubigeo_tiempo_tables();

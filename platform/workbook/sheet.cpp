@@ -363,4 +363,18 @@ void Sheet::edit_sheet(const StyleEdit& edit) {
     for (Cell& cell : row.cells) cell.style = map(cell.style);
 }
 
+void Sheet::add_chart(Chart chart) {
+  const auto inside = [](const ChartRange& r) {
+    return r.first_row >= 1 && r.first_column >= 1 && r.first_row <= r.last_row && r.first_column <= r.last_column &&
+           r.last_row <= kMaxRows && r.last_column <= kMaxColumns;
+  };
+  if (chart.series.empty()) throw std::invalid_argument("a chart needs a series");
+  for (const ChartSeries& s : chart.series)
+    if (!inside(s.categories) || !inside(s.values)) throw std::invalid_argument("a chart's range lies outside the sheet");
+  if (!inside({chart.anchor_row, chart.anchor_column, chart.anchor_row, chart.anchor_column}) || chart.width == 0 ||
+      chart.height == 0)
+    throw std::invalid_argument("a chart stands outside the sheet");
+  charts_.push_back(std::move(chart));
+}
+
 }  // namespace vok::workbook

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/workbook/chart.h"
 #include "platform/workbook/page_setup.h"
 #include "platform/workbook/style.h"
 
@@ -156,6 +157,13 @@ class Sheet {
   // What set_page_setup() set; none for a sheet that prints as the spreadsheet's defaults.
   const std::optional<PageSetup>& page_setup() const { return page_setup_; }
 
+  // Charts.
+
+  // Adds a chart over ranges of this sheet. Throws std::invalid_argument for a chart without
+  // series, a range outside the sheet or with its corners crossed, or an anchor outside it.
+  void add_chart(Chart chart);
+  const std::vector<Chart>& charts() const { return charts_; }
+
  private:
   friend class Workbook;
 
@@ -199,6 +207,7 @@ class Sheet {
   std::vector<Formula> formulas_;
   StyleId sheet_style_ = kDefaultStyle;
   std::optional<PageSetup> page_setup_;
+  std::vector<Chart> charts_;
   uint32_t widest_row_ = 0;          // cells in the longest row
   std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
 };

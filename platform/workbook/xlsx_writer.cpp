@@ -33,7 +33,7 @@ using detail::LibraryBook;
 class SheetWriter {
  public:
   SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, Formats& formats)
-      : path_(path), sheet_(sheet), formats_(formats) {
+      : path_(path), book_(book), sheet_(sheet), formats_(formats) {
     sheet_out_ = workbook_add_worksheet(book, sheet.name().c_str());
     if (!sheet_out_) fail(path_, "can't add the sheet " + sheet.name());
   }
@@ -51,9 +51,39 @@ class SheetWriter {
       for (uint32_t c = 1; c <= sheet_.last_column(r); ++c) write_cell(r, c);
     }
     merge_through(kMaxRows);
+    write_charts();
   }
 
  private:
+  // The library takes a text that begins with "=" as a reference: such a title or name keeps
+  // its text behind a blank.
+  static std::string chart_text(const std::string& text) { return text.starts_with("=") ? " " + text : text; }
+
+  void write_charts() {
+    for (const Chart& c : sheet_.charts()) {
+      lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
+      if (!chart) fail(path_, "can't add a chart to the sheet " + sheet_.name());
+      for (const ChartSeries& s : c.series) {
+        lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+        if (!series) fail(path_, "can't add a chart series to the sheet " + sheet_.name());
+        const auto range = [&](const ChartRange& r, auto set) {
+          set(series, sheet_.name().c_str(), r.first_row - 1, static_cast<lxw_col_t>(r.first_column - 1), r.last_row - 1,
+              static_cast<lxw_col_t>(r.last_column - 1));
+        };
+        range(s.categories, chart_series_set_categories);
+        range(s.values, chart_series_set_values);
+        chart_series_set_name(series, chart_text(s.name).c_str());
+      }
+      if (!c.title.empty()) chart_title_set_name(chart, chart_text(c.title).c_str());
+      lxw_chart_options options{};
+      options.x_scale = c.width / 480.0;  // the library's chart is 480 by 288 pixels
+      options.y_scale = c.height / 288.0;
+      check(worksheet_insert_chart_opt(sheet_out_, c.anchor_row - 1, static_cast<lxw_col_t>(c.anchor_column - 1), chart,
+                                       &options),
+            c.anchor_row, c.anchor_column);
+    }
+  }
+
   // Runs of columns alike in width, style and hiding become one column record. Columns with
   // cells take the sheet's own style too, so that their empty cells show it. (Giving it to
   // every column of the sheet would make the library walk all of them for every row.)
@@ -156,6 +186,7 @@ class SheetWriter {
   }
 
   const fs::path& path_;
+  lxw_workbook* book_;
   const Sheet& sheet_;
   Formats& formats_;
   lxw_worksheet* sheet_out_ = nullptr;

@@ -13,13 +13,26 @@ constexpr uint16_t kPlaceWidth = 50;     // department, province, district, Red,
 constexpr uint16_t kEstabWidth = 9;      // cod_2000: nine digits with leading zeros
 constexpr uint16_t kFarqonEstab = 11;    // codigo_pre of the supply system
 constexpr uint16_t kMedicineWidth = 7;   // codigo_med, cod_medica, gp_medicam, codfarqon
-constexpr uint16_t kGroupWidth = 3;      // gp_vacuna, gr_vacu, codvirtual
+constexpr uint16_t kGroupWidth = 3;      // gp_vacuna, gr_vacu
+constexpr uint16_t kVirtualWidth = 7;    // codvirtual: "fco" + it is a field name
 constexpr uint16_t kQuantity = 14;       // quantities, with 2 decimals
 constexpr uint16_t kDoses = 12;          // whole doses
 
 }  // namespace
 
 std::filesystem::path path(const State& state, std::string_view relative) { return state._pathdatos / relative; }
+
+std::optional<int64_t> digits_number(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  int64_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
 
 std::vector<dbf::FieldDef> infovalidado_fields() {
   std::vector<F> f = {F::numeric("ano", 4), F::character("mes", 2), F::character("cod_2000", kEstabWidth),
@@ -59,7 +72,7 @@ std::vector<dbf::FieldDef> medicamento_fields() {
 }
 
 std::vector<dbf::FieldDef> qota_igualar_fields() {
-  return {F::character("codvirtual", kGroupWidth), F::character("gr_vacu", kGroupWidth)};
+  return {F::character("codvirtual", kVirtualWidth), F::character("gr_vacu", kGroupWidth)};
 }
 
 dbf::FieldDef ultimo_dose_field(std::string_view codvirtual) {
@@ -100,6 +113,15 @@ std::vector<dbf::FieldDef> medesta_fields() {
           F::character("desc_red", kPlaceWidth),
           F::character("desc_mred", kPlaceWidth),
           F::character("nomb_disa", kPlaceWidth)};
+}
+
+std::vector<dbf::FieldDef> grupodiresa_fields() {
+  return {F::character("cod_disa", 2), F::character("desc_disa", kPlaceWidth)};
+}
+
+std::vector<dbf::FieldDef> qota_columnas_fields() {
+  return {F::numeric("desde", 4), F::numeric("hasta", 4), F::character("codvirtual", kVirtualWidth),
+          F::character("columnas", 254)};
 }
 
 std::vector<dbf::FieldDef> renaes_fields() {

@@ -4,7 +4,9 @@
 // makes the folders and fills infovalidado; the comparison reads the rest.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,10 @@ inline constexpr std::string_view kRenaes = "renaes.dbf";  // in Datos\ itself
 // The dose counters co001 to co244 of infovalidado.
 inline constexpr uint32_t kDoseCounters = 244;
 
+// The number a text of digits reads as, blanks around it aside; none for any other text (a
+// sign, a letter, more than twelve digits, nothing).
+std::optional<int64_t> digits_number(std::string_view text);
+
 // infovalidado: ano, mes, cod_2000, codigo, descrip1-descrip3, co001-co244.
 std::vector<dbf::FieldDef> infovalidado_fields();
 // detalle_consumo_jux: codigo_pre, tipsum, annomes, codigo_med and the eighteen outflows.
@@ -73,6 +79,12 @@ dbf::FieldDef ultimo_dose_field(std::string_view codvirtual);
 // dbfmedesta: cod_2000, anio, mes, ubigeo, codfarqon, des_vacu, factor, rendimient, cantqota,
 // cant_jux, ren_jux, desc_estab, desc_dpto, desc_prov, desc_dist, desc_red, desc_mred, nomb_disa.
 std::vector<dbf::FieldDef> medesta_fields();
+// grupodiresa, which nothing reads: cod_disa, desc_disa.
+std::vector<dbf::FieldDef> grupodiresa_fields();
+// qota_columnas (in Datos\): desde, hasta (a range of years), codvirtual, columnas (the Form
+// B columns the code's dose column of ultimo sums, "co001-co003 co057" ...).
+std::vector<dbf::FieldDef> qota_columnas_fields();
+inline constexpr std::string_view kQotaColumnas = "qota_columnas.dbf";  // in Datos\ itself
 // renaes: cod_estab, cod_dpto, cod_prov, cod_dist, desc_estab, desc_dpto, desc_prov,
 // desc_dist, desc_red, desc_mred, diris.
 std::vector<dbf::FieldDef> renaes_fields();

@@ -106,10 +106,10 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
         Worker& w = *workers[worker];
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
+          // Most records hold no vaccine code: that test comes first, as it is the cheapest.
+          if (row.deleted() || !codes.in_any(row, code_fields) || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          if (!codes.in_any(row, code_fields)) continue;
           const dbf::Date date = row.date(fecha);
           const uint64_t month = static_cast<uint64_t>(date.year() * 100 + date.month());
           double* counts = w.gathered.group(month << 32 | e, row.raw(estab), targets);

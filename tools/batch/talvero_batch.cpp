@@ -16,6 +16,11 @@
 //   dni YYYY MM      the per-identity-number load of a month ("Cargar Datos" of fdni)
 //   run MODULE [ARGUMENT]   a report or utility by its menu command ("run r_gene11 A")
 //   audit YYYY MM    the source-month audit ("Iniciar" of ccalidad; MM 00 for no month)
+//   reconcile STEP   a button of the reconciliation's launcher, its list printed after it:
+//                    "extract" (1), "consumption FILE" (2) with FILE picked, "compare" (3)
+//                    with its question answered Yes and the comparison pass of the form it opens;
+//                    "resumen|grafico OPTION FROM TO" and "detallado" the form's workbook buttons
+//                    (OPTION Establecimiento, Regiones or Diresa; every row marked; Yes)
 //
 // Every status text, message and question goes to standard output. Exit status 0 when the
 // command did its work; 3 when it ended early on one of the program's own messages (a
@@ -40,6 +45,9 @@
 #include "talvero/import/monthly/gen_form.h"
 #include "talvero/menu/command_registry.h"
 #include "talvero/menu/filter_commands.h"
+#include "talvero/reconciliation/comparison_pass.h"
+#include "talvero/reconciliation/comparison_summary.h"
+#include "talvero/reconciliation/proc_inmuni.h"
 #include "talvero/import/dni/miscelaneas2.h"
 #include "talvero/import/dni/r_dni.h"
 #include "talvero/import/audit/reglascc.h"
@@ -75,7 +83,8 @@ class NoDesktop final : public talvero::Frontend {
 int usage(const char* why) {
   std::fprintf(stderr,
                "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
-               " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]\n",
+               " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]"
+               " | reconcile extract|consumption FILE|compare|resumen OPTION FROM TO|grafico OPTION FROM TO|detallado\n",
                why);
   return 2;
 }
@@ -109,6 +118,46 @@ struct Scope {
   int level;
   std::string code;
 };
+
+// The option "Por:" of the comparison form by its caption.
+std::optional<talvero::SummaryLevel> summary_level(std::string_view option) {
+  if (option == "Establecimiento") return talvero::SummaryLevel::Establecimiento;
+  if (option == "Regiones") return talvero::SummaryLevel::Regiones;
+  if (option == "Diresa") return talvero::SummaryLevel::Diresa;
+  return std::nullopt;
+}
+
+// A workbook button of the comparison form, opened afresh: every department and DISA row
+// marked, as at opening.
+void summarize(talvero::Session& session, const std::vector<std::string_view>& rest) {
+  const talvero::ComparisonOpening opening = talvero::read_comparison_opening(session.state);
+  if (rest[0] == "detallado") {
+    talvero::detail_workbooks(session, talvero::selection_rows(session.state, talvero::SummaryLevel::Establecimiento),
+                              opening.year);
+    return;
+  }
+  const talvero::SummaryLevel level = *summary_level(rest[1]);
+  talvero::summary_workbooks(session, rest[0] == "grafico", level, opening.vaccines,
+                             talvero::selection_rows(session.state, level), std::stoi(std::string(rest[2])),
+                             std::stoi(std::string(rest[3])), opening.year);
+}
+
+// One button of the reconciliation's launcher, opened afresh, and its list after it.
+void reconcile(talvero::Session& session, std::string_view step, const std::string& file) {
+  talvero::ProcInmuni launcher(session);
+  if (step == "extract") {
+    launcher.procesar();
+  } else if (step == "consumption") {
+    launcher.ubicar(fs::absolute(fs::path(file)));
+    if (!launcher.text1().empty()) std::printf("%s\n", launcher.text1().c_str());
+  } else if (launcher.procesar_comparativo()) {
+    // The comparison form, opened on Yes, and its button "(3) Procesar Comparativo(QOTA=JUX)".
+    if (!talvero::procesar_comparativo_qota_jux(session, talvero::read_comparison_opening(session.state)))
+      session.ended_early = true;
+    return;
+  }
+  for (const std::string& line : launcher.list()) std::printf("%s\n", line.c_str());
+}
 
 }  // namespace
 
@@ -153,7 +202,14 @@ int main(int argc, char** argv) {
   if (command == "audit" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
                              !is_digits(rest[1]) || rest[1] > "12"))
     return usage("audit takes the year as YYYY and the month as MM (00 to 12)");
-  if (!takes_month && command != "rebuild" && command != "run" && command != "audit") return usage("unknown command");
+  const bool summary_step = !rest.empty() && (rest[0] == "resumen" || rest[0] == "grafico");
+  if (command == "reconcile" &&
+      !((rest.size() == 1 && (rest[0] == "extract" || rest[0] == "compare" || rest[0] == "detallado")) ||
+        (rest.size() == 2 && rest[0] == "consumption") ||
+        (summary_step && rest.size() == 4 && summary_level(rest[1]) && is_digits(rest[2]) && is_digits(rest[3]))))
+    return usage("reconcile takes extract, consumption FILE, compare, resumen|grafico OPTION FROM TO or detallado");
+  if (!takes_month && command != "rebuild" && command != "run" && command != "audit" && command != "reconcile")
+    return usage("unknown command");
 
   batch::BatchUi user(stdout);
   const int year = talvero::current_year();
@@ -203,7 +259,7 @@ int main(int argc, char** argv) {
   talvero::CommandRunner runner(session, desktop);
   bool ran = false;
   bool did_its_work = true;
-  if (command == "run") {
+  if (command == "run" || command == "reconcile") {
     batch::BatchDialogs dialogs(session);
     talvero::Filtros filtros(session, dialogs);
     talvero::menu::CommandRegistry commands;
@@ -215,8 +271,8 @@ int main(int argc, char** argv) {
     });
     commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
     commands.add("miscelaneas2", [&session] { talvero::miscelaneas2(session); });
-    const std::string module(rest[0]);
-    if (!commands.contains(module)) return usage(("no such command: " + module).c_str());
+    const std::string module(command == "run" ? rest[0] : "proc_inmuni");
+    if (command == "run" && !commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
     if (!runner.run("Inicializa", [&] { talvero::show_settings(state, filtros); })) return 1;
     for (const Scope& scope : scopes) {
@@ -229,7 +285,14 @@ int main(int argc, char** argv) {
     }
     const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
     session.ended_early = false;
-    ran = runner.run(module, [&] { commands.run(module, argument); });
+    if (command == "run") {
+      ran = runner.run(module, [&] { commands.run(module, argument); });
+    } else {
+      ran = runner.run(module, [&] {
+        if (rest[0] == "resumen" || rest[0] == "grafico" || rest[0] == "detallado") summarize(session, rest);
+        else reconcile(session, rest[0], argument);
+      });
+    }
     did_its_work = !session.ended_early;
   } else if (command == "audit") {
     session.workbook_out = out;
