@@ -243,7 +243,10 @@ void write_selection(Session& session, const fs::path& dest, const StandardColum
                      const std::vector<uint8_t>& marks, bool marked_only) {
   std::vector<dbf::FieldDef> extra = {dbf::FieldDef::numeric("sw", 1)};
   if (marked_only) extra.insert(extra.end(), {dbf::FieldDef::numeric("num", 8), dbf::FieldDef::numeric("modulo", 1)});
-  xbase::TableWriter writer(dest, standard.defs(extra), {dbf::Format::DBase3, working.codepage()});
+  // Result tables are remade by any "OK" that finds one not whole: not flushed to the disk.
+  xbase::TableWriter writer(dest, standard.defs(extra),
+                            {.format = dbf::Format::DBase3, .codepage = working.codepage(),
+                             .durability = dbf::Durability::Never});
   const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
   const dbf::Field sw = writer.table().field(standard.size());
   const dbf::Field num_field = writer.table().field(standard.size() + (marked_only ? 1 : 0));
@@ -417,7 +420,8 @@ class EstablishmentRows {
 class ValidacionRows {
  public:
   ValidacionRows(const fs::path& dest, const dbf::Table& vok1, const dbf::Table& backup, int64_t disa)
-      : backup_(backup), writer_(dest, defs(vok1, backup), {dbf::Format::FoxPro, vok1.codepage()}),
+      : backup_(backup), writer_(dest, defs(vok1, backup),
+                {.format = dbf::Format::FoxPro, .codepage = vok1.codepage(), .durability = dbf::Durability::Never}),
         disa_(disa) {
     const dbf::Table& out = writer_.table();
     size_t to = 0;

@@ -296,8 +296,10 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const dbf::Table vok_inic = open_required(session, s.rutacalidad, "vok_inic.dbf");
   const dbf::Table final_table = open_required(session, s.rutaestablecimientos, "Final.dbf");
   const FinalRows final_rows(final_table);
+  // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
   xbase::TableWriter writer(working_table_path(session), working_table_fields(vok_inic, final_table),
-                            {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage()});
+                            {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage(),
+                             .durability = dbf::Durability::Never});
   const dbf::Table& work = writer.table();
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
@@ -382,6 +384,8 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const fs::path path = working_table_path(session);
   if (!fs::exists(path)) throw MissingFile{session.state.nombrevoka + ".dbf"};
   dbf::Table work = dbf::Table::open(path, dbf::Access::Exclusive);
+  // A result table: its flush would also wait for the whole table the build left unflushed.
+  work.set_durability(dbf::Durability::Never);
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
   const auto checks = checks_between(first_flag, last_flag);
