@@ -49,7 +49,21 @@ dbf::FieldDef def_of(const dbf::Table& table, const dbf::Field& field, bool null
   return def;
 }
 
+// Eight bytes as one number in the text's order: texts of eight bytes compare as these do.
+constexpr uint64_t eight_bytes(std::string_view text) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < 8; ++i) w = w << 8 | static_cast<unsigned char>(text[i]);
+  return w;
+}
+
 bool valid_dni(std::string_view dni) {
+  // The usual field, long enough for all eight digits: blank and "00000000" fall below the
+  // range, "99999999" above it.
+  if (dni.size() >= 12 && dni[0] != ' ') {
+    const uint64_t n = eight_bytes(dni.substr(4));
+    if (n < eight_bytes("00001000") || n > eight_bytes("99999998") || n == eight_bytes("11111111")) return false;
+    return dni.starts_with("PER1");
+  }
   const std::string_view number = dni.size() > 4 ? dni.substr(4, 8) : std::string_view();
   if (dbf::is_blank(number) || number == "00000000" || number == "99999999" || number == "11111111") return false;
   if (number < "00001000" || number > "99999998") return false;

@@ -106,11 +106,13 @@ std::vector<const GeneralCheck*> checks_between(int first_flag, int last_flag) {
 }
 
 // Runs `checks` over the row at `data` and sets its failing flags and sw. True when a flag
-// changed.
+// changed. A row `just_built` has every flag 0, and its flags need not be read.
 bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, const CheckCatalogs& catalogs,
-               const std::vector<const GeneralCheck*>& checks) {
+               const std::vector<const GeneralCheck*>& checks, bool just_built = false) {
   CheckedRecord record(data, fields, catalogs);
-  for (int n = 1; n <= kFlagCount; ++n) record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
+  if (!just_built)
+    for (int n = 1; n <= kFlagCount; ++n)
+      record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
   bool changed = false;
   for (const GeneralCheck* check : checks) {
     if (record.flags[static_cast<size_t>(check->flag)] || !check->condition(record, check->slot)) continue;
@@ -123,20 +125,26 @@ bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, c
 }
 
 // The first row of each content (every byte but the delete flag) among the live rows, in
-// row order. The rows' hashes are worked out by parts at once; then each part keeps the
-// rows whose hash falls in its share of the hash values, in an open-addressing table of
-// its own, so that the parts find their first rows at once and independently.
+// row order. The rows' hashes are worked out by parts at once, each part listing its live
+// rows by share of the hash values; then each share's part keeps its rows, in row order, in
+// an open-addressing table of its own, so that the parts find their first rows at once and
+// independently.
 class DistinctRows {
  public:
   DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table), hashes_(rows), first_(rows, 0) {
     if (rows > 0) table.row(rows - 1);  // maps the whole table here, before the threads read it
     const size_t parts = xbase::parts_for(rows, 16384);
+    // shares[part][share]: the live rows of the hashing part whose hash falls in the share.
+    std::vector<std::vector<std::vector<uint32_t>>> shares(parts, std::vector<std::vector<uint32_t>>(parts));
     xbase::run_parts(parts, [&](size_t part) {
       const size_t end = xbase::part_begin(part + 1, parts, rows);
-      for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r)
-        hashes_[r] = std::hash<std::string_view>{}(content(static_cast<uint32_t>(r)));
+      for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r) {
+        const auto recno = static_cast<uint32_t>(r);
+        hashes_[r] = std::hash<std::string_view>{}(content(recno));
+        if (!table_.row(recno).deleted()) shares[part][share_of(hashes_[r], parts)].push_back(recno);
+      }
     });
-    xbase::run_parts(parts, [&](size_t part) { find_first_rows(part, parts); });
+    xbase::run_parts(parts, [&](size_t share) { find_first_rows(shares, share); });
   }
   // True for the first live row of its content.
   bool first(uint32_t recno) const { return first_[recno] != 0; }
@@ -146,22 +154,25 @@ class DistinctRows {
   // index (its low bits) does not use.
   static size_t share_of(size_t hash, size_t parts) { return static_cast<size_t>((hash >> 40) % parts); }
 
-  void find_first_rows(size_t part, size_t parts) {
-    const auto rows = static_cast<uint32_t>(hashes_.size());
+  // The hashing parts hold consecutive rows in part order, so the share's lists, one after
+  // another, are its rows in row order.
+  void find_first_rows(const std::vector<std::vector<std::vector<uint32_t>>>& shares, size_t share) {
+    size_t count = 0;
+    for (const auto& of_part : shares) count += of_part[share].size();
     size_t capacity = 16;
-    while (capacity < static_cast<size_t>(rows) * 2 / parts + 16) capacity *= 2;
+    while (capacity < count * 2 + 16) capacity *= 2;
     std::vector<uint32_t> slots(capacity, 0);  // row number + 1; 0 is free
-    for (uint32_t recno = 0; recno < rows; ++recno) {
-      if (share_of(hashes_[recno], parts) != part || table_.row(recno).deleted()) continue;
-      const std::string_view bytes = content(recno);
-      size_t i = hashes_[recno] & (capacity - 1);
-      bool seen = false;
-      for (; slots[i] != 0 && !seen; i = (i + 1) & (capacity - 1))
-        seen = hashes_[slots[i] - 1] == hashes_[recno] && content(slots[i] - 1) == bytes;
-      if (seen) continue;
-      slots[i] = recno + 1;
-      first_[recno] = 1;
-    }
+    for (const auto& of_part : shares)
+      for (const uint32_t recno : of_part[share]) {
+        const std::string_view bytes = content(recno);
+        size_t i = hashes_[recno] & (capacity - 1);
+        bool seen = false;
+        for (; slots[i] != 0 && !seen; i = (i + 1) & (capacity - 1))
+          seen = hashes_[slots[i] - 1] == hashes_[recno] && content(slots[i] - 1) == bytes;
+        if (seen) continue;
+        slots[i] = recno + 1;
+        first_[recno] = 1;
+      }
   }
 
   std::string_view content(uint32_t recno) const {
@@ -313,22 +324,23 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const uint32_t rows = vok_inic.record_count();
   const DistinctRows distinct(vok_inic, rows);
   const size_t parts = xbase::parts_for(rows, kRowsPerPart);
-  // Calls f(source row, its Final values or null) for the first rows of the part.
+  // Calls f(source row, recno) for the first rows of the part.
   const auto for_each_first = [&](size_t part, auto&& f) {
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
-      if (!distinct.first(recno)) continue;
-      const dbf::Row source = vok_inic.row(recno);
-      const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
-      f(source, found == final_rows.by_estab.end() ? nullptr : &found->second);
-    }
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno)
+      if (distinct.first(recno)) f(vok_inic.row(recno), recno);
   };
+  // Each first row's Final values, or null when Final lacks its establishment: looked up
+  // as the rows are counted, read as they are written.
+  std::vector<const std::vector<std::string>*> final_values(rows, nullptr);
   xbase::write_by_parts(
       writer, parts,
       [&](size_t part) {
         uint32_t count = 0;
-        for_each_first(part, [&](const dbf::Row&, const std::vector<std::string>* values) {
-          count += values ? static_cast<uint32_t>(values->size()) : 1;
+        for_each_first(part, [&](const dbf::Row& source, uint32_t recno) {
+          const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
+          if (found != final_rows.by_estab.end()) final_values[recno] = &found->second;
+          count += found != final_rows.by_estab.end() ? static_cast<uint32_t>(found->second.size()) : 1;
         });
         return count;
       },
@@ -336,9 +348,10 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
         const auto make = [&](const dbf::Row& source, std::string_view final_value) {
           char* row = out.next();
           composer.compose(source, final_value, row);
-          check_row(row, fields, flags, catalogs, checks);
+          check_row(row, fields, flags, catalogs, checks, true);
         };
-        for_each_first(part, [&](const dbf::Row& source, const std::vector<std::string>* values) {
+        for_each_first(part, [&](const dbf::Row& source, uint32_t recno) {
+          const std::vector<std::string>* values = final_values[recno];
           if (!values) {
             make(source, {});
             return;
