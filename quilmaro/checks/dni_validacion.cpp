@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -491,6 +492,58 @@ class ValidacionRows {
   dbf::Field reg_voka_, disa_field_;
 };
 
+// What Validacion is made of: the month's tables and backup, the live pages with their
+// keys' numbers, each page's shift counts and backup's rows by establishment.
+struct ValidacionInput {
+  ValidacionInput(dbf::Table voka_table, dbf::Table vok1_table, dbf::Table backup_table)
+      : voka(std::move(voka_table)), vok1(std::move(vok1_table)), backup(std::move(backup_table)) {
+    const PageKey page_key(vok1);
+    char key[PageKey::kWidth];
+    vok1.scan([&](const dbf::Row& row) {
+      page_key.fill(row, key);
+      page_rows.push_back(row.recno());
+      page_numbers.push_back(pages.add(key));
+    });
+    counts.emplace(voka, pages);
+    establishments.emplace(backup);
+  }
+
+  dbf::Table voka, vok1, backup;
+  xbase::FixedKeyIndex pages{PageKey::kWidth};
+  std::vector<uint32_t> page_rows, page_numbers;  // the live page rows and their page keys' numbers
+  std::optional<ShiftCounts> counts;
+  std::optional<EstablishmentRows> establishments;
+};
+
+// The input read as write_validacion reads it, each table named for the error box.
+std::unique_ptr<ValidacionInput> read_validacion_input(Session& session) {
+  const State& s = session.state;
+  dbf::Table voka = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevoka));
+  dbf::Table vok1 = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevok1));
+  dbf::Table backup = open_read_only(session, s.rutaestablecimientos, "backup.dbf");
+  return std::make_unique<ValidacionInput>(std::move(voka), std::move(vok1), std::move(backup));
+}
+
+// Writes Validacion from `in`; the error box names backup until the table is written.
+void write_validacion_rows(Session& session, const ValidacionInput& in) {
+  const State& s = session.state;
+  session.current_table = host(session, s.rutaestablecimientos + "backup.dbf").string();
+  ValidacionRows out(host(session, s.rutacalidad + "Validacion.dbf"), in.vok1, in.backup,
+                     dbf::parse_integer(dbf::trim(s.valordisa)));
+  const dbf::Field tot_reg = in.vok1.field("tot_reg"), cod_2000 = in.vok1.field("cod_2000");
+  for (size_t i = 0; i < in.page_rows.size(); ++i) {
+    const dbf::Row page = in.vok1.row(in.page_rows[i]);
+    for (const uint32_t group : in.counts->shifts_of(in.page_numbers[i])) {
+      if (in.counts->count(group) != page.integer(tot_reg))
+        out.add(page, in.counts->count(group), *in.establishments, cod_2000);
+    }
+  }
+  out.commit(session);
+  session.current_table.clear();
+  show_progress(session, "97%");
+  show_progress(session, "100%");
+}
+
 }  // namespace
 
 void write_dni(Session& session) {
@@ -512,37 +565,36 @@ void write_dni(Session& session) {
 }
 
 void write_validacion(Session& session) {
-  const State& s = session.state;
   session.ui.status("Realizando validacion VOK1 vs VOKA...");
-  const dbf::Table voka = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevoka));
-  const dbf::Table vok1 = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevok1));
-  const dbf::Table backup = open_read_only(session, s.rutaestablecimientos, "backup.dbf");
+  write_validacion_rows(session, *read_validacion_input(session));
+}
 
-  const PageKey page_key(vok1);
-  xbase::FixedKeyIndex pages(PageKey::kWidth);
-  std::vector<uint32_t> page_rows, page_numbers;  // the live page rows and their page keys' numbers
-  char key[PageKey::kWidth];
-  vok1.scan([&](const dbf::Row& row) {
-    page_key.fill(row, key);
-    page_rows.push_back(row.recno());
-    page_numbers.push_back(pages.add(key));
+void write_dni_and_validacion(Session& session) {
+  const State& s = session.state;
+  const fs::path voka = host(session, s.rutacarpetaanios + dbf_name(s.nombrevoka)),
+                 vok1 = host(session, s.rutacarpetaanios + dbf_name(s.nombrevok1)),
+                 backup = host(session, s.rutaestablecimientos + "backup.dbf");
+  // Read on a thread of its own, touching nothing of the session; when it fails, the
+  // input is read again after DNI as write_validacion reads it, and its error told so.
+  std::future<std::unique_ptr<ValidacionInput>> reading = std::async(std::launch::async, [&] {
+    return std::make_unique<ValidacionInput>(dbf::Table::open(voka, dbf::Access::ReadOnly),
+                                             dbf::Table::open(vok1, dbf::Access::ReadOnly),
+                                             dbf::Table::open(backup, dbf::Access::ReadOnly));
   });
-  const ShiftCounts counts(voka, pages);
-  const EstablishmentRows establishments(backup);
-
-  ValidacionRows out(host(session, s.rutacalidad + "Validacion.dbf"), vok1, backup,
-                     dbf::parse_integer(dbf::trim(s.valordisa)));
-  const dbf::Field tot_reg = vok1.field("tot_reg"), cod_2000 = vok1.field("cod_2000");
-  for (size_t i = 0; i < page_rows.size(); ++i) {
-    const dbf::Row page = vok1.row(page_rows[i]);
-    for (const uint32_t group : counts.shifts_of(page_numbers[i])) {
-      if (counts.count(group) != page.integer(tot_reg)) out.add(page, counts.count(group), establishments, cod_2000);
-    }
+  std::unique_ptr<ValidacionInput> input;
+  try {
+    write_dni(session);
+  } catch (...) {
+    reading.wait();
+    throw;
   }
-  out.commit(session);
-  session.current_table.clear();
-  show_progress(session, "97%");
-  show_progress(session, "100%");
+  session.ui.status("Realizando validacion VOK1 vs VOKA...");
+  try {
+    input = reading.get();
+  } catch (...) {
+    input = read_validacion_input(session);
+  }
+  write_validacion_rows(session, *input);
 }
 
 }  // namespace vok::quilmaro
