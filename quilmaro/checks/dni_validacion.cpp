@@ -200,17 +200,27 @@ SelectedRows select_persons(const dbf::Table& working) {
   const auto selected = [&](const dbf::Row& row) {
     return !row.deleted() && !query_activity_sheet(row.text(fichafam)) && valid_dni(row.text(dni));
   };
+  // Each record's range + 1, 0 when it is not selected: found as the records are counted,
+  // read as they are laid out. There are no more ranges than parts.
+  std::vector<uint8_t> range_of(rows, 0);
   const auto for_each_selected = [&](size_t part, auto&& f) {
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
-      const dbf::Row row = working.row(recno);
-      if (selected(row)) f(row, ranges.of(row.text(dni)));
-    }
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno)
+      if (range_of[recno] != 0) f(working.row(recno), static_cast<size_t>(range_of[recno] - 1));
   };
   // at[part][range]: where the part's next record of the range goes; ranges in order,
   // within a range parts in order.
   std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(ranges.size(), 0));
-  xbase::run_parts(parts, [&](size_t part) { for_each_selected(part, [&](const dbf::Row&, size_t r) { ++at[part][r]; }); });
+  xbase::run_parts(parts, [&](size_t part) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (!selected(row)) continue;
+      const size_t range = ranges.of(row.text(dni));
+      ++at[part][range];
+      range_of[recno] = static_cast<uint8_t>(range + 1);
+    }
+  });
   std::vector<size_t> range_start(ranges.size() + 1, 0);
   size_t next = 0;
   for (size_t range = 0; range < ranges.size(); ++range) {
