@@ -97,27 +97,36 @@ struct FlagFields {
   }
 };
 
+// What a pass needs of one check, packed together: a pass runs every check on every row.
+struct PassCheck {
+  CheckCondition condition;
+  int slot;
+  size_t flag;     // its flag number
+  uint32_t field;  // its flag field's offset in the row
+};
+
 // The checks of flags [first_flag, last_flag], in flag order.
-std::vector<const GeneralCheck*> checks_between(int first_flag, int last_flag) {
-  std::vector<const GeneralCheck*> out;
+std::vector<PassCheck> checks_between(int first_flag, int last_flag, const FlagFields& flags) {
+  std::vector<PassCheck> out;
   for (const GeneralCheck& c : general_checks())
-    if (c.flag >= first_flag && c.flag <= last_flag) out.push_back(&c);
+    if (c.flag >= first_flag && c.flag <= last_flag)
+      out.push_back({c.condition, c.slot, static_cast<size_t>(c.flag), flags.flags[static_cast<size_t>(c.flag)].offset});
   return out;
 }
 
 // Runs `checks` over the row at `data` and sets its failing flags and sw. True when a flag
 // changed. A row `just_built` has every flag 0, and its flags need not be read.
 bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, const CheckCatalogs& catalogs,
-               const std::vector<const GeneralCheck*>& checks, bool just_built = false) {
+               const std::vector<PassCheck>& checks, bool just_built = false) {
   CheckedRecord record(data, fields, catalogs);
   if (!just_built)
     for (int n = 1; n <= kFlagCount; ++n)
       record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
   bool changed = false;
-  for (const GeneralCheck* check : checks) {
-    if (record.flags[static_cast<size_t>(check->flag)] || !check->condition(record, check->slot)) continue;
-    record.flags[static_cast<size_t>(check->flag)] = 1;
-    data[flags.flags[static_cast<size_t>(check->flag)].offset] = '1';
+  for (const PassCheck& check : checks) {
+    if (record.flags[check.flag] || !check.condition(record, check.slot)) continue;
+    record.flags[check.flag] = 1;
+    data[check.field] = '1';
     data[flags.sw.offset] = '1';
     changed = true;
   }
@@ -222,7 +231,13 @@ class RowComposer {
     const auto& source_nulls = vok_inic.null_flags_field();
     for (const dbf::FieldDef& def : vok_inic.fields()) {
       const dbf::Field from = vok_inic.field(def.name), to = work.field(def.name);
-      copies_.push_back({from, to, source_nulls.has_value() && from.null_bit >= 0});
+      if (source_nulls.has_value() && from.null_bit >= 0) nullable_.push_back({from, to});
+      // Fields that lie one after another on both sides are copied as one run of bytes.
+      if (!runs_.empty() && runs_.back().from + runs_.back().length == from.offset &&
+          runs_.back().to + runs_.back().length == to.offset)
+        runs_.back().length += from.length;
+      else
+        runs_.push_back({from.offset, to.offset, from.length});
     }
     source_nulls_ = source_nulls;
     cat_estab_ = work.field("cat_estab");
@@ -237,11 +252,10 @@ class RowComposer {
   // `final_value` is a FinalRows value, or empty for a record Final does not know.
   void compose(const dbf::Row& source, std::string_view final_value, char* out) const {
     std::memcpy(out, blank_.data(), blank_.size());
-    for (const Copy& c : copies_) {
-      std::memcpy(out + c.to.offset, source.data() + c.from.offset, c.from.length);
-      if (c.nullable && source.is_null(c.from, source_nulls_) && c.to.null_bit >= 0)
+    for (const Run& r : runs_) std::memcpy(out + r.to, source.data() + r.from, r.length);
+    for (const Copy& c : nullable_)
+      if (source.is_null(c.from, source_nulls_) && c.to.null_bit >= 0)
         set_null_bit(out, *work_.null_flags_field(), c.to.null_bit);
-    }
     if (final_value.empty()) {
       set_null_bit(out, *work_.null_flags_field(), cat_estab_.null_bit);
       set_null_bit(out, *work_.null_flags_field(), ambito_.null_bit);
@@ -257,10 +271,13 @@ class RowComposer {
  private:
   struct Copy {
     dbf::Field from, to;
-    bool nullable;
+  };
+  struct Run {
+    size_t from, to, length;  // offsets in the source and the working row
   };
   const dbf::Table& work_;
-  std::vector<Copy> copies_;
+  std::vector<Run> runs_;
+  std::vector<Copy> nullable_;  // the source's fields with a null flag
   std::optional<dbf::Field> source_nulls_;
   dbf::Field cat_estab_, ambito_;
   std::string blank_;
@@ -315,7 +332,7 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
   const RowComposer composer(vok_inic, work);
-  const auto checks = checks_between(first_flag, last_flag);
+  const auto checks = checks_between(first_flag, last_flag, flags);
   const dbf::Field cod_2000 = vok_inic.field("cod_2000");
 
   // The rows to write, in order: each distinct row of vok_inic once per Final value, or once
@@ -401,7 +418,7 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   work.set_durability(dbf::Durability::Never);
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
-  const auto checks = checks_between(first_flag, last_flag);
+  const auto checks = checks_between(first_flag, last_flag, flags);
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
   // Parts of the rows at once, each row checked in a copy of its own and written back only
