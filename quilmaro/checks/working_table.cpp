@@ -37,7 +37,7 @@ std::string_view first(std::string_view text, size_t n) { return text.substr(0, 
 std::string_view keep(CheckCatalogs& c, std::string key) { return c.key_storage.emplace_back(std::move(key)); }
 
 void load_text_set(const dbf::Table& table, std::string_view field, size_t width, CheckCatalogs& c,
-                   std::unordered_set<std::string_view>& set) {
+                   KeyTextSet& set) {
   const dbf::Field f = table.field(field);
   table.scan([&](const dbf::Row& row) { set.insert(keep(c, std::string(first(row.text(f), width)))); });
 }
