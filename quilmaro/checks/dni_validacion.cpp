@@ -1,15 +1,20 @@
 #include "quilmaro/checks/dni_validacion.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
@@ -147,13 +152,27 @@ bool incoherent(const Selected& r1, const Selected& p, const Selected& f) {
 // Selected records in one buffer that the parts fill and sort at once.
 class SelectedRows {
  public:
-  explicit SelectedRows(size_t size) : rows_(new Selected[size]), size_(size) {}  // left unset
+  // Left unset. A large buffer is asked for on pages of 2 MB where the system gives them:
+  // the parts fill it in scattered places at once, and a fresh small page costs a fault each.
+  explicit SelectedRows(size_t size) : size_(size) {
+    const size_t used = std::max<size_t>(size, 1) * sizeof(Selected);
+    const bool large = used >= kHugePage;
+    const size_t align = large ? kHugePage : alignof(std::max_align_t);
+    const size_t bytes = (used + align - 1) / align * align;
+    rows_.reset(static_cast<Selected*>(std::aligned_alloc(align, bytes)));
+    if (!rows_) throw std::bad_alloc();
+    if (large) ::madvise(rows_.get(), bytes, MADV_HUGEPAGE);
+  }
   Selected* data() const { return rows_.get(); }
   std::span<const Selected> all() const { return {rows_.get(), size_}; }
   size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<Selected[]> rows_;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  struct Free {
+    void operator()(Selected* p) const { std::free(p); }
+  };
+  std::unique_ptr<Selected, Free> rows_;
   size_t size_;
 };
 
