@@ -17,7 +17,7 @@ void pwrite_all(int fd, const std::filesystem::path& path, const char* data, siz
 // Writes all `size` bytes at the position of `fd`. Throws TableError naming `path`.
 void write_all(int fd, const std::filesystem::path& path, const char* data, size_t size);
 // Writes `bytes` as the whole new file `path`: through an AtomicFile, or with
-// Durability::AtCommit in place and without a flush. Throws TableError naming `path`.
+// Durability::AtCommit or Never in place and without a flush. Throws TableError naming `path`.
 void write_new_file(const std::filesystem::path& path, std::string_view bytes, Durability durability);
 // Starts writing `size` bytes at `offset` of `fd` to the disk, without waiting: a long run
 // of rows then leaves little for the flush that makes it durable. Failures are left to

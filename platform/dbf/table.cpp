@@ -170,6 +170,7 @@ struct Table::Impl {
   mutable const char* map = nullptr;
   mutable size_t map_length = 0;
   uint32_t staged = 0;  // rows written past the counted ones, not yet committed
+  bool to_disk = true;  // false for Durability::Never: no writeback started, nothing flushed
 
   ~Impl() { close(); }
 
@@ -310,7 +311,9 @@ Table Table::create(const fs::path& path, const std::vector<FieldDef>& fields, c
   std::string header = detail::build_header(path, fields, options.format, version, options.codepage, layout);
   header.push_back(detail::kEndOfFile);
   detail::write_new_file(path, header, options.durability);
-  return open(path, Access::Exclusive);
+  Table table = open(path, Access::Exclusive);
+  table.set_durability(options.durability);
+  return table;
 }
 
 const fs::path& Table::path() const { return impl_->path; }
@@ -391,7 +394,7 @@ void Table::append_rows(std::string_view rows) {
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
   const char eof = detail::kEndOfFile;
   pwrite_all(impl_->fd, impl_->path, &eof, 1, offset + rows.size());
-  if (rows.size() >= kWritebackRun) start_writeback(impl_->fd, rows.size(), offset);
+  if (rows.size() >= kWritebackRun && impl_->to_disk) start_writeback(impl_->fd, rows.size(), offset);
   L.record_count += count;
   impl_->write_count();
 }
@@ -405,11 +408,11 @@ void Table::commit_staged() {
   pwrite_all(impl_->fd, impl_->path, &eof, 1,
              L.header_length + (static_cast<uint64_t>(L.record_count) + impl_->staged) * L.record_length);
   // The rows reach the disk before the count that makes them part of the table.
-  if (::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
   L.record_count += impl_->staged;
   impl_->staged = 0;
   impl_->write_count();
-  if (::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
 }
 
 void Table::stage_rows(std::string_view rows) {
@@ -418,7 +421,8 @@ void Table::stage_rows(std::string_view rows) {
   const uint64_t first = static_cast<uint64_t>(L.record_count) + impl_->staged;
   const uint32_t count = impl_->rows_to_add(rows, first);
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + first * L.record_length);
-  if (rows.size() >= kWritebackRun) start_writeback(impl_->fd, rows.size(), L.header_length + first * L.record_length);
+  if (rows.size() >= kWritebackRun && impl_->to_disk)
+    start_writeback(impl_->fd, rows.size(), L.header_length + first * L.record_length);
   impl_->staged += count;
 }
 
@@ -443,6 +447,7 @@ void Table::write_staged(uint32_t first, std::string_view rows) {
 }
 
 void Table::start_writeback_of_staged(uint32_t first, uint32_t count) const {
+  if (!impl_->to_disk) return;
   const Layout& L = impl_->layout;
   const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
   start_writeback(impl_->fd, static_cast<size_t>(count) * L.record_length, offset);
@@ -619,8 +624,10 @@ void Table::drop_columns(const std::vector<std::string>& names, const StructureO
 void Table::flush() {
   impl_->require_writable();
   impl_->write_count();
-  if (::fsync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fsync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
 }
+
+void Table::set_durability(Durability durability) { impl_->to_disk = durability != Durability::Never; }
 
 void Table::set_version_byte(uint8_t value) {
   impl_->require_writable();

@@ -53,8 +53,10 @@ enum class Format {
 
 // When a new file is made durable. A file nobody reads until a transaction puts it in
 // place (its replacement) is flushed by that transaction's commit; written in place, it is
-// spared a flush and a rename of its own.
-enum class Durability { Now, AtCommit };
+// spared a flush and a rename of its own. A table the program makes anew whenever it finds
+// it missing or not whole (Never) is not flushed at all: an ended process still leaves
+// what it wrote, and only a power loss can cut it short.
+enum class Durability { Now, AtCommit, Never };
 
 struct CreateOptions {
   Format format = Format::DBase3;
@@ -251,8 +253,12 @@ class Table {
   // REQUIRES: Exclusive. Unknown names throw TableError.
   void drop_columns(const std::vector<std::string>& names, const StructureOptions& options = {});
 
-  // Writes the header date and makes the file durable.
+  // Writes the header date and makes the file durable; with Durability::Never, only
+  // writes the header date.
   void flush();
+  // How later writes and flush() treat the disk: Never starts no writeback and flushes
+  // nothing. A table made by create() keeps its options' durability.
+  void set_durability(Durability durability);
   // Writes this value to byte 0 (the register's open/closed marker).
   void set_version_byte(uint8_t value);
 

@@ -1,14 +1,20 @@
 #include "quilmaro/checks/dni_validacion.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
@@ -49,7 +55,21 @@ dbf::FieldDef def_of(const dbf::Table& table, const dbf::Field& field, bool null
   return def;
 }
 
+// Eight bytes as one number in the text's order: texts of eight bytes compare as these do.
+constexpr uint64_t eight_bytes(std::string_view text) {
+  uint64_t w = 0;
+  for (size_t i = 0; i < 8; ++i) w = w << 8 | static_cast<unsigned char>(text[i]);
+  return w;
+}
+
 bool valid_dni(std::string_view dni) {
+  // The usual field, long enough for all eight digits: blank and "00000000" fall below the
+  // range, "99999999" above it.
+  if (dni.size() >= 12 && dni[0] != ' ') {
+    const uint64_t n = eight_bytes(dni.substr(4));
+    if (n < eight_bytes("00001000") || n > eight_bytes("99999998") || n == eight_bytes("11111111")) return false;
+    return dni.starts_with("PER1");
+  }
   const std::string_view number = dni.size() > 4 ? dni.substr(4, 8) : std::string_view();
   if (dbf::is_blank(number) || number == "00000000" || number == "99999999" || number == "11111111") return false;
   if (number < "00001000" || number > "99999998") return false;
@@ -132,13 +152,27 @@ bool incoherent(const Selected& r1, const Selected& p, const Selected& f) {
 // Selected records in one buffer that the parts fill and sort at once.
 class SelectedRows {
  public:
-  explicit SelectedRows(size_t size) : rows_(new Selected[size]), size_(size) {}  // left unset
+  // Left unset. A large buffer is asked for on pages of 2 MB where the system gives them:
+  // the parts fill it in scattered places at once, and a fresh small page costs a fault each.
+  explicit SelectedRows(size_t size) : size_(size) {
+    const size_t used = std::max<size_t>(size, 1) * sizeof(Selected);
+    const bool large = used >= kHugePage;
+    const size_t align = large ? kHugePage : alignof(std::max_align_t);
+    const size_t bytes = (used + align - 1) / align * align;
+    rows_.reset(static_cast<Selected*>(std::aligned_alloc(align, bytes)));
+    if (!rows_) throw std::bad_alloc();
+    if (large) ::madvise(rows_.get(), bytes, MADV_HUGEPAGE);
+  }
   Selected* data() const { return rows_.get(); }
   std::span<const Selected> all() const { return {rows_.get(), size_}; }
   size_t size() const { return size_; }
 
  private:
-  std::unique_ptr<Selected[]> rows_;
+  static constexpr size_t kHugePage = size_t{2} << 20;
+  struct Free {
+    void operator()(Selected* p) const { std::free(p); }
+  };
+  std::unique_ptr<Selected, Free> rows_;
   size_t size_;
 };
 
@@ -185,17 +219,27 @@ SelectedRows select_persons(const dbf::Table& working) {
   const auto selected = [&](const dbf::Row& row) {
     return !row.deleted() && !query_activity_sheet(row.text(fichafam)) && valid_dni(row.text(dni));
   };
+  // Each record's range + 1, 0 when it is not selected: found as the records are counted,
+  // read as they are laid out. There are no more ranges than parts.
+  std::vector<uint8_t> range_of(rows, 0);
   const auto for_each_selected = [&](size_t part, auto&& f) {
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
-      const dbf::Row row = working.row(recno);
-      if (selected(row)) f(row, ranges.of(row.text(dni)));
-    }
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno)
+      if (range_of[recno] != 0) f(working.row(recno), static_cast<size_t>(range_of[recno] - 1));
   };
   // at[part][range]: where the part's next record of the range goes; ranges in order,
   // within a range parts in order.
   std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(ranges.size(), 0));
-  xbase::run_parts(parts, [&](size_t part) { for_each_selected(part, [&](const dbf::Row&, size_t r) { ++at[part][r]; }); });
+  xbase::run_parts(parts, [&](size_t part) {
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+      const dbf::Row row = working.row(recno);
+      if (!selected(row)) continue;
+      const size_t range = ranges.of(row.text(dni));
+      ++at[part][range];
+      range_of[recno] = static_cast<uint8_t>(range + 1);
+    }
+  });
   std::vector<size_t> range_start(ranges.size() + 1, 0);
   size_t next = 0;
   for (size_t range = 0; range < ranges.size(); ++range) {
@@ -243,7 +287,10 @@ void write_selection(Session& session, const fs::path& dest, const StandardColum
                      const std::vector<uint8_t>& marks, bool marked_only) {
   std::vector<dbf::FieldDef> extra = {dbf::FieldDef::numeric("sw", 1)};
   if (marked_only) extra.insert(extra.end(), {dbf::FieldDef::numeric("num", 8), dbf::FieldDef::numeric("modulo", 1)});
-  xbase::TableWriter writer(dest, standard.defs(extra), {dbf::Format::DBase3, working.codepage()});
+  // Result tables are remade by any "OK" that finds one not whole: not flushed to the disk.
+  xbase::TableWriter writer(dest, standard.defs(extra),
+                            {.format = dbf::Format::DBase3, .codepage = working.codepage(),
+                             .durability = dbf::Durability::Never});
   const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
   const dbf::Field sw = writer.table().field(standard.size());
   const dbf::Field num_field = writer.table().field(standard.size() + (marked_only ? 1 : 0));
@@ -417,7 +464,8 @@ class EstablishmentRows {
 class ValidacionRows {
  public:
   ValidacionRows(const fs::path& dest, const dbf::Table& vok1, const dbf::Table& backup, int64_t disa)
-      : backup_(backup), writer_(dest, defs(vok1, backup), {dbf::Format::FoxPro, vok1.codepage()}),
+      : backup_(backup), writer_(dest, defs(vok1, backup),
+                {.format = dbf::Format::FoxPro, .codepage = vok1.codepage(), .durability = dbf::Durability::Never}),
         disa_(disa) {
     const dbf::Table& out = writer_.table();
     size_t to = 0;
@@ -473,6 +521,58 @@ class ValidacionRows {
   dbf::Field reg_voka_, disa_field_;
 };
 
+// What Validacion is made of: the month's tables and backup, the live pages with their
+// keys' numbers, each page's shift counts and backup's rows by establishment.
+struct ValidacionInput {
+  ValidacionInput(dbf::Table voka_table, dbf::Table vok1_table, dbf::Table backup_table)
+      : voka(std::move(voka_table)), vok1(std::move(vok1_table)), backup(std::move(backup_table)) {
+    const PageKey page_key(vok1);
+    char key[PageKey::kWidth];
+    vok1.scan([&](const dbf::Row& row) {
+      page_key.fill(row, key);
+      page_rows.push_back(row.recno());
+      page_numbers.push_back(pages.add(key));
+    });
+    counts.emplace(voka, pages);
+    establishments.emplace(backup);
+  }
+
+  dbf::Table voka, vok1, backup;
+  xbase::FixedKeyIndex pages{PageKey::kWidth};
+  std::vector<uint32_t> page_rows, page_numbers;  // the live page rows and their page keys' numbers
+  std::optional<ShiftCounts> counts;
+  std::optional<EstablishmentRows> establishments;
+};
+
+// The input read as write_validacion reads it, each table named for the error box.
+std::unique_ptr<ValidacionInput> read_validacion_input(Session& session) {
+  const State& s = session.state;
+  dbf::Table voka = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevoka));
+  dbf::Table vok1 = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevok1));
+  dbf::Table backup = open_read_only(session, s.rutaestablecimientos, "backup.dbf");
+  return std::make_unique<ValidacionInput>(std::move(voka), std::move(vok1), std::move(backup));
+}
+
+// Writes Validacion from `in`; the error box names backup until the table is written.
+void write_validacion_rows(Session& session, const ValidacionInput& in) {
+  const State& s = session.state;
+  session.current_table = host(session, s.rutaestablecimientos + "backup.dbf").string();
+  ValidacionRows out(host(session, s.rutacalidad + "Validacion.dbf"), in.vok1, in.backup,
+                     dbf::parse_integer(dbf::trim(s.valordisa)));
+  const dbf::Field tot_reg = in.vok1.field("tot_reg"), cod_2000 = in.vok1.field("cod_2000");
+  for (size_t i = 0; i < in.page_rows.size(); ++i) {
+    const dbf::Row page = in.vok1.row(in.page_rows[i]);
+    for (const uint32_t group : in.counts->shifts_of(in.page_numbers[i])) {
+      if (in.counts->count(group) != page.integer(tot_reg))
+        out.add(page, in.counts->count(group), *in.establishments, cod_2000);
+    }
+  }
+  out.commit(session);
+  session.current_table.clear();
+  show_progress(session, "97%");
+  show_progress(session, "100%");
+}
+
 }  // namespace
 
 void write_dni(Session& session) {
@@ -494,37 +594,36 @@ void write_dni(Session& session) {
 }
 
 void write_validacion(Session& session) {
-  const State& s = session.state;
   session.ui.status("Realizando validacion VOK1 vs VOKA...");
-  const dbf::Table voka = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevoka));
-  const dbf::Table vok1 = open_read_only(session, s.rutacarpetaanios, dbf_name(s.nombrevok1));
-  const dbf::Table backup = open_read_only(session, s.rutaestablecimientos, "backup.dbf");
+  write_validacion_rows(session, *read_validacion_input(session));
+}
 
-  const PageKey page_key(vok1);
-  xbase::FixedKeyIndex pages(PageKey::kWidth);
-  std::vector<uint32_t> page_rows, page_numbers;  // the live page rows and their page keys' numbers
-  char key[PageKey::kWidth];
-  vok1.scan([&](const dbf::Row& row) {
-    page_key.fill(row, key);
-    page_rows.push_back(row.recno());
-    page_numbers.push_back(pages.add(key));
+void write_dni_and_validacion(Session& session) {
+  const State& s = session.state;
+  const fs::path voka = host(session, s.rutacarpetaanios + dbf_name(s.nombrevoka)),
+                 vok1 = host(session, s.rutacarpetaanios + dbf_name(s.nombrevok1)),
+                 backup = host(session, s.rutaestablecimientos + "backup.dbf");
+  // Read on a thread of its own, touching nothing of the session; when it fails, the
+  // input is read again after DNI as write_validacion reads it, and its error told so.
+  std::future<std::unique_ptr<ValidacionInput>> reading = std::async(std::launch::async, [&] {
+    return std::make_unique<ValidacionInput>(dbf::Table::open(voka, dbf::Access::ReadOnly),
+                                             dbf::Table::open(vok1, dbf::Access::ReadOnly),
+                                             dbf::Table::open(backup, dbf::Access::ReadOnly));
   });
-  const ShiftCounts counts(voka, pages);
-  const EstablishmentRows establishments(backup);
-
-  ValidacionRows out(host(session, s.rutacalidad + "Validacion.dbf"), vok1, backup,
-                     dbf::parse_integer(dbf::trim(s.valordisa)));
-  const dbf::Field tot_reg = vok1.field("tot_reg"), cod_2000 = vok1.field("cod_2000");
-  for (size_t i = 0; i < page_rows.size(); ++i) {
-    const dbf::Row page = vok1.row(page_rows[i]);
-    for (const uint32_t group : counts.shifts_of(page_numbers[i])) {
-      if (counts.count(group) != page.integer(tot_reg)) out.add(page, counts.count(group), establishments, cod_2000);
-    }
+  std::unique_ptr<ValidacionInput> input;
+  try {
+    write_dni(session);
+  } catch (...) {
+    reading.wait();
+    throw;
   }
-  out.commit(session);
-  session.current_table.clear();
-  show_progress(session, "97%");
-  show_progress(session, "100%");
+  session.ui.status("Realizando validacion VOK1 vs VOKA...");
+  try {
+    input = reading.get();
+  } catch (...) {
+    input = read_validacion_input(session);
+  }
+  write_validacion_rows(session, *input);
 }
 
 }  // namespace vok::quilmaro

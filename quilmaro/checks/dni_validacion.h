@@ -26,4 +26,8 @@ void write_dni(Session& session);
 // ascending order. Throws MissingFile when a live table or backup is missing.
 void write_validacion(Session& session);
 
+// write_dni, then write_validacion, the month's tables and backup read for Validacion
+// while DNI is made.
+void write_dni_and_validacion(Session& session);
+
 }  // namespace vok::quilmaro

@@ -136,7 +136,10 @@ void write_duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& ba
   for (const dbf::FieldDef& d : defs_of(backup, kBackupColumns)) defs.push_back(d);
   for (dbf::FieldDef& d : defs) d.nullable = false;
 
-  xbase::TableWriter writer(dest, defs, {.format = dbf::Format::DBase3, .codepage = records.codepage()});
+  // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
+  xbase::TableWriter writer(dest, defs,
+                            {.format = dbf::Format::DBase3, .codepage = records.codepage(),
+                             .durability = dbf::Durability::Never});
   const dbf::Table& out = writer.table();
   RowCopy record_copy, page_copy, backup_copy;
   for (size_t i = 0; i < own.size(); ++i) record_copy.add(own[i], out.field(i));

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
@@ -16,8 +17,11 @@ using dbf::is_blank;
 using dbf::trim;
 using dbf::trim_right;
 
+// Each prefix's first byte is tested first: most texts begin with none of them.
 bool starts_with_any(std::string_view text, std::initializer_list<std::string_view> prefixes) {
-  return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) { return text.starts_with(p); });
+  return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view p) {
+    return p.empty() || (!text.empty() && text[0] == p[0] && text.starts_with(p));
+  });
 }
 
 // A one-character field holding exactly `c`.
@@ -395,8 +399,12 @@ std::string_view general_check_message(int flag) { return general_check(flag).me
 
 std::string_view establishment_key(std::string_view cod_estab, std::string_view cod_disa, int64_t disa,
                                    char (&out)[kEstablishmentKeySize]) {
-  const auto end = fmt::format_to_n(out, sizeof out, "{}{}|{}", first(cod_estab, 16), first(cod_disa, 8), disa);
-  return {out, std::min(end.size, sizeof out)};
+  // Laid out by hand, as "{}{}|{}" would: it is made for every record.
+  char* at = std::copy_n(cod_estab.data(), std::min<size_t>(cod_estab.size(), 16), out);
+  at = std::copy_n(cod_disa.data(), std::min<size_t>(cod_disa.size(), 8), at);
+  *at++ = '|';
+  at = std::to_chars(at, out + sizeof out, disa).ptr;  // 25 bytes before it leave room for any number
+  return {out, static_cast<size_t>(at - out)};
 }
 
 std::string flag_field_name(int flag) { return fmt::format("t_error{:03}", flag); }

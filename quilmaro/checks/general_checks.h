@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/xbase/key_hash.h"
 
 namespace vok::quilmaro {
 
@@ -48,15 +49,21 @@ enum CodeProperty : uint8_t {
   kCodeTwoLabs = 32,   // some row's lab is "2"
 };
 
+// The hash of the catalogs' short text keys, looked up several times for every record.
+struct KeyTextHash {
+  size_t operator()(std::string_view s) const noexcept { return xbase::hash_bytes(s.data(), s.size()); }
+};
+using KeyTextSet = std::unordered_set<std::string_view, KeyTextHash>;
+
 // The catalog sets of one evaluation, built once before the pass.
 struct CheckCatalogs {
   std::unordered_set<int32_t> dates;  // parafecha: ano * 10000 + mes * 100 + dia
   std::unordered_set<int32_t> ages;   // PARAEDAD: edad * 256 + tip_edad
   std::deque<std::string> key_storage;  // the keys the views below point into
-  std::unordered_set<std::string_view> ubigeos;         // TABDIST cod_ubi
-  std::unordered_set<std::string_view> care_units;      // TABLAUPS cod_servsa
-  std::unordered_set<std::string_view> establishments;  // Establec cod_estab + cod_disa + disa (2 digits)
-  std::unordered_map<std::string_view, uint8_t> codes;  // TABDIAG diag -> CodeProperty bits
+  KeyTextSet ubigeos;         // TABDIST cod_ubi
+  KeyTextSet care_units;      // TABLAUPS cod_servsa
+  KeyTextSet establishments;  // Establec cod_estab + cod_disa + disa (2 digits)
+  std::unordered_map<std::string_view, uint8_t, KeyTextHash> codes;  // TABDIAG diag -> CodeProperty bits
   size_t code_width = 6;   // codes compare as far as the shorter of diag and codigo reaches
   size_t ubigeo_width = 6;
   size_t unit_width = 6;

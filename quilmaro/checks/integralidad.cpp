@@ -33,8 +33,10 @@ void show_progress(Session& session, int percent) {
   session.ui.status(fmt::format("{} ({}%)", kIntegralidadStatus, percent));
 }
 
+// The result tables are made anew by any "OK" that finds one of them not whole, so they
+// are written beside and renamed without being flushed to the disk.
 dbf::CreateOptions foxpro_like(const dbf::Table& source) {
-  return {.format = dbf::Format::FoxPro, .codepage = source.codepage()};
+  return {.format = dbf::Format::FoxPro, .codepage = source.codepage(), .durability = dbf::Durability::Never};
 }
 
 // The record's fields, then the page's; with `nullable_records` or `nullable_pages` the

@@ -16,8 +16,7 @@ void Ejecutar_logica(Session& session) {
   if (!std::filesystem::exists(working_table_path(session))) throw MissingFile{session.state.nombrevoka + ".dbf"};
   // The progress after checks 046, 052, 058, 064, 070, 076, 082, 087, and twice after 092.
   show_progress(session, kStatus, {10, 20, 30, 40, 50, 60, 70, 80, 85, 90}, "");
-  write_dni(session);
-  write_validacion(session);
+  write_dni_and_validacion(session);
 }
 
 }  // namespace vok::quilmaro

@@ -37,7 +37,7 @@ std::string_view first(std::string_view text, size_t n) { return text.substr(0, 
 std::string_view keep(CheckCatalogs& c, std::string key) { return c.key_storage.emplace_back(std::move(key)); }
 
 void load_text_set(const dbf::Table& table, std::string_view field, size_t width, CheckCatalogs& c,
-                   std::unordered_set<std::string_view>& set) {
+                   KeyTextSet& set) {
   const dbf::Field f = table.field(field);
   table.scan([&](const dbf::Row& row) { set.insert(keep(c, std::string(first(row.text(f), width)))); });
 }
@@ -97,25 +97,36 @@ struct FlagFields {
   }
 };
 
+// What a pass needs of one check, packed together: a pass runs every check on every row.
+struct PassCheck {
+  CheckCondition condition;
+  int slot;
+  size_t flag;     // its flag number
+  uint32_t field;  // its flag field's offset in the row
+};
+
 // The checks of flags [first_flag, last_flag], in flag order.
-std::vector<const GeneralCheck*> checks_between(int first_flag, int last_flag) {
-  std::vector<const GeneralCheck*> out;
+std::vector<PassCheck> checks_between(int first_flag, int last_flag, const FlagFields& flags) {
+  std::vector<PassCheck> out;
   for (const GeneralCheck& c : general_checks())
-    if (c.flag >= first_flag && c.flag <= last_flag) out.push_back(&c);
+    if (c.flag >= first_flag && c.flag <= last_flag)
+      out.push_back({c.condition, c.slot, static_cast<size_t>(c.flag), flags.flags[static_cast<size_t>(c.flag)].offset});
   return out;
 }
 
 // Runs `checks` over the row at `data` and sets its failing flags and sw. True when a flag
-// changed.
+// changed. A row `just_built` has every flag 0, and its flags need not be read.
 bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, const CheckCatalogs& catalogs,
-               const std::vector<const GeneralCheck*>& checks) {
+               const std::vector<PassCheck>& checks, bool just_built = false) {
   CheckedRecord record(data, fields, catalogs);
-  for (int n = 1; n <= kFlagCount; ++n) record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
+  if (!just_built)
+    for (int n = 1; n <= kFlagCount; ++n)
+      record.flags[static_cast<size_t>(n)] = data[flags.flags[static_cast<size_t>(n)].offset] == '1';
   bool changed = false;
-  for (const GeneralCheck* check : checks) {
-    if (record.flags[static_cast<size_t>(check->flag)] || !check->condition(record, check->slot)) continue;
-    record.flags[static_cast<size_t>(check->flag)] = 1;
-    data[flags.flags[static_cast<size_t>(check->flag)].offset] = '1';
+  for (const PassCheck& check : checks) {
+    if (record.flags[check.flag] || !check.condition(record, check.slot)) continue;
+    record.flags[check.flag] = 1;
+    data[check.field] = '1';
     data[flags.sw.offset] = '1';
     changed = true;
   }
@@ -123,20 +134,26 @@ bool check_row(char* data, const CheckFields& fields, const FlagFields& flags, c
 }
 
 // The first row of each content (every byte but the delete flag) among the live rows, in
-// row order. The rows' hashes are worked out by parts at once; then each part keeps the
-// rows whose hash falls in its share of the hash values, in an open-addressing table of
-// its own, so that the parts find their first rows at once and independently.
+// row order. The rows' hashes are worked out by parts at once, each part listing its live
+// rows by share of the hash values; then each share's part keeps its rows, in row order, in
+// an open-addressing table of its own, so that the parts find their first rows at once and
+// independently.
 class DistinctRows {
  public:
   DistinctRows(const dbf::Table& table, uint32_t rows) : table_(table), hashes_(rows), first_(rows, 0) {
     if (rows > 0) table.row(rows - 1);  // maps the whole table here, before the threads read it
     const size_t parts = xbase::parts_for(rows, 16384);
+    // shares[part][share]: the live rows of the hashing part whose hash falls in the share.
+    std::vector<std::vector<std::vector<uint32_t>>> shares(parts, std::vector<std::vector<uint32_t>>(parts));
     xbase::run_parts(parts, [&](size_t part) {
       const size_t end = xbase::part_begin(part + 1, parts, rows);
-      for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r)
-        hashes_[r] = std::hash<std::string_view>{}(content(static_cast<uint32_t>(r)));
+      for (size_t r = xbase::part_begin(part, parts, rows); r < end; ++r) {
+        const auto recno = static_cast<uint32_t>(r);
+        hashes_[r] = std::hash<std::string_view>{}(content(recno));
+        if (!table_.row(recno).deleted()) shares[part][share_of(hashes_[r], parts)].push_back(recno);
+      }
     });
-    xbase::run_parts(parts, [&](size_t part) { find_first_rows(part, parts); });
+    xbase::run_parts(parts, [&](size_t share) { find_first_rows(shares, share); });
   }
   // True for the first live row of its content.
   bool first(uint32_t recno) const { return first_[recno] != 0; }
@@ -146,22 +163,25 @@ class DistinctRows {
   // index (its low bits) does not use.
   static size_t share_of(size_t hash, size_t parts) { return static_cast<size_t>((hash >> 40) % parts); }
 
-  void find_first_rows(size_t part, size_t parts) {
-    const auto rows = static_cast<uint32_t>(hashes_.size());
+  // The hashing parts hold consecutive rows in part order, so the share's lists, one after
+  // another, are its rows in row order.
+  void find_first_rows(const std::vector<std::vector<std::vector<uint32_t>>>& shares, size_t share) {
+    size_t count = 0;
+    for (const auto& of_part : shares) count += of_part[share].size();
     size_t capacity = 16;
-    while (capacity < static_cast<size_t>(rows) * 2 / parts + 16) capacity *= 2;
+    while (capacity < count * 2 + 16) capacity *= 2;
     std::vector<uint32_t> slots(capacity, 0);  // row number + 1; 0 is free
-    for (uint32_t recno = 0; recno < rows; ++recno) {
-      if (share_of(hashes_[recno], parts) != part || table_.row(recno).deleted()) continue;
-      const std::string_view bytes = content(recno);
-      size_t i = hashes_[recno] & (capacity - 1);
-      bool seen = false;
-      for (; slots[i] != 0 && !seen; i = (i + 1) & (capacity - 1))
-        seen = hashes_[slots[i] - 1] == hashes_[recno] && content(slots[i] - 1) == bytes;
-      if (seen) continue;
-      slots[i] = recno + 1;
-      first_[recno] = 1;
-    }
+    for (const auto& of_part : shares)
+      for (const uint32_t recno : of_part[share]) {
+        const std::string_view bytes = content(recno);
+        size_t i = hashes_[recno] & (capacity - 1);
+        bool seen = false;
+        for (; slots[i] != 0 && !seen; i = (i + 1) & (capacity - 1))
+          seen = hashes_[slots[i] - 1] == hashes_[recno] && content(slots[i] - 1) == bytes;
+        if (seen) continue;
+        slots[i] = recno + 1;
+        first_[recno] = 1;
+      }
   }
 
   std::string_view content(uint32_t recno) const {
@@ -211,7 +231,13 @@ class RowComposer {
     const auto& source_nulls = vok_inic.null_flags_field();
     for (const dbf::FieldDef& def : vok_inic.fields()) {
       const dbf::Field from = vok_inic.field(def.name), to = work.field(def.name);
-      copies_.push_back({from, to, source_nulls.has_value() && from.null_bit >= 0});
+      if (source_nulls.has_value() && from.null_bit >= 0) nullable_.push_back({from, to});
+      // Fields that lie one after another on both sides are copied as one run of bytes.
+      if (!runs_.empty() && runs_.back().from + runs_.back().length == from.offset &&
+          runs_.back().to + runs_.back().length == to.offset)
+        runs_.back().length += from.length;
+      else
+        runs_.push_back({from.offset, to.offset, from.length});
     }
     source_nulls_ = source_nulls;
     cat_estab_ = work.field("cat_estab");
@@ -226,11 +252,10 @@ class RowComposer {
   // `final_value` is a FinalRows value, or empty for a record Final does not know.
   void compose(const dbf::Row& source, std::string_view final_value, char* out) const {
     std::memcpy(out, blank_.data(), blank_.size());
-    for (const Copy& c : copies_) {
-      std::memcpy(out + c.to.offset, source.data() + c.from.offset, c.from.length);
-      if (c.nullable && source.is_null(c.from, source_nulls_) && c.to.null_bit >= 0)
+    for (const Run& r : runs_) std::memcpy(out + r.to, source.data() + r.from, r.length);
+    for (const Copy& c : nullable_)
+      if (source.is_null(c.from, source_nulls_) && c.to.null_bit >= 0)
         set_null_bit(out, *work_.null_flags_field(), c.to.null_bit);
-    }
     if (final_value.empty()) {
       set_null_bit(out, *work_.null_flags_field(), cat_estab_.null_bit);
       set_null_bit(out, *work_.null_flags_field(), ambito_.null_bit);
@@ -246,10 +271,13 @@ class RowComposer {
  private:
   struct Copy {
     dbf::Field from, to;
-    bool nullable;
+  };
+  struct Run {
+    size_t from, to, length;  // offsets in the source and the working row
   };
   const dbf::Table& work_;
-  std::vector<Copy> copies_;
+  std::vector<Run> runs_;
+  std::vector<Copy> nullable_;  // the source's fields with a null flag
   std::optional<dbf::Field> source_nulls_;
   dbf::Field cat_estab_, ambito_;
   std::string blank_;
@@ -296,13 +324,15 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const dbf::Table vok_inic = open_required(session, s.rutacalidad, "vok_inic.dbf");
   const dbf::Table final_table = open_required(session, s.rutaestablecimientos, "Final.dbf");
   const FinalRows final_rows(final_table);
+  // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
   xbase::TableWriter writer(working_table_path(session), working_table_fields(vok_inic, final_table),
-                            {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage()});
+                            {.format = dbf::Format::FoxPro, .codepage = vok_inic.codepage(),
+                             .durability = dbf::Durability::Never});
   const dbf::Table& work = writer.table();
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
   const RowComposer composer(vok_inic, work);
-  const auto checks = checks_between(first_flag, last_flag);
+  const auto checks = checks_between(first_flag, last_flag, flags);
   const dbf::Field cod_2000 = vok_inic.field("cod_2000");
 
   // The rows to write, in order: each distinct row of vok_inic once per Final value, or once
@@ -311,22 +341,23 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
   const uint32_t rows = vok_inic.record_count();
   const DistinctRows distinct(vok_inic, rows);
   const size_t parts = xbase::parts_for(rows, kRowsPerPart);
-  // Calls f(source row, its Final values or null) for the first rows of the part.
+  // Calls f(source row, recno) for the first rows of the part.
   const auto for_each_first = [&](size_t part, auto&& f) {
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
-      if (!distinct.first(recno)) continue;
-      const dbf::Row source = vok_inic.row(recno);
-      const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
-      f(source, found == final_rows.by_estab.end() ? nullptr : &found->second);
-    }
+    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno)
+      if (distinct.first(recno)) f(vok_inic.row(recno), recno);
   };
+  // Each first row's Final values, or null when Final lacks its establishment: looked up
+  // as the rows are counted, read as they are written.
+  std::vector<const std::vector<std::string>*> final_values(rows, nullptr);
   xbase::write_by_parts(
       writer, parts,
       [&](size_t part) {
         uint32_t count = 0;
-        for_each_first(part, [&](const dbf::Row&, const std::vector<std::string>* values) {
-          count += values ? static_cast<uint32_t>(values->size()) : 1;
+        for_each_first(part, [&](const dbf::Row& source, uint32_t recno) {
+          const auto found = final_rows.by_estab.find(first(source.text(cod_2000), final_rows.width));
+          if (found != final_rows.by_estab.end()) final_values[recno] = &found->second;
+          count += found != final_rows.by_estab.end() ? static_cast<uint32_t>(found->second.size()) : 1;
         });
         return count;
       },
@@ -334,9 +365,10 @@ uint32_t build_working_table(const Session& session, const CheckCatalogs& catalo
         const auto make = [&](const dbf::Row& source, std::string_view final_value) {
           char* row = out.next();
           composer.compose(source, final_value, row);
-          check_row(row, fields, flags, catalogs, checks);
+          check_row(row, fields, flags, catalogs, checks, true);
         };
-        for_each_first(part, [&](const dbf::Row& source, const std::vector<std::string>* values) {
+        for_each_first(part, [&](const dbf::Row& source, uint32_t recno) {
+          const std::vector<std::string>* values = final_values[recno];
           if (!values) {
             make(source, {});
             return;
@@ -382,9 +414,11 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   const fs::path path = working_table_path(session);
   if (!fs::exists(path)) throw MissingFile{session.state.nombrevoka + ".dbf"};
   dbf::Table work = dbf::Table::open(path, dbf::Access::Exclusive);
+  // A result table: its flush would also wait for the whole table the build left unflushed.
+  work.set_durability(dbf::Durability::Never);
   const CheckFields fields = CheckFields::of(work);
   const FlagFields flags(work);
-  const auto checks = checks_between(first_flag, last_flag);
+  const auto checks = checks_between(first_flag, last_flag, flags);
   const uint32_t rows = work.record_count();
   const size_t length = work.record_length();
   // Parts of the rows at once, each row checked in a copy of its own and written back only

@@ -114,8 +114,19 @@ void accept_disa(State& s) {
   s.flagcobertura = false;
 }
 
-// Exactly kSkipFileCount files, and every table of a complete evaluation among them: a
-// count alone would skip a folder that lacks a table, and re-evaluating is always safe.
+// True when the table at `path` opens and its file holds every record its header counts.
+bool table_whole(const fs::path& path) {
+  try {
+    (void)dbf::Table::open(path, dbf::Access::ReadOnly);
+    return true;
+  } catch (const dbf::TableError&) {
+    return false;
+  }
+}
+
+// Exactly kSkipFileCount files, and every table of a complete evaluation among them, each
+// whole: a count alone would skip a folder that lacks a table, the stages leave their
+// tables unflushed so that a power loss can cut one short, and re-evaluating is always safe.
 bool result_folder_complete(const Session& session) {
   const fs::path folder = host(session, session.state.rutacalidad);
   std::set<std::string> files;
@@ -125,8 +136,12 @@ bool result_folder_complete(const Session& session) {
   }
   if (files.size() != kSkipFileCount) return false;
   if (!files.count(lower(session.state.nombrevoka + ".dbf"))) return false;
-  return std::all_of(kResultTables.begin(), kResultTables.end(),
-                     [&](std::string_view table) { return files.count(lower(table) + ".dbf") > 0; });
+  if (!std::all_of(kResultTables.begin(), kResultTables.end(),
+                   [&](std::string_view table) { return files.count(lower(table) + ".dbf") > 0; }))
+    return false;
+  for (const std::string& name : files::list_folder(folder))
+    if (lower(name).ends_with(".dbf") && !table_whole(folder / name)) return false;
+  return true;
 }
 
 void run_stages(Session& session, const std::vector<PipelineStage>& stages) {

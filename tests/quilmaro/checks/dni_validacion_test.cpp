@@ -342,5 +342,43 @@ TEST_F(DniValidacionTest, AMissingBackupIsToldByName) {
   EXPECT_FALSE(fs::exists(calidad() / "Validacion.dbf"));
 }
 
+// Validacion read while DNI is made: the same tables and texts as the two steps one after
+// the other, and a missing backup told by name once DNI is written.
+TEST_F(DniValidacionTest, DniAndValidacionTogetherWriteWhatEachWritesAlone) {
+  write_working({"num_reg=1 dni=PER112340004 edad=10 tip_edad=M", "num_reg=2 dni=PER112340004 edad=1 tip_edad=A"});
+  fixtures::write_month(month_folder(), 2019, 9, {fixtures::rec("num_pag=1"), fixtures::rec("num_pag=1")},
+                        {fixtures::page("num_pag=1 tot_reg=3")});
+  const std::vector<std::string> tables = {"DNI.dbf", "DNI_Edad1.dbf", "Validacion.dbf"};
+  for (const bool with_backup : {true, false}) {
+    fs::remove(establecimientos() / "backup.dbf");
+    if (with_backup)
+      fixtures::write_table(establecimientos() / "backup.dbf", final_fields(),
+                            {"34|34|LIMA|01|RED LIMA|01|MR LIMA|000006208|I-1|PS LIMA|1"});
+    const auto run = [&](auto&& steps) {
+      for (const std::string& t : tables) fs::remove(calidad() / t);
+      ui.statuses.clear();
+      std::string missing;
+      try {
+        steps();
+      } catch (const MissingFile& e) {
+        missing = e.name;
+      }
+      std::vector<std::string> out = ui.statuses;
+      out.push_back("missing: " + missing);
+      for (const std::string& t : tables)
+        out.push_back(t + ": " + (fs::exists(calidad() / t) ? file_bytes::read(calidad() / t) : "none"));
+      return out;
+    };
+    const std::vector<std::string> alone = run([&] {
+      write_dni(session);
+      write_validacion(session);
+    });
+    EXPECT_EQ(run([&] { write_dni_and_validacion(session); }), alone) << with_backup;
+    EXPECT_EQ(alone[alone.size() - 4], with_backup ? "missing: " : "missing: backup.dbf");
+    EXPECT_NE(alone[alone.size() - 3], "DNI.dbf: none");
+    EXPECT_EQ(alone.back() == "Validacion.dbf: none", !with_backup);
+  }
+}
+
 }  // namespace
 }  // namespace vok::quilmaro

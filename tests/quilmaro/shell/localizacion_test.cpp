@@ -136,12 +136,13 @@ TEST_F(LocalizacionTest, ARefusedDisaCanBeFollowedByOneThatIsEvaluated) {
   EXPECT_TRUE(fs::is_directory(root() / "Exportados/Setiembre2019"));
 }
 
-TEST_F(LocalizacionTest, OnlyAFolderOfFortyTwoFilesWithEveryTableIsSkipped) {
+TEST_F(LocalizacionTest, OnlyAFolderOfFortyTwoWholeFilesWithEveryTableIsSkipped) {
   struct Case {
     std::string name;
     std::vector<std::string> extra;   // besides the 41 tables of a complete evaluation
     std::string left_out;             // one of them missing
     bool skipped;
+    std::string cut = "";             // one whose file ends before its last counted record
   };
   const std::vector<Case> cases = {
       {"complete", {}, "", false},
@@ -149,14 +150,19 @@ TEST_F(LocalizacionTest, OnlyAFolderOfFortyTwoFilesWithEveryTableIsSkipped) {
       {"with tabla1", {"tabla1.dbf"}, "", true},
       {"with both", {"DNI_Edad1.dbf", "tabla1.dbf"}, "", false},
       {"a table short", {"DNI_Edad1.dbf", "tabla1.dbf"}, "Anemia.dbf", false},
+      {"a result table cut short", {"tabla1.dbf"}, "", false, "vok_inic.dbf"},
+      {"the working table cut short", {"tabla1.dbf"}, "", false, "voka0919.dbf"},
+      {"an extra table cut short", {"tabla1.dbf"}, "", false, "tabla1.dbf"},
   };
   for (const Case& c : cases) {
     fs::remove_all(result_folder());
+    fs::create_directories(result_folder());
     std::vector<std::string> names = {"voka0919.dbf"};
     for (std::string_view t : kResultTables) names.push_back(std::string(t) + ".dbf");
     names.insert(names.end(), c.extra.begin(), c.extra.end());
     for (const std::string& n : names)
-      if (n != c.left_out) file_bytes::write(result_folder() / n, "t");
+      if (n != c.left_out) fixtures::write_table(result_folder() / n, {dbf::FieldDef::character("t", 4)}, {"a", "b"});
+    if (!c.cut.empty()) fs::resize_file(result_folder() / c.cut, fs::file_size(result_folder() / c.cut) - 3);
     file_bytes::write(result_folder() / "sub/x.dbf", "t");  // a sub-folder does not count
     session.state.principal.contLocalizacion_enabled = true;
     ui.messages.clear();
