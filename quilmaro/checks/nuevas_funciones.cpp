@@ -144,13 +144,13 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
                             standard.defs(flags, rule.format == dbf::Format::FoxPro),
                             {.format = rule.format, .codepage = working.codepage()});
-  const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
+  const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
   for (const Hit& hit : hits) {
     dbf::RecordBuffer& record = writer.blank_row();
     const dbf::Row row = working.row(hit.recno);
-    for (const xbase::ColumnCopy& c : columns) c.copy(row, record);
+    columns.copy(row, record);
     // modified, after the flags, has no bit in hit.flags: it starts at 0.
     for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hit.flags >> i) & 1u);
     writer.append(record);

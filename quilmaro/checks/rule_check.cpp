@@ -6,12 +6,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
+#include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
 #include "register/tables.h"
@@ -128,8 +130,9 @@ class ErrorRows {
       : writer_(dest, defs(working), {dbf::Format::DBase3, working.codepage()}) {
     const dbf::Table& out = writer_.table();
     const std::vector<std::string> names = record_names();
-    for (size_t i = 0; i < names.size(); ++i)
-      columns_.emplace_back(working, working.field(names[i]), out, out.field(i));
+    std::vector<RowCopy::Pair> pairs;
+    for (size_t i = 0; i < names.size(); ++i) pairs.emplace_back(working.field(names[i]), out.field(i));
+    columns_.emplace(working, out, pairs);
     tip_error_ = out.field(names.size());
     n_codigo_ = out.field(names.size() + 1);
     num_error_ = out.field(names.size() + 2);
@@ -137,7 +140,7 @@ class ErrorRows {
 
   void add(const dbf::Row& row, int slot, const RuleError& error) {
     dbf::RecordBuffer& record = writer_.blank_row();
-    for (const xbase::ColumnCopy& c : columns_) c.copy(row, record);
+    columns_->copy(row, record);
     record.set_text(tip_error_, error.tip_error);
     record.set_integer(n_codigo_, slot);
     record.set_integer(num_error_, error.num_error);
@@ -168,7 +171,7 @@ class ErrorRows {
   }
 
   xbase::TableWriter writer_;
-  std::vector<xbase::ColumnCopy> columns_;
+  std::optional<RowCopy> columns_;  // set once the writer's table exists
   dbf::Field tip_error_, n_codigo_, num_error_;
 };
 
