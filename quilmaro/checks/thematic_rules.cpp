@@ -43,7 +43,7 @@ bool soat_record(const ThematicRow& r) {
   });
 }
 bool soat_slot(const ThematicRow& r, int k) {
-  if (!soat_financer(r) || dbf::trim_right(r.code(k)).size() != 4) return false;
+  if (!soat_financer(r) || r.trimmed_code(k).size() != 4) return false;
   return r.code_is(k, "Z001") || r.code_begins(k, "Z34") || r.code_begins(k, "Z35") ||
          (r.code_is(k, "Z003") && !adolescent(r));
 }
@@ -286,6 +286,7 @@ ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const T
   }
   for (int k = 1; k <= 6; ++k) {
     const std::string_view c = code(k);
+    trimmed_codes_[static_cast<size_t>(k - 1)] = dbf::trim_right(c);
     if (dbf::is_blank(c)) blank_slots_ |= static_cast<uint8_t>(1u << (k - 1));
     if (starts_with_any(c, {"88141", "Z0141"})) pap_slots_ |= static_cast<uint8_t>(1u << (k - 1));
     if (c.starts_with("Z3") &&
@@ -298,7 +299,6 @@ ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const T
   plaza_listed_ = catalogs.staff.find(text(f_.plaza)) != 0;
 }
 
-bool ThematicRow::code_is(int k, std::string_view x) const { return dbf::trim_right(code(k)) == x; }
 bool ThematicRow::code3_between(int k, std::string_view low, std::string_view high) const {
   const std::string_view c3 = first(code(k), 3);
   return c3 >= low && c3 <= high;

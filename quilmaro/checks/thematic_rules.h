@@ -91,7 +91,9 @@ class ThematicRow {
   // --- codes ---
   bool code_blank(int k) const { return (blank_slots_ >> (k - 1)) & 1u; }
   // The code without its trailing blanks is exactly `x`.
-  bool code_is(int k, std::string_view x) const;
+  bool code_is(int k, std::string_view x) const { return trimmed_codes_[static_cast<size_t>(k - 1)] == x; }
+  // The code without its trailing blanks.
+  std::string_view trimmed_code(int k) const { return trimmed_codes_[static_cast<size_t>(k - 1)]; }
   bool code_begins(int k, std::string_view x) const { return code(k).starts_with(x); }
   bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)] & list) != 0; }
   // The code's first three characters lie between `low` and `high` as text.
@@ -148,6 +150,7 @@ class ThematicRow {
   const char* data_;
   const ThematicFields& f_;
   std::array<uint16_t, 6> codes_{};
+  std::array<std::string_view, 6> trimmed_codes_{};  // asked by many rules of every slot
   std::array<uint16_t, 6> labs_{};
   char unit_ = ' ';
   int64_t edad_ = 0;

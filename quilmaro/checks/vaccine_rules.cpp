@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dbf/compare.h"
+#include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "register/comorbidity.h"
 
@@ -143,6 +144,23 @@ std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& wor
   std::array<bool, 256> code_start{};
   for (const Vaccine& v : validacion.vaccines) code_start[static_cast<unsigned char>(first_char(v.codigo))] = true;
 
+  // The vaccines whose code fills a slot's six characters, by that code: a slot is looked up
+  // once instead of being compared with every vaccine; the others are compared as they are.
+  constexpr size_t kCodeWidth = 6;
+  xbase::FixedKeyIndex six_wide(kCodeWidth);
+  std::vector<std::vector<size_t>> vaccines_of_code;
+  std::vector<size_t> other_widths;
+  for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
+    const std::string& code = validacion.vaccines[i].codigo;
+    if (code.size() != kCodeWidth) {
+      other_widths.push_back(i);
+      continue;
+    }
+    const uint32_t n = six_wide.add(code.data());
+    if (n == vaccines_of_code.size()) vaccines_of_code.emplace_back();
+    vaccines_of_code[n].push_back(i);
+  }
+
   const int age_at_end = last_encoded_age(working, fields);
   // Consecutive parts of the rows at once, each with errors of its own, joined in part order.
   const uint32_t rows = working.record_count();
@@ -161,6 +179,7 @@ std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& wor
     std::vector<std::vector<VaccineError>>& errors = part_errors[part].state;
     errors.resize(validacion.vaccines.size());
     CodedItems items;
+    std::vector<int> slot_of(validacion.vaccines.size());  // each vaccine's first slot in the row; 0 for none
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
@@ -172,9 +191,16 @@ std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& wor
       if (!may_hold) continue;
       items.build(row, fields);
       const char est = first_char(row.raw(establec)), serv = first_char(row.raw(servicio));
+      std::fill(slot_of.begin(), slot_of.end(), 0);
+      for (int k = kSlots; k >= 1; --k) {
+        const uint32_t n = six_wide.find(items.text().data() + CodedItems::code_index(k));
+        if (n != xbase::FixedKeyIndex::kNone)
+          for (const size_t i : vaccines_of_code[n]) slot_of[i] = k;  // from the last slot: the first one stays
+      }
+      for (const size_t i : other_widths) slot_of[i] = items.first_slot(validacion.vaccines[i].codigo);
       for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
         const Vaccine& v = validacion.vaccines[i];
-        const int slot = items.first_slot(v.codigo);
+        const int slot = slot_of[i];
         if (slot == 0) continue;
         const int ledad = carried ? *carried : (v.id == 1 ? 0 : age_at_end);
         const VaccineCase c{v, items, slot, ledad, est, serv};
