@@ -195,22 +195,36 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan) {
 
   ErrorRows errors(host(session, s.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
   const RuleRecord::Fields fields(working);
-  RuleRecord record;
-  for (const Job& job : jobs) {
-    const CodeEntry& entry = entries[job.entry];
-    const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
-                                   [&](const RuleKind& k) { return k.tabla == entry.tabla; });
-    if (kind == plan.kinds.end()) continue;
-    const dbf::Row row = working.row(job.recno);
-    record.fill(row, fields);
-    if (kind->needs_eye_care && !record.eye_care()) continue;
-    for (const RuleStep& step : kind->steps) {
-      const RuleTable& table = rule_tables.at(step.table);
-      for (const RuleProcedure procedure : step.procedures)
-        if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
-          errors.add(row, job.slot, error);
+  // Consecutive parts of the jobs judged at once, each part's errors in job order, written
+  // in part order.
+  struct Found {
+    uint32_t recno;
+    int slot;
+    RuleError error;
+  };
+  const size_t parts = xbase::parts_for(jobs.size(), 4096);
+  std::vector<xbase::PartState<std::vector<Found>>> found(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    RuleRecord record;
+    const size_t end = xbase::part_begin(part + 1, parts, jobs.size());
+    for (size_t n = xbase::part_begin(part, parts, jobs.size()); n < end; ++n) {
+      const Job& job = jobs[n];
+      const CodeEntry& entry = entries[job.entry];
+      const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
+                                     [&](const RuleKind& k) { return k.tabla == entry.tabla; });
+      if (kind == plan.kinds.end()) continue;
+      record.fill(working.row(job.recno), fields);
+      if (kind->needs_eye_care && !record.eye_care()) continue;
+      for (const RuleStep& step : kind->steps) {
+        const RuleTable& table = rule_tables.at(step.table);
+        for (const RuleProcedure procedure : step.procedures)
+          if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
+            found[part].state.push_back({job.recno, job.slot, error});
+      }
     }
-  }
+  });
+  for (const auto& part : found)
+    for (const Found& f : part.state) errors.add(working.row(f.recno), f.slot, f.error);
   errors.commit(session);
   session.current_table.clear();
 }
