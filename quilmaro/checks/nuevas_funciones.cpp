@@ -1,11 +1,13 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
@@ -147,14 +149,26 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
-  for (const Hit& hit : hits) {
-    dbf::RecordBuffer& record = writer.blank_row();
-    const dbf::Row row = working.row(hit.recno);
-    columns.copy(row, record);
-    // modified, after the flags, has no bit in hit.flags: it starts at 0.
-    for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hit.flags >> i) & 1u);
-    writer.append(record);
-  }
+  // Consecutive parts of the rows made at once, each in a small block of its own.
+  const size_t parts = xbase::parts_for(hits.size(), 8192), length = writer.table().record_length();
+  const dbf::RecordBuffer blank = writer.table().blank_record();
+  xbase::write_by_parts(
+      writer, parts,
+      [&](size_t part) {
+        return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, hits.size()) -
+                                     xbase::part_begin(part, parts, hits.size()));
+      },
+      [&](size_t part, xbase::PartRows& made) {
+        dbf::RecordBuffer record = blank;
+        const size_t end = xbase::part_begin(part + 1, parts, hits.size());
+        for (size_t n = xbase::part_begin(part, parts, hits.size()); n < end; ++n) {
+          record.bytes() = blank.bytes();
+          columns.copy(working.row(hits[n].recno), record);
+          // modified, after the flags, has no bit in hit.flags: it starts at 0.
+          for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hits[n].flags >> i) & 1u);
+          std::memcpy(made.next(), record.bytes().data(), length);
+        }
+      });
   writer.commit();
 }
 
