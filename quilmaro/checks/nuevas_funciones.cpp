@@ -1,7 +1,9 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -12,9 +14,11 @@
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
 #include "quilmaro/checks/general_checks.h"
+#include "quilmaro/checks/rule_check.h"
 #include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/checks/thematic_rules.h"
 #include "quilmaro/checks/vaccine_check.h"
+#include "quilmaro/checks/vaccine_rules.h"
 #include "quilmaro/checks/working_table.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -103,30 +107,97 @@ struct Hit {
   uint16_t flags;
 };
 
-// Tests every working row against every rule in one pass; the hits of each rule, in row order.
-std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs) {
+// What the stage's pass over the working table finds for the checks after the thematic
+// tables and the flags, for those whose rule tables could be read before it.
+struct LaterFindings {
+  std::optional<FoundVaccineErrors> vaccine;
+  std::optional<FoundRuleJobs> family_planning, eye_health;
+};
+
+// The rule tables of the later checks, read quietly: each check reads its own again when
+// its turn comes, tells what it tells, and takes what the pass found only for the same rules.
+LaterFindings read_later_rules(const Session& session) {
+  LaterFindings later;
+  if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+  if (auto entries = read_rule_codes_quietly(session, family_planning_plan().code_table))
+    later.family_planning = FoundRuleJobs{std::move(*entries), {}};
+  if (auto entries = read_rule_codes_quietly(session, eye_health_plan().code_table))
+    later.eye_health = FoundRuleJobs{std::move(*entries), {}};
+  return later;
+}
+
+// A search of a later check, or none when the working table lacks a field it reads: the
+// check then searches by itself and fails in its turn.
+template <class Scan, class Found>
+std::optional<Scan> later_scan(std::optional<Found>& found, const dbf::Table& working) {
+  if (!found) return std::nullopt;
+  try {
+    if constexpr (std::is_same_v<Scan, VaccineScan>)
+      return std::optional<Scan>(std::in_place, working, found->validacion, vaccine_check_rules());
+    else
+      return std::optional<Scan>(std::in_place, working, found->entries);
+  } catch (const std::exception&) {
+    found.reset();
+    return std::nullopt;
+  }
+}
+
+// What one part of the pass gathers.
+struct PartFindings {
+  std::vector<std::vector<Hit>> hits;  // per thematic rule
+  VaccineScan::Part vaccine;
+  std::vector<RuleJob> family_planning, eye_health;
+};
+
+// Tests every working row against every rule in one pass, and makes the searches of the
+// later checks in the same pass (`later`, when given); the hits of each rule, in row order.
+std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs,
+                                           LaterFindings* later) {
   const std::vector<ThematicRule>& rules = thematic_rules();
   const ThematicFields fields = ThematicFields::of(working);
-  // Consecutive parts of the rows at once, each with hits of its own, joined in part order.
+  LaterFindings none;
+  LaterFindings& found = later ? *later : none;
+  const std::optional<VaccineScan> vaccines = later_scan<VaccineScan>(found.vaccine, working);
+  const std::optional<RuleJobScan> family_planning = later_scan<RuleJobScan>(found.family_planning, working);
+  const std::optional<RuleJobScan> eye_health = later_scan<RuleJobScan>(found.eye_health, working);
+  // Consecutive parts of the rows at once, each with findings of its own, joined in part order.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
-  std::vector<xbase::PartState<std::vector<std::vector<Hit>>>> part_hits(parts);
+  std::vector<xbase::PartState<PartFindings>> part_findings(parts);
   xbase::run_parts(parts, [&](size_t part) {
-    std::vector<std::vector<Hit>>& own = part_hits[part].state;
-    own.resize(rules.size());
+    PartFindings& own = part_findings[part].state;
+    own.hits.resize(rules.size());
+    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+    if (vaccines) own.vaccine = vaccines->start(begin);
+    for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
       const ThematicRow r(row.data(), fields, catalogs);
       for (size_t i = 0; i < rules.size(); ++i)
-        if (thematic_written(rules[i], r)) own[i].push_back({recno, thematic_flags(rules[i], r)});
+        if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
+      if (vaccines) vaccines->meet(own.vaccine, row);
+      if (family_planning) family_planning->meet(own.family_planning, row);
+      if (eye_health) eye_health->meet(own.eye_health, row);
     }
   });
   std::vector<std::vector<Hit>> hits(rules.size());
   for (size_t i = 0; i < rules.size(); ++i)
-    for (const auto& part : part_hits) hits[i].insert(hits[i].end(), part.state[i].begin(), part.state[i].end());
+    for (const auto& part : part_findings)
+      hits[i].insert(hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+  if (vaccines) {
+    std::vector<xbase::PartState<VaccineScan::Part>> states(parts);
+    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
+    found.vaccine->errors = vaccines->join(states);
+  }
+  const auto join_jobs = [&](std::vector<RuleJob> PartFindings::*jobs, FoundRuleJobs& into) {
+    std::vector<xbase::PartState<std::vector<RuleJob>>> states(parts);
+    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.*jobs);
+    into.jobs = RuleJobScan::join(states);
+  };
+  if (family_planning) join_jobs(&PartFindings::family_planning, *found.family_planning);
+  if (eye_health) join_jobs(&PartFindings::eye_health, *found.eye_health);
   return hits;
 }
 
@@ -186,27 +257,36 @@ void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>
   session.current_table.clear();
 }
 
-}  // namespace
 
-void Nuevas_Funciones(Session& session) {
-  write_thematic_tables_and_flags(session);
-  vaccine_check(session);
-  family_planning_check(session);
-  eye_health_check(session);
-}
-
-void write_thematic_tables_and_flags(Session& session) {
+// write_thematic_tables_and_flags, whose pass also makes the searches of the later checks
+// into `later` when it is given.
+void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const State& s = session.state;
   session.ui.status(kStatus);
   const StageCatalogs catalogs = load_stage_catalogs(session);
   std::vector<std::vector<Hit>> hits;
   {
     const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-    hits = collect_hits(working, catalogs.thematic);
+    if (later) *later = read_later_rules(session);
+    hits = collect_hits(working, catalogs.thematic, later);
   }
   write_thematic_tables(session, hits, 0, kInactiveLabFlagsAfter);
   run_general_checks(session, catalogs.general, 93, 98);
   write_thematic_tables(session, hits, kInactiveLabFlagsAfter, thematic_rules().size());
 }
+
+}  // namespace
+
+// The later checks read only the rule and code fields of the working rows, which the flags
+// leave as they are: the stage searches the working table for all of them in one pass.
+void Nuevas_Funciones(Session& session) {
+  LaterFindings later;
+  thematic_tables_and_flags(session, &later);
+  vaccine_check(session, later.vaccine ? &*later.vaccine : nullptr);
+  family_planning_check(session, later.family_planning ? &*later.family_planning : nullptr);
+  eye_health_check(session, later.eye_health ? &*later.eye_health : nullptr);
+}
+
+void write_thematic_tables_and_flags(Session& session) { thematic_tables_and_flags(session, nullptr); }
 
 }  // namespace vok::quilmaro

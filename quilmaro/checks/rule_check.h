@@ -4,10 +4,15 @@
 // the rule procedures of its kind (ssr_validacion.h), and every error found becomes one row
 // of the check's error table in the month's result folder.
 
+#include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/checks/ssr_validacion.h"
 #include "quilmaro/shell/state.h"
 
@@ -34,6 +39,47 @@ struct RuleCheckPlan {
   std::vector<RuleKind> kinds;    // a tabla value not among them runs no rules
 };
 
+// A code of the code table as the slots hold it (six characters, blank-padded), and its tabla.
+struct RuleCodeEntry {
+  std::string code;
+  int64_t tabla;
+  bool operator==(const RuleCodeEntry&) const = default;
+};
+
+// One code to judge in one record: by entry, then record, as the rows are written.
+struct RuleJob {
+  uint32_t entry;  // in the code table's entries
+  uint32_t recno;
+  uint8_t slot;  // the code's first slot in the record, 1 to 6
+};
+
+// The walk that finds the jobs of a plan's code entries in the working table, for a pass
+// that serves other checks too: consecutive parts of the rows at once, each with jobs of
+// its own. Throws dbf::TableError for a slot field the working table lacks.
+class RuleJobScan {
+ public:
+  RuleJobScan(const dbf::Table& working, const std::vector<RuleCodeEntry>& entries);
+  // Meets each row of a part that is not deleted, in record order.
+  void meet(std::vector<RuleJob>& jobs, const dbf::Row& row) const;
+  // The parts' jobs by entry, then record.
+  static std::vector<RuleJob> join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts);
+
+ private:
+  xbase::FixedKeyIndex codes_;
+  std::vector<std::vector<uint32_t>> entries_of_code_;
+  std::array<dbf::Field, 6> slots_;
+};
+
+// The entries of a code table of rutadiagnosticos as run_rule_check takes them, read without
+// telling anything; none when the table is missing or can't be read.
+std::optional<std::vector<RuleCodeEntry>> read_rule_codes_quietly(const Session& session, std::string_view code_table);
+
+// Jobs found beforehand, with the entries they were found for.
+struct FoundRuleJobs {
+  std::vector<RuleCodeEntry> entries;
+  std::vector<RuleJob> jobs;
+};
+
 // The error table's fields beside those of the working table: tip_error C(55), n_codigo
 // N(1), num_error N(2).
 std::vector<dbf::FieldDef> rule_error_fields();
@@ -45,7 +91,8 @@ std::vector<dbf::FieldDef> rule_error_fields();
 // table. For each code, each record that holds it, judged at its first slot: one row per
 // error, by code, then record, then procedure, with the record's values as stored. Throws
 // MissingFile for a missing working, code or rule table, dbf::TableError for one that lacks
-// a field the check reads.
-void run_rule_check(Session& session, const RuleCheckPlan& plan);
+// a field the check reads. With `found` for the entries the code table holds now, its jobs
+// are judged and the working table is not searched again.
+void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRuleJobs* found = nullptr);
 
 }  // namespace vok::quilmaro

@@ -230,11 +230,25 @@ void write_errores_qota(Session& session, const dbf::Table& working, const Valid
 
 }  // namespace
 
-void vaccine_check(Session& session) {
+void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   const Validacion validacion = read_validacion(session, true);
   tell_missing_ids(session, validacion);
   const dbf::Table working = open_working(session);
-  write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+  // Errors found beforehand serve only for the very rules just read.
+  if (found && found->validacion == validacion)
+    write_qota_errores(session, working, validacion, found->errors);
+  else
+    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+}
+
+std::optional<Validacion> read_validacion_quietly(const Session& session) {
+  try {
+    const fs::path path = host(session, session.state.rutadiagnosticos + std::string(kValidacion));
+    if (!fs::exists(path)) return std::nullopt;
+    return load_validacion(dbf::Table::open(path, dbf::Access::ReadOnly));
+  } catch (const std::exception&) {
+    return std::nullopt;  // the check reads it again and tells what is wrong
+  }
 }
 
 void validacion_01(Session& session) {
