@@ -1,9 +1,9 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -128,16 +128,27 @@ LaterFindings read_later_rules(const Session& session) {
 
 // A search of a later check, or none when the working table lacks a field it reads: the
 // check then searches by itself and fails in its turn.
-template <class Scan, class Found>
-std::optional<Scan> later_scan(std::optional<Found>& found, const dbf::Table& working) {
+std::optional<VaccineScan> vaccine_scan(std::optional<FoundVaccineErrors>& found, const dbf::Table& working) {
   if (!found) return std::nullopt;
   try {
-    if constexpr (std::is_same_v<Scan, VaccineScan>)
-      return std::optional<Scan>(std::in_place, working, found->validacion, vaccine_check_rules());
-    else
-      return std::optional<Scan>(std::in_place, working, found->entries);
+    return std::optional<VaccineScan>(std::in_place, working, found->validacion, vaccine_check_rules());
   } catch (const std::exception&) {
     found.reset();
+    return std::nullopt;
+  }
+}
+
+// The one search for the family-planning and eye-health codes (those whose tables were read).
+std::optional<RuleJobScan> rule_job_scan(LaterFindings& found, const dbf::Table& working) {
+  if (!found.family_planning && !found.eye_health) return std::nullopt;
+  try {
+    return std::optional<RuleJobScan>(
+        std::in_place, working,
+        std::vector<const std::vector<RuleCodeEntry>*>{found.family_planning ? &found.family_planning->entries : nullptr,
+                                                       found.eye_health ? &found.eye_health->entries : nullptr});
+  } catch (const std::exception&) {
+    found.family_planning.reset();
+    found.eye_health.reset();
     return std::nullopt;
   }
 }
@@ -146,7 +157,7 @@ std::optional<Scan> later_scan(std::optional<Found>& found, const dbf::Table& wo
 struct PartFindings {
   std::vector<std::vector<Hit>> hits;  // per thematic rule
   VaccineScan::Part vaccine;
-  std::vector<RuleJob> family_planning, eye_health;
+  std::array<std::vector<RuleJob>, 2> rule_jobs;  // family planning, eye health
 };
 
 // Tests every working row against every rule in one pass, and makes the searches of the
@@ -157,9 +168,8 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
   LaterFindings& found = later ? *later : none;
-  const std::optional<VaccineScan> vaccines = later_scan<VaccineScan>(found.vaccine, working);
-  const std::optional<RuleJobScan> family_planning = later_scan<RuleJobScan>(found.family_planning, working);
-  const std::optional<RuleJobScan> eye_health = later_scan<RuleJobScan>(found.eye_health, working);
+  const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
+  const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
   // Consecutive parts of the rows at once, each with findings of its own, joined in part order.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
@@ -178,8 +188,7 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
       for (size_t i = 0; i < rules.size(); ++i)
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
       if (vaccines) vaccines->meet(own.vaccine, row);
-      if (family_planning) family_planning->meet(own.family_planning, row);
-      if (eye_health) eye_health->meet(own.eye_health, row);
+      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row);
     }
   });
   std::vector<std::vector<Hit>> hits(rules.size());
@@ -191,13 +200,14 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
     for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
     found.vaccine->errors = vaccines->join(states);
   }
-  const auto join_jobs = [&](std::vector<RuleJob> PartFindings::*jobs, FoundRuleJobs& into) {
+  const auto join_jobs = [&](size_t list, std::optional<FoundRuleJobs>& into) {
+    if (!rule_jobs || !into) return;
     std::vector<xbase::PartState<std::vector<RuleJob>>> states(parts);
-    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.*jobs);
-    into.jobs = RuleJobScan::join(states);
+    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.rule_jobs[list]);
+    into->jobs = RuleJobScan::join(states);
   };
-  if (family_planning) join_jobs(&PartFindings::family_planning, *found.family_planning);
-  if (eye_health) join_jobs(&PartFindings::eye_health, *found.eye_health);
+  join_jobs(0, found.family_planning);
+  join_jobs(1, found.eye_health);
   return hits;
 }
 

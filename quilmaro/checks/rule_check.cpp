@@ -90,7 +90,7 @@ std::map<std::string_view, RuleTable> load_rule_tables(Session& session, const R
 using Job = RuleJob;
 
 std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntry>& entries) {
-  const RuleJobScan scan(working, entries);
+  const RuleJobScan scan(working, {&entries});
   // Consecutive parts of the rows at once, their jobs joined in part order (record order).
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
@@ -100,7 +100,7 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
-      if (!row.deleted()) scan.meet(part_jobs[part].state, row);
+      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row);
     }
   });
   return RuleJobScan::join(part_jobs);
@@ -160,17 +160,18 @@ class ErrorRows {
 
 }  // namespace
 
-RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<RuleCodeEntry>& entries)
+RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists)
     : codes_(kCodeWidth) {
-  for (uint32_t e = 0; e < entries.size(); ++e) {
-    const uint32_t code = codes_.add(entries[e].code.data());
-    if (code == entries_of_code_.size()) entries_of_code_.emplace_back();
-    entries_of_code_[code].push_back(e);
-  }
+  for (uint32_t list = 0; list < lists.size(); ++list)
+    for (uint32_t e = 0; lists[list] && e < lists[list]->size(); ++e) {
+      const uint32_t code = codes_.add((*lists[list])[e].code.data());
+      if (code == entries_of_code_.size()) entries_of_code_.emplace_back();
+      entries_of_code_[code].push_back({list, e});
+    }
   for (size_t k = 0; k < 6; ++k) slots_[k] = working.field(fmt::format("codigo{}", k + 1));
 }
 
-void RuleJobScan::meet(std::vector<RuleJob>& jobs, const dbf::Row& row) const {
+void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const {
   uint32_t seen[6];
   for (uint8_t k = 0; k < 6; ++k) {
     char key[kCodeWidth];
@@ -180,7 +181,8 @@ void RuleJobScan::meet(std::vector<RuleJob>& jobs, const dbf::Row& row) const {
     seen[k] = codes_.find(key);
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
-    for (const uint32_t e : entries_of_code_[seen[k]]) jobs.push_back({e, row.recno(), static_cast<uint8_t>(k + 1)});
+    for (const ListEntry& e : entries_of_code_[seen[k]])
+      jobs[e.list].push_back({e.entry, row.recno(), static_cast<uint8_t>(k + 1)});
   }
 }
 

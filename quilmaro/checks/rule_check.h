@@ -53,20 +53,25 @@ struct RuleJob {
   uint8_t slot;  // the code's first slot in the record, 1 to 6
 };
 
-// The walk that finds the jobs of a plan's code entries in the working table, for a pass
-// that serves other checks too: consecutive parts of the rows at once, each with jobs of
-// its own. Throws dbf::TableError for a slot field the working table lacks.
+// The walk that finds the jobs of code entries in the working table, for several lists of
+// entries at once (each slot code is looked up once for all) and for a pass that serves
+// other checks too: consecutive parts of the rows at once, each with jobs of its own.
+// Throws dbf::TableError for a slot field the working table lacks.
 class RuleJobScan {
  public:
-  RuleJobScan(const dbf::Table& working, const std::vector<RuleCodeEntry>& entries);
-  // Meets each row of a part that is not deleted, in record order.
-  void meet(std::vector<RuleJob>& jobs, const dbf::Row& row) const;
-  // The parts' jobs by entry, then record.
+  RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists);
+  // Meets each row of a part that is not deleted, in record order; jobs[i] gathers the
+  // jobs of lists[i]. A list may be null: it has no jobs.
+  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const;
+  // The parts' jobs of one list by entry, then record.
   static std::vector<RuleJob> join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts);
 
  private:
+  struct ListEntry {
+    uint32_t list, entry;
+  };
   xbase::FixedKeyIndex codes_;
-  std::vector<std::vector<uint32_t>> entries_of_code_;
+  std::vector<std::vector<ListEntry>> entries_of_code_;
   std::array<dbf::Field, 6> slots_;
 };
 
