@@ -110,20 +110,19 @@ struct Hit {
 // What the stage's pass over the working table finds for the checks after the thematic
 // tables and the flags, for those whose rule tables could be read before it.
 struct LaterFindings {
+  std::optional<dbf::Table> working;  // held open from the pass to the end of the stage
   std::optional<FoundVaccineErrors> vaccine;
   std::optional<FoundRuleJobs> family_planning, eye_health;
 };
 
 // The rule tables of the later checks, read quietly: each check reads its own again when
 // its turn comes, tells what it tells, and takes what the pass found only for the same rules.
-LaterFindings read_later_rules(const Session& session) {
-  LaterFindings later;
+void read_later_rules(const Session& session, LaterFindings& later) {
   if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
   if (auto entries = read_rule_codes_quietly(session, family_planning_plan().code_table))
     later.family_planning = FoundRuleJobs{std::move(*entries), {}};
   if (auto entries = read_rule_codes_quietly(session, eye_health_plan().code_table))
     later.eye_health = FoundRuleJobs{std::move(*entries), {}};
-  return later;
 }
 
 // A search of a later check, or none when the working table lacks a field it reads: the
@@ -254,10 +253,10 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
 }
 
 // The thematic tables [first, last) of thematic_rules(), from the working table as it is now.
-void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>& hits, size_t first, size_t last) {
+void write_thematic_tables(Session& session, const dbf::Table& working, const std::vector<std::vector<Hit>>& hits,
+                           size_t first, size_t last) {
   const State& s = session.state;
-  const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-  if (working.record_count() > 0) working.row(working.record_count() - 1);  // mapped before the threads read it
+  require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   // Each table on a thread of its own, each written beside and renamed into place; a failure
   // is the lowest-numbered table's, whose error names its file.
   session.current_table = host(session, s.rutacalidad).string();
@@ -274,15 +273,16 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const State& s = session.state;
   session.ui.status(kStatus);
   const StageCatalogs catalogs = load_stage_catalogs(session);
-  std::vector<std::vector<Hit>> hits;
-  {
-    const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-    if (later) *later = read_later_rules(session);
-    hits = collect_hits(working, catalogs.thematic, later);
-  }
-  write_thematic_tables(session, hits, 0, kInactiveLabFlagsAfter);
+  // One mapping of the working table for the whole stage: the flags write theirs through
+  // the file, which the mapping shows.
+  std::optional<dbf::Table> own;
+  std::optional<dbf::Table>& held = later ? later->working : own;
+  const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
+  if (later) read_later_rules(session, *later);
+  const std::vector<std::vector<Hit>> hits = collect_hits(working, catalogs.thematic, later);
+  write_thematic_tables(session, working, hits, 0, kInactiveLabFlagsAfter);
   run_general_checks(session, catalogs.general, 93, 98);
-  write_thematic_tables(session, hits, kInactiveLabFlagsAfter, thematic_rules().size());
+  write_thematic_tables(session, working, hits, kInactiveLabFlagsAfter, thematic_rules().size());
 }
 
 }  // namespace
@@ -292,6 +292,9 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
 void Nuevas_Funciones(Session& session) {
   LaterFindings later;
   thematic_tables_and_flags(session, &later);
+  if (later.vaccine) later.vaccine->working = &*later.working;
+  if (later.family_planning) later.family_planning->working = &*later.working;
+  if (later.eye_health) later.eye_health->working = &*later.working;
   vaccine_check(session, later.vaccine ? &*later.vaccine : nullptr);
   family_planning_check(session, later.family_planning ? &*later.family_planning : nullptr);
   eye_health_check(session, later.eye_health ? &*later.eye_health : nullptr);

@@ -216,7 +216,10 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRule
   const std::map<std::string_view, RuleTable> rule_tables = load_rule_tables(session, plan);
 
   session.current_table = host(session, s.rutacalidad + working_file).string();
-  const dbf::Table working = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+  std::optional<dbf::Table> own;
+  const dbf::Table& working = found && found->working
+                                  ? *found->working
+                                  : own.emplace(dbf::Table::open(session.current_table, dbf::Access::ReadOnly));
   // Jobs found beforehand serve only for the very entries just read.
   const std::vector<Job> jobs = found && found->entries == entries ? found->jobs : find_jobs(working, entries);
 

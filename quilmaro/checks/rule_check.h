@@ -83,6 +83,7 @@ std::optional<std::vector<RuleCodeEntry>> read_rule_codes_quietly(const Session&
 struct FoundRuleJobs {
   std::vector<RuleCodeEntry> entries;
   std::vector<RuleJob> jobs;
+  const dbf::Table* working = nullptr;  // the working table as the stage holds it open
 };
 
 // The error table's fields beside those of the working table: tip_error C(55), n_codigo

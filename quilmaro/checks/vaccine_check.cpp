@@ -60,6 +60,13 @@ dbf::Table open_working(Session& session) {
   return dbf::Table::open(required_path(session, s.rutacalidad, s.nombrevoka + ".dbf"), dbf::Access::ReadOnly);
 }
 
+// The working table the stage holds open, found where open_working() finds it.
+const dbf::Table& held_working(Session& session, const dbf::Table& held) {
+  const State& s = session.state;
+  required_path(session, s.rutacalidad, s.nombrevoka + ".dbf");
+  return held;
+}
+
 // A column of the working table in a plain dBASE error table: same definition, no null flag.
 FieldDef plain_def(const dbf::Table& table, std::string_view name) {
   FieldDef def = table.fields()[table.field(name).index];
@@ -233,7 +240,9 @@ void write_errores_qota(Session& session, const dbf::Table& working, const Valid
 void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   const Validacion validacion = read_validacion(session, true);
   tell_missing_ids(session, validacion);
-  const dbf::Table working = open_working(session);
+  std::optional<dbf::Table> own;
+  const dbf::Table& working = found && found->working ? held_working(session, *found->working)
+                                                      : own.emplace(open_working(session));
   // Errors found beforehand serve only for the very rules just read.
   if (found && found->validacion == validacion)
     write_qota_errores(session, working, validacion, found->errors);

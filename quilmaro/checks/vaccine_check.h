@@ -14,6 +14,7 @@ namespace vok::quilmaro {
 struct FoundVaccineErrors {
   Validacion validacion;
   std::vector<std::vector<VaccineError>> errors;
+  const dbf::Table* working = nullptr;  // the working table as the stage holds it open
 };
 
 // Writes QOTA_Errores.dbf into rutacalidad (plain dBASE): per broken rule the record's 40
