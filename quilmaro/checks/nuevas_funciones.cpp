@@ -266,7 +266,6 @@ void write_thematic_tables(Session& session, const dbf::Table& working, const st
   session.current_table.clear();
 }
 
-
 // write_thematic_tables_and_flags, whose pass also makes the searches of the later checks
 // into `later` when it is given.
 void thematic_tables_and_flags(Session& session, LaterFindings* later) {
