@@ -8,6 +8,17 @@ namespace {
 
 using P = RuleProcedure;
 
+// The end of stage 4: structure changes may leave ".bak" copies in the month's result folder,
+// and the rule checks' scratch tables are named valid_* and Error_*; none of them is a result.
+void clean_result_folder(Session& session) {
+  const std::string& folder = session.state.rutacalidad;
+  EliminarTemp(session, folder, "*", "bak");
+  EliminarTemp(session, folder, "valid_*", "*");
+  EliminarTemp(session, folder, "Error_*", "*");
+}
+
+}  // namespace
+
 // Kinds 1 and 3 are judged only in records of eye care; only kind 0 meets the inactivity rule.
 const RuleCheckPlan& eye_health_plan() {
   static const RuleCheckPlan plan = {
@@ -37,19 +48,8 @@ const RuleCheckPlan& eye_health_plan() {
   return plan;
 }
 
-// The end of stage 4: structure changes may leave ".bak" copies in the month's result folder,
-// and the rule checks' scratch tables are named valid_* and Error_*; none of them is a result.
-void clean_result_folder(Session& session) {
-  const std::string& folder = session.state.rutacalidad;
-  EliminarTemp(session, folder, "*", "bak");
-  EliminarTemp(session, folder, "valid_*", "*");
-  EliminarTemp(session, folder, "Error_*", "*");
-}
-
-}  // namespace
-
-void eye_health_check(Session& session) {
-  run_rule_check(session, eye_health_plan());
+void eye_health_check(Session& session, const FoundRuleJobs* found) {
+  run_rule_check(session, eye_health_plan(), found);
   clean_result_folder(session);
 }
 

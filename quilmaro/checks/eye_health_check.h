@@ -3,10 +3,14 @@
 // record table against the eye-health rule tables, one row of Errores_Ocular per broken
 // rule; then the stage's clean-up of the month's result folder.
 
+#include "quilmaro/checks/rule_check.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
 
-void eye_health_check(Session& session);
+// What the check runs, for a pass that finds its jobs beforehand (run_rule_check).
+const RuleCheckPlan& eye_health_plan();
+
+void eye_health_check(Session& session, const FoundRuleJobs* found = nullptr);
 
 }  // namespace vok::quilmaro

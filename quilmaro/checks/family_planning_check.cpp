@@ -7,6 +7,8 @@ namespace {
 
 using P = RuleProcedure;
 
+}  // namespace
+
 const RuleCheckPlan& family_planning_plan() {
   static const RuleCheckPlan plan = {
       "pf_codigos",
@@ -35,8 +37,8 @@ const RuleCheckPlan& family_planning_plan() {
   return plan;
 }
 
-}  // namespace
-
-void family_planning_check(Session& session) { run_rule_check(session, family_planning_plan()); }
+void family_planning_check(Session& session, const FoundRuleJobs* found) {
+  run_rule_check(session, family_planning_plan(), found);
+}
 
 }  // namespace vok::quilmaro

@@ -1,18 +1,24 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
+#include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
 #include "quilmaro/checks/general_checks.h"
+#include "quilmaro/checks/rule_check.h"
 #include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/checks/thematic_rules.h"
 #include "quilmaro/checks/vaccine_check.h"
+#include "quilmaro/checks/vaccine_rules.h"
 #include "quilmaro/checks/working_table.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -101,30 +107,106 @@ struct Hit {
   uint16_t flags;
 };
 
-// Tests every working row against every rule in one pass; the hits of each rule, in row order.
-std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs) {
+// What the stage's pass over the working table finds for the checks after the thematic
+// tables and the flags, for those whose rule tables could be read before it.
+struct LaterFindings {
+  std::optional<dbf::Table> working;  // held open from the pass to the end of the stage
+  std::optional<FoundVaccineErrors> vaccine;
+  std::optional<FoundRuleJobs> family_planning, eye_health;
+};
+
+// The rule tables of the later checks, read quietly: each check reads its own again when
+// its turn comes, tells what it tells, and takes what the pass found only for the same rules.
+void read_later_rules(const Session& session, LaterFindings& later) {
+  if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+  if (auto entries = read_rule_codes_quietly(session, family_planning_plan().code_table))
+    later.family_planning = FoundRuleJobs{std::move(*entries), {}};
+  if (auto entries = read_rule_codes_quietly(session, eye_health_plan().code_table))
+    later.eye_health = FoundRuleJobs{std::move(*entries), {}};
+}
+
+// A search of a later check, or none when the working table lacks a field it reads: the
+// check then searches by itself and fails in its turn.
+std::optional<VaccineScan> vaccine_scan(std::optional<FoundVaccineErrors>& found, const dbf::Table& working) {
+  if (!found) return std::nullopt;
+  try {
+    return std::optional<VaccineScan>(std::in_place, working, found->validacion, vaccine_check_rules());
+  } catch (const std::exception&) {
+    found.reset();
+    return std::nullopt;
+  }
+}
+
+// The one search for the family-planning and eye-health codes (those whose tables were read).
+std::optional<RuleJobScan> rule_job_scan(LaterFindings& found, const dbf::Table& working) {
+  if (!found.family_planning && !found.eye_health) return std::nullopt;
+  try {
+    return std::optional<RuleJobScan>(
+        std::in_place, working,
+        std::vector<const std::vector<RuleCodeEntry>*>{found.family_planning ? &found.family_planning->entries : nullptr,
+                                                       found.eye_health ? &found.eye_health->entries : nullptr});
+  } catch (const std::exception&) {
+    found.family_planning.reset();
+    found.eye_health.reset();
+    return std::nullopt;
+  }
+}
+
+// What one part of the pass gathers.
+struct PartFindings {
+  std::vector<std::vector<Hit>> hits;  // per thematic rule
+  VaccineScan::Part vaccine;
+  std::array<std::vector<RuleJob>, 2> rule_jobs;  // family planning, eye health
+};
+
+// Tests every working row against every rule in one pass, and makes the searches of the
+// later checks in the same pass (`later`, when given); the hits of each rule, in row order.
+std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs,
+                                           LaterFindings* later) {
   const std::vector<ThematicRule>& rules = thematic_rules();
   const ThematicFields fields = ThematicFields::of(working);
-  // Consecutive parts of the rows at once, each with hits of its own, joined in part order.
+  LaterFindings none;
+  LaterFindings& found = later ? *later : none;
+  const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
+  const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
+  // Consecutive parts of the rows at once, each with findings of its own, joined in part order.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
-  std::vector<xbase::PartState<std::vector<std::vector<Hit>>>> part_hits(parts);
+  std::vector<xbase::PartState<PartFindings>> part_findings(parts);
   xbase::run_parts(parts, [&](size_t part) {
-    std::vector<std::vector<Hit>>& own = part_hits[part].state;
-    own.resize(rules.size());
+    PartFindings& own = part_findings[part].state;
+    own.hits.resize(rules.size());
+    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
+    if (vaccines) own.vaccine = vaccines->start(begin);
+    for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
       const ThematicRow r(row.data(), fields, catalogs);
       for (size_t i = 0; i < rules.size(); ++i)
-        if (thematic_written(rules[i], r)) own[i].push_back({recno, thematic_flags(rules[i], r)});
+        if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
+      if (vaccines) vaccines->meet(own.vaccine, row);
+      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row);
     }
   });
   std::vector<std::vector<Hit>> hits(rules.size());
   for (size_t i = 0; i < rules.size(); ++i)
-    for (const auto& part : part_hits) hits[i].insert(hits[i].end(), part.state[i].begin(), part.state[i].end());
+    for (const auto& part : part_findings)
+      hits[i].insert(hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+  if (vaccines) {
+    std::vector<xbase::PartState<VaccineScan::Part>> states(parts);
+    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
+    found.vaccine->errors = vaccines->join(states);
+  }
+  const auto join_jobs = [&](size_t list, std::optional<FoundRuleJobs>& into) {
+    if (!rule_jobs || !into) return;
+    std::vector<xbase::PartState<std::vector<RuleJob>>> states(parts);
+    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.rule_jobs[list]);
+    into->jobs = RuleJobScan::join(states);
+  };
+  join_jobs(0, found.family_planning);
+  join_jobs(1, found.eye_health);
   return hits;
 }
 
@@ -144,25 +226,37 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
                             standard.defs(flags, rule.format == dbf::Format::FoxPro),
                             {.format = rule.format, .codepage = working.codepage()});
-  const std::vector<xbase::ColumnCopy> columns = standard.copies(writer.table());
+  const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
-  for (const Hit& hit : hits) {
-    dbf::RecordBuffer& record = writer.blank_row();
-    const dbf::Row row = working.row(hit.recno);
-    for (const xbase::ColumnCopy& c : columns) c.copy(row, record);
-    // modified, after the flags, has no bit in hit.flags: it starts at 0.
-    for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hit.flags >> i) & 1u);
-    writer.append(record);
-  }
+  // Consecutive parts of the rows made at once, each in a small block of its own.
+  const size_t parts = xbase::parts_for(hits.size(), 8192), length = writer.table().record_length();
+  const dbf::RecordBuffer blank = writer.table().blank_record();
+  xbase::write_by_parts(
+      writer, parts,
+      [&](size_t part) {
+        return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, hits.size()) -
+                                     xbase::part_begin(part, parts, hits.size()));
+      },
+      [&](size_t part, xbase::PartRows& made) {
+        dbf::RecordBuffer record = blank;
+        const size_t end = xbase::part_begin(part + 1, parts, hits.size());
+        for (size_t n = xbase::part_begin(part, parts, hits.size()); n < end; ++n) {
+          record.bytes() = blank.bytes();
+          columns.copy(working.row(hits[n].recno), record);
+          // modified, after the flags, has no bit in hit.flags: it starts at 0.
+          for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hits[n].flags >> i) & 1u);
+          std::memcpy(made.next(), record.bytes().data(), length);
+        }
+      });
   writer.commit();
 }
 
 // The thematic tables [first, last) of thematic_rules(), from the working table as it is now.
-void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>& hits, size_t first, size_t last) {
+void write_thematic_tables(Session& session, const dbf::Table& working, const std::vector<std::vector<Hit>>& hits,
+                           size_t first, size_t last) {
   const State& s = session.state;
-  const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-  if (working.record_count() > 0) working.row(working.record_count() - 1);  // mapped before the threads read it
+  require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   // Each table on a thread of its own, each written beside and renamed into place; a failure
   // is the lowest-numbered table's, whose error names its file.
   session.current_table = host(session, s.rutacalidad).string();
@@ -172,27 +266,39 @@ void write_thematic_tables(Session& session, const std::vector<std::vector<Hit>>
   session.current_table.clear();
 }
 
-}  // namespace
-
-void Nuevas_Funciones(Session& session) {
-  write_thematic_tables_and_flags(session);
-  vaccine_check(session);
-  family_planning_check(session);
-  eye_health_check(session);
-}
-
-void write_thematic_tables_and_flags(Session& session) {
+// write_thematic_tables_and_flags, whose pass also makes the searches of the later checks
+// into `later` when it is given.
+void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const State& s = session.state;
   session.ui.status(kStatus);
   const StageCatalogs catalogs = load_stage_catalogs(session);
-  std::vector<std::vector<Hit>> hits;
-  {
-    const dbf::Table working = open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf");
-    hits = collect_hits(working, catalogs.thematic);
-  }
-  write_thematic_tables(session, hits, 0, kInactiveLabFlagsAfter);
+  // One mapping of the working table for the whole stage: the flags write theirs through
+  // the file, which the mapping shows.
+  std::optional<dbf::Table> own;
+  std::optional<dbf::Table>& held = later ? later->working : own;
+  const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
+  if (later) read_later_rules(session, *later);
+  const std::vector<std::vector<Hit>> hits = collect_hits(working, catalogs.thematic, later);
+  write_thematic_tables(session, working, hits, 0, kInactiveLabFlagsAfter);
   run_general_checks(session, catalogs.general, 93, 98);
-  write_thematic_tables(session, hits, kInactiveLabFlagsAfter, thematic_rules().size());
+  write_thematic_tables(session, working, hits, kInactiveLabFlagsAfter, thematic_rules().size());
 }
+
+}  // namespace
+
+// The later checks read only the rule and code fields of the working rows, which the flags
+// leave as they are: the stage searches the working table for all of them in one pass.
+void Nuevas_Funciones(Session& session) {
+  LaterFindings later;
+  thematic_tables_and_flags(session, &later);
+  if (later.vaccine) later.vaccine->working = &*later.working;
+  if (later.family_planning) later.family_planning->working = &*later.working;
+  if (later.eye_health) later.eye_health->working = &*later.working;
+  vaccine_check(session, later.vaccine ? &*later.vaccine : nullptr);
+  family_planning_check(session, later.family_planning ? &*later.family_planning : nullptr);
+  eye_health_check(session, later.eye_health ? &*later.eye_health : nullptr);
+}
+
+void write_thematic_tables_and_flags(Session& session) { thematic_tables_and_flags(session, nullptr); }
 
 }  // namespace vok::quilmaro

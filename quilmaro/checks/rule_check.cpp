@@ -6,12 +6,14 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
+#include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
 #include "register/tables.h"
@@ -30,18 +32,16 @@ std::string slot_form(std::string_view cod_ant) {
   return code;
 }
 
-struct CodeEntry {
-  std::string code;  // slot form
-  int64_t tabla;
+using CodeEntry = RuleCodeEntry;
+
+struct ReadCodes {
+  std::vector<CodeEntry> entries;
+  uint32_t rows;  // of the table
+  bool numbered;  // the ids run from 1 to the row count without gaps
 };
 
 // The first row of each distinct id, by ascending id.
-std::vector<CodeEntry> load_codes(Session& session, std::string_view name) {
-  const std::string& folder = session.state.rutadiagnosticos;
-  const std::string file = std::string(name) + ".dbf";
-  require_file(session, folder, file);
-  session.current_table = host(session, folder + file).string();
-  const dbf::Table table = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
+ReadCodes read_codes(const dbf::Table& table) {
   const dbf::Field id = table.field("id"), cod_ant = table.field("cod_ant"), tabla = table.field("tabla");
   std::map<int64_t, CodeEntry> first_of_id;
   uint32_t rows = 0;
@@ -49,15 +49,28 @@ std::vector<CodeEntry> load_codes(Session& session, std::string_view name) {
     ++rows;
     first_of_id.try_emplace(row.integer(id), CodeEntry{slot_form(row.text(cod_ant)), row.integer(tabla)});
   });
-  const bool numbered = first_of_id.size() == rows &&
-                        (rows == 0 || (first_of_id.begin()->first == 1 && first_of_id.rbegin()->first == rows));
-  if (!numbered)
-    session.ui.message(fmt::format("Los id de {} no van de 1 a {} sin huecos: se toma la primera fila de cada id.",
-                                   name, rows),
-                       "Tablas de reglas", ui::Icon::Exclamation, ui::Buttons::Ok);
-  std::vector<CodeEntry> out;
-  for (auto& [n, entry] : first_of_id) out.push_back(std::move(entry));
+  ReadCodes out;
+  out.rows = rows;
+  out.numbered = first_of_id.size() == rows &&
+                 (rows == 0 || (first_of_id.begin()->first == 1 && first_of_id.rbegin()->first == rows));
+  for (auto& [n, entry] : first_of_id) out.entries.push_back(std::move(entry));
   return out;
+}
+
+std::string code_table_file(std::string_view name) { return std::string(name) + ".dbf"; }
+
+// read_codes of the plan's code table, telling when its ids have gaps.
+std::vector<CodeEntry> load_codes(Session& session, std::string_view name) {
+  const std::string& folder = session.state.rutadiagnosticos;
+  const std::string file = code_table_file(name);
+  require_file(session, folder, file);
+  session.current_table = host(session, folder + file).string();
+  ReadCodes codes = read_codes(dbf::Table::open(session.current_table, dbf::Access::ReadOnly));
+  if (!codes.numbered)
+    session.ui.message(fmt::format("Los id de {} no van de 1 a {} sin huecos: se toma la primera fila de cada id.",
+                                   name, codes.rows),
+                       "Tablas de reglas", ui::Icon::Exclamation, ui::Buttons::Ok);
+  return std::move(codes.entries);
 }
 
 // The rule tables of the plan, each loaded once.
@@ -74,51 +87,23 @@ std::map<std::string_view, RuleTable> load_rule_tables(Session& session, const R
   return out;
 }
 
-// One code to judge in one record: by entry, then record, as the rows are written.
-struct Job {
-  uint32_t entry;
-  uint32_t recno;
-  uint8_t slot;
-};
+using Job = RuleJob;
 
 std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntry>& entries) {
-  xbase::FixedKeyIndex codes(kCodeWidth);
-  std::vector<std::vector<uint32_t>> entries_of_code;
-  for (uint32_t e = 0; e < entries.size(); ++e) {
-    const uint32_t code = codes.add(entries[e].code.data());
-    if (code == entries_of_code.size()) entries_of_code.emplace_back();
-    entries_of_code[code].push_back(e);
-  }
-  std::array<dbf::Field, 6> slots;
-  for (size_t k = 0; k < 6; ++k) slots[k] = working.field(fmt::format("codigo{}", k + 1));
+  const RuleJobScan scan(working, {&entries});
   // Consecutive parts of the rows at once, their jobs joined in part order (record order).
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
   std::vector<xbase::PartState<std::vector<Job>>> part_jobs(parts);
   xbase::run_parts(parts, [&](size_t part) {
-    std::vector<Job>& own = part_jobs[part].state;
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
-      if (row.deleted()) continue;
-      uint32_t seen[6];
-      for (uint8_t k = 0; k < 6; ++k) {
-        char key[kCodeWidth];
-        const std::string_view text = row.text(slots[k]);
-        std::memset(key, ' ', kCodeWidth);
-        std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-        seen[k] = codes.find(key);
-        // A code is judged at its first slot only.
-        if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
-        for (const uint32_t e : entries_of_code[seen[k]]) own.push_back({e, recno, static_cast<uint8_t>(k + 1)});
-      }
+      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row);
     }
   });
-  std::vector<Job> jobs;
-  for (const auto& part : part_jobs) jobs.insert(jobs.end(), part.state.begin(), part.state.end());
-  std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.entry < b.entry; });
-  return jobs;
+  return RuleJobScan::join(part_jobs);
 }
 
 // The error table: the record's fields as stored and the error.
@@ -128,8 +113,9 @@ class ErrorRows {
       : writer_(dest, defs(working), {dbf::Format::DBase3, working.codepage()}) {
     const dbf::Table& out = writer_.table();
     const std::vector<std::string> names = record_names();
-    for (size_t i = 0; i < names.size(); ++i)
-      columns_.emplace_back(working, working.field(names[i]), out, out.field(i));
+    std::vector<RowCopy::Pair> pairs;
+    for (size_t i = 0; i < names.size(); ++i) pairs.emplace_back(working.field(names[i]), out.field(i));
+    columns_.emplace(working, out, pairs);
     tip_error_ = out.field(names.size());
     n_codigo_ = out.field(names.size() + 1);
     num_error_ = out.field(names.size() + 2);
@@ -137,7 +123,7 @@ class ErrorRows {
 
   void add(const dbf::Row& row, int slot, const RuleError& error) {
     dbf::RecordBuffer& record = writer_.blank_row();
-    for (const xbase::ColumnCopy& c : columns_) c.copy(row, record);
+    columns_->copy(row, record);
     record.set_text(tip_error_, error.tip_error);
     record.set_integer(n_codigo_, slot);
     record.set_integer(num_error_, error.num_error);
@@ -168,18 +154,61 @@ class ErrorRows {
   }
 
   xbase::TableWriter writer_;
-  std::vector<xbase::ColumnCopy> columns_;
+  std::optional<RowCopy> columns_;  // set once the writer's table exists
   dbf::Field tip_error_, n_codigo_, num_error_;
 };
 
 }  // namespace
+
+RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists)
+    : codes_(kCodeWidth) {
+  for (uint32_t list = 0; list < lists.size(); ++list)
+    for (uint32_t e = 0; lists[list] && e < lists[list]->size(); ++e) {
+      const uint32_t code = codes_.add((*lists[list])[e].code.data());
+      if (code == entries_of_code_.size()) entries_of_code_.emplace_back();
+      entries_of_code_[code].push_back({list, e});
+    }
+  for (size_t k = 0; k < 6; ++k) slots_[k] = working.field(fmt::format("codigo{}", k + 1));
+}
+
+void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const {
+  uint32_t seen[6];
+  for (uint8_t k = 0; k < 6; ++k) {
+    char key[kCodeWidth];
+    const std::string_view text = row.text(slots_[k]);
+    std::memset(key, ' ', kCodeWidth);
+    std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
+    seen[k] = codes_.find(key);
+    // A code is judged at its first slot only.
+    if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
+    for (const ListEntry& e : entries_of_code_[seen[k]])
+      jobs[e.list].push_back({e.entry, row.recno(), static_cast<uint8_t>(k + 1)});
+  }
+}
+
+std::vector<RuleJob> RuleJobScan::join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts) {
+  std::vector<RuleJob> jobs;
+  for (const auto& part : parts) jobs.insert(jobs.end(), part.state.begin(), part.state.end());
+  std::stable_sort(jobs.begin(), jobs.end(), [](const RuleJob& a, const RuleJob& b) { return a.entry < b.entry; });
+  return jobs;
+}
+
+std::optional<std::vector<RuleCodeEntry>> read_rule_codes_quietly(const Session& session, std::string_view code_table) {
+  try {
+    const fs::path path = host(session, session.state.rutadiagnosticos + code_table_file(code_table));
+    if (!fs::exists(path)) return std::nullopt;
+    return read_codes(dbf::Table::open(path, dbf::Access::ReadOnly)).entries;
+  } catch (const std::exception&) {
+    return std::nullopt;  // the check reads it again and tells what is wrong
+  }
+}
 
 std::vector<dbf::FieldDef> rule_error_fields() {
   return {dbf::FieldDef::character("tip_error", 55), dbf::FieldDef::numeric("n_codigo", 1),
           dbf::FieldDef::numeric("num_error", 2)};
 }
 
-void run_rule_check(Session& session, const RuleCheckPlan& plan) {
+void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRuleJobs* found) {
   const State& s = session.state;
   const std::string working_file = s.nombrevoka + ".dbf";
   require_file(session, s.rutacalidad, working_file);
@@ -187,27 +216,45 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan) {
   const std::map<std::string_view, RuleTable> rule_tables = load_rule_tables(session, plan);
 
   session.current_table = host(session, s.rutacalidad + working_file).string();
-  const dbf::Table working = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
-  const std::vector<Job> jobs = find_jobs(working, entries);
+  std::optional<dbf::Table> own;
+  const dbf::Table& working = found && found->working
+                                  ? *found->working
+                                  : own.emplace(dbf::Table::open(session.current_table, dbf::Access::ReadOnly));
+  // Jobs found beforehand serve only for the very entries just read.
+  const std::vector<Job> jobs = found && found->entries == entries ? found->jobs : find_jobs(working, entries);
 
   ErrorRows errors(host(session, s.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
   const RuleRecord::Fields fields(working);
-  RuleRecord record;
-  for (const Job& job : jobs) {
-    const CodeEntry& entry = entries[job.entry];
-    const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
-                                   [&](const RuleKind& k) { return k.tabla == entry.tabla; });
-    if (kind == plan.kinds.end()) continue;
-    const dbf::Row row = working.row(job.recno);
-    record.fill(row, fields);
-    if (kind->needs_eye_care && !record.eye_care()) continue;
-    for (const RuleStep& step : kind->steps) {
-      const RuleTable& table = rule_tables.at(step.table);
-      for (const RuleProcedure procedure : step.procedures)
-        if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
-          errors.add(row, job.slot, error);
+  // Consecutive parts of the jobs judged at once, each part's errors in job order, written
+  // in part order.
+  struct Found {
+    uint32_t recno;
+    int slot;
+    RuleError error;
+  };
+  const size_t parts = xbase::parts_for(jobs.size(), 4096);
+  std::vector<xbase::PartState<std::vector<Found>>> errors_of(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    RuleRecord record;
+    const size_t end = xbase::part_begin(part + 1, parts, jobs.size());
+    for (size_t n = xbase::part_begin(part, parts, jobs.size()); n < end; ++n) {
+      const Job& job = jobs[n];
+      const CodeEntry& entry = entries[job.entry];
+      const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
+                                     [&](const RuleKind& k) { return k.tabla == entry.tabla; });
+      if (kind == plan.kinds.end()) continue;
+      record.fill(working.row(job.recno), fields);
+      if (kind->needs_eye_care && !record.eye_care()) continue;
+      for (const RuleStep& step : kind->steps) {
+        const RuleTable& table = rule_tables.at(step.table);
+        for (const RuleProcedure procedure : step.procedures)
+          if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
+            errors_of[part].state.push_back({job.recno, job.slot, error});
+      }
     }
-  }
+  });
+  for (const auto& part : errors_of)
+    for (const Found& f : part.state) errors.add(working.row(f.recno), f.slot, f.error);
   errors.commit(session);
   session.current_table.clear();
 }

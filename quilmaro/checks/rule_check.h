@@ -4,10 +4,15 @@
 // the rule procedures of its kind (ssr_validacion.h), and every error found becomes one row
 // of the check's error table in the month's result folder.
 
+#include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/checks/ssr_validacion.h"
 #include "quilmaro/shell/state.h"
 
@@ -34,6 +39,53 @@ struct RuleCheckPlan {
   std::vector<RuleKind> kinds;    // a tabla value not among them runs no rules
 };
 
+// A code of the code table as the slots hold it (six characters, blank-padded), and its tabla.
+struct RuleCodeEntry {
+  std::string code;
+  int64_t tabla;
+  bool operator==(const RuleCodeEntry&) const = default;
+};
+
+// One code to judge in one record: by entry, then record, as the rows are written.
+struct RuleJob {
+  uint32_t entry;  // in the code table's entries
+  uint32_t recno;
+  uint8_t slot;  // the code's first slot in the record, 1 to 6
+};
+
+// The walk that finds the jobs of code entries in the working table, for several lists of
+// entries at once (each slot code is looked up once for all) and for a pass that serves
+// other checks too: consecutive parts of the rows at once, each with jobs of its own.
+// Throws dbf::TableError for a slot field the working table lacks.
+class RuleJobScan {
+ public:
+  RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists);
+  // Meets each row of a part that is not deleted, in record order; jobs[i] gathers the
+  // jobs of lists[i]. A list may be null: it has no jobs.
+  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const;
+  // The parts' jobs of one list by entry, then record.
+  static std::vector<RuleJob> join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts);
+
+ private:
+  struct ListEntry {
+    uint32_t list, entry;
+  };
+  xbase::FixedKeyIndex codes_;
+  std::vector<std::vector<ListEntry>> entries_of_code_;
+  std::array<dbf::Field, 6> slots_;
+};
+
+// The entries of a code table of rutadiagnosticos as run_rule_check takes them, read without
+// telling anything; none when the table is missing or can't be read.
+std::optional<std::vector<RuleCodeEntry>> read_rule_codes_quietly(const Session& session, std::string_view code_table);
+
+// Jobs found beforehand, with the entries they were found for.
+struct FoundRuleJobs {
+  std::vector<RuleCodeEntry> entries;
+  std::vector<RuleJob> jobs;
+  const dbf::Table* working = nullptr;  // the working table as the stage holds it open
+};
+
 // The error table's fields beside those of the working table: tip_error C(55), n_codigo
 // N(1), num_error N(2).
 std::vector<dbf::FieldDef> rule_error_fields();
@@ -45,7 +97,8 @@ std::vector<dbf::FieldDef> rule_error_fields();
 // table. For each code, each record that holds it, judged at its first slot: one row per
 // error, by code, then record, then procedure, with the record's values as stored. Throws
 // MissingFile for a missing working, code or rule table, dbf::TableError for one that lacks
-// a field the check reads.
-void run_rule_check(Session& session, const RuleCheckPlan& plan);
+// a field the check reads. With `found` for the entries the code table holds now, its jobs
+// are judged and the working table is not searched again.
+void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRuleJobs* found = nullptr);
 
 }  // namespace vok::quilmaro

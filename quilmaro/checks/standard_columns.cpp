@@ -1,10 +1,31 @@
 #include "quilmaro/checks/standard_columns.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dbf/compare.h"
 
 namespace vok::quilmaro {
+
+RowCopy::RowCopy(const dbf::Table& source, const dbf::Table& dest, const std::vector<Pair>& pairs) {
+  for (const auto& [from, to] : pairs) {
+    if (from.null_bit >= 0 || to.null_bit >= 0 || from.length != to.length) {
+      others_.emplace_back(source, from, dest, to);
+      continue;
+    }
+    if (!runs_.empty() && runs_.back().from + runs_.back().length == from.offset &&
+        runs_.back().to + runs_.back().length == to.offset)
+      runs_.back().length += from.length;
+    else
+      runs_.push_back({from.offset, to.offset, from.length});
+  }
+}
+
+void RowCopy::copy(const dbf::Row& row, dbf::RecordBuffer& out) const {
+  char* dest = out.bytes().data();
+  for (const Run& r : runs_) std::memcpy(dest + r.to, row.data() + r.from, r.length);
+  for (const xbase::ColumnCopy& c : others_) c.copy(row, out);
+}
 
 StandardColumns::StandardColumns(const dbf::Table& working, const std::string& campos_estandar) : working_(working) {
   size_t start = 0;
@@ -31,6 +52,12 @@ std::vector<xbase::ColumnCopy> StandardColumns::copies(const dbf::Table& dest) c
   std::vector<xbase::ColumnCopy> out;
   for (size_t i = 0; i < fields_.size(); ++i) out.emplace_back(working_, fields_[i], dest, dest.field(i));
   return out;
+}
+
+RowCopy StandardColumns::row_copy(const dbf::Table& dest) const {
+  std::vector<RowCopy::Pair> pairs;
+  for (size_t i = 0; i < fields_.size(); ++i) pairs.emplace_back(fields_[i], dest.field(i));
+  return RowCopy(working_, dest, pairs);
 }
 
 }  // namespace vok::quilmaro

@@ -3,12 +3,32 @@
 // columns of a result table made from its rows.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/table.h"
 #include "platform/xbase/table_writer.h"
 
 namespace vok::quilmaro {
+
+// Copies of fields of a source row into a record of another table, each pair of the same
+// type and width. Fields without null flags that lie side by side in both tables are copied
+// as one run of bytes: result rows copy dozens of fields each, millions of times.
+class RowCopy {
+ public:
+  using Pair = std::pair<dbf::Field, dbf::Field>;  // a field of the source, one of the destination
+  RowCopy(const dbf::Table& source, const dbf::Table& dest, const std::vector<Pair>& pairs);
+
+  // The fields of `row` into `out`, as xbase::ColumnCopy copies each.
+  void copy(const dbf::Row& row, dbf::RecordBuffer& out) const;
+
+ private:
+  struct Run {
+    uint32_t from, to, length;
+  };
+  std::vector<Run> runs_;
+  std::vector<xbase::ColumnCopy> others_;  // the fields with null flags
+};
 
 class StandardColumns {
  public:
@@ -22,6 +42,8 @@ class StandardColumns {
 
   // The copies of the standard fields into the leading columns of `dest`.
   std::vector<xbase::ColumnCopy> copies(const dbf::Table& dest) const;
+  // The same copies as one RowCopy.
+  RowCopy row_copy(const dbf::Table& dest) const;
 
   size_t size() const { return fields_.size(); }
 

@@ -43,7 +43,7 @@ bool soat_record(const ThematicRow& r) {
   });
 }
 bool soat_slot(const ThematicRow& r, int k) {
-  if (!soat_financer(r) || dbf::trim_right(r.code(k)).size() != 4) return false;
+  if (!soat_financer(r) || r.trimmed_code(k).size() != 4) return false;
   return r.code_is(k, "Z001") || r.code_begins(k, "Z34") || r.code_begins(k, "Z35") ||
          (r.code_is(k, "Z003") && !adolescent(r));
 }
@@ -202,33 +202,34 @@ bool sterilisation_slot(const ThematicRow& r, int k) { return r.code_is(k, "Z302
 const std::vector<ThematicRule> kRules = {
     {"Financiador_soat", Format::FoxPro, FlagLayout::Slots, soat_record, soat_slot},
     {"Reg_inactivo", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagInactive); }},
+     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagInactive); }, kTabdiagInactive},
     {"Evaluacion_Codigos_I", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosD, "D"); }},
+     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosD, "D"); }, kCodigosD},
     {"Evaluacion_Codigos_II", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDR, "DR"); }},
+     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDR, "DR"); }, kCodigosDR},
     {"Evaluacion_Codigos_III", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kObservados, "P"); }},
+     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kObservados, "P"); }, kObservados},
     {"Evaluacion_Codigos_IV", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDP, "DP"); }},
+     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDP, "DP"); }, kCodigosDP},
     {"Evaluacion_Codigos_V", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDPR, "DPR"); }},
+     [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDPR, "DPR"); }, kCodigosDPR},
     {"Reg_no_hc", Format::DBase3, FlagLayout::SingleFlag, reg_no_hc_record, every_row},
     {"Anemia", Format::DBase3, FlagLayout::Slots, nullptr, anemia_slot},
     // the general flags 093-098 are set here
     {"lab_inexistente", Format::DBase3, FlagLayout::Slots, nullptr, lab_not_in_situacio},
     {"Cie_vok", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCieNotActive); }},
+     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCieNotActive); }, kTabdiagCieNotActive},
     {"Cpt_vok", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCptNotActive); }},
+     [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCptNotActive); }, kTabdiagCptNotActive},
     {"Proced_Mnr_12", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return under_twelve_years(r) && r.listed(k, kProcedNoMenor12anos); }},
+     [](const ThematicRow& r, int k) { return under_twelve_years(r) && r.listed(k, kProcedNoMenor12anos); },
+     kProcedNoMenor12anos},
     {"No_varones", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.sex_is('M') && r.listed(k, kSoloMujeres); }},
+     [](const ThematicRow& r, int k) { return r.sex_is('M') && r.listed(k, kSoloMujeres); }, kSoloMujeres},
     {"Maquina", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.code_begins(k, "Z999"); }},
     {"Codigos_no_vok", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.listed(k, kNoVok); }},
+     [](const ThematicRow& r, int k) { return r.listed(k, kNoVok); }, kNoVok},
     {"Maestro_personal", Format::DBase3, FlagLayout::SingleFlag, maestro_personal_record, every_row},
     {"Cred_incorrecto", Format::DBase3, FlagLayout::Slots, cred_record, cred_slot},
     {"Sup_hierro", Format::DBase3, FlagLayout::TwelveFlags, iron_record, iron_flag},
@@ -282,10 +283,12 @@ ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const T
     : data_(data), f_(fields) {
   for (size_t k = 0; k < 6; ++k) {
     codes_[k] = catalogs.codes.find(text(f_.codigo[k]));
+    listed_anywhere_ |= codes_[k];
     labs_[k] = catalogs.labs.find(text(f_.labconf[k]));
   }
   for (int k = 1; k <= 6; ++k) {
     const std::string_view c = code(k);
+    trimmed_codes_[static_cast<size_t>(k - 1)] = dbf::trim_right(c);
     if (dbf::is_blank(c)) blank_slots_ |= static_cast<uint8_t>(1u << (k - 1));
     if (starts_with_any(c, {"88141", "Z0141"})) pap_slots_ |= static_cast<uint8_t>(1u << (k - 1));
     if (c.starts_with("Z3") &&
@@ -298,7 +301,6 @@ ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const T
   plaza_listed_ = catalogs.staff.find(text(f_.plaza)) != 0;
 }
 
-bool ThematicRow::code_is(int k, std::string_view x) const { return dbf::trim_right(code(k)) == x; }
 bool ThematicRow::code3_between(int k, std::string_view low, std::string_view high) const {
   const std::string_view c3 = first(code(k), 3);
   return c3 >= low && c3 <= high;
@@ -348,6 +350,7 @@ const std::vector<ThematicRule>& thematic_rules() { return kRules; }
 
 bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
   if (rule.written) return rule.written(row);
+  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
   return row.any_slot([&](int k) { return rule.flag(row, k); });
 }
 

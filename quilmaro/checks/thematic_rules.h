@@ -91,9 +91,13 @@ class ThematicRow {
   // --- codes ---
   bool code_blank(int k) const { return (blank_slots_ >> (k - 1)) & 1u; }
   // The code without its trailing blanks is exactly `x`.
-  bool code_is(int k, std::string_view x) const;
+  bool code_is(int k, std::string_view x) const { return trimmed_codes_[static_cast<size_t>(k - 1)] == x; }
+  // The code without its trailing blanks.
+  std::string_view trimmed_code(int k) const { return trimmed_codes_[static_cast<size_t>(k - 1)]; }
   bool code_begins(int k, std::string_view x) const { return code(k).starts_with(x); }
   bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)] & list) != 0; }
+  // Some slot's code is in one of `lists`.
+  bool any_listed(uint16_t lists) const { return (listed_anywhere_ & lists) != 0; }
   // The code's first three characters lie between `low` and `high` as text.
   bool code3_between(int k, std::string_view low, std::string_view high) const;
   // A PAP test: the code begins with "88141" or "Z0141".
@@ -148,6 +152,8 @@ class ThematicRow {
   const char* data_;
   const ThematicFields& f_;
   std::array<uint16_t, 6> codes_{};
+  uint16_t listed_anywhere_ = 0;  // the lists of all six codes
+  std::array<std::string_view, 6> trimmed_codes_{};  // asked by many rules of every slot
   std::array<uint16_t, 6> labs_{};
   char unit_ = ' ';
   int64_t edad_ = 0;
@@ -174,6 +180,9 @@ struct ThematicRule {
   FlagLayout layout;
   RecordRule written;  // nullptr: some slot's flag is set
   FlagRule flag;       // t_error<flag> of a written row, flag 1 to flag_count(layout)
+  // CodeList bits a flag needs in its own slot's code; a row none of whose codes has one of
+  // them is not written, and its flags need not be asked. 0: no such need.
+  uint16_t needs_listed = 0;
 };
 
 // The 28 rules in the order stage 4 writes their tables.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -12,7 +13,9 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
+#include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/checks/vaccine_rules.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -57,6 +60,13 @@ dbf::Table open_working(Session& session) {
   return dbf::Table::open(required_path(session, s.rutacalidad, s.nombrevoka + ".dbf"), dbf::Access::ReadOnly);
 }
 
+// The working table the stage holds open, found where open_working() finds it.
+const dbf::Table& held_working(Session& session, const dbf::Table& held) {
+  const State& s = session.state;
+  required_path(session, s.rutacalidad, s.nombrevoka + ".dbf");
+  return held;
+}
+
 // A column of the working table in a plain dBASE error table: same definition, no null flag.
 FieldDef plain_def(const dbf::Table& table, std::string_view name) {
   FieldDef def = table.fields()[table.field(name).index];
@@ -68,17 +78,24 @@ FieldDef plain_def(const dbf::Table& table, std::string_view name) {
 class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, std::vector<FieldDef> defs, dbf::Codepage codepage)
-      : writer_(dest, defs, {dbf::Format::DBase3, codepage}) {}
+      : writer_(dest, defs, {dbf::Format::DBase3, codepage}), blank_(writer_.table().blank_record()) {}
 
   const dbf::Table& table() const { return writer_.table(); }
+  xbase::TableWriter& writer() { return writer_; }
   void copy_columns(const dbf::Table& source, const std::vector<std::string>& names, size_t first_dest) {
-    for (size_t i = 0; i < names.size(); ++i)
-      copies_.emplace_back(source, source.field(names[i]), table(), table().field(first_dest + i));
+    std::vector<RowCopy::Pair> pairs;
+    for (size_t i = 0; i < names.size(); ++i) pairs.emplace_back(source.field(names[i]), table().field(first_dest + i));
+    copies_.emplace(source, table(), pairs);
   }
   dbf::RecordBuffer& row_of(const dbf::Row& source) {
     dbf::RecordBuffer& record = writer_.blank_row();
-    for (const xbase::ColumnCopy& c : copies_) c.copy(source, record);
+    copies_->copy(source, record);
     return record;
+  }
+  // The same as row_of() in a record of the caller's, for rows made on several threads.
+  void fill(const dbf::Row& source, dbf::RecordBuffer& record) const {
+    record.bytes() = blank_.bytes();
+    copies_->copy(source, record);
   }
   void append(const dbf::RecordBuffer& record) { writer_.append(record); }
   void commit(Session& session) {
@@ -89,7 +106,8 @@ class ErrorRows {
 
  private:
   xbase::TableWriter writer_;
-  std::vector<xbase::ColumnCopy> copies_;
+  dbf::RecordBuffer blank_;
+  std::optional<RowCopy> copies_;  // set by copy_columns()
 };
 
 std::vector<std::string> qota_record_fields() {
@@ -113,17 +131,30 @@ void write_qota_errores(Session& session, const dbf::Table& working, const Valid
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
-  for (size_t i = 0; i < errors.size(); ++i) {
-    for (const VaccineError& e : errors[i]) {
-      dbf::RecordBuffer& record = out.row_of(working.row(e.recno));
-      record.set_text(tip_error, e.rule->tip_error);
-      record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
-      record.set_integer(numero, e.slot);
-      record.set_integer(num_error, e.rule->num_error);
-      record.set_integer(modified, 0);
-      out.append(record);
-    }
-  }
+  // The rows in their order (by vaccine, then record, then rule), made by parts at once.
+  std::vector<std::pair<size_t, const VaccineError*>> order;
+  for (size_t i = 0; i < errors.size(); ++i)
+    for (const VaccineError& e : errors[i]) order.emplace_back(i, &e);
+  const size_t rows = order.size(), parts = xbase::parts_for(rows, 16384);
+  const size_t length = out.table().record_length();
+  xbase::write_by_parts(
+      out.writer(), parts,
+      [&](size_t part) {
+        return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows) - xbase::part_begin(part, parts, rows));
+      },
+      [&](size_t part, xbase::PartRows& made) {
+        dbf::RecordBuffer record;
+        for (size_t n = xbase::part_begin(part, parts, rows); n < xbase::part_begin(part + 1, parts, rows); ++n) {
+          const auto [i, e] = order[n];
+          out.fill(working.row(e->recno), record);
+          record.set_text(tip_error, e->rule->tip_error);
+          record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+          record.set_integer(numero, e->slot);
+          record.set_integer(num_error, e->rule->num_error);
+          record.set_integer(modified, 0);
+          std::memcpy(made.next(), record.bytes().data(), length);
+        }
+      });
   out.commit(session);
 }
 
@@ -206,11 +237,27 @@ void write_errores_qota(Session& session, const dbf::Table& working, const Valid
 
 }  // namespace
 
-void vaccine_check(Session& session) {
+void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   const Validacion validacion = read_validacion(session, true);
   tell_missing_ids(session, validacion);
-  const dbf::Table working = open_working(session);
-  write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+  std::optional<dbf::Table> own;
+  const dbf::Table& working = found && found->working ? held_working(session, *found->working)
+                                                      : own.emplace(open_working(session));
+  // Errors found beforehand serve only for the very rules just read.
+  if (found && found->validacion == validacion)
+    write_qota_errores(session, working, validacion, found->errors);
+  else
+    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+}
+
+std::optional<Validacion> read_validacion_quietly(const Session& session) {
+  try {
+    const fs::path path = host(session, session.state.rutadiagnosticos + std::string(kValidacion));
+    if (!fs::exists(path)) return std::nullopt;
+    return load_validacion(dbf::Table::open(path, dbf::Access::ReadOnly));
+  } catch (const std::exception&) {
+    return std::nullopt;  // the check reads it again and tells what is wrong
+  }
 }
 
 void validacion_01(Session& session) {

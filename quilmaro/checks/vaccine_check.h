@@ -2,9 +2,20 @@
 // The vaccine check of stage 4: every vaccination code of the working record table against
 // the vaccine rule table `validacion`, one row of QOTA_Errores per broken rule.
 
+#include <optional>
+#include <vector>
+
+#include "quilmaro/checks/vaccine_rules.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
+
+// Errors found beforehand, with the rules they were found by.
+struct FoundVaccineErrors {
+  Validacion validacion;
+  std::vector<std::vector<VaccineError>> errors;
+  const dbf::Table* working = nullptr;  // the working table as the stage holds it open
+};
 
 // Writes QOTA_Errores.dbf into rutacalidad (plain dBASE): per broken rule the record's 40
 // register fields, plaza, disa, cod_disa, cod_red and cod_mic as the working table holds them
@@ -14,7 +25,13 @@ namespace vok::quilmaro {
 // byte it had on every way out. An id of 1 to 28 that validacion lacks is skipped and told
 // once. Throws MissingFile for a missing validacion.dbf or working table; the working table
 // is only read.
-void vaccine_check(Session& session);
+// With `found` for the rules validacion holds now, its errors are written and the working
+// table is not searched again.
+void vaccine_check(Session& session, const FoundVaccineErrors* found = nullptr);
+
+// validacion as vaccine_check reads it, read without switching its first byte and without
+// telling anything; none when it is missing or can't be read.
+std::optional<Validacion> read_validacion_quietly(const Session& session);
 
 // The standalone form of the check, which nothing runs: rules 1 to 7 without slot or error
 // number, validacion read without switching its first byte, and the error rows, joined

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dbf/compare.h"
+#include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "register/comorbidity.h"
 
@@ -137,55 +138,93 @@ std::span<const VaccineRule> standalone_vaccine_rules() { return kStandaloneOrde
 
 std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& working, const Validacion& validacion,
                                                            std::span<const VaccineRule> rules) {
-  const RuleRecordFields fields(working);
-  const dbf::Field establec = working.field("establec"), servicio = working.field("servicio");
-  // The first character of every vaccine code: a record none of whose codes starts so holds none.
-  std::array<bool, 256> code_start{};
-  for (const Vaccine& v : validacion.vaccines) code_start[static_cast<unsigned char>(first_char(v.codigo))] = true;
-
-  const int age_at_end = last_encoded_age(working, fields);
+  const VaccineScan scan(working, validacion, rules);
   // Consecutive parts of the rows at once, each with errors of its own, joined in part order.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = xbase::parts_for(rows, 16384);
-  std::vector<xbase::PartState<std::vector<std::vector<VaccineError>>>> part_errors(parts);
+  std::vector<xbase::PartState<VaccineScan::Part>> part_states(parts);
   xbase::run_parts(parts, [&](size_t part) {
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    // The last encoded age with unit D, M or A before the part, as one pass would carry it.
-    std::optional<int> carried;
-    for (uint32_t r = begin; r > 0 && !carried; --r) {
-      const dbf::Row before = working.row(r - 1);
-      if (!before.deleted()) carried = rule_encoded_age(before, fields);
-    }
-    std::vector<std::vector<VaccineError>>& errors = part_errors[part].state;
-    errors.resize(validacion.vaccines.size());
-    CodedItems items;
+    VaccineScan::Part& state = part_states[part].state;
+    state = scan.start(begin);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
-      if (row.deleted()) continue;
-      const std::optional<int> own = rule_encoded_age(row, fields);
-      if (own) carried = own;
-      bool may_hold = false;
-      for (int k = 0; k < kSlots && !may_hold; ++k)
-        may_hold = code_start[static_cast<unsigned char>(first_char(row.raw(fields.codigo[static_cast<size_t>(k)])))];
-      if (!may_hold) continue;
-      items.build(row, fields);
-      const char est = first_char(row.raw(establec)), serv = first_char(row.raw(servicio));
-      for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
-        const Vaccine& v = validacion.vaccines[i];
-        const int slot = items.first_slot(v.codigo);
-        if (slot == 0) continue;
-        const int ledad = carried ? *carried : (v.id == 1 ? 0 : age_at_end);
-        const VaccineCase c{v, items, slot, ledad, est, serv};
-        for (const VaccineRule& rule : rules)
-          if (rule.broken(c)) errors[i].push_back({row.recno(), slot, &rule});
-      }
+      if (!row.deleted()) scan.meet(state, row);
     }
   });
-  std::vector<std::vector<VaccineError>> errors(validacion.vaccines.size());
+  return scan.join(part_states);
+}
+
+VaccineScan::VaccineScan(const dbf::Table& working, const Validacion& validacion, std::span<const VaccineRule> rules)
+    : working_(working),
+      validacion_(validacion),
+      rules_(rules),
+      fields_(working),
+      establec_(working.field("establec")),
+      servicio_(working.field("servicio")),
+      six_wide_(6) {
+  for (const Vaccine& v : validacion.vaccines) code_start_[static_cast<unsigned char>(first_char(v.codigo))] = true;
+  for (size_t i = 0; i < validacion.vaccines.size(); ++i) {
+    const std::string& code = validacion.vaccines[i].codigo;
+    if (code.size() != six_wide_.width()) {
+      other_widths_.push_back(i);
+      continue;
+    }
+    const uint32_t n = six_wide_.add(code.data());
+    if (n == vaccines_of_code_.size()) vaccines_of_code_.emplace_back();
+    vaccines_of_code_[n].push_back(i);
+  }
+  age_at_end_ = last_encoded_age(working, fields_);
+}
+
+VaccineScan::Part VaccineScan::start(uint32_t begin) const {
+  Part part;
+  // The last encoded age with unit D, M or A before the part, as one pass would carry it.
+  for (uint32_t r = begin; r > 0 && !part.carried; --r) {
+    const dbf::Row before = working_.row(r - 1);
+    if (!before.deleted()) part.carried = rule_encoded_age(before, fields_);
+  }
+  part.slot_of.resize(validacion_.vaccines.size());
+  part.errors.resize(validacion_.vaccines.size());
+  return part;
+}
+
+void VaccineScan::meet(Part& part, const dbf::Row& row) const {
+  const std::optional<int> own = rule_encoded_age(row, fields_);
+  if (own) part.carried = own;
+  // A record none of whose codes starts like a vaccine code holds none.
+  bool may_hold = false;
+  for (int k = 0; k < kSlots && !may_hold; ++k)
+    may_hold = code_start_[static_cast<unsigned char>(first_char(row.raw(fields_.codigo[static_cast<size_t>(k)])))];
+  if (!may_hold) return;
+  CodedItems& items = part.items;
+  items.build(row, fields_);
+  const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
+  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
+  for (int k = kSlots; k >= 1; --k) {
+    const uint32_t n = six_wide_.find(items.text().data() + CodedItems::code_index(k));
+    if (n != xbase::FixedKeyIndex::kNone)
+      for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
+  }
+  for (const size_t i : other_widths_) part.slot_of[i] = items.first_slot(validacion_.vaccines[i].codigo);
+  for (size_t i = 0; i < validacion_.vaccines.size(); ++i) {
+    const Vaccine& v = validacion_.vaccines[i];
+    const int slot = part.slot_of[i];
+    if (slot == 0) continue;
+    const int ledad = part.carried ? *part.carried : (v.id == 1 ? 0 : age_at_end_);
+    const VaccineCase c{v, items, slot, ledad, est, serv};
+    for (const VaccineRule& rule : rules_)
+      if (rule.broken(c)) part.errors[i].push_back({row.recno(), slot, &rule});
+  }
+}
+
+std::vector<std::vector<VaccineError>> VaccineScan::join(const std::vector<xbase::PartState<Part>>& parts) const {
+  std::vector<std::vector<VaccineError>> errors(validacion_.vaccines.size());
   for (size_t i = 0; i < errors.size(); ++i)
-    for (const auto& part : part_errors) errors[i].insert(errors[i].end(), part.state[i].begin(), part.state[i].end());
+    for (const auto& part : parts)
+      errors[i].insert(errors[i].end(), part.state.errors[i].begin(), part.state.errors[i].end());
   return errors;
 }
 

@@ -5,12 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dbf/table.h"
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/checks/rule_record.h"
 
 namespace vok::quilmaro {
@@ -22,6 +25,7 @@ inline constexpr int kVaccineIds = 28;
 struct VaccineRow {
   int64_t min = 0, max = 0;  // encoded age range, both ends included
   std::string lab;           // the allowed labs as one text, as stored; ":-)" allows a blank lab
+  bool operator==(const VaccineRow&) const = default;
 };
 
 // The vaccine of one id: the code and name of the id's first row, and every row of that code.
@@ -31,11 +35,13 @@ struct Vaccine {
   std::string vacuna;  // as stored (table code page)
   int64_t tipo = 0;    // 1: rule 3 applies; 2: rule 4 applies
   std::vector<VaccineRow> rows;  // the rows whose codigo is this code, in table order
+  bool operator==(const Vaccine&) const = default;
 };
 
 struct Validacion {
   std::vector<Vaccine> vaccines;  // by id, ids 1 to 28 that the table has
   std::vector<int> missing_ids;   // ids 1 to 28 without a row, ascending
+  bool operator==(const Validacion&) const = default;
 };
 
 // Reads `table` (fields id, codigo, vacuna, tipo, min, max, lab). Throws dbf::TableError for
@@ -92,5 +98,40 @@ struct VaccineError {
 // the table with one.
 std::vector<std::vector<VaccineError>> find_vaccine_errors(const dbf::Table& working, const Validacion& validacion,
                                                            std::span<const VaccineRule> rules);
+
+// The walk of find_vaccine_errors, for a pass over the working table that serves other
+// checks too: consecutive parts of the rows at once, each with a Part of its own.
+class VaccineScan {
+ public:
+  // Throws dbf::TableError for a field the working table lacks.
+  VaccineScan(const dbf::Table& working, const Validacion& validacion, std::span<const VaccineRule> rules);
+
+  struct Part {
+    std::optional<int> carried;  // the last encoded age with unit D, M or A so far
+    CodedItems items;
+    std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none
+    std::vector<std::vector<VaccineError>> errors;  // per vaccine
+  };
+  // The state of a part whose first row is `begin`.
+  Part start(uint32_t begin) const;
+  // Meets each row of the part that is not deleted, in record order.
+  void meet(Part& part, const dbf::Row& row) const;
+  // The parts' errors per vaccine, in part order.
+  std::vector<std::vector<VaccineError>> join(const std::vector<xbase::PartState<Part>>& parts) const;
+
+ private:
+  const dbf::Table& working_;
+  const Validacion& validacion_;
+  std::span<const VaccineRule> rules_;
+  RuleRecordFields fields_;
+  dbf::Field establec_, servicio_;
+  std::array<bool, 256> code_start_{};  // the first characters of the vaccine codes
+  // The vaccines whose code fills a slot's six characters, by that code: a slot is looked up
+  // once instead of being compared with every vaccine; the others are compared as they are.
+  xbase::FixedKeyIndex six_wide_;
+  std::vector<std::vector<size_t>> vaccines_of_code_;
+  std::vector<size_t> other_widths_;
+  int age_at_end_ = 0;
+};
 
 }  // namespace vok::quilmaro

@@ -14,6 +14,7 @@
 #include "platform/dbf/table.h"
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
+#include "quilmaro/checks/nuevas_funciones.h"
 #include "register/tables.h"
 #include "tests/quilmaro/checks/check_fixture.h"
 
@@ -84,6 +85,22 @@ TEST_F(FamilyPlanningTest, EachListedCodeIsJudgedOnceAtItsFirstSlotInIdOrder) {
            fixtures::rec("", {"DK003"}), fixtures::rec("edad=15", {"DA001", "DB002"})});
   family_planning_check(session);
   EXPECT_EQ(errors("Errores_PF"), (std::vector<ErrorRow>{{1, 3, 1, "Error en Edad"}, {1, 1, 1, "Error en Edad"}}));
+}
+
+// The whole stage searches the working table for the listed codes in the pass of its
+// thematic tables; the check run again by itself searches on its own and must agree.
+TEST_F(FamilyPlanningTest, TheStageWritesTheRowsTheCheckFindsByItself) {
+  write_stage_four_tables({}, {"|A"});  // which writes the rule tables empty
+  table("pf_codigos", {"1|B002|0", "2|A001|0", "3|Z3009|0", "4|K003|3"});
+  table("SSR_no_lab", {"B002|B002|F|D|A|0|110|119|||", "A001|A001|F|D|A|0|110|119|||"});
+  working({fixtures::rec("", {"DA001", "DZ001", "DB002", "PB002"}), fixtures::rec("", {"DZ30091"}),
+           fixtures::rec("", {"DK003"}), fixtures::rec("", {"DZ001", "DB002"})});
+  Nuevas_Funciones(session);
+  const std::vector<ErrorRow> by_the_stage = errors("Errores_PF");
+  EXPECT_EQ(by_the_stage, (std::vector<ErrorRow>{{1, 3, 1, "Error en Edad"}, {4, 2, 1, "Error en Edad"},
+                                                 {1, 1, 1, "Error en Edad"}}));
+  family_planning_check(session);
+  EXPECT_EQ(errors("Errores_PF"), by_the_stage);
 }
 
 TEST_F(FamilyPlanningTest, ErrorRowsCarryTheRecordAsStoredInTheirOwnFortyEightFields) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbf/compare.h"
+#include "quilmaro/checks/nuevas_funciones.h"
 #include "quilmaro/checks/rule_record.h"
 #include "quilmaro/checks/vaccine_check.h"
 #include "register/marker.h"
@@ -27,6 +28,7 @@ struct QotaRow {
   int64_t num_reg, numero, num_error;
   std::string tip_error;
   std::array<std::string, 6> labs;
+  bool operator==(const QotaRow&) const = default;
 };
 
 class VaccineCheckTest : public CheckStageTest {
@@ -150,6 +152,25 @@ TEST_F(VaccineCheckTest, RowsComeByIdThenRecordAndABlankUnitTakesTheAgeBeforeIt)
   EXPECT_EQ(got, (std::vector<std::array<int64_t, 3>>{{1, 1, 1}, {1, 1, 3}, {1, 2, 4}, {3, 2, 4}}));
   EXPECT_EQ(rows[0].tip_error, "EDAD");
   EXPECT_EQ(rows[2].tip_error, "CODIGO ERRADO");
+}
+
+// The whole stage searches the working table for the vaccines in the pass of its thematic
+// tables; the check run again by itself searches on its own and must write the same rows.
+TEST_F(VaccineCheckTest, TheStageWritesTheRowsTheCheckFindsByItself) {
+  write_stage_four_tables({}, {"|A"});
+  write_validacion({"1|90585|BCG|1|102|102|DU", "2|Z251|INFLUENZA|2|1|199|:-)", "3|90585|BCG|1|102|102|DU"});
+  write_vok_inic(numbered({
+      {"edad=5 tip_edad= establec=C", {"D90585 DU ", "DZ251"}},
+      {"edad=2 tip_edad=A establec=C", {"D90585 DU ", "P90585 1  "}},
+      {"edad=5 tip_edad= establec=C", {"DZ001", "D90585 DU ", "DZ251"}},
+  }));
+  run_both_stages();
+  Nuevas_Funciones(session);
+  const std::vector<QotaRow> by_the_stage = qota_rows();
+  EXPECT_EQ(first_byte(), reg::kMarkerClosedDbase);
+  vaccine_check(session);
+  EXPECT_EQ(by_the_stage.size(), 4u);
+  EXPECT_EQ(by_the_stage, qota_rows());
 }
 
 TEST_F(VaccineCheckTest, RiskGroupConditionAndScheduleRules) {
