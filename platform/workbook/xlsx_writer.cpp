@@ -51,7 +51,9 @@ class SheetWriter {
       const bool merge_starts = next_merge_ < merges_.size() && merges_[next_merge_].first_row <= r;
       if (sheet_.row_height(r) > 0 || merge_starts || !write_plain_row(r)) {
         merge_through(r);
-        for (uint32_t c = 1; c <= sheet_.last_column(r); ++c) write_cell(r, c);
+        const uint32_t last = sheet_.last_column(r);
+        for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1))
+          write_cell(r, c);
       }
     }
     merge_through(kMaxRows);
@@ -148,9 +150,8 @@ class SheetWriter {
     row_xml_.clear();
     bool any = false;
     uint32_t first_column = kMaxColumns, last_column = 0;
-    for (uint32_t c = 1; c <= last; ++c) {
+    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
       const CellView cell = sheet_.cell(r, c);
-      if (cell.kind == CellKind::empty && cell.style == sheet_.column_style(c)) continue;
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
       if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
       // A cell without a format of its own would take its column's from the library.
