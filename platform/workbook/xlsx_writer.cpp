@@ -50,12 +50,14 @@ class SheetWriter {
         check(worksheet_set_row(sheet_out_, r - 1, height, nullptr), r, 1);
       const bool merge_starts = next_merge_ < merges_.size() && merges_[next_merge_].first_row <= r;
       if (sheet_.row_height(r) > 0 || merge_starts || !write_plain_row(r)) {
+        flush_plain_rows();
         merge_through(r);
         const uint32_t last = sheet_.last_column(r);
         for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1))
           write_cell(r, c);
       }
     }
+    flush_plain_rows();
     merge_through(kMaxRows);
   }
 
@@ -169,14 +171,23 @@ class SheetWriter {
     }
     if (!any) return true;
     row_xml_ += "</row>";
-    if (std::fwrite(row_xml_.data(), 1, row_xml_.size(), sheet_out_->file) != row_xml_.size())
-      fail_at(r, 1, "can't write the sheet's rows: " + detail::errno_text(errno));
+    plain_rows_ += row_xml_;
+    if (plain_rows_.size() >= kPlainRowsBuffer) flush_plain_rows();
     sheet_out_->optimize_row->row_num = r - 1;
     sheet_out_->dim_rowmin = std::min(sheet_out_->dim_rowmin, static_cast<lxw_row_t>(r - 1));
     sheet_out_->dim_rowmax = std::max(sheet_out_->dim_rowmax, static_cast<lxw_row_t>(r - 1));
     sheet_out_->dim_colmin = std::min(sheet_out_->dim_colmin, static_cast<lxw_col_t>(first_column));
     sheet_out_->dim_colmax = std::max(sheet_out_->dim_colmax, static_cast<lxw_col_t>(last_column));
     return true;
+  }
+
+  // The plain rows gathered so far go to the row stream, ahead of anything the library
+  // writes next.
+  void flush_plain_rows() {
+    if (plain_rows_.empty()) return;
+    if (std::fwrite(plain_rows_.data(), 1, plain_rows_.size(), sheet_out_->file) != plain_rows_.size())
+      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
+    plain_rows_.clear();
   }
 
   // A text the library would write as it stands: not empty, no blank at either end (which
@@ -243,7 +254,9 @@ class SheetWriter {
   size_t next_merge_ = 0;
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
+  static constexpr size_t kPlainRowsBuffer = size_t{1} << 20;
   std::string row_xml_;     // a plain row as the file holds it
+  std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
   std::string row_number_;  // its number
   std::vector<std::string> letters_;  // column letters, by column
 };
