@@ -227,6 +227,19 @@ uint32_t Sheet::last_column(uint32_t row) const {
   return row >= 1 && row <= rows_.size() ? static_cast<uint32_t>(rows_[row - 1].cells.size()) : 0;
 }
 
+uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
+  if (row < 1 || row > rows_.size()) return 1;
+  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const auto end = static_cast<uint32_t>(cells.size());
+  for (uint32_t c = std::max(column, 1u); c <= end; ++c) {
+    const Cell& cell = cells[c - 1];
+    if (cell.kind != CellKind::empty) return c;
+    const StyleId column_style = c <= columns_.size() && columns_[c - 1].style ? *columns_[c - 1].style : sheet_style_;
+    if (cell.style != column_style) return c;
+  }
+  return end + 1;
+}
+
 template <class NewStyle>
 void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
   check_range(range);

@@ -99,6 +99,9 @@ class Sheet {
   uint32_t last_column(uint32_t row) const;
   // The same for the whole sheet.
   uint32_t last_column() const { return widest_row_; }
+  // The first column of `row`, from `column` on, whose cell holds a value or a style other
+  // than its column's (the cells a writer must write); last_column(row) + 1 when none.
+  uint32_t next_written_column(uint32_t row, uint32_t column) const;
 
   // Styles of cells. Each range op throws std::out_of_range for a range outside the sheet
   // or with a last row or column before its first; it creates the cells of the range.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/workbook/cell_reference.h"
 #include "platform/workbook/utf8_text.h"
 #include "platform/workbook/xlsx_library.h"
 
@@ -47,9 +48,16 @@ class SheetWriter {
     for (uint32_t r = 1; r <= sheet_.last_row(); ++r) {
       if (const double height = sheet_.row_height(r); height > 0)
         check(worksheet_set_row(sheet_out_, r - 1, height, nullptr), r, 1);
-      merge_through(r);
-      for (uint32_t c = 1; c <= sheet_.last_column(r); ++c) write_cell(r, c);
+      const bool merge_starts = next_merge_ < merges_.size() && merges_[next_merge_].first_row <= r;
+      if (sheet_.row_height(r) > 0 || merge_starts || !write_plain_row(r)) {
+        flush_plain_rows();
+        merge_through(r);
+        const uint32_t last = sheet_.last_column(r);
+        for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1))
+          write_cell(r, c);
+      }
     }
+    flush_plain_rows();
     merge_through(kMaxRows);
     write_charts();
   }
@@ -165,6 +173,89 @@ class SheetWriter {
     }
   }
 
+  // The rows of a long list hold only plain texts and framed blanks. Such a row is written
+  // straight to the library's row stream, as the library itself would write it, sparing it
+  // a cell allocated and a walk of every column per cell. False, with nothing written, for
+  // a row with any other cell, which then goes through the library.
+  bool write_plain_row(uint32_t r) {
+    const uint32_t last = sheet_.last_column(r);
+    row_xml_.clear();
+    bool any = false;
+    uint32_t first_column = kMaxColumns, last_column = 0;
+    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
+      const CellView cell = sheet_.cell(r, c);
+      if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
+      if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
+      // A cell without a format of its own would take its column's from the library.
+      if (cell.style == kDefaultStyle) return false;
+      if (!any) {
+        lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
+        any = true;
+        append_row_start(r);
+      }
+      const int32_t index = lxw_format_get_xf_index(formats_.made(cell.style));
+      if (index <= 0) return false;
+      append_cell(c, index, cell);
+      first_column = std::min(first_column, c - 1);
+      last_column = c - 1;
+    }
+    if (!any) return true;
+    row_xml_ += "</row>";
+    plain_rows_ += row_xml_;
+    if (plain_rows_.size() >= kPlainRowsBuffer) flush_plain_rows();
+    sheet_out_->optimize_row->row_num = r - 1;
+    sheet_out_->dim_rowmin = std::min(sheet_out_->dim_rowmin, static_cast<lxw_row_t>(r - 1));
+    sheet_out_->dim_rowmax = std::max(sheet_out_->dim_rowmax, static_cast<lxw_row_t>(r - 1));
+    sheet_out_->dim_colmin = std::min(sheet_out_->dim_colmin, static_cast<lxw_col_t>(first_column));
+    sheet_out_->dim_colmax = std::max(sheet_out_->dim_colmax, static_cast<lxw_col_t>(last_column));
+    return true;
+  }
+
+  // The plain rows gathered so far go to the row stream, ahead of anything the library
+  // writes next.
+  void flush_plain_rows() {
+    if (plain_rows_.empty()) return;
+    if (std::fwrite(plain_rows_.data(), 1, plain_rows_.size(), sheet_out_->file) != plain_rows_.size())
+      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
+    plain_rows_.clear();
+  }
+
+  // A text the library would write as it stands: not empty, no blank at either end (which
+  // asks for xml:space), nothing it escapes (markup, control characters, an underscore).
+  static bool plain_text(std::string_view text) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) ||
+        std::isspace(static_cast<unsigned char>(text.back())))
+      return false;
+    return std::none_of(text.begin(), text.end(), [](char ch) {
+      const auto b = static_cast<unsigned char>(ch);
+      return b < 0x20 || b == 0x7F || ch == '&' || ch == '<' || ch == '>' || ch == '"' || ch == '\'' || ch == '_';
+    });
+  }
+
+  void append_row_start(uint32_t r) {
+    row_number_.assign(fmt::format_int(r).c_str());
+    row_xml_ += "<row r=\"";
+    row_xml_ += row_number_;
+    row_xml_ += "\">";
+  }
+
+  void append_cell(uint32_t c, int32_t index, const CellView& cell) {
+    if (letters_.size() < c) letters_.resize(c);
+    if (letters_[c - 1].empty()) letters_[c - 1] = column_letters(c);
+    row_xml_ += "<c r=\"";
+    row_xml_ += letters_[c - 1];
+    row_xml_ += row_number_;
+    row_xml_ += "\" s=\"";
+    row_xml_ += fmt::format_int(index).c_str();
+    if (cell.kind == CellKind::empty) {
+      row_xml_ += "\"/>";
+      return;
+    }
+    row_xml_ += "\" t=\"inlineStr\"><is><t>";
+    row_xml_ += cell.text;
+    row_xml_ += "</t></is></c>";
+  }
+
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
     if (detail::too_long_for_a_cell(text))
       fail_at(r, c, fmt::format("a text of {} characters is longer than a cell holds ({})", utf16_length(text),
@@ -194,6 +285,11 @@ class SheetWriter {
   size_t next_merge_ = 0;
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
+  static constexpr size_t kPlainRowsBuffer = size_t{1} << 20;
+  std::string row_xml_;     // a plain row as the file holds it
+  std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
+  std::string row_number_;  // its number
+  std::vector<std::string> letters_;  // column letters, by column
 };
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
@@ -41,14 +41,13 @@ struct PersonRow {
 
 // The records of one block that wrote a column, one after another.
 struct DatedRecords {
-  std::string keys;                // per record: dni (trailing blanks removed)
-  std::vector<uint32_t> key_ends;
+  std::string keys;                // per record: dni, its trailing blanks made spaces, the field's width
   std::string places;              // per record: 6 residence bytes + cod_estab
   std::vector<int32_t> dates;
   std::vector<uint32_t> writes;    // column << 1 | dashes, record after record
   std::vector<uint32_t> write_ends;
   void clear() {
-    keys.clear(), key_ends.clear(), places.clear(), dates.clear(), writes.clear(), write_ends.clear();
+    keys.clear(), places.clear(), dates.clear(), writes.clear(), write_ends.clear();
   }
 };
 
@@ -78,7 +77,7 @@ class NominalRegister final : public TemplateReport {
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
   void zero_counters() override {
     rows_.clear();
-    row_of_.clear();
+    row_of_.reset();
   }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) override;
@@ -89,12 +88,12 @@ class NominalRegister final : public TemplateReport {
     const int year = session_.state.settings._vmfechafin.year();
     return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
   }
-  void deliver(const DatedRecords& block, size_t estab_length);
+  void deliver(const DatedRecords& block, size_t dni_length, size_t estab_length);
   void write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p);
 
   Session& session_;
   std::vector<PersonRow> rows_;
-  std::unordered_map<std::string, uint32_t> row_of_;
+  std::optional<xbase::FixedKeyIndex> row_of_;  // the row of each padded dni
   uint32_t columns_ = 0;
   dbf::Codepage codepage_{};
   ResidenceNames names_;
@@ -116,6 +115,7 @@ void NominalRegister::p_ReportesX() {
   const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
+  if (!row_of_) row_of_.emplace(dni.length);
 
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
@@ -144,32 +144,31 @@ void NominalRegister::p_ReportesX() {
           if (out.writes.size() == first_write) continue;
           out.write_ends.push_back(static_cast<uint32_t>(out.writes.size()));
           out.keys.append(id);
-          out.key_ends.push_back(static_cast<uint32_t>(out.keys.size()));
+          out.keys.append(dni.length - id.size(), ' ');
           for (const dbf::Field& f : residence) out.places.append(row.raw(f));
           out.places.append(row.raw(estab));
           out.dates.push_back(row.date(fecha).serial());
         }
       },
-      [&](const DatedRecords& block) { deliver(block, estab.length); });
+      [&](const DatedRecords& block) { deliver(block, dni.length, estab.length); });
   session_.areas.area(kLadataArea).clear_filter();
 
   names_ = ResidenceNames::read(session_);
 }
 
 // AgregarX for each record in turn, then its columns: the record stored later overwrites.
-void NominalRegister::deliver(const DatedRecords& block, size_t estab_length) {
+void NominalRegister::deliver(const DatedRecords& block, size_t dni_length, size_t estab_length) {
   const size_t place_length = 6 + estab_length;
-  uint32_t key_begin = 0, write = 0;
+  uint32_t write = 0;
   for (size_t r = 0; r < block.dates.size(); ++r) {
-    std::string key = block.keys.substr(key_begin, block.key_ends[r] - key_begin);
-    key_begin = block.key_ends[r];
-    auto [it, added] = row_of_.try_emplace(key, static_cast<uint32_t>(rows_.size()));
-    if (added) {
+    const char* key = block.keys.data() + r * dni_length;
+    const uint32_t number = row_of_->add(key);
+    if (number == rows_.size()) {
       const std::string_view place = std::string_view(block.places).substr(r * place_length, place_length);
-      rows_.push_back({std::move(key), std::string(place.substr(0, 6)), estab_number(place.substr(6)),
-                       std::vector<int32_t>(columns_, 0)});
+      rows_.push_back({std::string(dbf::trim_right(std::string_view(key, dni_length))), std::string(place.substr(0, 6)),
+                       estab_number(place.substr(6)), std::vector<int32_t>(columns_, 0)});
     }
-    PersonRow& p = rows_[it->second];
+    PersonRow& p = rows_[number];
     for (; write < block.write_ends[r]; ++write) {
       const uint32_t w = block.writes[write];
       p.columns[w >> 1] = (w & 1) != 0 ? kDashesMark : block.dates[r];

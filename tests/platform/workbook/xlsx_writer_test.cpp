@@ -2,6 +2,7 @@
 
 #include "platform/workbook/xlsx_writer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,33 @@ TEST_F(XlsxWriter, ManyRowsAndMergesAcrossThemReadBack) {
                                 "C500 n:50003\nD500 n:50004\nE500 n:50005\nF500 n:50006\nG500 n:50007\n"
                                 "H500 n:50008\nI500 n:50009\nJ500 n:50010\nK500 n:50011\nL500 n:50012\nA700 blank\n"))
       << listing.substr(listing.size() - 200);
+}
+
+// A long list's rows of plain texts go to the file on their own; rows among them with a text
+// the file must escape or keep blanks of, or a cell of the default style, still read back as
+// set, and so do the framed blanks and the rows' order.
+TEST_F(XlsxWriter, RowsOfPlainTextsAmongOthersReadBack) {
+  const char* const texts[] = {"150108 / 6099", " delante", "detrás ", "a & b <c>", "Peña \"ñandú\"", "05-12-2019"};
+  Workbook book;
+  for (const bool fonted : {true, false}) {
+    Sheet& s = book.add_sheet(fonted ? "Hoja1" : "Hoja2");
+    if (fonted) s.edit_sheet([](Style& st) { st.font_name = "Ariel"; });
+    for (uint32_t r = 1; r <= std::size(texts); ++r) {
+      s.set_text(r, 1, texts[r - 1]);
+      s.set_text(r, 3, "LIMA");
+    }
+    s.set_border({8, 2, 8, 2}, RangeEdge::bottom, {BorderStyle::thin});
+    s.set_text(9, 4, "fin");
+  }
+  write_xlsx(dir_ / "lista.xlsx", book);
+  std::string expected;
+  for (const std::string font : {" font=Ariel", ""}) {
+    expected += font.empty() ? "sheet Hoja2\n" : "sheet Hoja1\ncolumns A:D width=9.14 font=Ariel\n";
+    for (uint32_t r = 1; r <= std::size(texts); ++r)
+      expected += fmt::format("A{0} s:'{1}'{2}\nC{0} s:'LIMA'{2}\n", r, texts[r - 1], font);
+    expected += "B8 blank" + font + " bottom=thin\nD9 s:'fin'" + font + "\n";
+  }
+  EXPECT_EQ(read_back(dir_ / "lista.xlsx"), expected);
 }
 
 // A page setup becomes the sheet's own, its title rows a print-titles name for that sheet

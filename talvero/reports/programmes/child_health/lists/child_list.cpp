@@ -12,6 +12,7 @@
 #include "platform/workbook/cell_reference.h"
 #include "platform/workbook/workbook.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
@@ -123,9 +124,8 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan));
 
-  std::unordered_map<std::string, uint32_t> row_of_key;
+  xbase::FixedKeyIndex row_of_key(kIdentityLength + f.fichafam.length);
   std::vector<ChildRow> rows;
-  std::string key;
   xbase::scan_blocks<MatchedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, MatchedRecords& out) {
@@ -159,10 +159,11 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
         uint32_t column = 0;
         for (size_t r = 0; r < block.dates.size(); ++r) {
           const std::string_view bytes = std::string_view(block.keys).substr(r * record_length, record_length);
-          key.assign(bytes.substr(0, key_length));
-          auto [it, added] = row_of_key.try_emplace(key, static_cast<uint32_t>(rows.size()));
-          if (added) rows.push_back({key, std::string(bytes.substr(key_length)), std::vector<int32_t>(columns, 0)});
-          ChildRow& child = rows[it->second];
+          const uint32_t number = row_of_key.add(bytes.data());
+          if (number == rows.size())
+            rows.push_back({std::string(bytes.substr(0, key_length)), std::string(bytes.substr(key_length)),
+                            std::vector<int32_t>(columns, 0)});
+          ChildRow& child = rows[number];
           for (; column < block.column_ends[r]; ++column) child.dates[block.columns[column]] = block.dates[r];
         }
       });
