@@ -49,7 +49,9 @@ class SheetWriter {
       if (const double height = sheet_.row_height(r); height > 0)
         check(worksheet_set_row(sheet_out_, r - 1, height, nullptr), r, 1);
       const bool merge_starts = next_merge_ < merges_.size() && merges_[next_merge_].first_row <= r;
-      if (sheet_.row_height(r) > 0 || merge_starts || !write_plain_row(r)) {
+      // The library numbers the formats of a sheet's last row only when the book is closed,
+      // after every other sheet's; that row goes through it so the styles part keeps its order.
+      if (sheet_.row_height(r) > 0 || merge_starts || r == sheet_.last_row() || !write_plain_row(r)) {
         flush_plain_rows();
         merge_through(r);
         const uint32_t last = sheet_.last_column(r);
@@ -179,15 +181,21 @@ class SheetWriter {
   // a row with any other cell, which then goes through the library.
   bool write_plain_row(uint32_t r) {
     const uint32_t last = sheet_.last_column(r);
-    row_xml_.clear();
-    bool any = false;
-    uint32_t first_column = kMaxColumns, last_column = 0;
+    // The whole row is judged before any of its formats is asked for its index: the library
+    // numbers formats as they are first used, and a row handed back to it must find them
+    // unnumbered, so that the styles part keeps the order the library alone gives it.
     for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
       const CellView cell = sheet_.cell(r, c);
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
       if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
       // A cell without a format of its own would take its column's from the library.
       if (cell.style == kDefaultStyle) return false;
+    }
+    row_xml_.clear();
+    bool any = false;
+    uint32_t first_column = kMaxColumns, last_column = 0;
+    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
+      const CellView cell = sheet_.cell(r, c);
       if (!any) {
         lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
         any = true;
