@@ -88,6 +88,17 @@ const char* slot_lab(const RecordItems& r, size_t k) {
 constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
 static_assert(sizeof kBlankItem == reg::kItemLength + 1);
 
+// dbf::is_blank() of a slot's 10-character item, read as two words: a byte is blank when
+// it is ' ' or '\0', the two bytes that turn to ' ' with its 0x20 bit set.
+bool blank_item(const char* item) {
+  static_assert(reg::kItemLength == 10);
+  uint64_t head;
+  uint16_t tail;
+  std::memcpy(&head, item, sizeof head);
+  std::memcpy(&tail, item + sizeof head, sizeof tail);
+  return (head | 0x2020'2020'2020'2020u) == 0x2020'2020'2020'2020u && (tail | 0x2020u) == 0x2020u;
+}
+
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
@@ -870,7 +881,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const std::string_view item = record.item(k);
     code_[k] = slot_code_key(item.data() + 1);
     type_[k] = item[0];
-    filled_[k] = !dbf::is_blank(item);
+    filled_[k] = !blank_item(item.data());
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);

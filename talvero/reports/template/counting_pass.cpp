@@ -62,6 +62,7 @@ struct Worker {
   std::vector<HitRun> by_key;       // gather(): the runs key by key, each key's in record order
   std::vector<uint32_t> cell_of;    // gather(): per target, its cell's index + 1 in the key's cells
   std::vector<char> ordered;        // per key number: already in the block's order
+  xbase::RelationLookup::LastFound establishment;  // the last record's
 };
 
 // Puts the block's hits together by key (in the order keys first come) and, within a key,
@@ -137,7 +138,7 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
-          const uint32_t establishment = selection.establishment(row);
+          const uint32_t establishment = selection.establishment(row, w.establishment);
           if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
           if (options.also && !options.also(row)) continue;
           const std::string_view key = key_of(row);

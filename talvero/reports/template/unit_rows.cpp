@@ -135,6 +135,7 @@ struct ScanWorker {
   RuleEvaluator evaluator;
   std::vector<RuleHit> hits;
   Gathered gathered;
+  xbase::RelationLookup::LastFound establishment;  // the last record's
 };
 
 struct NoResult {};
@@ -187,7 +188,7 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted()) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, w.establishment);
           g.in_year[e] = 1;
           if (!residence_from.empty() && residence_from[e]) g.residences.insert(residence_of(row));
           if (!selection.in_period(row) || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
