@@ -98,14 +98,31 @@ struct Gathered {
   std::vector<double> counts;                // group * targets
   std::vector<uint32_t> last_counted;        // by group: recno + 1 of its last record a rule counted
 
+  // The records of a year come in runs of one establishment: the last group is kept, and a
+  // key is looked up before a place is made for it.
+  uint64_t last_key = 0;
+  uint32_t last_group = UINT32_MAX;  // none yet
+  uint64_t last_residence = 0;
+  bool any_residence = false;
+
   uint32_t group(uint64_t key, size_t targets) {
-    const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(group_keys.size()));
-    if (added) {
+    if (last_group != UINT32_MAX && key == last_key) return last_group;
+    auto it = group_of.find(key);
+    if (it == group_of.end()) {
+      it = group_of.emplace(key, static_cast<uint32_t>(group_keys.size())).first;
       group_keys.push_back(key);
       counts.resize(counts.size() + targets, 0);
       last_counted.push_back(0);
     }
+    last_key = key;
+    last_group = it->second;
     return it->second;
+  }
+  void add_residence(uint64_t key) {
+    if (any_residence && key == last_residence) return;
+    residences.insert(key);
+    last_residence = key;
+    any_residence = true;
   }
   void merge(const Gathered& other, size_t targets) {
     for (size_t e = 0; e < in_year.size(); ++e) {
@@ -190,7 +207,7 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
           if (row.deleted()) continue;
           const uint32_t e = selection.establishment(row, w.establishment);
           g.in_year[e] = 1;
-          if (!residence_from.empty() && residence_from[e]) g.residences.insert(residence_of(row));
+          if (!residence_from.empty() && residence_from[e]) g.add_residence(residence_of(row));
           if (!selection.in_period(row) || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           g.in_filter[e] = 1;
           if (!codes.empty()) {
