@@ -198,7 +198,7 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
     return packed(std::string_view(bytes, kResidenceWidth));
   };
   xbase::scan_blocks<NoResult>(
-      records, {.threads = threads},
+      records, {.threads = threads, .block_rows = 8192},  // fewer, larger reads
       [&](size_t worker, const xbase::RowBlock& block, NoResult&) {
         ScanWorker& w = *workers[worker];
         Gathered& g = w.gathered;
