@@ -151,8 +151,10 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
       const dbf::Row row = block.row(i);
       if (row.deleted() || !selection.in_period(row)) continue;
       const uint32_t establishment = selection.establishment(row, w.establishment);
-      if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
-      if (options.also && !options.also(row)) continue;
+      // The report's own term (an age range, say) before validado(), which costs more.
+      if (!selection.in_scope(row, establishment) || (options.also && !options.also(row)) ||
+          !selection.validado(row, establishment))
+        continue;
       const std::string_view key = key_of(row);
       if (out.key_ends.empty() || !same_key(key, w.last_key)) {
         w.key.assign(key);
