@@ -62,11 +62,17 @@ bool holds_letter(std::string_view letters, char c) {
   return false;
 }
 
-// True when the `field` is one of `texts` (trailing blanks aside).
-bool one_of(std::string_view field, const std::vector<std::string>& texts) {
-  const std::string_view value = dbf::trim_right(field);
-  for (const std::string& t : texts)
-    if (value == dbf::trim_right(t)) return true;
+// True when the `field` is one of `texts` (trailing blanks aside), given as
+// dbf::trim_right() leaves them; compared without a call, for a test of every record.
+bool one_of(std::string_view field, const std::vector<std::string>& trimmed) {
+  size_t n = field.size();
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+  for (const std::string& t : trimmed) {
+    if (t.size() != n) continue;
+    size_t i = 0;
+    while (i < n && t[i] == field[i]) ++i;
+    if (i == n) return true;
+  }
   return false;
 }
 
@@ -229,6 +235,7 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
+  for (const std::string& c : p.codes) atom.trimmed.emplace_back(dbf::trim_right(c));
   if (p.kind != Kind::AnyTyped)
     for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
@@ -575,7 +582,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Month: holds = p.from <= r.month() && r.month() <= p.to; break;
     case Kind::Ethnicity:
       if (!p.band) {
-        holds = one_of(r.cod_etni(), p.codes);
+        holds = one_of(r.cod_etni(), atom.trimmed);
       } else {
         const std::string_view etni = dbf::trim(r.cod_etni());
         int64_t n = 0;
@@ -587,8 +594,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
         holds = digits && p.from <= n && n <= p.to;
       }
       break;
-    case Kind::Financer: holds = one_of(r.cod_fina(), p.codes); break;
-    case Kind::Unit: holds = one_of(r.cod_servsa(), p.codes); break;
+    case Kind::Financer: holds = one_of(r.cod_fina(), atom.trimmed); break;
+    case Kind::Unit: holds = one_of(r.cod_servsa(), atom.trimmed); break;
     case Kind::SlotCode:
       for (const uint64_t c : atom.code_keys) holds = holds || code_[p.slot] == c;
       break;
@@ -643,7 +650,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
           holds = same_lab(lab, atom.padded_text.data() + at);
       }
       break;
-    case Kind::Batch: holds = one_of(r.nom_lote(), p.codes); break;
+    case Kind::Batch: holds = one_of(r.nom_lote(), atom.trimmed); break;
     case Kind::TrimmedSheet: {
       const std::string_view ficha = r.fichafam().substr(std::min(r.fichafam().find_first_not_of(' '), r.fichafam().size()));
       for (const std::string& prefix : p.codes) holds = holds || starts_with_short(ficha, prefix);
