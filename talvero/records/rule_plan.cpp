@@ -242,6 +242,8 @@ uint32_t RulePlan::add_atom(const RulePredicate& p, bool per_slot) {
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   // A text in one slot is a text of the ";" string too: the record is indexed by it.
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  // A code that begins with a text holds it in the ";" string: the record is indexed by it.
+  if (p.kind == Kind::Prefix) atom.literal = add_literal(p.text);
   atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
   if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
   if (p.kind == Kind::LabIn) {
@@ -359,7 +361,8 @@ void RulePlan::index_rule(uint32_t number) {
       std::optional<Needs> needs;
       switch (p.kind) {
         case Kind::Typed:
-        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::SlotText:
+        case Kind::Prefix: needs = Needs{.literals = {atom.literal}}; break;
         case Kind::Untyped:
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
