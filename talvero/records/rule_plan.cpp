@@ -76,6 +76,20 @@ bool one_of(std::string_view field, const std::vector<std::string>& trimmed) {
   return false;
 }
 
+// code_starts_with(code, prefix) without a call: the code's leading blanks skipped, its
+// bytes compared with the prefix's (a prefix with a blank or a NUL is left to it).
+bool code_begins(std::string_view code, std::string_view prefix) {
+  size_t i = 0;
+  while (i < code.size() && code[i] == ' ') ++i;
+  if (code.size() - i < prefix.size()) return false;
+  for (size_t j = 0; j < prefix.size(); ++j) {
+    const char c = prefix[j];
+    if (c == ' ' || c == '\0') return code_starts_with(code, prefix);
+    if (code[i + j] != c) return false;
+  }
+  return true;
+}
+
 // The first slot (1 to 6) of type `type` (blank: any) whose code, as stored, begins with
 // `text`; 0 when there is none.
 size_t slot_beginning(const RecordItems& r, char type, std::string_view text) {
@@ -561,7 +575,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Prefix:
       for (size_t k = first; k <= last && !holds; ++k) {
         if (!filled_[k] || (p.type != ' ' && type_[k] != p.type)) continue;
-        holds = code_starts_with(r.item(k).substr(1, reg::kCodeLength), p.text);
+        holds = code_begins(r.item(k).substr(1, reg::kCodeLength), p.text);
       }
       break;
     case Kind::Item:
