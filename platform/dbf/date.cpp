@@ -1,5 +1,7 @@
 #include "platform/dbf/date.h"
 
+#include <cstring>
+
 namespace vok::dbf {
 namespace {
 
@@ -54,6 +56,14 @@ Date Date::from_ymd(int year, int month, int day) {
 
 bool Date::is_date_text(std::string_view text) {
   if (text.size() < 8) return false;
+  // Eight digits read at once: a scan tests the date of every record.
+  uint64_t v;
+  std::memcpy(&v, text.data(), sizeof v);
+  constexpr uint64_t kOnes = 0x0101'0101'0101'0101u, kHigh = 0x8080'8080'8080'8080u;
+  if ((((v - '0' * kOnes) | (v + (0x80 - 10 - '0') * kOnes)) & kHigh) != 0) return false;  // a byte not a digit
+  // Days 1 to 28 of months 1 to 12 of years 1 to 9999 are dates in every month and year.
+  const int month = (text[4] - '0') * 10 + (text[5] - '0'), day = (text[6] - '0') * 10 + (text[7] - '0');
+  if (month >= 1 && month <= 12 && day >= 1 && day <= 28 && text.substr(0, 4) != "0000") return true;
   bool ok = true;
   const int y = parse_digits(text.substr(0, 4), ok);
   const int m = parse_digits(text.substr(4, 2), ok);

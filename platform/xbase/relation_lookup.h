@@ -5,7 +5,9 @@
 // one hash lookup on its key, with no cursor moved, so that scans on several threads can
 // share one lookup. Built for small children (catalogs) and large parents.
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -31,12 +33,44 @@ class RelationLookup {
   // The row of the child that the relation puts the child on for the parent row `row`;
   // kNone when there is none. Allocates nothing.
   uint32_t find(const dbf::Row& row) const;
+  // The last key that find(row, last) looked up and what it found, kept by one scanning
+  // thread: the rows of a large table come in runs of one key, each found once.
+  struct LastFound {
+    std::array<char, 16> key{};
+    uint32_t row = kNone;
+    bool known = false;
+  };
+  // The same as find(row), looked up only when the row's key is not `last`'s.
+  uint32_t find(const dbf::Row& row, LastFound& last) const {
+    if (direct_offset_ < 0 || keys_.width() > last.key.size()) return find(row);
+    const char* key = row.data() + direct_offset_;
+    if (last.known && same_short_key(key, last.key.data(), keys_.width())) return last.row;
+    std::memcpy(last.key.data(), key, keys_.width());
+    last.row = find_fitted(key);
+    last.known = true;
+    return last.row;
+  }
   // The same for a key built by the relation's key expression (any length: blank-padded or
   // cut to the order's key width as a seek does).
   uint32_t find_key(std::string_view key) const;
 
  private:
   uint32_t find_fitted(const char* key) const;  // key: the order's key width
+  // Keys of `width` bytes (at most 16) are equal, compared without a call: from 8 bytes on
+  // as their first and last eight.
+  static bool same_short_key(const char* a, const char* b, size_t width) {
+    if (width < 8) {
+      for (size_t i = 0; i < width; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    uint64_t a1, a2, b1, b2;
+    std::memcpy(&a1, a, 8);
+    std::memcpy(&b1, b, 8);
+    std::memcpy(&a2, a + width - 8, 8);
+    std::memcpy(&b2, b + width - 8, 8);
+    return a1 == b1 && a2 == b2;
+  }
 
   FixedKeyIndex keys_;  // the child order's keys that have a visible row
   dbf::KeyExpression parent_key_;

@@ -44,6 +44,11 @@ class RecordSelection {
   // The establishment related to the record `row` (the establec row that ladata's
   // relation on cod_estab finds).
   uint32_t establishment(const dbf::Row& row) const { return establishments_.related(row); }
+  // The same, for a thread that scans rows in order and keeps `last` from row to row.
+  uint32_t establishment(const dbf::Row& row, xbase::RelationLookup::LastFound& last) const {
+    const uint32_t found = establishments_.lookup->find(row, last);
+    return found == xbase::RelationLookup::kNone ? establishments_.missing : found;
+  }
   // The establec row of establishment `number`; the blank row for the missing one.
   // REQUIRES: number < establishment_count().
   dbf::Row establishment_row(uint32_t number) const;

@@ -62,12 +62,32 @@ bool holds_letter(std::string_view letters, char c) {
   return false;
 }
 
-// True when the `field` is one of `texts` (trailing blanks aside).
-bool one_of(std::string_view field, const std::vector<std::string>& texts) {
-  const std::string_view value = dbf::trim_right(field);
-  for (const std::string& t : texts)
-    if (value == dbf::trim_right(t)) return true;
+// True when the `field` is one of `texts` (trailing blanks aside), given as
+// dbf::trim_right() leaves them; compared without a call, for a test of every record.
+bool one_of(std::string_view field, const std::vector<std::string>& trimmed) {
+  size_t n = field.size();
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+  for (const std::string& t : trimmed) {
+    if (t.size() != n) continue;
+    size_t i = 0;
+    while (i < n && t[i] == field[i]) ++i;
+    if (i == n) return true;
+  }
   return false;
+}
+
+// code_starts_with(code, prefix) without a call: the code's leading blanks skipped, its
+// bytes compared with the prefix's (a prefix with a blank or a NUL is left to it).
+bool code_begins(std::string_view code, std::string_view prefix) {
+  size_t i = 0;
+  while (i < code.size() && code[i] == ' ') ++i;
+  if (code.size() - i < prefix.size()) return false;
+  for (size_t j = 0; j < prefix.size(); ++j) {
+    const char c = prefix[j];
+    if (c == ' ' || c == '\0') return code_starts_with(code, prefix);
+    if (code[i + j] != c) return false;
+  }
+  return true;
 }
 
 // The first slot (1 to 6) of type `type` (blank: any) whose code, as stored, begins with
@@ -87,6 +107,17 @@ const char* slot_lab(const RecordItems& r, size_t k) {
 
 constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
 static_assert(sizeof kBlankItem == reg::kItemLength + 1);
+
+// dbf::is_blank() of a slot's 10-character item, read as two words: a byte is blank when
+// it is ' ' or '\0', the two bytes that turn to ' ' with its 0x20 bit set.
+bool blank_item(const char* item) {
+  static_assert(reg::kItemLength == 10);
+  uint64_t head;
+  uint16_t tail;
+  std::memcpy(&head, item, sizeof head);
+  std::memcpy(&tail, item + sizeof head, sizeof tail);
+  return (head | 0x2020'2020'2020'2020u) == 0x2020'2020'2020'2020u && (tail | 0x2020u) == 0x2020u;
+}
 
 // Two lab values of 3 characters are equal.
 bool same_lab(const char* a, const char* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -233,12 +264,15 @@ uint32_t RulePlan::add_atom(const RulePredicate& given, bool per_slot) {
   if (!added) return it->second;
   Atom atom{p};
   atom.per_slot = slot_atom;
+  for (const std::string& c : p.codes) atom.trimmed.emplace_back(dbf::trim_right(c));
   if (p.kind != Kind::AnyTyped)
     for (const std::string& c : p.codes) atom.code_keys.push_back(code_key(padded(c, reg::kCodeLength)));
   if (p.kind == Kind::Item)
     atom.padded_text = std::string(1, p.type) + padded(p.codes[0], reg::kCodeLength) + padded(p.text, reg::kLabLength);
   // A text in one slot is a text of the ";" string too: the record is indexed by it.
   if (p.kind == Kind::Typed || p.kind == Kind::LabAt || p.kind == Kind::SlotText) atom.literal = add_literal(p.text);
+  // A code that begins with a text holds it in the ";" string: the record is indexed by it.
+  if (p.kind == Kind::Prefix) atom.literal = add_literal(p.text);
   atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
   if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
   if (p.kind == Kind::LabIn) {
@@ -356,7 +390,8 @@ void RulePlan::index_rule(uint32_t number) {
       std::optional<Needs> needs;
       switch (p.kind) {
         case Kind::Typed:
-        case Kind::SlotText: needs = Needs{.literals = {atom.literal}}; break;
+        case Kind::SlotText:
+        case Kind::Prefix: needs = Needs{.literals = {atom.literal}}; break;
         case Kind::Untyped:
         case Kind::Labs: needs = Needs{.other_texts = {rule.atoms[predicate]}}; break;
         case Kind::Code:
@@ -555,7 +590,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Prefix:
       for (size_t k = first; k <= last && !holds; ++k) {
         if (!filled_[k] || (p.type != ' ' && type_[k] != p.type)) continue;
-        holds = code_starts_with(r.item(k).substr(1, reg::kCodeLength), p.text);
+        holds = code_begins(r.item(k).substr(1, reg::kCodeLength), p.text);
       }
       break;
     case Kind::Item:
@@ -579,7 +614,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Month: holds = p.from <= r.month() && r.month() <= p.to; break;
     case Kind::Ethnicity:
       if (!p.band) {
-        holds = one_of(r.cod_etni(), p.codes);
+        holds = one_of(r.cod_etni(), atom.trimmed);
       } else {
         const std::string_view etni = dbf::trim(r.cod_etni());
         int64_t n = 0;
@@ -591,8 +626,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
         holds = digits && p.from <= n && n <= p.to;
       }
       break;
-    case Kind::Financer: holds = one_of(r.cod_fina(), p.codes); break;
-    case Kind::Unit: holds = one_of(r.cod_servsa(), p.codes); break;
+    case Kind::Financer: holds = one_of(r.cod_fina(), atom.trimmed); break;
+    case Kind::Unit: holds = one_of(r.cod_servsa(), atom.trimmed); break;
     case Kind::SlotCode:
       for (const uint64_t c : atom.code_keys) holds = holds || code_[p.slot] == c;
       break;
@@ -647,7 +682,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
           holds = same_lab(lab, atom.padded_text.data() + at);
       }
       break;
-    case Kind::Batch: holds = one_of(r.nom_lote(), p.codes); break;
+    case Kind::Batch: holds = one_of(r.nom_lote(), atom.trimmed); break;
     case Kind::TrimmedSheet: {
       const std::string_view ficha = r.fichafam().substr(std::min(r.fichafam().find_first_not_of(' '), r.fichafam().size()));
       for (const std::string& prefix : p.codes) holds = holds || starts_with_short(ficha, prefix);
@@ -885,7 +920,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     const std::string_view item = record.item(k);
     code_[k] = slot_code_key(item.data() + 1);
     type_[k] = item[0];
-    filled_[k] = !dbf::is_blank(item);
+    filled_[k] = !blank_item(item.data());
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);

@@ -56,7 +56,8 @@ class RulePlan {
     RulePredicate predicate;
     std::string padded_text;  // Item: type + code + lab, blank-padded to 10
     std::vector<uint64_t> code_keys;  // Code, Item, LabOf: the codes blank-padded to 6, as numbers of their bytes
-    uint32_t literal = 0;     // Typed, LabAt: its text's number in the automaton
+    std::vector<std::string> trimmed;  // Unit, Financer, Ethnicity, Batch: the codes without trailing blanks
+    uint32_t literal = 0;     // Typed, LabAt, SlotText, Prefix: its text's number in the automaton
     std::vector<uint32_t> literals;  // AnyTyped: its texts' numbers in the automaton
     // AnyTyped: its whole items (10-character texts), found among the slots' codes, which
     // keeps them out of the automaton: a slot's code as code_key(), its type and lab value.

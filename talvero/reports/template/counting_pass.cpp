@@ -36,14 +36,26 @@ struct HitRun {
   uint32_t begin, end;
 };
 
-// One block's counts: its keys in the order they first come, end to end, and the cells of
+// Rows are read in blocks of kBlockRows, each counted in parts of kPartRows whose counts are
+// delivered one part after the other: fewer, larger reads, and the totals added up in the
+// same steps whatever the size of a read.
+constexpr uint32_t kPartRows = 4096;
+constexpr uint32_t kBlockRows = 2 * kPartRows;
+
+// One part's counts: its keys in the order they first come, end to end, and the cells of
 // each key.
-struct CountedBlock {
+struct CountedPart {
   std::string keys;
   std::vector<size_t> key_ends;
   std::vector<CountedCell> cells;
   std::vector<size_t> cell_ends;
   std::vector<uint32_t> order;  // the keys by number in the order they are delivered
+};
+
+// One block's parts, the first `used` of them.
+struct CountedBlock {
+  std::vector<CountedPart> parts;
+  size_t used = 0;
 };
 
 // What each scanning thread keeps from block to block.
@@ -62,11 +74,12 @@ struct Worker {
   std::vector<HitRun> by_key;       // gather(): the runs key by key, each key's in record order
   std::vector<uint32_t> cell_of;    // gather(): per target, its cell's index + 1 in the key's cells
   std::vector<char> ordered;        // per key number: already in the block's order
+  xbase::RelationLookup::LastFound establishment;  // the last record's
 };
 
 // Puts the block's hits together by key (in the order keys first come) and, within a key,
 // by target in the order the targets are first hit, each target's hits in record order.
-void gather(Worker& w, size_t targets, CountedBlock& out) {
+void gather(Worker& w, size_t targets, CountedPart& out) {
   const size_t keys = out.key_ends.size();
   w.key_starts.assign(keys + 1, 0);
   for (const HitRun& r : w.runs) ++w.key_starts[r.key + 1];
@@ -120,72 +133,86 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
     for (uint32_t n = 0; n < testb.size(); ++n) testb[n] = selection.establishment_row(n).raw(*field)[0];
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan, context));
-  xbase::scan_blocks<CountedBlock>(
-      records, {.threads = threads},
-      [&](size_t worker, const xbase::RowBlock& block, CountedBlock& out) {
-        out.keys.clear();
-        out.key_ends.clear();
-        out.cells.clear();
-        out.cell_ends.clear();
-        out.order.clear();
-        Worker& w = *workers[worker];
-        w.key_numbers.clear();
-        w.hits.clear();
-        w.runs.clear();
-        w.last_key.clear();
-        w.ordered.clear();
-        for (uint32_t i = 0; i < block.count(); ++i) {
-          const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
-          const uint32_t establishment = selection.establishment(row);
-          if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
-          if (options.also && !options.also(row)) continue;
-          const std::string_view key = key_of(row);
-          if (out.key_ends.empty() || !same_key(key, w.last_key)) {
-            w.key.assign(key);
-            auto it = w.key_numbers.find(w.key);
-            if (it == w.key_numbers.end()) {
-              it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
-              out.keys += w.key;
-              out.key_ends.push_back(out.keys.size());
-              w.ordered.push_back(0);
-              if (!by_first_hit) out.order.push_back(it->second);
-            }
-            w.last_key.assign(key);
-            w.last_number = it->second;
-          }
-          w.items.load(row);
-          w.items.set_cod_testb(testb[establishment]);
-          if (options.visit) options.visit(worker, w.items);
-          const auto first_hit = static_cast<uint32_t>(w.hits.size());
-          w.evaluator.evaluate(w.items, w.hits);
-          const auto end_hit = static_cast<uint32_t>(w.hits.size());
-          if (end_hit == first_hit) continue;
-          if (by_first_hit && !w.ordered[w.last_number]) {
-            for (uint32_t h = first_hit; h < end_hit; ++h) {
-              if (orders[w.hits[h].target] && w.hits[h].value != 0) {
-                w.ordered[w.last_number] = 1;
-                out.order.push_back(w.last_number);
-                break;
-              }
-            }
-          }
-          if (!w.runs.empty() && w.runs.back().key == w.last_number && w.runs.back().end == first_hit)
-            w.runs.back().end = end_hit;
-          else
-            w.runs.push_back({w.last_number, first_hit, end_hit});
+  // Counts rows [begin, end) of `block` into `out` on the scanning thread `worker`.
+  const auto count_part = [&](size_t worker, const xbase::RowBlock& block, uint32_t begin, uint32_t end,
+                              CountedPart& out) {
+    Worker& w = *workers[worker];
+    out.keys.clear();
+    out.key_ends.clear();
+    out.cells.clear();
+    out.cell_ends.clear();
+    out.order.clear();
+    w.key_numbers.clear();
+    w.hits.clear();
+    w.runs.clear();
+    w.last_key.clear();
+    w.ordered.clear();
+    for (uint32_t i = begin; i < end; ++i) {
+      const dbf::Row row = block.row(i);
+      if (row.deleted() || !selection.in_period(row)) continue;
+      const uint32_t establishment = selection.establishment(row, w.establishment);
+      // The report's own term (an age range, say) before validado(), which costs more.
+      if (!selection.in_scope(row, establishment) || (options.also && !options.also(row)) ||
+          !selection.validado(row, establishment))
+        continue;
+      const std::string_view key = key_of(row);
+      if (out.key_ends.empty() || !same_key(key, w.last_key)) {
+        w.key.assign(key);
+        auto it = w.key_numbers.find(w.key);
+        if (it == w.key_numbers.end()) {
+          it = w.key_numbers.emplace(w.key, static_cast<uint32_t>(out.key_ends.size())).first;
+          out.keys += w.key;
+          out.key_ends.push_back(out.keys.size());
+          w.ordered.push_back(0);
+          if (!by_first_hit) out.order.push_back(it->second);
         }
-        if (by_first_hit)
-          for (uint32_t k = 0; k < w.ordered.size(); ++k)
-            if (!w.ordered[k]) out.order.push_back(k);
-        gather(w, plan.target_count(), out);
+        w.last_key.assign(key);
+        w.last_number = it->second;
+      }
+      w.items.load(row);
+      w.items.set_cod_testb(testb[establishment]);
+      if (options.visit) options.visit(worker, w.items);
+      const auto first_hit = static_cast<uint32_t>(w.hits.size());
+      w.evaluator.evaluate(w.items, w.hits);
+      const auto end_hit = static_cast<uint32_t>(w.hits.size());
+      if (end_hit == first_hit) continue;
+      if (by_first_hit && !w.ordered[w.last_number]) {
+        for (uint32_t h = first_hit; h < end_hit; ++h) {
+          if (orders[w.hits[h].target] && w.hits[h].value != 0) {
+            w.ordered[w.last_number] = 1;
+            out.order.push_back(w.last_number);
+            break;
+          }
+        }
+      }
+      if (!w.runs.empty() && w.runs.back().key == w.last_number && w.runs.back().end == first_hit)
+        w.runs.back().end = end_hit;
+      else
+        w.runs.push_back({w.last_number, first_hit, end_hit});
+    }
+    if (by_first_hit)
+      for (uint32_t k = 0; k < w.ordered.size(); ++k)
+        if (!w.ordered[k]) out.order.push_back(k);
+    gather(w, plan.target_count(), out);
+  };
+  xbase::scan_blocks<CountedBlock>(
+      records, {.threads = threads, .block_rows = kBlockRows},
+      [&](size_t worker, const xbase::RowBlock& block, CountedBlock& counted) {
+        counted.used = 0;
+        for (uint32_t begin = 0; begin < block.count(); begin += kPartRows) {
+          if (counted.parts.size() == counted.used) counted.parts.emplace_back();
+          count_part(worker, block, begin, std::min(block.count(), begin + kPartRows), counted.parts[counted.used++]);
+        }
       },
-      [&](const CountedBlock& block) {
-        for (const uint32_t k : block.order) {
-          const size_t key_begin = k == 0 ? 0 : block.key_ends[k - 1];
-          const size_t cell_begin = k == 0 ? 0 : block.cell_ends[k - 1];
-          deliver(std::string_view(block.keys).substr(key_begin, block.key_ends[k] - key_begin),
-                  std::span<const CountedCell>(block.cells.data() + cell_begin, block.cell_ends[k] - cell_begin));
+      [&](const CountedBlock& counted) {
+        for (size_t p = 0; p < counted.used; ++p) {
+          const CountedPart& part = counted.parts[p];
+          for (const uint32_t k : part.order) {
+            const size_t key_begin = k == 0 ? 0 : part.key_ends[k - 1];
+            const size_t cell_begin = k == 0 ? 0 : part.cell_ends[k - 1];
+            deliver(std::string_view(part.keys).substr(key_begin, part.key_ends[k] - key_begin),
+                    std::span<const CountedCell>(part.cells.data() + cell_begin, part.cell_ends[k] - cell_begin));
+          }
         }
       });
 }

@@ -100,14 +100,31 @@ struct Gathered {
   std::vector<double> counts;                // group * targets
   std::vector<uint32_t> last_counted;        // by group: recno + 1 of its last record a rule counted
 
+  // The records of a year come in runs of one establishment: the last group is kept, and a
+  // key is looked up before a place is made for it.
+  uint64_t last_key = 0;
+  uint32_t last_group = UINT32_MAX;  // none yet
+  uint64_t last_residence = 0;
+  bool any_residence = false;
+
   uint32_t group(uint64_t key, size_t targets) {
-    const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(group_keys.size()));
-    if (added) {
+    if (last_group != UINT32_MAX && key == last_key) return last_group;
+    auto it = group_of.find(key);
+    if (it == group_of.end()) {
+      it = group_of.emplace(key, static_cast<uint32_t>(group_keys.size())).first;
       group_keys.push_back(key);
       counts.resize(counts.size() + targets, 0);
       last_counted.push_back(0);
     }
+    last_key = key;
+    last_group = it->second;
     return it->second;
+  }
+  void add_residence(uint64_t key) {
+    if (any_residence && key == last_residence) return;
+    residences.insert(key);
+    last_residence = key;
+    any_residence = true;
   }
   void merge(const Gathered& other, size_t targets) {
     for (size_t e = 0; e < in_year.size(); ++e) {
@@ -137,6 +154,7 @@ struct ScanWorker {
   RuleEvaluator evaluator;
   std::vector<RuleHit> hits;
   Gathered gathered;
+  xbase::RelationLookup::LastFound establishment;  // the last record's
 };
 
 struct NoResult {};
@@ -184,16 +202,16 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
     return packed(std::string_view(bytes, kResidenceWidth));
   };
   xbase::scan_blocks<NoResult>(
-      records, {.threads = threads},
+      records, {.threads = threads, .block_rows = 8192},  // fewer, larger reads
       [&](size_t worker, const xbase::RowBlock& block, NoResult&) {
         ScanWorker& w = *workers[worker];
         Gathered& g = w.gathered;
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted()) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, w.establishment);
           g.in_year[e] = 1;
-          if (!residence_from.empty() && residence_from[e]) g.residences.insert(residence_of(row));
+          if (!residence_from.empty() && residence_from[e]) g.add_residence(residence_of(row));
           if (!selection.in_period(row) || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           g.in_filter[e] = 1;
           if (!codes.empty()) {
