@@ -10,6 +10,10 @@
 #include "rule_tables/pp002.h"
 #include "rule_tables/pp016.h"
 #include "rule_tables/pp017.h"
+#include "rule_tables/pp018.h"
+#include "rule_tables/pp024.h"
+#include "rule_tables/pp131.h"
+#include "rule_tables/ppotras.h"
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
@@ -91,14 +95,31 @@ int era_of(int year) {
   return 0;
 }
 
+namespace {
+
+struct SheetTable {
+  std::string_view name, file, text;
+};
+// The tables of the 2018 era, in the order the pass runs them.
+const SheetTable kTables2018[] = {
+    {"pp001", rule_tables::pp001_name, rule_tables::pp001},   {"pp002", rule_tables::pp002_name, rule_tables::pp002},
+    {"pp016", rule_tables::pp016_name, rule_tables::pp016},   {"pp017", rule_tables::pp017_name, rule_tables::pp017},
+    {"pp018", rule_tables::pp018_name, rule_tables::pp018},   {"pp024", rule_tables::pp024_name, rule_tables::pp024},
+    {"pp131", rule_tables::pp131_name, rule_tables::pp131},   {"ppotras", rule_tables::ppotras_name, rule_tables::ppotras},
+};
+
+}  // namespace
+
+std::string_view rule_text(std::string_view name) {
+  for (const SheetTable& t : kTables2018)
+    if (t.name == name) return t.text;
+  return {};
+}
+
 std::vector<RuleTable> era_tables(int era) {
   std::vector<RuleTable> tables;
   if (era != 2018) return tables;
-  const RuleTable& lists = code_lists();
-  tables.push_back(RuleTable::parse(rule_tables::pp001_name, rule_tables::pp001, lists));
-  tables.push_back(RuleTable::parse(rule_tables::pp002_name, rule_tables::pp002, lists));
-  tables.push_back(RuleTable::parse(rule_tables::pp016_name, rule_tables::pp016, lists));
-  tables.push_back(RuleTable::parse(rule_tables::pp017_name, rule_tables::pp017, lists));
+  for (const SheetTable& t : kTables2018) tables.push_back(RuleTable::parse(t.file, t.text, code_lists()));
   return tables;
 }
 
@@ -170,13 +191,8 @@ void HealthPromotion::p_ReportesX() {
   const RulePlan& plan = era_plan(era());
   std::vector<double*> cells(plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t) {
-    const std::string& name = plan.target(t);
-    const size_t open = name.find('(');
-    unsigned row = 0, column = 0;
-    std::sscanf(name.c_str() + open, "(%u,%u)", &row, &column);
-    const std::span<const hp::CounterArray> arrays = hp::counter_arrays();
-    for (size_t a = 0; a < arrays.size(); ++a)
-      if (arrays[a].name == std::string_view(name).substr(0, open)) cells[t] = &cell(a, row, column);
+    const hp::TargetCell at = hp::target_cell(plan.target(t));
+    cells[t] = &cell(at.array, at.row, at.column);
   }
   hp::CountingOnce once;
   hp::count_records(session_, plan, cells, once);

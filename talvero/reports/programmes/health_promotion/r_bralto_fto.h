@@ -18,7 +18,9 @@ namespace health_promotion {
 int era_of(int year);
 // The era's rule tables, each read with the code lists, in the order they run.
 std::vector<RuleTable> era_tables(int era);
-// The same as one table, for one plan. Throws std::logic_error when a rule reaches a cell
+// The text of the sheet table `name` ("pp001" ... "ppotras"); empty for another name.
+std::string_view rule_text(std::string_view name);
+// The era's tables as one table, for one plan. Throws std::logic_error when a rule reaches a cell
 // outside its array or outside its sheet's map.
 const RuleTable& era_rules(int era);
 
