@@ -51,6 +51,10 @@ struct RegisterOptions {
   // (adolescents, young and older adults, nutritional assessments, iron, pregnancies, and
   // their activity sheets), on a stream of their own. 0: none, the tables as ever.
   uint32_t life_stage_per_mille = 0;
+  // The year table only: records drawn, per thousand, from the health-promotion cases (activity
+  // sheets of its prefixes and codes, counselling, persons counted once per session with a
+  // spread of identity numbers), on a stream of their own. 0: none, the tables as ever.
+  uint32_t health_promotion_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

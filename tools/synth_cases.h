@@ -37,6 +37,9 @@ struct CheckedCase {
   std::vector<std::string_view> financers;   // fi; empty: drawn as for any patient
   std::vector<std::string_view> fichafams;   // empty: the patient's history number
   std::vector<std::string_view> conditions;  // establec then servicio; empty: drawn as for any patient
+  // dni, one drawn: "N" an eight-digit number, "_" blank, any other text as it stands; empty:
+  // drawn as for any patient.
+  std::vector<std::string_view> dnis;
 };
 
 // Every case, parsed once.
@@ -51,6 +54,9 @@ const std::vector<CheckedCase>& programme_cases();
 // them, each on a random stream of its own (their codes are not all catalogued either).
 const std::vector<CheckedCase>& vector_borne_cases();
 const std::vector<CheckedCase>& life_stage_cases();
+// The health-promotion report's cases: activity sheets of its prefixes and codes, counselling
+// and the lines of persons it counts once per session, with a spread of identity numbers.
+const std::vector<CheckedCase>& health_promotion_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.
