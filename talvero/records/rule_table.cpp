@@ -228,6 +228,7 @@ struct WrittenTarget {
   bool expression = false;
   int64_t coefficient = 0, constant = 0;
   std::vector<std::string> variables;  // as written, checked against the loop's band
+  std::optional<RuleAction> action;    // "NAME(...) + ...": the target's own action
 };
 
 class RuleParser {
@@ -263,8 +264,37 @@ class RuleParser {
   // A range of "%band": "OP N" or "A-B".
   void band_of_range(RulePredicate& p) { band(p); }
 
+  // The rules of the line; a line whose targets have actions of their own is one rule per
+  // action, the targets of each in their order.
   std::vector<CountingRule> parse() {
-    std::vector<WrittenTarget> written;
+    std::vector<CountingRule> rules = parse_written();
+    if (std::none_of(written_.begin(), written_.end(), [](const WrittenTarget& t) { return t.action.has_value(); }))
+      return rules;
+    if (rule_.case_list != 0) line_->fail("a rule of a case list has one action");
+    band_loop_ = true;  // still one rule of "%rules"
+    std::vector<CountingRule> split;
+    for (const CountingRule& rule : rules) {
+      std::vector<std::pair<RuleAction, std::vector<std::string>>> by_action;
+      for (size_t t = 0; t < rule.targets.size(); ++t) {
+        RuleAction a = written_[t].action.value_or(rule.action);
+        a.activity = rule.action.activity;
+        a.index = rule.action.index;
+        auto same = std::find_if(by_action.begin(), by_action.end(), [&](const auto& e) { return same_action(e.first, a); });
+        if (same == by_action.end()) same = by_action.insert(by_action.end(), {a, {}});
+        same->second.push_back(rule.targets[t]);
+      }
+      for (auto& [action, targets] : by_action) {
+        CountingRule r = rule;
+        r.action = action;
+        r.targets = std::move(targets);
+        split.push_back(std::move(r));
+      }
+    }
+    return split;
+  }
+
+  std::vector<CountingRule> parse_written() {
+    std::vector<WrittenTarget>& written = written_;
     do {
       WrittenTarget t{line_->expect(Token::Type::Word, "a counter or cell name").value};
       if (line_->accept(Token::Type::Symbol, "(")) {
@@ -276,6 +306,12 @@ class RuleParser {
       } else if (line_->accept(Token::Type::Symbol, "[")) {
         expression(t);
         line_->expect_symbol("]");
+      }
+      if (line_->at(Token::Type::Symbol, "+")) {
+        const RuleAction before = rule_.action;
+        action();
+        t.action = rule_.action;
+        rule_.action = before;
       }
       written.push_back(std::move(t));
     } while (line_->accept(Token::Type::Symbol, ","));
@@ -364,6 +400,11 @@ class RuleParser {
   bool band_loop() const { return band_loop_; }
 
  private:
+  static bool same_action(const RuleAction& a, const RuleAction& b) {
+    return a.kind == b.kind && a.amount == b.amount && a.code == b.code && a.type == b.type && a.slot == b.slot &&
+           a.codes == b.codes && a.searches == b.searches;
+  }
+
   // "i = INDEX A-B" of an indexed rule, its letter taken.
   RuleIndex index(const Token& name) {
     if (name.value.size() != 1 || !std::islower(static_cast<unsigned char>(name.value[0])))
@@ -428,11 +469,17 @@ class RuleParser {
       }
       r.action.activity = activity_.at(values);
       r.action.index = action_index_.at(values);
+      // The index's tests come first: a slot's code in a list is what the plan finds the
+      // rule by, and most records fail there.
+      std::vector<RuleStep> tests;
       for (const RuleIndex& x : indices_) {
         r.predicates.push_back(x.holds(values[x.letter]));
-        r.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
-        r.condition.push_back({RuleStep::Op::And});
+        tests.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
+        if (tests.size() > 1) tests.push_back({RuleStep::Op::And});
       }
+      tests.insert(tests.end(), r.condition.begin(), r.condition.end());
+      tests.push_back({RuleStep::Op::And});
+      r.condition = std::move(tests);
       expanded.push_back(std::move(r));
       // The next values, the last index turning fastest.
       size_t k = indices_.size();
@@ -1209,6 +1256,7 @@ class RuleParser {
   std::vector<std::string> class_in_cells_;  // the classes the cells are written with
   std::vector<char> index_in_cells_;         // the indices the cells and the action are written with
   std::vector<RuleIndex> indices_;           // an indexed rule's, in the order bound
+  std::vector<WrittenTarget> written_;       // the line's targets as written
   Linear activity_, action_index_;           // "once": the activity and the establishment's index
   std::string scheme_;
   bool band_loop_ = false;

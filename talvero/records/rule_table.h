@@ -168,6 +168,9 @@
 //   => once establishment N index EXPR   counts the record's establishment once per
 //                          activity N and index EXPR
 // A cell counted once is counted so by every rule that names it, with one activity.
+// A target may carry an action of its own, "+ N" or "+ slot K lab" after it (others as
+// after "=>"): "r(9, 1) + 1, r(9, 2) + slot 1 lab : ..." counts the event in one cell and
+// adds the amount in the other; the targets without one take the rule's.
 
 #include <array>
 #include <cstdint>

@@ -591,3 +591,20 @@ TEST(RuleTable, AnIndexedRuleIsOneRuleAndItsOnceActionsNameTheirActivity) {
 
 }  // namespace
 }  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(RulePlan, TargetsWithActionsOfTheirOwnCountTheEventAndAddTheAmountFromOneLine) {
+  const std::string table =
+      "%rules 2\n"
+      "r(9, 2i - 1) + 1, r(9, 2i) + slot 1 lab for i = slot 2 lab 1-2: sheet \"APP166\"\n"
+      "s(1, 1), s(1, 2) + slot 2 lab: \"DC0009 \" => + 2\n";
+  EXPECT_EQ(RuleTable::parse("t.rules", table).rules.size(), 6u);  // two values of i, two actions each; two
+  const std::vector<fixtures::Line> records = {rec("fichafam=APP16601", {"DC0009 25 ", "DU0101 2  "})};
+  EXPECT_EQ(fixtures::nonzero(run_rules(table, records)),
+            (fixtures::RuleTotals{{"r(9,3)", 1}, {"r(9,4)", 25}, {"s(1,1)", 2}, {"s(1,2)", 2}}));
+}
+
+}  // namespace
+}  // namespace vok::talvero

@@ -56,23 +56,20 @@ void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
   }
 }
 
-std::string CountingOnce::key(std::string_view text, int64_t activity, int64_t index) {
-  return fmt::format("{}\x1f{}\x1f{}", dbf::trim_right(text), activity, index);
+void OnceKey::assign(char kind, std::string_view key, int64_t activity, int64_t index) {
+  text.assign(1, kind);
+  text.append(dbf::trim_right(key));
+  fmt::format_to(std::back_inserter(text), "\x1f{}\x1f{}", activity, index);
+  hash = std::hash<std::string>{}(text);
 }
 
-void CountingOnce::session(std::string_view identificador, int64_t activity) {
+void CountingOnce::session(OnceKey&& key, int64_t activity) {
   if (activity < 0 || activity >= static_cast<int64_t>(session_count_.size()))
     throw std::logic_error(fmt::format("activity {} lies outside 0 to 999", activity));
-  if (sessions_.insert(key(identificador, activity, 0)).second) ++session_count_[static_cast<size_t>(activity)];
+  if (sessions_.insert(std::move(key)).second) ++session_count_[static_cast<size_t>(activity)];
 }
 
-bool CountingOnce::first_person(std::string_view person, int64_t activity, bool documented) {
-  return (documented ? documented_ : undocumented_).insert(key(person, activity, 0)).second;
-}
-
-bool CountingOnce::first_establishment(std::string_view establishment, int64_t activity, int64_t index) {
-  return establishments_.insert(key(establishment, activity, index)).second;
-}
+bool CountingOnce::first(OnceKey&& key) { return keys_.insert(std::move(key)).second; }
 
 size_t CountingOnce::sessions(int64_t activity) const {
   return activity < 0 || activity >= static_cast<int64_t>(session_count_.size())

@@ -39,22 +39,35 @@ class KeyFields {
 // it, or "PER5C01" first), 0 for a blank one or one that begins "PER5" otherwise.
 int person_type(std::string_view dni);
 
+// A key of one kind ('S' session, 'D' person with a document, 'U' one without, 'E'
+// establishment) under an activity (and an index), its text trimmed of trailing blanks,
+// hashed where it is made: the scanning threads make the keys, the calling thread only
+// looks them up.
+struct OnceKey {
+  size_t hash = 0;
+  std::string text;
+
+  // Makes the key, reusing the buffer.
+  void assign(char kind, std::string_view text, int64_t activity, int64_t index = 0);
+  bool operator==(const OnceKey& other) const { return hash == other.hash && text == other.text; }
+};
+
+struct OnceKeyHash {
+  size_t operator()(const OnceKey& k) const { return k.hash; }
+};
+using OnceKeySet = std::unordered_set<OnceKey, OnceKeyHash>;
+
 class CountingOnce {
  public:
-  // Keeps the session under `activity`.
-  void session(std::string_view identificador, int64_t activity);
-  // True when the person key is new under `activity`: id_dni when `documented`, else
-  // id_sin_documento (the two kinds are kept apart).
-  bool first_person(std::string_view person, int64_t activity, bool documented);
-  // True when the establishment is new under `activity` and `index`.
-  bool first_establishment(std::string_view establishment, int64_t activity, int64_t index);
+  // Keeps the session key under its activity.
+  void session(OnceKey&& key, int64_t activity);
+  // True when the person or establishment key is new.
+  bool first(OnceKey&& key);
   // How many sessions were kept under `activity`.
   size_t sessions(int64_t activity) const;
 
  private:
-  static std::string key(std::string_view text, int64_t activity, int64_t index);
-
-  std::unordered_set<std::string> sessions_, documented_, undocumented_, establishments_;
+  OnceKeySet sessions_, keys_;
   std::array<size_t, 1000> session_count_{};  // by activity, 0 to 999
 };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "rule_tables/bralto_act.h"
 #include "rule_tables/pp001.h"
 #include "rule_tables/pp002.h"
 #include "rule_tables/pp016.h"
@@ -108,18 +109,24 @@ const SheetTable kTables2018[] = {
     {"pp131", rule_tables::pp131_name, rule_tables::pp131},   {"ppotras", rule_tables::ppotras_name, rule_tables::ppotras},
 };
 
+// Those of the 2012-2017 era.
+const SheetTable kTables2016[] = {
+    {"bralto_act", rule_tables::bralto_act_name, rule_tables::bralto_act},
+};
+
 }  // namespace
 
 std::string_view rule_text(std::string_view name) {
-  for (const SheetTable& t : kTables2018)
-    if (t.name == name) return t.text;
+  for (const std::span<const SheetTable> tables : {std::span<const SheetTable>(kTables2016), std::span<const SheetTable>(kTables2018)})
+    for (const SheetTable& t : tables)
+      if (t.name == name) return t.text;
   return {};
 }
 
 std::vector<RuleTable> era_tables(int era) {
   std::vector<RuleTable> tables;
-  if (era != 2018) return tables;
-  for (const SheetTable& t : kTables2018) tables.push_back(RuleTable::parse(t.file, t.text, code_lists()));
+  for (const SheetTable& t : era == 2018 ? std::span<const SheetTable>(kTables2018) : std::span<const SheetTable>(kTables2016))
+    tables.push_back(RuleTable::parse(t.file, t.text, code_lists()));
   return tables;
 }
 

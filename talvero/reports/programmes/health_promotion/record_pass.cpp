@@ -11,14 +11,18 @@
 namespace vok::talvero::health_promotion {
 namespace {
 
-// A record that met a rule counted once: its keys and the targets it met so.
-struct OnceRecord {
-  RecordKeys keys;
-  std::vector<uint32_t> targets;
+// A hit of a target counted once, with the keys it is counted by: for a person the session
+// (kept whatever the person) and the person when the record's person type is the target's;
+// for an establishment its key. A key met before in the block is left out: its first
+// sight lies earlier.
+struct OnceHit {
+  uint32_t target;
+  bool session = false, counted = false;
+  OnceKey session_key, key;
 };
 
 struct OnceBlock {
-  std::vector<OnceRecord> records;  // in record order; the first `used` are this block's
+  std::vector<OnceHit> hits;  // in record order; the first `used` are this block's
   size_t used = 0;
 };
 
@@ -28,22 +32,34 @@ struct Worker {
   RecordItems items;
   RuleEvaluator evaluator;
   KeyFields keys;
+  RecordKeys record;
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
+  OnceKeySet seen;             // the keys of the block so far
 };
 
-// Counts a once-target's hit of `record` on first sight of its key.
-void count_once(const RulePlan::OnceCount& how, const RecordKeys& record, CountingOnce& once, double& cell) {
+// The keys of `record`'s hit of target `target`, counted once as `how` says.
+void make_hit(uint32_t target, const RulePlan::OnceCount& how, const RecordKeys& record, Worker& w, OnceHit& hit) {
   using Kind = RulePlan::OnceCount::Kind;
-  if (how.kind == Kind::Establishment) {
-    if (once.first_establishment(record.id_cod_estab, how.activity, how.index)) cell += 1;
-    return;
+  hit.target = target;
+  hit.session = how.kind != Kind::Establishment;
+  if (hit.session) {
+    hit.session_key.assign('S', record.identificador, how.activity);
+    hit.session = w.seen.insert(hit.session_key).second;
   }
-  once.session(record.identificador, how.activity);
-  if (how.kind == Kind::Person && record.tipo_doc == 1 && once.first_person(record.id_dni, how.activity, true)) cell += 1;
-  if (how.kind == Kind::PersonWithoutDocument && record.tipo_doc == 2 &&
-      once.first_person(record.id_sin_documento, how.activity, false))
-    cell += 1;
+  hit.counted = how.kind == Kind::Establishment || (how.kind == Kind::Person && record.tipo_doc == 1) ||
+                (how.kind == Kind::PersonWithoutDocument && record.tipo_doc == 2);
+  if (!hit.counted) return;
+  if (how.kind == Kind::Establishment) hit.key.assign('E', record.id_cod_estab, how.activity, how.index);
+  else if (how.kind == Kind::Person) hit.key.assign('D', record.id_dni, how.activity);
+  else hit.key.assign('U', record.id_sin_documento, how.activity);
+  hit.counted = w.seen.insert(hit.key).second;
+}
+
+// Counts the hit on first sight of its key.
+void count_once(const RulePlan::OnceCount& how, OnceHit& hit, CountingOnce& once, double& cell) {
+  if (hit.session) once.session(std::move(hit.session_key), how.activity);
+  if (hit.counted && once.first(std::move(hit.key))) cell += 1;
 }
 
 }  // namespace
@@ -64,6 +80,7 @@ void count_records(Session& session, const RulePlan& plan, std::span<double* con
       [&](size_t worker, const xbase::RowBlock& block, OnceBlock& out) {
         Worker& w = *workers[worker];
         out.used = 0;
+        w.seen.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
@@ -72,26 +89,23 @@ void count_records(Session& session, const RulePlan& plan, std::span<double* con
           w.items.load(row);
           w.hits.clear();
           w.evaluator.evaluate(w.items, w.hits);
-          OnceRecord* kept = nullptr;
+          bool keyed = false;
           for (const RuleHit& hit : w.hits) {
-            if (!counted_once[hit.target]) {
+            const RulePlan::OnceCount* how = counted_once[hit.target] ? plan.once(hit.target) : nullptr;
+            if (how == nullptr) {
               w.totals[hit.target] = hit.set_zero ? 0 : w.totals[hit.target] + hit.value;
               continue;
             }
-            if (kept == nullptr) {
-              if (out.used == out.records.size()) out.records.emplace_back();
-              kept = &out.records[out.used++];
-              w.keys.read(row, kept->keys);
-              kept->targets.clear();
-            }
-            kept->targets.push_back(hit.target);
+            if (!keyed) w.keys.read(row, w.record);
+            keyed = true;
+            if (out.used == out.hits.size()) out.hits.emplace_back();
+            make_hit(hit.target, *how, w.record, w, out.hits[out.used++]);
           }
         }
       },
-      [&](const OnceBlock& block) {
-        for (size_t r = 0; r < block.used; ++r)
-          for (const uint32_t target : block.records[r].targets)
-            count_once(*plan.once(target), block.records[r].keys, once, *cells[target]);
+      [&](OnceBlock& block) {
+        for (size_t h = 0; h < block.used; ++h)
+          count_once(*plan.once(block.hits[h].target), block.hits[h], once, *cells[block.hits[h].target]);
       });
   for (const std::unique_ptr<Worker>& w : workers)
     for (uint32_t t = 0; t < plan.target_count(); ++t) *cells[t] += w->totals[t];

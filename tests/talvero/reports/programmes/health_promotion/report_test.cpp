@@ -143,8 +143,12 @@ TEST_F(HealthPromotionTest, APeriodFrom2018OnFillsTheEightSheetsWithTheirHeading
   }
 }
 
-TEST_F(HealthPromotionTest, APeriodOf2012To2017FillsTheFourSheetsHeadings) {
-  run(dbf::Date::from_ymd(2017, 12, 1), dbf::Date::from_ymd(2017, 12, 31), {});
+TEST_F(HealthPromotionTest, APeriodOf2012To2017FillsTheFourSheetsHeadingsAndCounts) {
+  run(dbf::Date::from_ymd(2017, 12, 1), dbf::Date::from_ymd(2017, 12, 31),
+      {rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP93", {"DC7003 CA ", "DU0101 P  ", "DZ000  2  "}),
+       rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP149", {"DC0005 6  ", "DU0012 TP "})});
+  expect_cells({{"Educación_Salud!N13", "n:1"}, {"Educación_Salud!I13", "n:0"}, {"Educación_Salud!M75", "n:1"},
+                {"Educación_Salud!N75", "n:6"}, {"Educación_Salud!K75", "n:0"}, {"Educación_Salud!U340", "n:0"}});
   EXPECT_EQ(folder.session.state.arch_xls, "403_Reporte_Bralto_Fto2016.XLT");
   const std::vector<SheetListing> sheets = written();
   EXPECT_EQ(sheet_names(sheets),

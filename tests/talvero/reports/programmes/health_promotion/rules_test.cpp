@@ -229,5 +229,44 @@ TEST(HealthPromotionRules, CountsOfEveryHitOnTheProgrammeSheets) {
   for (const auto& c : cases) EXPECT_EQ(hits(std::string(hp::rule_text(c.table)), c.fields, c.slots), c.totals) << c.what;
 }
 
+TEST(HealthPromotionRules, TheHealthEducationSheetOfTheFirstEra) {
+  const struct {
+    const char* what;
+    std::string fields;
+    std::vector<std::string> slots;
+    fixtures::RuleTotals totals;
+  } cases[] = {
+      {"evaluation CA, level P, number 2", "fichafam=APP93", {"DC7003 CA ", "DU0101 P  ", "DZ000  2  "},
+       {{"bralto_act(2,5)", 1}}},
+      {"... number 1", "fichafam=APP93", {"DC7003 CA ", "DU0101 P  ", "DZ000  1  "}, {{"bralto_act(2,2)", 1}}},
+      {"... number 3 counts nowhere", "fichafam=APP93", {"DC7003 CA ", "DU0101 P  ", "DZ000  3  "}, {}},
+      {"a workshop of level TS", "fichafam=APP144", {"DC0005 25 ", "DU0012 TS ", "DZ000  SBU"},
+       {{"bralto_act(28,5)", 1}, {"bralto_act(28,6)", 25}}},
+      {"a visit numbered 9 with a blank slot-3 lab", "fichafam=APP166", {"DC7001    ", "DU0101 9  "},
+       {{"bralto_act(16,7)", 1}}},
+      {"C7001 number 1 with U0012", "fichafam=APP93", {"DC7001 1  ", "DU0012    "}, {{"bralto_act(21,4)", 1}}},
+      {"... number 3 counts nowhere", "fichafam=APP93", {"DC7001 3  ", "DU0012    "}, {}},
+      {"phase FAS of U0064", "fichafam=APP163", {"DC0002    ", "DU0064 FAS"}, {{"bralto_act(63,2)", 1}}},
+      {"a level TE with a nt code, and row 118", "fichafam=APP146", {"DC0005 8  ", "DU0051 TE "},
+       {{"bralto_act(105,7)", 1}, {"bralto_act(105,8)", 8}, {"bralto_act(118,7)", 1}, {"bralto_act(118,8)", 8}}},
+      {"IE of a nt code", "fichafam=APP93", {"DC0001    ", "DU0051 IE "}, {{"bralto_act(106,6)", 1}}},
+      {"U0086 IE", "fichafam=APP93", {"DC0001    ", "DU0086 IE "}, {{"bralto_act(119,1)", 1}}},
+      {"U0060 IN, RES", "fichafam=APP144", {"DC0005    ", "DU0060 IN ", "DZ000  RES"}, {{"bralto_act(136,1)", 1}}},
+      {"APP149 IN counts nowhere in row 146", "fichafam=APP149", {"DC0005    ", "DU0060 IN "}, {}},
+      {"rows 33, 34, 40: the pair of level TP in columns 3-4", "fichafam=APP149", {"DC0005 6  ", "DU0012 TP "},
+       {{"bralto_act(34,3)", 1}, {"bralto_act(34,4)", 6}}},
+      {"... of level IN in columns 1-2", "fichafam=APP149", {"DC0005 6  ", "DU0012 IN "},
+       {{"bralto_act(34,1)", 1}, {"bralto_act(34,2)", 6}}},
+      {"a slot-2 code of type P is in no list", "fichafam=APP93", {"DU1171    ", "PU0089    "}, {}},
+      {"row 137 adds both numbers", "fichafam=APP146", {"DC0002 4  ", "DU0060 7  "},
+       {{"bralto_act(137,1)", 1}, {"bralto_act(137,2)", 4}, {"bralto_act(137,3)", 7}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hits(std::string(hp::rule_text("bralto_act")), c.fields, c.slots), c.totals) << c.what;
+  // Row 87 has no rule; every other cell a rule reaches is written (era_rules checks it).
+  const RulePlan plan(hp::era_rules(2016));
+  for (uint32_t t = 0; t < plan.target_count(); ++t) EXPECT_FALSE(plan.target(t).starts_with("bralto_act(87,"));
+}
+
 }  // namespace
 }  // namespace vok::talvero
