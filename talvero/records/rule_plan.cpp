@@ -920,7 +920,15 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) add_candidates(rules);
   if (candidate_count_ == 0) return;
-  std::sort(candidates_, candidates_ + candidate_count_);
+  // Rule order: a few candidates are sorted; many are read off the rules' stamps in order,
+  // which costs less than sorting them once they are more than a sixteenth of the rules.
+  if (candidate_count_ * 16 > plan_.rules_.size()) {
+    size_t n = 0;
+    for (uint32_t r = 0; r < plan_.rules_.size(); ++r)
+      if (rule_stamp_[r] == stamp_) candidates_[n++] = r;
+  } else {
+    std::sort(candidates_, candidates_ + candidate_count_);
+  }
   for (size_t c = 0; c < candidate_count_; ++c) {
     const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];
