@@ -15,6 +15,8 @@
 #include "rule_tables/pp024.h"
 #include "rule_tables/pp131.h"
 #include "rule_tables/ppotras.h"
+#include "rule_tables/vsana.h"
+#include "rule_tables/otras.h"
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
@@ -112,6 +114,8 @@ const SheetTable kTables2018[] = {
 // Those of the 2012-2017 era.
 const SheetTable kTables2016[] = {
     {"bralto_act", rule_tables::bralto_act_name, rule_tables::bralto_act},
+    {"vsana", rule_tables::vsana_name, rule_tables::vsana},
+    {"otras", rule_tables::otras_name, rule_tables::otras},
 };
 
 }  // namespace

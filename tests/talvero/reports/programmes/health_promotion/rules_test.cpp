@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <span>
 
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
@@ -23,6 +24,20 @@ using fixtures::rec;
 fixtures::RuleTotals hits(const std::string& table, const std::string& fields, const std::vector<std::string>& slots) {
   return fixtures::nonzero(
       fixtures::run_rules_table(RuleTable::parse("t.rules", table, hp::code_lists()), {rec(fields, slots)}));
+}
+
+// A record of one sheet's table and the totals it gives.
+struct SheetCase {
+  const char* what;
+  const char* table;
+  std::string fields;
+  std::vector<std::string> slots;
+  fixtures::RuleTotals totals;
+};
+
+void expect_cases(std::span<const SheetCase> cases) {
+  for (const SheetCase& c : cases)
+    EXPECT_EQ(hits(std::string(hp::rule_text(c.table)), c.fields, c.slots), c.totals) << c.what;
 }
 
 TEST(HealthPromotionLists, EachListHasItsSizeAndPositionsCountFromTheFirstEqualElement) {
@@ -179,13 +194,7 @@ TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArr
 }
 
 TEST(HealthPromotionRules, CountsOfEveryHitOnTheProgrammeSheets) {
-  const struct {
-    const char* what;
-    const char* table;
-    std::string fields;
-    std::vector<std::string> slots;
-    fixtures::RuleTotals totals;
-  } cases[] = {
+  const SheetCase cases[] = {
       {"PP001 counselling by infant age", "pp001", "edad=54", {"DZ762     ", "D99401 2  "}, {{"pp001(13,4)", 1}}},
       {"PP001 APP151: session 2 of lab 2, LME", "pp001", "fichafam=APP15101", {"DC0009 12 ", "DU0012 2  ", "DU0000 LME"},
        {{"pp001(18,1)", 1}, {"pp001(18,3)", 12}}},
@@ -226,7 +235,7 @@ TEST(HealthPromotionRules, CountsOfEveryHitOnTheProgrammeSheets) {
       {"otras rows 91-93, U0101 in slot 3", "ppotras", "", {"DC0008 2  ", "DU124  GD ", "PU0101    "},
        {{"ppotras(92,9)", 1}}},
   };
-  for (const auto& c : cases) EXPECT_EQ(hits(std::string(hp::rule_text(c.table)), c.fields, c.slots), c.totals) << c.what;
+  expect_cases(cases);
 }
 
 TEST(HealthPromotionRules, TheHealthEducationSheetOfTheFirstEra) {
@@ -266,6 +275,45 @@ TEST(HealthPromotionRules, TheHealthEducationSheetOfTheFirstEra) {
   // Row 87 has no rule; every other cell a rule reaches is written (era_rules checks it).
   const RulePlan plan(hp::era_rules(2016));
   for (uint32_t t = 0; t < plan.target_count(); ++t) EXPECT_FALSE(plan.target(t).starts_with("bralto_act(87,"));
+}
+
+TEST(HealthPromotionRules, TheHealthyLivingAndOtherActivitiesSheetsOfTheFirstEra) {
+  const SheetCase cases[] = {
+      {"counselling 1 at 120", "vsana", "edad=120", {"DZ762     ", "D99401 1  "}, {{"vsana(1,2)", 1}, {"vsana(3,2)", 1}}},
+      {"... at 101", "vsana", "edad=101", {"DZ762     ", "D99401 1  "}, {{"vsana(1,2)", 1}, {"vsana(3,1)", 1}}},
+      {"... at 8 days", "vsana", "edad=8", {"DZ762     ", "D99401 1  "}, {{"vsana(1,2)", 1}}},
+      {"... an empty age counts nowhere", "vsana", "edad=0", {"DZ762     ", "D99401 1  "}, {}},
+      {"TBC and VIH labs", "vsana", "", {"DZ108     ", "D99344    ", "D99401 1  ", "DZ000  TBC", "DZ001  VIH"},
+       {{"vsana(31,1)", 1}, {"vsana(31,2)", 1}}},
+      {"counselling 1 before 2", "vsana", "", {"D99344    ", "DZ359     ", "D99401 1  ", "D99401 2  "},
+       {{"vsana(27,1)", 1}}},
+      {"... 2 alone", "vsana", "", {"D99344    ", "DZ359     ", "D99401 2  "}, {{"vsana(28,1)", 1}}},
+      {"U0012 4 counts in row 8, not 5-7", "vsana", "fichafam=APP136", {"DC0009 12 ", "DU0012 4  "},
+       {{"vsana(8,1)", 1}, {"vsana(8,2)", 12}}},
+      {"rows 20-21 add lab 2", "vsana", "fichafam=APP151", {"DC7004 2  ", "DU0012 30 "},
+       {{"vsana(21,1)", 1}, {"vsana(21,2)", 30}}},
+      {"a zoonosis topic with C0010", "vsana", "fichafam=APP136", {"DC0010 9  ", "DU0095 2  ", "DZ000  RSA"},
+       {{"vsana(44,5)", 1}, {"vsana(44,6)", 9}}},
+      {"a P topic code counts nowhere", "vsana", "fichafam=APP136", {"DC0010 9  ", "PU0095 2  ", "DZ000  RSA"}, {}},
+      {"a disability workshop, discap_taller entry 2", "otras", "fichafam=APP100", {"DU124  7  ", "DU0031    "},
+       {{"otras(16,3)", 1}, {"otras(16,4)", 7}}},
+      {"99401 1 and a DIS lab anywhere", "otras", "", {"D99401 1  ", "DZ000     ", "DZ001  DIS"}, {{"otras(1,1)", 1}}},
+      {"... the first 99401 slot reads 2", "otras", "", {"D99401 2  ", "P99401 1  ", "DZ001  DIS"}, {}},
+      {"level TS of C7001 session 2", "otras", "fichafam=APP93", {"DC7001 2  ", "DU0013 TS "}, {{"otras(14,6)", 1}}},
+  };
+  expect_cases(cases);
+  // Every row of both arrays has a rule; vsana rows 37-40 reach all 16 columns, otras row 16 all 10.
+  const RulePlan plan(hp::era_rules(2016));
+  std::map<std::string, std::map<uint32_t, std::set<uint32_t>>> reached;
+  for (uint32_t t = 0; t < plan.target_count(); ++t) {
+    const std::string& name = plan.target(t);
+    const size_t open = name.find('(');
+    reached[name.substr(0, open)][std::stoul(name.substr(open + 1))].insert(std::stoul(name.substr(name.find(',') + 1)));
+  }
+  EXPECT_EQ(reached["vsana"].size(), 53u);
+  EXPECT_EQ(reached["otras"].size(), 16u);
+  for (const uint32_t row : {37u, 38u, 39u, 40u}) EXPECT_EQ(reached["vsana"][row].size(), 16u) << row;
+  EXPECT_EQ(reached["otras"][16].size(), 10u);
 }
 
 }  // namespace
