@@ -13,8 +13,9 @@
 // at national scope, and prints each as a ratio to its table's read (target: at most 3). With
 // VOK_BENCH_REPORTS=life_stages it times r_no_trans over 2016 (its 2016 layout) and 2019 (its
 // 2017 layout), r_mental_fto and r_discapacidad over 2019 instead. With
-// VOK_BENCH_REPORTS=health_promotion it times r_bralto_fto over 2019 (the programme sheets),
-// over tables that also hold one record in twenty from the health-promotion cases.
+// VOK_BENCH_REPORTS=health_promotion it times r_bralto_fto over 2019 (the programme sheets)
+// and 2017 (the 2012-2017 sheets, RECORDS_2016 records), over tables that also hold one record
+// in twenty from the health-promotion cases.
 
 #include <fmt/format.h>
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille, 0, promotion);
     if (promotion == 0)
       bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille);
+    else
+      bench::keep_year_table(program / "2017" / "vok_2017.dbf", 2017, records_2016, false, 0, 0, promotion);
 
     struct Timed {
       const char* module;
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
     static const std::vector<Timed> life_stages = {
         {"r_no_trans", 2016}, {"r_no_trans", 2019}, {"r_mental_fto", 2019}, {"r_discapacidad", 2019}};
     // VOK_BENCH_REPORTS=health_promotion times the health-promotion report.
-    static const std::vector<Timed> health_promotion = {{"r_bralto_fto", 2019}};
+    static const std::vector<Timed> health_promotion = {{"r_bralto_fto", 2019}, {"r_bralto_fto", 2017}};
     const std::vector<Timed>& runs = which == "life_stages"        ? life_stages
                                      : which == "health_promotion" ? health_promotion
                                                                    : communicable;
