@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rule_tables/bralto_act.h"
+#include "rule_tables/pcomun.h"
 #include "rule_tables/pp001.h"
 #include "rule_tables/pp002.h"
 #include "rule_tables/pp016.h"
@@ -114,6 +115,7 @@ const SheetTable kTables2018[] = {
 // Those of the 2012-2017 era.
 const SheetTable kTables2016[] = {
     {"bralto_act", rule_tables::bralto_act_name, rule_tables::bralto_act},
+    {"pcomun", rule_tables::pcomun_name, rule_tables::pcomun},
     {"vsana", rule_tables::vsana_name, rule_tables::vsana},
     {"otras", rule_tables::otras_name, rule_tables::otras},
 };

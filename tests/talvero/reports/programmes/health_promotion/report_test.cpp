@@ -148,7 +148,10 @@ TEST_F(HealthPromotionTest, APeriodOf2012To2017FillsTheFourSheetsHeadingsAndCoun
       {rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP93", {"DC7003 CA ", "DU0101 P  ", "DZ000  2  "}),
        rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP149", {"DC0005 6  ", "DU0012 TP "}),
        rec("cod_estab=000000001 fecha=2017-12-05 edad=120", {"DZ762     ", "D99401 1  "}),
-       rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP100", {"DU124  7  ", "DU0031    "})});
+       rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP100", {"DU124  7  ", "DU0031    "}),
+       rec("cod_estab=000000001 fecha=2017-12-05 fichafam=APP165", {"DC0003 IN ", "DU0012    "})});
+  expect_cells({{"Particip_Comunitaria!I68", "n:1"}, {"Particip_Comunitaria!I69", "n:1"},
+                {"Particip_Comunitaria!AT281", "n:0"}});
   expect_cells({{"Vida_Sana!J13", "n:1"}, {"Vida_Sana!J16", "n:1"}, {"Vida_Sana!I13", "n:0"},
                 {"Otras Actividades!I73", "n:1"}, {"Otras Actividades!J73", "n:7"}, {"Otras Actividades!F19", "n:0"}});
   expect_cells({{"Educación_Salud!N13", "n:1"}, {"Educación_Salud!I13", "n:0"}, {"Educación_Salud!M75", "n:1"},

@@ -277,6 +277,35 @@ TEST(HealthPromotionRules, TheHealthEducationSheetOfTheFirstEra) {
   for (uint32_t t = 0; t < plan.target_count(); ++t) EXPECT_FALSE(plan.target(t).starts_with("bralto_act(87,"));
 }
 
+TEST(HealthPromotionRules, TheCommunityParticipationSheetOfTheFirstEra) {
+  const SheetCase cases[] = {
+      {"C0003 IN counts in rows 24 and 25", "pcomun", "fichafam=APP165", {"DC0003 IN ", "DU0012    "},
+       {{"pcomun(24,1)", 1}, {"pcomun(25,1)", 1}}},
+      {"a record of any kind in rows 22 and 23", "pcomun", "", {"DZ762  PDS", "D99344 1  ", "D99344 2  "},
+       {{"pcomun(22,1)", 1}, {"pcomun(23,1)", 1}}},
+      {"a topic workshop with a blank lab 2: the block's third row", "pcomun", "fichafam=APP96",
+       {"DC0004 12 ", "DU0064    "}, {{"pcomun(51,3)", 1}, {"pcomun(51,4)", 12}}},
+      {"... in the metaxenic block nowhere", "pcomun", "fichafam=APP96", {"DC0004 12 ", "DU0074    "}, {}},
+      {"a P U0064 meets the content rows", "pcomun", "fichafam=APP91", {"DC7003 5  ", "PU0064    "},
+       {{"pcomun(57,3)", 1}, {"pcomun(57,4)", 5}}},
+      {"APP961 meets the APP96 rules", "pcomun", "fichafam=APP961", {"DC7001 2  ", "DU0012    "}, {{"pcomun(7,2)", 1}}},
+      {"PSA trainings of a nt code, number 2", "pcomun", "fichafam=APP138", {"DC0006 8  ", "DU0098 2  ", "DZ000  PSA"},
+       {{"pcomun(112,7)", 1}, {"pcomun(112,8)", 8}}},
+      {"nt trainings by lab 2 itself: a blank lab 2 in row 110", "pcomun", "fichafam=APP138", {"DC0006 8  ", "DU0010    "},
+       {{"pcomun(110,5)", 1}, {"pcomun(110,6)", 8}}},
+  };
+  expect_cases(cases);
+  const RulePlan plan(hp::era_rules(2016));
+  std::map<uint32_t, std::set<uint32_t>> rows;
+  for (uint32_t t = 0; t < plan.target_count(); ++t) {
+    const std::string& name = plan.target(t);
+    if (!name.starts_with("pcomun(")) continue;
+    rows[std::stoul(name.substr(7))].insert(std::stoul(name.substr(name.find(',') + 1)));
+  }
+  EXPECT_EQ(rows.size(), 112u);
+  EXPECT_EQ(rows[91].size(), 32u);
+}
+
 TEST(HealthPromotionRules, TheHealthyLivingAndOtherActivitiesSheetsOfTheFirstEra) {
   const SheetCase cases[] = {
       {"counselling 1 at 120", "vsana", "edad=120", {"DZ762     ", "D99401 1  "}, {{"vsana(1,2)", 1}, {"vsana(3,2)", 1}}},
