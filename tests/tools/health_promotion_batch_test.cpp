@@ -22,9 +22,11 @@ TEST(HealthPromotionBatch, EachEraFillsItsShippedTemplate) {
       {2019, "PP001!G8 PP001!G10 PP001!F8 PP001!C20 PP017!B42 OTRAS_ACTIVIDADES_DE_PROMOCION!G10 PP131!H62",
        "PP001|PP002|PP016|PP017|PP018|PP024|PP131|OTRAS ACTIVIDADES DE PROMOCION | 01-ENERO AL 31-DICIEMBRE 2019 | "
        "- - - | Periodo: | LME sin AE | APP108: DC0021 1, DU756 (metaxénicas) | - - - | int\n"},
-      {2017, "Educación_Salud!Q5 Educación_Salud!P5 Vida_Sana!F6 Otras_Actividades!O76",
-       "Educación_Salud|Particip_Comunitaria|Vida_Sana|Otras Actividades | 01-ENERO AL 31-DICIEMBRE 2017 | Periodo: | "
-       "- - - | Fecha:\n"},
+      {2016, "Educación_Salud!Q5 Educación_Salud!P5 Vida_Sana!F6 Otras_Actividades!O76 Educación_Salud!B12 "
+             "Otras_Actividades!B73 Educación_Salud!N13",
+       "Educación_Salud|Particip_Comunitaria|Vida_Sana|Otras Actividades | 01-ENERO AL 31-DICIEMBRE 2016 | Periodo: | "
+       "- - - | Fecha: | Sesiones educativas (APP93, DC7003, DU0101) por evaluación: IA, CA, LP, TA | "
+       "APP100, U124: talleres DU0012, DU0031, DU0066, DU0097, DU0099 | int\n"},
   };
   for (const auto& c : cases) {
     const std::string year = std::to_string(c.year);
