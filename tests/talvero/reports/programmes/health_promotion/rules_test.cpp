@@ -176,10 +176,15 @@ TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArr
                 << map.sheet << " (" << row << "," << col << ")";
           }
       }
-      // The heading cells G8 and G10 lie outside every range.
-      if (era == 2018) {
-        EXPECT_FALSE(sheet_cells.contains({8, 7}) || sheet_cells.contains({10, 7})) << map.sheet;
-      }
+      // The heading cells lie outside every range: G8 and G10; period, entity, criteria and date.
+      const std::map<std::string_view, std::vector<std::pair<uint32_t, uint32_t>>> headings = {
+          {"Educación_Salud", {{5, 17}, {5, 6}, {6, 17}, {350, 16}}},
+          {"Particip_Comunitaria", {{6, 17}, {6, 6}, {7, 17}, {354, 16}}},
+          {"Vida_Sana", {{6, 17}, {6, 6}, {7, 17}, {143, 16}}},
+          {"Otras Actividades", {{6, 14}, {6, 6}, {7, 14}, {76, 16}}}};
+      const auto it = headings.find(map.sheet);
+      for (const auto& cell : it == headings.end() ? std::vector<std::pair<uint32_t, uint32_t>>{{8, 7}, {10, 7}} : it->second)
+        EXPECT_FALSE(sheet_cells.contains(cell)) << map.sheet << " " << cell.first << "," << cell.second;
     }
   }
   // The ruled cells are written: PP016 row 23, PP018 (15, 2), ppotras row 54.
