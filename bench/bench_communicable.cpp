@@ -12,7 +12,10 @@
 // and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
 // at national scope, and prints each as a ratio to its table's read (target: at most 3). With
 // VOK_BENCH_REPORTS=life_stages it times r_no_trans over 2016 (its 2016 layout) and 2019 (its
-// 2017 layout), r_mental_fto and r_discapacidad over 2019 instead.
+// 2017 layout), r_mental_fto and r_discapacidad over 2019 instead. With
+// VOK_BENCH_REPORTS=health_promotion it times r_bralto_fto over 2019 (the programme sheets)
+// and 2017 (the 2012-2017 sheets, RECORDS_2016 records), over tables that also hold one record
+// in twenty from the health-promotion cases.
 
 #include <fmt/format.h>
 
@@ -36,6 +39,7 @@ using namespace vok;
 
 constexpr int kRounds = 3;  // timings are the best of this many
 constexpr uint32_t kVectorBornePerMille = 50;
+constexpr uint32_t kHealthPromotionPerMille = 50;  // VOK_BENCH_REPORTS=health_promotion
 
 Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
@@ -50,9 +54,15 @@ int main(int argc, char** argv) {
     const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
+    const char* set = std::getenv("VOK_BENCH_REPORTS");
+    const std::string_view which = set != nullptr ? set : "";
     // One record in twenty carries the vector-borne codes the reports count.
-    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille);
-    bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille);
+    const uint32_t promotion = which == "health_promotion" ? kHealthPromotionPerMille : 0;
+    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille, 0, promotion);
+    if (promotion == 0)
+      bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille);
+    else
+      bench::keep_year_table(program / "2017" / "vok_2017.dbf", 2017, records_2016, false, 0, 0, promotion);
 
     struct Timed {
       const char* module;
@@ -64,8 +74,11 @@ int main(int argc, char** argv) {
     // VOK_BENCH_REPORTS=life_stages times the life-stage reports over the same tables instead.
     static const std::vector<Timed> life_stages = {
         {"r_no_trans", 2016}, {"r_no_trans", 2019}, {"r_mental_fto", 2019}, {"r_discapacidad", 2019}};
-    const char* set = std::getenv("VOK_BENCH_REPORTS");
-    const std::vector<Timed>& runs = set != nullptr && std::string_view(set) == "life_stages" ? life_stages : communicable;
+    // VOK_BENCH_REPORTS=health_promotion times the health-promotion report.
+    static const std::vector<Timed> health_promotion = {{"r_bralto_fto", 2019}, {"r_bralto_fto", 2017}};
+    const std::vector<Timed>& runs = which == "life_stages"        ? life_stages
+                                     : which == "health_promotion" ? health_promotion
+                                                                   : communicable;
     for (const Timed& r : runs) {
       const fs::path table = program / std::to_string(r.year) / fmt::format("vok_{}.dbf", r.year);
       const double read_time = vok::bench::warm_read(table, kRounds);

@@ -32,6 +32,7 @@ constexpr uint32_t kProgrammeCasesPerMille = 50;  // with RegisterOptions::progr
 constexpr uint64_t kVectorBorneStream = 0x76656374'6F72'6273ull;  // with RegisterOptions::vector_borne_per_mille
 constexpr uint64_t kLifeStageStream = 0x6C69'6665'7374'6167ull;  // with RegisterOptions::life_stage_per_mille
 constexpr uint64_t kHivStream = 0x6869'7673'7472'6561ull;  // with RegisterOptions::hiv_per_mille
+constexpr uint64_t kHealthPromotionStream = 0x7072'6F6D'6F63'696Full;  // with RegisterOptions::health_promotion_per_mille
 constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
                                                              "301904", "301905", "301906"};
 using reg::kSlots;
@@ -300,6 +301,12 @@ class VisitSource {
     }
     if (!c.ethnicities.empty()) v.et = any_of(c.ethnicities, random);
     if (!c.batches.empty()) v.batch = any_of(c.batches, random);
+    if (!c.dnis.empty()) {
+      const std::string_view dni = any_of(c.dnis, random);
+      v.dni.clear();
+      if (dni == "N") v.dni.append_number(static_cast<uint64_t>(random.between(10000000, 99999999)));
+      else if (dni != "_") v.dni.append(dni);
+    }
   }
 
   std::string_view draw_lab(SlotLab lab) {
@@ -729,6 +736,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   source.with_share(vector_borne_cases(), options.vector_borne_per_mille, options.seed ^ kVectorBorneStream);
   source.with_share(life_stage_cases(), options.life_stage_per_mille, options.seed ^ kLifeStageStream);
   source.with_share(hiv_cases(), options.hiv_per_mille, options.seed ^ kHivStream);
+  source.with_share(health_promotion_cases(), options.health_promotion_per_mille, options.seed ^ kHealthPromotionStream);
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

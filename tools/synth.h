@@ -55,6 +55,10 @@ struct RegisterOptions {
   // HIV and hepatitis codes with their labs, key-population markers, a spread of
   // ethnicities, mobile-brigade tests of batch "VHM"), on a stream of their own. 0: none.
   uint32_t hiv_per_mille = 0;
+  // The year table only: records drawn, per thousand, from the health-promotion cases (activity
+  // sheets of its prefixes and codes, counselling, persons counted once per session with a
+  // spread of identity numbers), on a stream of their own. 0: none, the tables as ever.
+  uint32_t health_promotion_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

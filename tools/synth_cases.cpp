@@ -9,7 +9,7 @@ namespace {
 
 // One case a line: its weight, age bands ("A1-4", "M6", blank-separated), sexes, slots
 // ("codes:types:labs", blank-separated; lists by ","; "_" a blank lab), then the financers,
-// fichafams, conditions, ethnicities and batches that replace the drawn ones (","-separated,
+// fichafams, conditions, ethnicities, batches and identity numbers that replace the drawn ones (","-separated,
 // kept as written).
 struct CaseLine {
   uint32_t weight;
@@ -21,6 +21,7 @@ struct CaseLine {
   const char* conditions = "";
   const char* ethnicities = "";
   const char* batches = "";
+  const char* dnis = "";
 };
 
 constexpr const char* kChildAges = "D1-29 M1-11 A1-4 A5-11";
@@ -176,6 +177,23 @@ const CaseLine kHivCaseLines[] = {
     {4, "A1-11 A12-17 A18-29 A30-59 A60-80", "", "B180,B181,B200,B021,U2653,U316,U130:DDR:_,RP,1,VSX,PV Z21X1,B24X:RD:_,TA U310,U324,Z5189:D:1,TA,VSX", "", "", "", kHivEthnicities},
     {3, "D1-29 M1-3", "", "A509,Z205,Z2061,90744,Z246:D:_,1 U310,Z5186,Z5184,90371,U317:D:TA,1,_", "", "", "", kHivEthnicities},
     {3, "A8-11 A12-17 A18-29 A30-59 A60-80", "", "86703,86780,87342:D:RP,_ Z000:D:HSH,TRA,HTS,TTS", "", "", "", kHivEthnicities, "VHM"},
+};
+
+// The health-promotion report's activity sheets (APP93 to APP168) with its activity codes and
+// the labs of its code lists, session numbers and participants; counselling at infant ages;
+// persons whose lines repeat within a session, most documented, some "SD", "PER5C01..." or blank.
+constexpr const char* kPromotionSheets =
+    "APP93XXXXX,APP96XXXXX,APP101XXXX,APP108XXXX,APP136XXXX,APP138XXXX,APP141XXXX,APP143XXXX,APP144XXXX,"
+    "APP146XXXX,APP149XXXX,APP151XXXX,APP163XXXX,APP165XXXX,APP166XXXX,APP168XXXX";
+constexpr const char* kPromotionDnis = "N,N,N,N,N,N,SD,SD,PER5C0100,PER51234,_";
+const CaseLine kHealthPromotionCaseLines[] = {
+    {8, "A1-90", "", "C0009,C0010,C0021,C0001,C0002,C0003,C0005,C0006,C7001,C7003,C7004,C3151:D:1,2,3,4,TP,TS,IN,IE,_ "
+     "U0012,U0031,U0066,U0074,U0089,U0088,U0008,U0064,U0099,U0010,U0086,U0101,U0013:D:5,12,20,1,2,LME,ALI,FSE,COO,VCO,TP,_ "
+     "U756,U757,U0012,U0031,U0075,U0089:D:LME,ALI,TA,TP,TS,CDJ,UGL,IE,_", "", kPromotionSheets},
+    {6, "D1-29 M1-11 A1-2", "", "C0010:D:LME,ALI,MN,SBU Z000:D:ALI,AE,GL,_ Z359:D:1,2,3,9,_", "", "", "", "", "", kPromotionDnis},
+    {3, "D1-29 M1-11 A1", "", "Z762:D:_ 99401:D:1,2,3,4"},
+    {3, "A1-90", "", "C0008:DP:1,2,3 U124:D:LMA,HIG,GD,_ U0012,U0031,U0101,U0008:D:_", "", "", "", "", "", kPromotionDnis},
+    {2, "A1-90", "", "99344:D:1,2,3 99401:D:1,2,3,TA U0008,U0064:D:_"},
 };
 // clang-format on
 
@@ -368,7 +386,8 @@ CaseSlot case_slot(std::string_view text) {
 
 CheckedCase parse(const CaseLine& line) {
   CheckedCase c{line.weight,          {}, line.sexes, {}, split(line.financers, ','), split(line.fichafams, ','),
-                split(line.conditions, ','), split(line.ethnicities, ','), split(line.batches, ',')};
+                split(line.conditions, ','), split(line.ethnicities, ','), split(line.batches, ','),
+                split(line.dnis, ',')};
   for (std::string_view band : split(line.ages, ' ')) c.ages.push_back(age_band(band));
   for (std::string_view slot : split(line.slots, ' ')) c.slots.push_back(case_slot(slot));
   return c;
@@ -414,6 +433,11 @@ const std::vector<CheckedCase>& life_stage_cases() {
 
 const std::vector<CheckedCase>& hiv_cases() {
   static const std::vector<CheckedCase> cases = parse_all(kHivCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& health_promotion_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kHealthPromotionCaseLines);
   return cases;
 }
 

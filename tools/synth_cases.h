@@ -39,6 +39,9 @@ struct CheckedCase {
   std::vector<std::string_view> conditions;  // establec then servicio; empty: drawn as for any patient
   std::vector<std::string_view> ethnicities;  // cod_etni; empty: drawn as for any patient
   std::vector<std::string_view> batches;      // nom_lote of the year table; empty: the page's lot
+  // dni, one drawn: "N" an eight-digit number, "_" blank, any other text as it stands; empty:
+  // drawn as for any patient.
+  std::vector<std::string_view> dnis;
 };
 
 // Every case, parsed once.
@@ -55,6 +58,9 @@ const std::vector<CheckedCase>& vector_borne_cases();
 const std::vector<CheckedCase>& life_stage_cases();
 // The HIV report's cases, likewise.
 const std::vector<CheckedCase>& hiv_cases();
+// The health-promotion report's cases: activity sheets of its prefixes and codes, counselling
+// and the lines of persons it counts once per session, with a spread of identity numbers.
+const std::vector<CheckedCase>& health_promotion_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.

@@ -180,6 +180,15 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
       if (added) targets_.push_back(name);
       rule.targets.push_back(it->second);
     }
+    if (source.action.kind == RuleAction::Kind::OncePerson || source.action.kind == RuleAction::Kind::OnceEstablishment) {
+      once_.resize(targets_.size());
+      for (size_t t = 0; t < rule.targets.size(); ++t) {
+        const OnceCount::Kind kind = source.action.kind == RuleAction::Kind::OnceEstablishment ? OnceCount::Kind::Establishment
+                                     : t == 0 ? OnceCount::Kind::Person
+                                              : OnceCount::Kind::PersonWithoutDocument;
+        once_[rule.targets[t]] = OnceCount{kind, source.action.activity, source.action.index};
+      }
+    }
     rules_.push_back(std::move(rule));
     rule_ages_.emplace_back(source.band_from, source.band_to);
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
@@ -234,6 +243,10 @@ void RulePlan::build_code_places() {
   by_code_.clear();
 }
 
+const RulePlan::OnceCount* RulePlan::once(uint32_t target) const {
+  return target < once_.size() && once_[target] ? &*once_[target] : nullptr;
+}
+
 std::optional<uint32_t> RulePlan::target_number(std::string_view name) const {
   const auto it = target_numbers_.find(std::string(name));
   if (it == target_numbers_.end()) return std::nullopt;
@@ -275,6 +288,7 @@ uint32_t RulePlan::add_atom(const RulePredicate& given, bool per_slot) {
   if (p.kind == Kind::Prefix) atom.literal = add_literal(p.text);
   atom.whole_lab = p.kind == Kind::Labs && p.text.size() == reg::kLabLength && p.text.find(';') == std::string::npos;
   if (p.kind == Kind::LabAfter && !p.codes.empty()) atom.padded_text = padded(p.codes[0], reg::kLabLength);
+  if (p.kind == Kind::SlotLabIs) atom.padded_text = padded(p.text, reg::kLabLength);
   if (p.kind == Kind::LabIn) {
     for (const std::string& lab : p.codes) {
       atom.padded_text += padded(lab, reg::kLabLength);
@@ -630,6 +644,7 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     case Kind::Unit: holds = one_of(r.cod_servsa(), atom.trimmed); break;
     case Kind::SlotCode:
       for (const uint64_t c : atom.code_keys) holds = holds || code_[p.slot] == c;
+      holds = holds && (p.type == ' ' || type_[p.slot] == p.type);
       break;
     case Kind::LastCode:
       for (size_t k = reg::kSlots; k >= 1; --k) {
@@ -752,6 +767,8 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
     }
     case Kind::EstabType: holds = r.cod_testb() != ' ' && holds_letter(p.letters, r.cod_testb()); break;
     case Kind::UnitNumber: holds = reg::leading_whole_number(r.cod_servsa()) == p.from; break;
+    case Kind::SlotLabIs: holds = same_lab(r.lab(p.slot).data(), atom.padded_text.data()); break;
+    case Kind::SlotLabNumber: holds = compares(lab_value(r.lab(p.slot)), p.compare, p.number); break;
   }
   if (!atom.per_slot) {
     atom_stamp_[number] = stamp_;
@@ -953,7 +970,15 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) add_candidates(rules);
   if (candidate_count_ == 0) return;
-  std::sort(candidates_, candidates_ + candidate_count_);
+  // Rule order: a few candidates are sorted; many are read off the rules' stamps in order,
+  // which costs less than sorting them once they are more than a sixteenth of the rules.
+  if (candidate_count_ * 16 > plan_.rules_.size()) {
+    size_t n = 0;
+    for (uint32_t r = 0; r < plan_.rules_.size(); ++r)
+      if (rule_stamp_[r] == stamp_) candidates_[n++] = r;
+  } else {
+    std::sort(candidates_, candidates_ + candidate_count_);
+  }
   for (size_t c = 0; c < candidate_count_; ++c) {
     const uint32_t number = candidates_[c];
     const RulePlan::CompiledRule& rule = plan_.rules_[number];

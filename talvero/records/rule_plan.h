@@ -48,6 +48,20 @@ class RulePlan {
   // The number of the target `name`; none when no rule names it.
   std::optional<uint32_t> target_number(std::string_view name) const;
 
+  // A target of "=> once": its hits say that the record met the rule; the report counts the
+  // person or establishment only on first sight of its key under the activity (and index).
+  struct OnceCount {
+    enum class Kind {
+      Person,                 // a person with a document; the record's session is kept too
+      PersonWithoutDocument,  // a person without one; the session is kept too
+      Establishment,
+    } kind;
+    int64_t activity;
+    int64_t index;  // Establishment
+  };
+  // The target's counting once; nullptr for a target that counts every hit.
+  const OnceCount* once(uint32_t target) const;
+
  private:
   friend class RuleEvaluator;
 
@@ -118,6 +132,7 @@ class RulePlan {
   std::vector<Atom> atoms_;
   std::unordered_map<std::string, uint32_t> atom_numbers_;
   std::vector<CompiledRule> rules_;
+  std::vector<std::optional<OnceCount>> once_;  // per target, up to the last that counts once
 
   // Rules by what they need: a code (blank-padded to 6, as a number of its bytes), a text
   // of the ";" string (literal number), an untyped, lab-string or care-unit predicate (atom), nothing.

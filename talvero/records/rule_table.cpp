@@ -173,9 +173,49 @@ int64_t whole(Line& line, const Token& t) {
   return static_cast<int64_t>(t.number);
 }
 
-// A cell's row or column as written: a * (the class's value) + b.
+// A cell's row or column as written: a * (the class's value) + the multiples of an indexed
+// rule's indices + b.
 struct Linear {
   int64_t a = 0, b = 0;
+  std::map<char, int64_t> indices;  // index letter, its multiple
+
+  bool constant() const { return a == 0 && indices.empty(); }
+  // The value for the index values `values` (index letter, value).
+  int64_t at(const std::map<char, int64_t>& values) const {
+    int64_t v = b;
+    for (const auto& [letter, times] : indices) v += times * values.at(letter);
+    return v;
+  }
+};
+
+// An index of an indexed rule: what the record's value is read from, and the values counted.
+struct RuleIndex {
+  enum class Source { LabNumber, LabInList, CodeInList, LabAfter } source = Source::LabNumber;
+  char letter = 'i';
+  size_t slot = 0;
+  std::string code;                // LabAfter
+  std::vector<std::string> list;   // LabInList, CodeInList
+  int64_t from = 0, to = 0;
+
+  // The predicate that the record's index is `value`.
+  RulePredicate holds(int64_t value) const {
+    RulePredicate p;
+    p.slot = slot;
+    const std::string& entry = source == Source::LabInList || source == Source::CodeInList
+                                   ? list[static_cast<size_t>(value - 1)]
+                                   : code;
+    switch (source) {
+      case Source::LabNumber: p.kind = RulePredicate::Kind::SlotLabNumber, p.number = static_cast<double>(value); break;
+      case Source::LabInList: p.kind = RulePredicate::Kind::SlotLabIs, p.text = entry; break;
+      case Source::CodeInList:
+        p.kind = RulePredicate::Kind::SlotCode, p.type = entry[0], p.codes = {entry.substr(1)};
+        break;
+      case Source::LabAfter:
+        p.kind = RulePredicate::Kind::LabAfter, p.text = entry, p.number = static_cast<double>(value);
+        break;
+    }
+    return p;
+  }
 };
 
 // A target as written: a name, a cell NAME(ROW, COL), or for a band loop NAME[EXPR], the
@@ -188,6 +228,7 @@ struct WrittenTarget {
   bool expression = false;
   int64_t coefficient = 0, constant = 0;
   std::vector<std::string> variables;  // as written, checked against the loop's band
+  std::optional<RuleAction> action;    // "NAME(...) + ...": the target's own action
 };
 
 class RuleParser {
@@ -223,8 +264,37 @@ class RuleParser {
   // A range of "%band": "OP N" or "A-B".
   void band_of_range(RulePredicate& p) { band(p); }
 
+  // The rules of the line; a line whose targets have actions of their own is one rule per
+  // action, the targets of each in their order.
   std::vector<CountingRule> parse() {
-    std::vector<WrittenTarget> written;
+    std::vector<CountingRule> rules = parse_written();
+    if (std::none_of(written_.begin(), written_.end(), [](const WrittenTarget& t) { return t.action.has_value(); }))
+      return rules;
+    if (rule_.case_list != 0) line_->fail("a rule of a case list has one action");
+    band_loop_ = true;  // still one rule of "%rules"
+    std::vector<CountingRule> split;
+    for (const CountingRule& rule : rules) {
+      std::vector<std::pair<RuleAction, std::vector<std::string>>> by_action;
+      for (size_t t = 0; t < rule.targets.size(); ++t) {
+        RuleAction a = written_[t].action.value_or(rule.action);
+        a.activity = rule.action.activity;
+        a.index = rule.action.index;
+        auto same = std::find_if(by_action.begin(), by_action.end(), [&](const auto& e) { return same_action(e.first, a); });
+        if (same == by_action.end()) same = by_action.insert(by_action.end(), {a, {}});
+        same->second.push_back(rule.targets[t]);
+      }
+      for (auto& [action, targets] : by_action) {
+        CountingRule r = rule;
+        r.action = action;
+        r.targets = std::move(targets);
+        split.push_back(std::move(r));
+      }
+    }
+    return split;
+  }
+
+  std::vector<CountingRule> parse_written() {
+    std::vector<WrittenTarget>& written = written_;
     do {
       WrittenTarget t{line_->expect(Token::Type::Word, "a counter or cell name").value};
       if (line_->accept(Token::Type::Symbol, "(")) {
@@ -237,6 +307,12 @@ class RuleParser {
         expression(t);
         line_->expect_symbol("]");
       }
+      if (line_->at(Token::Type::Symbol, "+")) {
+        const RuleAction before = rule_.action;
+        action();
+        t.action = rule_.action;
+        rule_.action = before;
+      }
       written.push_back(std::move(t));
     } while (line_->accept(Token::Type::Symbol, ","));
     const AgeClassDefinition* for_class = nullptr;
@@ -248,7 +324,12 @@ class RuleParser {
     if (line_->accept(Token::Type::Word, "for")) {
       const Token name = line_->expect(Token::Type::Word, "an age class or a band table");
       for_class = class_named(name.value);
-      if (for_class != nullptr) {
+      if (line_->at(Token::Type::Symbol, "=")) {
+        for_class = nullptr;
+        indices_.push_back(index(name));
+        while (line_->accept(Token::Type::Symbol, ","))
+          indices_.push_back(index(line_->expect(Token::Type::Word, "an index's letter")));
+      } else if (for_class != nullptr) {
         for_band = class_predicate(*for_class);
       } else if (definitions_.values.count(name.value) != 0) {
         for_value = name.value;
@@ -274,8 +355,14 @@ class RuleParser {
       if (!looped || name != looped_name)
         line_->fail(fmt::format("a cell speaks of \"{}\": the rule needs \"for {}\" and a band", name, name));
     parse_rest();
+    for (const char letter : index_in_cells_)
+      if (std::none_of(indices_.begin(), indices_.end(), [&](const RuleIndex& x) { return x.letter == letter; }))
+        line_->fail(fmt::format("\"{}\" is no index of the rule: it needs \"for {} = ...\"", letter, letter));
     if (loop != nullptr) return expand_bands(written, *loop, first_band, last_band);
+    if (!indices_.empty()) return expand_indices(written);
     std::vector<CountingRule> rules;
+    rule_.action.activity = activity_.b;
+    rule_.action.index = action_index_.b;
     const int64_t first = looped ? for_band.from : 0, last = looped ? for_band.to : 0;
     if (looped && last - first > 1000) line_->fail("the class's band is too wide");
     for (int64_t v = first; v <= last; ++v) {
@@ -309,10 +396,106 @@ class RuleParser {
     return rules;
   }
 
-  // A band loop read: its rules were written once.
+  // A band loop or an indexed rule read: its rules were written once.
   bool band_loop() const { return band_loop_; }
 
  private:
+  static bool same_action(const RuleAction& a, const RuleAction& b) {
+    return a.kind == b.kind && a.amount == b.amount && a.code == b.code && a.type == b.type && a.slot == b.slot &&
+           a.codes == b.codes && a.searches == b.searches;
+  }
+
+  // "i = INDEX A-B" of an indexed rule, its letter taken.
+  RuleIndex index(const Token& name) {
+    if (name.value.size() != 1 || !std::islower(static_cast<unsigned char>(name.value[0])))
+      line_->fail(fmt::format("an index is one small letter, not \"{}\"", name.value));
+    line_->expect_symbol("=");
+    RuleIndex x;
+    x.letter = name.value[0];
+    for (const RuleIndex& other : indices_)
+      if (other.letter == x.letter) line_->fail(fmt::format("the index \"{}\" is bound twice", x.letter));
+    if (line_->accept(Token::Type::Word, "lab")) {
+      if (!line_->accept(Token::Type::Word, "after")) line_->fail("an index reads \"lab after\" a code");
+      x.source = RuleIndex::Source::LabAfter;
+      x.code = code_text();
+    } else {
+      if (!line_->accept(Token::Type::Word, "slot")) line_->fail("an index reads \"slot K lab\", \"slot K code in\" or \"lab after\"");
+      x.slot = slot_number();
+      const bool code = line_->accept(Token::Type::Word, "code");
+      if (!code && !line_->accept(Token::Type::Word, "lab")) line_->fail("\"slot K\" of an index goes with \"lab\" or \"code\"");
+      if (line_->accept(Token::Type::Word, "in")) {
+        x.source = code ? RuleIndex::Source::CodeInList : RuleIndex::Source::LabInList;
+        x.list = text_group();
+        for (const std::string& entry : x.list)
+          if (code && (entry.size() < 2 || entry.size() > 7 || (entry[0] != 'D' && entry[0] != 'P' && entry[0] != 'R')))
+            line_->fail(fmt::format("\"{}\" is no item of a type letter and a code", entry));
+      } else if (code) {
+        line_->fail("\"slot K code\" of an index goes with \"in\" and a list");
+      }
+    }
+    x.from = whole(*line_, line_->expect(Token::Type::Number, "the index's first value"));
+    line_->expect_symbol("-");
+    x.to = whole(*line_, line_->expect(Token::Type::Number, "the index's last value"));
+    if (x.to < x.from) line_->fail("the index's values are the wrong way round");
+    if (!x.list.empty() && (x.from < 1 || x.to > static_cast<int64_t>(x.list.size())))
+      line_->fail(fmt::format("the list has positions 1 to {}", x.list.size()));
+    if (x.to - x.from > 100) line_->fail("the index's range is too wide");
+    return x;
+  }
+
+  size_t slot_number() {
+    const int64_t slot = whole(*line_, line_->expect(Token::Type::Number, "a slot number"));
+    if (slot < 1 || slot > 6) line_->fail(fmt::format("there is no slot {}", slot));
+    return static_cast<size_t>(slot);
+  }
+
+  // One rule per value (pair of values) of the indices, each also holding that the
+  // record's indices have those values.
+  std::vector<CountingRule> expand_indices(const std::vector<WrittenTarget>& written) {
+    band_loop_ = true;
+    std::vector<CountingRule> expanded;
+    std::map<char, int64_t> values;
+    for (const RuleIndex& x : indices_) values[x.letter] = x.from;
+    for (;;) {
+      CountingRule r = rule_;
+      for (const WrittenTarget& t : written) {
+        if (!t.cell) {
+          r.targets.push_back(t.name);
+          continue;
+        }
+        const int64_t row = t.row.at(values), col = t.col.at(values);
+        if (row < 1 || col < 1) line_->fail(fmt::format("\"{}\" reaches row {}, column {}", t.name, row, col));
+        r.targets.push_back(fmt::format("{}({},{})", t.name, row, col));
+      }
+      r.action.activity = activity_.at(values);
+      r.action.index = action_index_.at(values);
+      // The index's tests come first: a slot's code in a list is what the plan finds the
+      // rule by, and most records fail there.
+      std::vector<RuleStep> tests;
+      for (const RuleIndex& x : indices_) {
+        r.predicates.push_back(x.holds(values[x.letter]));
+        tests.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(r.predicates.size() - 1)});
+        if (tests.size() > 1) tests.push_back({RuleStep::Op::And});
+      }
+      tests.insert(tests.end(), r.condition.begin(), r.condition.end());
+      tests.push_back({RuleStep::Op::And});
+      r.condition = std::move(tests);
+      expanded.push_back(std::move(r));
+      // The next values, the last index turning fastest.
+      size_t k = indices_.size();
+      for (;;) {
+        if (k == 0) return expanded;
+        const RuleIndex& x = indices_[k - 1];
+        if (values[x.letter] < x.to) {
+          ++values[x.letter];
+          break;
+        }
+        values[x.letter] = x.from;
+        --k;
+      }
+    }
+  }
+
   // One rule per band from `first` to `last`, each holding for the band's ages alone.
   std::vector<CountingRule> expand_bands(const std::vector<WrittenTarget>& written, const RuleBand& loop, int64_t first,
                                       int64_t last) {
@@ -471,23 +654,27 @@ class RuleParser {
   Linear linear() {
     Linear sum = product();
     for (;;) {
-      if (line_->accept(Token::Type::Symbol, "+")) {
-        const Linear t = product();
-        sum = {sum.a + t.a, sum.b + t.b};
-      } else if (line_->accept(Token::Type::Symbol, "-")) {
-        const Linear t = product();
-        sum = {sum.a - t.a, sum.b - t.b};
-      } else {
-        return sum;
-      }
+      int64_t sign = 0;
+      if (line_->accept(Token::Type::Symbol, "+")) sign = 1;
+      else if (line_->accept(Token::Type::Symbol, "-")) sign = -1;
+      else return sum;
+      const Linear t = product();
+      sum.a += sign * t.a;
+      sum.b += sign * t.b;
+      for (const auto& [letter, times] : t.indices) sum.indices[letter] += sign * times;
     }
   }
   Linear product() {
     Linear p = factor();
-    while (line_->accept(Token::Type::Symbol, "*")) {
+    // "2i" is 2 times the index i.
+    while (line_->accept(Token::Type::Symbol, "*") ||
+           (p.constant() && line_->at(Token::Type::Word) && line_->peek().value.size() == 1)) {
       const Linear f = factor();
-      if (p.a != 0 && f.a != 0) line_->fail("a cell's row or column is a class times a number at most");
-      p = {p.a * f.b + f.a * p.b, p.b * f.b};
+      if (!p.constant() && !f.constant()) line_->fail("a cell's row or column is a class or an index times a number at most");
+      Linear out{p.a * f.b + f.a * p.b, p.b * f.b, {}};
+      for (const auto& [letter, times] : p.indices) out.indices[letter] += times * f.b;
+      for (const auto& [letter, times] : f.indices) out.indices[letter] += times * p.b;
+      p = std::move(out);
     }
     return p;
   }
@@ -497,12 +684,16 @@ class RuleParser {
       line_->expect_symbol(")");
       return inner;
     }
-    if (line_->at(Token::Type::Number)) return {0, whole(*line_, line_->take())};
+    if (line_->at(Token::Type::Number)) return {0, whole(*line_, line_->take()), {}};
     const Token name = line_->expect(Token::Type::Word, "a number or the rule's class");
-    if (class_named(name.value) == nullptr && definitions_.values.count(name.value) == 0)
-      line_->fail(fmt::format("no age class \"{}\"", name.value));
+    if (class_named(name.value) == nullptr && definitions_.values.count(name.value) == 0) {
+      if (name.value.size() != 1 || !std::islower(static_cast<unsigned char>(name.value[0])))
+        line_->fail(fmt::format("no age class \"{}\"", name.value));
+      index_in_cells_.push_back(name.value[0]);
+      return {0, 0, {{name.value[0], 1}}};
+    }
     class_in_cells_.push_back(name.value);
-    return {1, 0};
+    return {1, 0, {}};
   }
 
   void parse_rest() {
@@ -702,9 +893,29 @@ class RuleParser {
           p.codes.push_back(lab_text());
         } while (!line_->accept(Token::Type::Symbol, ")"));
         return p;
+      } else if (line_->accept(Token::Type::Word, "lab")) {
+        if (line_->at(Token::Type::Text)) {
+          p.kind = Kind::SlotLabIs;
+          p.text = lab_text();
+        } else {
+          p.kind = Kind::SlotLabNumber;
+          p.compare = comparison(*line_);
+          p.number = line_->expect(Token::Type::Number, "a number").number;
+        }
       } else {
-        if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\" or a text");
-        codes(p);
+        if (!line_->accept(Token::Type::Word, "code")) line_->fail("\"slot K\" goes with \"code\", \"lab\" or a text");
+        p.type = type_letter();
+        codes(p, p.type == ' ');
+        // A list of items: each a type letter and a code.
+        if (p.type == ' ' && !p.codes.empty() && p.codes[0].size() == 7) {
+          const char type = p.codes[0][0];
+          for (std::string& item : p.codes) {
+            if (item.size() != 7 || item[0] != type || (type != 'D' && type != 'P' && type != 'R'))
+              line_->fail(fmt::format("\"{}\" is no item of one type letter and a code", item));
+            item.erase(0, 1);
+          }
+          p.type = type;
+        }
       }
     } else if (line_->accept(Token::Type::Word, "next")) {
       const bool lab = line_->accept(Token::Type::Word, "lab");
@@ -915,14 +1126,16 @@ class RuleParser {
   }
 
   // One code in quotes, or "in" and codes in parentheses or the name of a list of them.
-  void codes(RulePredicate& p) {
+  // `items`: a list may hold 7-character items, a type letter and a code.
+  void codes(RulePredicate& p, bool items = false) {
     if (!line_->accept(Token::Type::Word, "in")) {
       p.codes.push_back(code_text());
       return;
     }
     if (line_->at(Token::Type::Word)) {
       for (const std::string& code : list()) {
-        if (code.empty() || code.size() > 6) line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
+        if (code.empty() || code.size() > (items ? 7u : 6u))
+          line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
         p.codes.push_back(code);
       }
       return;
@@ -930,7 +1143,10 @@ class RuleParser {
     line_->expect_symbol("(");
     do {
       line_->accept(Token::Type::Symbol, ",");
-      p.codes.push_back(code_text());
+      std::string code = text("a code in quotes");
+      if (code.empty() || code.size() > (items ? 7u : 6u))
+        line_->fail(fmt::format("\"{}\" is no code of 1 to 6 characters", code));
+      p.codes.push_back(std::move(code));
     } while (!line_->accept(Token::Type::Symbol, ")"));
   }
 
@@ -964,6 +1180,22 @@ class RuleParser {
 
   void action() {
     RuleAction& a = rule_.action;
+    if (line_->accept(Token::Type::Word, "once")) {
+      if (line_->accept(Token::Type::Word, "person")) {
+        a.kind = RuleAction::Kind::OncePerson;
+      } else if (line_->accept(Token::Type::Word, "establishment")) {
+        a.kind = RuleAction::Kind::OnceEstablishment;
+      } else {
+        line_->fail("\"once\" goes with \"person\" or \"establishment\"");
+      }
+      activity_ = linear();
+      if (a.kind == RuleAction::Kind::OnceEstablishment) {
+        if (!line_->accept(Token::Type::Word, "index")) line_->fail("\"once establishment N\" goes on with \"index\"");
+        action_index_ = linear();
+      }
+      if (rule_.per_slot) line_->fail("a rule that counts once is not counted per slot");
+      return;
+    }
     if (line_->accept(Token::Type::Symbol, "=")) {
       const Token zero = line_->expect(Token::Type::Number, "0");
       if (zero.number != 0) line_->fail("a counter can only be set to 0");
@@ -1027,6 +1259,10 @@ class RuleParser {
   const Definitions& definitions_;
   const std::vector<AgeClassDefinition>& classes_;
   std::vector<std::string> class_in_cells_;  // the classes the cells are written with
+  std::vector<char> index_in_cells_;         // the indices the cells and the action are written with
+  std::vector<RuleIndex> indices_;           // an indexed rule's, in the order bound
+  std::vector<WrittenTarget> written_;       // the line's targets as written
+  Linear activity_, action_index_;           // "once": the activity and the establishment's index
   std::string scheme_;
   bool band_loop_ = false;
 };
@@ -1462,6 +1698,22 @@ RuleTable RuleTable::parse(std::string_view name, std::string_view text, const R
     if (*stated_targets != targets.size())
       throw RuleTableError(name, targets_line,
                            fmt::format("the table says {} targets and names {}", *stated_targets, targets.size()));
+  }
+  // A cell counted once is counted so by every rule that names it, under one activity.
+  std::map<std::string, std::pair<std::string, int>, std::less<>> once_of;
+  for (const CountingRule& rule : table.rules) {
+    const RuleAction& a = rule.action;
+    const bool once = a.kind == RuleAction::Kind::OncePerson || a.kind == RuleAction::Kind::OnceEstablishment;
+    if (once && rule.targets.size() > (a.kind == RuleAction::Kind::OncePerson ? 2u : 1u))
+      throw RuleTableError(name, rule.line, "a person counted once has two cells at most, an establishment one");
+    for (size_t t = 0; t < rule.targets.size(); ++t) {
+      const std::string how = !once ? "every hit"
+                              : fmt::format("{} {} {} {}", static_cast<int>(a.kind), t, a.activity, a.index);
+      const auto [it, added] = once_of.try_emplace(rule.targets[t], how, rule.line);
+      if (!added && it->second.first != how)
+        throw RuleTableError(name, rule.line,
+                             fmt::format("\"{}\" is counted otherwise at line {}", rule.targets[t], it->second.second));
+    }
   }
   table.lists = std::move(definitions.lists);
   table.bands = std::move(definitions.bands);

@@ -167,6 +167,32 @@
 //                          none occurs
 // Bands and lists that several tables use stand in a table of directives of their own, read
 // before each of them (parse() with `shared`; in CMake, vok_rule_tables(... WITH shared.rules)).
+//
+// Slot labs, indexed rules and counting once:
+//   slot K lab "LME"       slot K's lab value is the text (blank-padded to 3)
+//   slot K lab OP N        slot K's lab value, read as a number, compared with N
+//   slot K code D "U0074"  slot K holds the code with that type letter (also "in (...)" and
+//                          a list of 7-character items "DU0074 ", type letter first)
+//   TARGETS for i = INDEX A-B[, j = INDEX A-B] : ...   an indexed rule: the line stands for
+//                          one rule per value (pair of values) of its indices, each holding
+//                          only when the record's index has that value; its cells' rows and
+//                          columns are sums of multiples of the indices and numbers (2i - 1,
+//                          4j - 3, 18 + i), and a value outside A-B counts nothing. It is one
+//                          rule of "%rules". An INDEX is
+//     slot K lab               the number of slot K's lab value
+//     slot K lab in LIST       the position (from 1) of slot K's lab value in the list
+//     slot K code in LIST      the position of slot K's type and code in a list of items
+//     lab after "C"            the number of the lab value after the code, as "lab after"
+//   => once person N       counts a person once per session and activity N (a sum of the
+//                          indices and numbers): the first target a person with a document,
+//                          the second (when there is one) a person without one; the record's
+//                          session is kept under N whatever its person (RulePlan::once())
+//   => once establishment N index EXPR   counts the record's establishment once per
+//                          activity N and index EXPR
+// A cell counted once is counted so by every rule that names it, with one activity.
+// A target may carry an action of its own, "+ N" or "+ slot K lab" after it (others as
+// after "=>"): "r(9, 1) + 1, r(9, 2) + slot 1 lab : ..." counts the event in one cell and
+// adds the amount in the other; the targets without one take the rule's.
 
 #include <array>
 #include <cstdint>
@@ -205,7 +231,7 @@ struct RulePredicate {
     Ethnicity,  // cod_etni among `codes` (texts), or as a number from <= n <= to when `band`
     Financer,   // cod_fina among `codes` (texts)
     Unit,       // cod_servsa among `codes` (texts)
-    SlotCode,   // slot `slot` holds one of `codes`, whatever its type
+    SlotCode,   // slot `slot` holds one of `codes` (of type `type` unless it is blank)
     LastCode,   // the last slot (of type `type` unless blank) holding one of codes[1..] holds codes[0]
     LastLab,    // the last slot whose lab value is one of codes[1..] holds codes[0]
     Sheet,      // fichafam begins with one of `codes` (texts)
@@ -231,6 +257,8 @@ struct RulePredicate {
     StaffSlice,    // characters from-to of plaza, its blanks trimmed, are one of `codes` (texts)
     EstabType,     // the establishment's cod_testb is one of `letters`
     UnitNumber,    // cod_servsa read as a number equals `from`
+    SlotLabIs,     // slot `slot`'s lab value is `text` (blank-padded)
+    SlotLabNumber, // slot `slot`'s lab number compared with `number`
   } kind = Kind::True;
   std::string text;                // Typed, Untyped, Labs, Prefix: the text; Item: the lab value
   char type = ' ';                 // Code, Item, Prefix: the type letter, blank for any
@@ -240,7 +268,7 @@ struct RulePredicate {
   enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual } compare = Compare::Equal;
   double number = 0;               // LabOf
   int64_t from = 0, to = 0;        // Age
-  size_t slot = 0;                 // SlotCode, SlotText: 1 to 6
+  size_t slot = 0;                 // SlotCode, SlotText, SlotLabIs, SlotLabNumber: 1 to 6
   // AgeClass: the class's bands in order, each {from, to, value}.
   std::vector<std::array<int64_t, 3>> class_bands;
 };
@@ -253,8 +281,10 @@ struct RuleStep {
 
 struct RuleAction {
   enum class Kind {
-    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst, AddSlotsIn
+    Add, AddSlotLab, AddNextLab, AddLabOf, AddLabAt, SetZero, AddSlotKLab, AddLabAfter, AddLabAfterFirst, AddSlotsIn,
+    OncePerson, OnceEstablishment
   } kind = Kind::Add;
+  int64_t activity = 0, index = 0;  // OncePerson, OnceEstablishment
   double amount = 1;  // Add
   std::string code;   // AddLabOf: the code; AddLabAt, AddLabAfter: the text
   char type = ' ';    // AddLabAfter: the slot's type letter, blank for any

@@ -3,6 +3,7 @@
 #include "talvero/reports/programmes/child_health/lists/lists.h"
 #include "talvero/reports/programmes/eye_health/r_ocular_fto.h"
 #include "talvero/reports/programmes/hiv/r_vih_fto.h"
+#include "talvero/reports/programmes/health_promotion/r_bralto_fto.h"
 #include "talvero/reports/programmes/life_stages/r_adolescente.h"
 #include "talvero/reports/programmes/life_stages/r_adulto_mayor_fto.h"
 #include "talvero/reports/programmes/life_stages/r_capita.h"
@@ -39,6 +40,7 @@ void add_programme_report_commands(menu::CommandRegistry& commands, Session& ses
   commands.add("r_mental_fto", [&session] { r_mental_fto(session); });
   commands.add("r_discapacidad", [&session] { r_discapacidad(session); });
   commands.add("r_vih_fto", [&session] { r_vih_fto(session); });
+  commands.add("r_bralto_fto", [&session] { r_bralto_fto(session); });
   // The follow-up lists, which no menu entry reaches.
   commands.add("r_ninno0", [&session] { r_ninno0(session); });
   commands.add("r_ninno", [&session] { r_ninno(session); });

@@ -601,3 +601,82 @@ TEST(RuleTable, ARuleByColumnsNamesItsRowsAndIsNotCountedPerSlot) {
 
 }  // namespace
 }  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(RulePlan, SlotLabsTypedSlotCodesAndIndexedRules) {
+  const std::string table =
+      "%lab-number decimal\n"
+      "%list levels 3: \"IN \" \"TP \" \"TS \"\n"
+      "%list metax 3: \"DU0074 \" \"DU0089 \" \"DU0075 \"\n"
+      "is: slot 3 lab \"LME\"\n"
+      "num: slot 1 lab = 2\n"
+      "typed: slot 2 code D \"U0089\"\n"
+      "listed: slot 2 code in metax\n"
+      "g(16 + i, 2j - 1) for i = slot 1 lab 1-2, j = slot 2 code in metax 1-3: sheet \"APP151\"\n"
+      "p(1, 2j) for j = slot 3 lab in levels 2-3: true => + slot 1 lab\n"
+      "a(k, 1) for k = lab after \"99401\" 1-4: true\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> slots;
+    std::string fields;
+    fixtures::RuleTotals totals;
+  } cases[] = {
+      {"session 2, the second code, an LME lab", {"DC0009 2  ", "DU0089 5  ", "DU0012 LME"}, "fichafam=APP151",
+       {{"is", 1}, {"num", 1}, {"typed", 1}, {"listed", 1}, {"g(18,3)", 1}}},
+      {"a P slot holds no listed item; 3 is outside 1-2", {"DC0009 3  ", "PU0089 5  "}, "fichafam=APP151", {}},
+      {"a decimal lab is no session number", {"DC0009 1.5", "DU0074 "}, "fichafam=APP151", {{"listed", 1}}},
+      {"the level's position from 2, the amount of lab 1", {"DC0009 7  ", "DU0012    ", "DU0064 TS "}, "",
+       {{"p(1,6)", 7}}},
+      {"IN lies before the range", {"DC0009 7  ", "DU0012    ", "DU0064 IN "}, "", {}},
+      {"the number after a code, where its first slot begins", {"DZ762     ", "P99401 3  ", "D99401 1  "}, "",
+       {{"a(3,1)", 1}}},
+      {"... a lab of letters reads 0", {"D99401 TA "}, "", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fixtures::nonzero(run_rules(table, {rec(c.fields, c.slots)})), c.totals) << c.what;
+}
+
+TEST(RuleTable, AnIndexedRuleIsOneRuleAndItsOnceActionsNameTheirActivity) {
+  const RuleTable t = RuleTable::parse(
+      "t.rules",
+      "%rules 3\n"
+      "%list ppr 2: \"DU0012 \" \"DU0031 \"\n"
+      "c(87 + i, j) for i = slot 1 lab 1-3, j = slot 3 code in ppr 1-2: true => once person 800 + 9i - 9 + j\n"
+      "e(9, 2j - 1) for j = slot 3 code in ppr 1-2: true => once establishment 101 index j\n"
+      "d(1, 2), d(1, 8): true => once person 1\n");
+  ASSERT_EQ(t.rules.size(), 6u + 2u + 1u);
+  EXPECT_EQ(t.rules[0].targets, std::vector<std::string>{"c(88,1)"});
+  EXPECT_EQ(t.rules[0].action.activity, 801);
+  EXPECT_EQ(t.rules[5].targets, std::vector<std::string>{"c(90,2)"});
+  EXPECT_EQ(t.rules[5].action.activity, 820);
+  EXPECT_EQ(t.rules[7].targets, std::vector<std::string>{"e(9,3)"});
+  EXPECT_EQ(t.rules[7].action.kind, RuleAction::Kind::OnceEstablishment);
+  EXPECT_EQ(t.rules[7].action.index, 2);
+  const RulePlan plan(t);
+  const RulePlan::OnceCount* without = plan.once(*plan.target_number("d(1,8)"));
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(without->kind, RulePlan::OnceCount::Kind::PersonWithoutDocument);
+  EXPECT_EQ(without->activity, 1);
+}
+
+}  // namespace
+}  // namespace vok::talvero
+
+namespace vok::talvero {
+namespace {
+
+TEST(RulePlan, TargetsWithActionsOfTheirOwnCountTheEventAndAddTheAmountFromOneLine) {
+  const std::string table =
+      "%rules 2\n"
+      "r(9, 2i - 1) + 1, r(9, 2i) + slot 1 lab for i = slot 2 lab 1-2: sheet \"APP166\"\n"
+      "s(1, 1), s(1, 2) + slot 2 lab: \"DC0009 \" => + 2\n";
+  EXPECT_EQ(RuleTable::parse("t.rules", table).rules.size(), 6u);  // two values of i, two actions each; two
+  const std::vector<fixtures::Line> records = {rec("fichafam=APP16601", {"DC0009 25 ", "DU0101 2  "})};
+  EXPECT_EQ(fixtures::nonzero(run_rules(table, records)),
+            (fixtures::RuleTotals{{"r(9,3)", 1}, {"r(9,4)", 25}, {"s(1,1)", 2}, {"s(1,2)", 2}}));
+}
+
+}  // namespace
+}  // namespace vok::talvero

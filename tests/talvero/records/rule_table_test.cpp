@@ -144,6 +144,23 @@ TEST(RuleTable, MistakesOfBandsListsAndOwnLabsAreNamedWithTheirLine) {
   expect_mistakes(cases);
 }
 
+TEST(RuleTable, MistakesOfIndicesAndCountingOnceAreNamedWithTheirLine) {
+  const Mistake cases[] = {
+      {"c(i, 1): true", "t.rules:1: \"i\" is no index of the rule"},
+      {"c(i, 1) for i = slot 1 lab 3-1: true", "t.rules:1: the index's values are the wrong way round"},
+      {"%list l 2: \"IN \" \"TP \"\nc(i, 1) for i = slot 1 lab in l 1-3: true", "t.rules:2: the list has positions 1 to 2"},
+      {"c(i, 1) for i = slot 1 lab 1-2, i = slot 2 lab 1-2: true", "t.rules:1: the index \"i\" is bound twice"},
+      {"c(i - 2, 1) for i = slot 1 lab 1-2: true", "t.rules:1: \"c\" reaches row -1"},
+      {"c(1, 1) for ii = slot 1 lab 1-2: true", "t.rules:1: an index is one small letter"},
+      {"c(1,1): true => once person 1\nc(1,1): true", "t.rules:2: \"c(1,1)\" is counted otherwise at line 1"},
+      {"c(1,1): true => once person 1\nc(1,1): true => once person 2", "t.rules:2: \"c(1,1)\" is counted otherwise"},
+      {"a, b, c: true => once person 1", "t.rules:1: a person counted once has two cells at most"},
+      {"a per slot: code \"A00\" => once person 1", "t.rules:1: a rule that counts once is not counted per slot"},
+      {"a: slot 2 code in (\"DU0012 \" \"PU0031 \")", "t.rules:1: \"PU0031 \" is no item of one type letter"},
+  };
+  expect_mistakes(cases);
+}
+
 }  // namespace
 }  // namespace vok::talvero
 

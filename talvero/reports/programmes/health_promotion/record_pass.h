@@ -1,0 +1,20 @@
+#pragma once
+// The health-promotion record pass: ladata's records that FilterCad takes, in stored order,
+// each through the era's rule plan. Counts that every hit adds are summed on the scanning
+// threads; the cells counted once get, on the calling thread and in record order, each
+// record's keys, so that the first record of a key is the one that counts.
+
+#include <span>
+
+#include "talvero/records/rule_plan.h"
+#include "talvero/reports/programmes/health_promotion/counting_once.h"
+#include "talvero/state/session.h"
+
+namespace vok::talvero::health_promotion {
+
+// Adds each hit of target t to *cells[t]. REQUIRES: AbrirBD has opened ladata with its
+// catalogs; cells.size() == plan.target_count(). Throws dbf::TableError when ladata can't
+// be read.
+void count_records(Session& session, const RulePlan& plan, std::span<double* const> cells, CountingOnce& once);
+
+}  // namespace vok::talvero::health_promotion
