@@ -1,5 +1,5 @@
-// The superseded Form B2, Form B1 by usual residence and HPV Form B3 through the headless
-// driver: a synthetic register month imported into a fresh program folder, year tables of
+// The superseded Form B2, Form B1 by usual residence, HPV Form B3 and the first-generation
+// Form B through the headless driver: a synthetic register month imported into a fresh program folder, year tables of
 // 2013 and 2015 beside it, and each form's workbook at a DISA opened by an independent reader
 // (Debian's python3-openpyxl): its sheet, captions, header cells and data rows.
 
@@ -35,7 +35,8 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
     fixtures::write_year_table(program / std::to_string(year), "vok", year,
                                {fixtures::rec(at("sexo=F edad=125"), {"DZ2781 D2 "}),
                                 fixtures::rec(at("edad=1 cod_dpto=15 cod_prov=01 cod_dist=01"), {"D90585 1  "}),
-                                fixtures::rec(at("sexo=F edad=110"), {"D90649 D1 "})});
+                                fixtures::rec(at("sexo=F edad=110"), {"D90649 D1 "}),
+                                fixtures::rec(at("edad=0"), {"PZ232     "})});
   }
   // Per run: the sheet, the caption cells, the header cells and, of the data rows from the
   // first, how many there are, whether each has a code, and the sum of the counted column.
@@ -67,6 +68,9 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
        "Form B - VPH | VPH | 1ra dosis | 01-31 MARZO 2015 | None"},
       {"r_inmun_ve_fto_b3", 2015, "Form B - VPH", "16", "5", "G15,C6,I3",
        "Form B - VPH | 3ra dosis | 01-31 MARZO 2015 | VACUNACIÓN EXTRAMURAL"},
+      {"r_inmun_formb_old", 2015, "Hoja1", "11", "5", "A2,A3,E7,F9,AP6",
+       "Hoja1 | TODA LA DISA | CONSOLIDADO B DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | BCG | 1° | "
+       "01 Año (Niños que no fueron vacunados oportunamente según calendario)"},
   };
   for (const auto& r : runs) {
     const fs::path book = tmp / fmt::format("{}_{}.xlsx", r.module, r.year);

@@ -7,6 +7,7 @@
 #include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
 #include "talvero/reports/immunization/r_inmun_ve_fto.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
+#include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_ve_fto_b3.h"
@@ -25,6 +26,7 @@ void add_immunization_report_commands(menu::CommandRegistry& commands, Session& 
   commands.add("r_inmun_fto_b1_reshab", [&session] { r_inmun_fto_b1_reshab(session); });
   commands.add("r_inmun_fto_b3", [&session] { r_inmun_fto_b3(session); });
   commands.add("r_inmun_ve_fto_b3", [&session] { r_inmun_ve_fto_b3(session); });
+  commands.add("r_inmun_formb_old", [&session] { r_inmun_formb_old(session); });
 }
 
 }  // namespace vok::talvero

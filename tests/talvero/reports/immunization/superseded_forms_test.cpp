@@ -10,6 +10,7 @@
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/framework/local_catalogs.h"
 #include "talvero/framework/record_filter.h"
+#include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -83,7 +84,7 @@ class SupersededFormsTest : public ReportTest {
   // Column A of the data rows from `first`, each with column B or the named column.
   std::vector<std::string> rows(const SheetListing& sheet, uint32_t first, const std::string& column = "B") {
     std::vector<std::string> out;
-    for (uint32_t r = first; !sheet.value("A" + std::to_string(r)).empty(); ++r)
+    for (uint32_t r = first; sheet.value("A" + std::to_string(r)).starts_with("s:"); ++r)
       out.push_back(sheet.value("A" + std::to_string(r)) + " " + sheet.value(column + std::to_string(r)));
     return out;
   }
@@ -229,7 +230,7 @@ TEST_F(SupersededFormsTest, APeriodAcrossTwoYearsMakesNoWorkbook) {
   period(2013, 12, 2014, 1);
   scope(2, "34");
   year(2013, {rec("cod_estab=000002345 fecha=2013-12-05 edad=1", {"D90585    "})});
-  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3}) {
+  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3, r_inmun_formb_old}) {
     folder.ui.statuses.clear();
     run(folder.session);
     EXPECT_TRUE(said("El periodo de fechas debe corresponder al mismo Año")) << ::testing::PrintToString(folder.ui.statuses);
@@ -330,6 +331,87 @@ TEST_F(SupersededFormsTest, ARunLeavesDatosAndTempAsTheyWere) {
     EXPECT_EQ(listing(folder.datos()), datos);
     EXPECT_EQ(listing(folder.root() / "Temp"), temp);
   }
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormBBuildsItsSheetCellByCell) {
+  scope(5, "34", "01", "02", "000002345");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 edad=101", {"PZ238  1  "}),
+              // another establishment, and a record outside the period
+              rec("cod_estab=000002346 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-04-05 edad=0", {"DZ232     "})});
+  r_inmun_formb_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(rows(s, 11, "E"), std::vector<std::string>{"s:'_000002345' n:1"});
+  EXPECT_EQ(s.row(11, 'F'), (std::vector<std::string>{"s:'_000002345'", "s:'PS DOS MIL'", "blank", "blank", "n:1", "n:0"}));
+  EXPECT_EQ(s.value("Y11"), "n:1");
+  EXPECT_EQ(s.value("AB11"), "n:1");
+  EXPECT_EQ(s.value("BP11"), "n:0");
+  EXPECT_EQ(s.value("BQ11"), "");
+  EXPECT_EQ(s.value("A1"), "s:'LIMA'");
+  EXPECT_EQ(s.value("A2"), "s:'LIMA'");  // the establishment's entity name
+  EXPECT_EQ(s.value("A3"), "s:'CONSOLIDADO B DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA'");
+  EXPECT_EQ(s.value("A4"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  EXPECT_EQ(s.value("E9"), "s:'RN'");
+  EXPECT_EQ(s.value("F9"), "s:'1°'");
+  EXPECT_EQ(s.value("A6"), "s:'Código'");
+  EXPECT_EQ(s.value("B6"), "s:'RESIDENCIA HABITUAL'");
+  EXPECT_EQ(s.value("AP6"), "s:'01 Año (Niños que no fueron vacunados oportunamente según calendario)'");
+  EXPECT_EQ(s.value("BN8"), "s:'04-09 A.'");
+  for (const char* m : {"A3:BP3", "A4:BP4", "E7:F8", "A6:A9", "B6:B9", "AP6:AW6"})
+    EXPECT_NE(std::find(s.merges.begin(), s.merges.end(), m), s.merges.end()) << m;
+  for (const char* cell : {"A1", "A3", "A4", "E9", "E11", "BP12"}) EXPECT_TRUE(s.has(cell, "font=Ariel")) << cell;
+  for (const char* cell : {"A1", "A2"}) EXPECT_TRUE(s.has(cell, "size=8")) << cell;
+  EXPECT_TRUE(s.has("A3", "size=10"));
+  EXPECT_TRUE(s.has("A3", "bold"));
+  EXPECT_TRUE(s.has("E9", "bold"));
+  for (const char* cell : {"A4", "E7", "E11"}) EXPECT_TRUE(s.has(cell, "size=9")) << cell;
+  EXPECT_TRUE(s.has("E11", kCountFormat));
+  EXPECT_TRUE(has_width(s, "C:D width=default hidden")) << ::testing::PrintToString(s.columns);
+  for (const char* w : {"A:A width=10", "B:B width=50", "E:BP width=10"}) EXPECT_TRUE(has_width(s, w)) << w;
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormBListsTheUnitsOfThePeriodByLevel) {
+  State& st = folder.session.state;
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000006208 fecha=2015-03-05 edad=101", {"DZ274     "}),
+              rec("cod_estab=000006209 fecha=2015-01-05 edad=101", {"DZ274     "}),
+              rec("cod_estab=000008000 fecha=2015-03-05 edad=0", {"DZ232  1  "}),
+              rec("cod_estab=000008001 fecha=2015-03-05 edad=0", {"DZ232  1  "})});
+  // A DISA: its Reds, its Microred of no Red, its establishment of neither; the scope put back.
+  scope(2, "34", "", "");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "E"), (std::vector<std::string>{"s:'_3401' n:1", "s:'_3403' n:0", "s:'_340005' n:0",
+                                                                      "s:'_000008001' n:0"}));
+  EXPECT_EQ(sheet("Hoja1").value("A2"), "s:'TODA LA DISA'");
+  EXPECT_EQ(st.settings._vmnivel, 2);
+  EXPECT_EQ(st._cred, "");
+  EXPECT_EQ(st._cmred, "");
+  // A Red: its Microreds; a unit with records only outside the period has no row.
+  scope(3, "34", "03", "");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "Z"), std::vector<std::string>{"s:'_340301' n:1"});
+  EXPECT_EQ(st.settings._vmnivel, 3);
+  EXPECT_EQ(st._cmred, "");
+  // A DISA whose establishments all belong to Reds: the Red rows alone.
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000006208 fecha=2015-03-05 edad=101", {"DZ274     "})});
+  scope(2, "34", "07", "09");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "E"), (std::vector<std::string>{"s:'_3401' n:1", "s:'_3403' n:0"}));
+  EXPECT_EQ(st.settings._vmnivel, 2);
+  EXPECT_EQ(st._cred, "07");
+  EXPECT_EQ(st._cmred, "09");
+  // A district of residence: the headings, the framed empty rows 10 and 11, an empty A2.
+  scope(9);
+  r_inmun_formb_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(s.value("A11"), "blank");  // framed, empty
+  EXPECT_EQ(s.value("A2"), "blank");
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  EXPECT_TRUE(s.has("A11", "bottom=medium")) << s.props.count("A11");
+  EXPECT_FALSE(s.has("A12", "bottom=medium"));
 }
 
 }  // namespace
