@@ -1,5 +1,5 @@
 // The superseded Form B2, Form B1 by usual residence, HPV Form B3 and the first-generation
-// Form B through the headless driver: a synthetic register month imported into a fresh program folder, year tables of
+// Form B and Form A with its revision through the headless driver: a synthetic register month imported into a fresh program folder, year tables of
 // 2013 and 2015 beside it, and each form's workbook at a DISA opened by an independent reader
 // (Debian's python3-openpyxl): its sheet, captions, header cells and data rows.
 
@@ -36,10 +36,12 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
                                {fixtures::rec(at("sexo=F edad=125"), {"DZ2781 D2 "}),
                                 fixtures::rec(at("edad=1 cod_dpto=15 cod_prov=01 cod_dist=01"), {"D90585 1  "}),
                                 fixtures::rec(at("sexo=F edad=110"), {"D90649 D1 "}),
-                                fixtures::rec(at("edad=0"), {"PZ232     "})});
+                                fixtures::rec(at("edad=0"), {"PZ232     "}),
+                                fixtures::rec(at("edad=1 dni=40111222"), {"DZ232     "})});
   }
   // Per run: the sheet, the caption cells, the header cells and, of the data rows from the
-  // first, how many there are, whether each has a code, and the sum of the counted column.
+  // first, whether there are any, whether each has its code, and whether the counted column
+// holds a count or a date.
   const std::string script =
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
@@ -47,8 +49,8 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
       "first, column = int(sys.argv[3]), int(sys.argv[4])\n"
       "print('|'.join(wb.sheetnames), '|', ' | '.join(str(ws[c].value) for c in sys.argv[5].split(',')))\n"
       "rows = [r for r in range(first, ws.max_row + 1) if ws.cell(r, 1).value]\n"
-      "print(len(rows) > 0, all(str(ws.cell(r, 1).value).startswith('_') for r in rows),\n"
-      "      sum(ws.cell(r, column).value for r in rows) > 0)\n";
+      "print(len(rows) > 0, all(str(ws.cell(r, 1).value).startswith(sys.argv[6]) for r in rows),\n"
+      "      any(ws.cell(r, column).value not in (None, 0) for r in rows))\n";
   const struct {
     const char* module;
     int year;
@@ -57,6 +59,7 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
     const char* column;  // a column the records count in
     const char* cells;
     std::string expected;
+    const char* code = "_";  // what column A of every data row begins with
   } runs[] = {
       {"r_inmun_fto_b2", 2013, "Form B - MER y otros", "17", "18", "E14,E16,C6,AZ7",
        "Form B - MER y otros | dT | Mujeres - 10-11 a - 1ra dosis | 01-31 MARZO 2013 | " + entity},
@@ -71,6 +74,9 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
       {"r_inmun_formb_old", 2015, "Hoja1", "11", "5", "A2,A3,E7,F9,AP6",
        "Hoja1 | TODA LA DISA | CONSOLIDADO B DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | BCG | 1° | "
        "01 Año (Niños que no fueron vacunados oportunamente según calendario)"},
+      {"r_inmun_forma_old", 2015, "Hoja1", "11", "5", "A2,A3,A6,B6,E7",
+       "Hoja1 | (TODOS) | CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | H-CL | DNI | BCG", "HC"},
+      {"r_inmun_forma_nw", 2015, "Hoja1", "11", "5", "A6,E7,M7", "Hoja1 | H-CL | BCG 1er día | Pentavalente", "HC"},
   };
   for (const auto& r : runs) {
     const fs::path book = tmp / fmt::format("{}_{}.xlsx", r.module, r.year);
@@ -79,7 +85,7 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
               "run", r.module, "--out", book.string()});
     ASSERT_EQ(run.status, 0) << r.module << " " << r.year << "\n" << run.out;
     const fixtures::ProcessResult read =
-        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), r.sheet, r.first, r.column, r.cells}, {});
+        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), r.sheet, r.first, r.column, r.cells, r.code}, {});
     ASSERT_EQ(read.status, 0) << read.out;
     EXPECT_EQ(read.out, r.expected + "\nTrue True True\n") << r.module << " " << r.year;
   }

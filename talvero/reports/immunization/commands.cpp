@@ -7,6 +7,8 @@
 #include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
 #include "talvero/reports/immunization/r_inmun_ve_fto.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_nw.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -27,6 +29,8 @@ void add_immunization_report_commands(menu::CommandRegistry& commands, Session& 
   commands.add("r_inmun_fto_b3", [&session] { r_inmun_fto_b3(session); });
   commands.add("r_inmun_ve_fto_b3", [&session] { r_inmun_ve_fto_b3(session); });
   commands.add("r_inmun_formb_old", [&session] { r_inmun_formb_old(session); });
+  commands.add("r_inmun_forma_old", [&session] { r_inmun_forma_old(session); });
+  commands.add("r_inmun_forma_nw", [&session] { r_inmun_forma_nw(session); });
 }
 
 }  // namespace vok::talvero

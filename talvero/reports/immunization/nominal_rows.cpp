@@ -4,7 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/date.h"
+#include "platform/xbase/block_scan.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/opener.h"
 
@@ -83,6 +87,58 @@ ResidenceNames ResidenceNames::read(Session& session) {
 std::string ResidenceNames::find(const std::unordered_map<std::string, std::string>& names, const std::string& key) {
   const auto it = names.find(key);
   return it == names.end() ? std::string() : it->second;
+}
+
+void PersonRows::deliver(const DatedRecords& block) {
+  uint32_t key_begin = 0, write = 0;
+  for (size_t r = 0; r < block.dates.size(); ++r) {
+    std::string key = block.keys.substr(key_begin, block.key_ends[r] - key_begin);
+    key_begin = block.key_ends[r];
+    auto [it, added] = row_of_.try_emplace(key, static_cast<uint32_t>(rows_.size()));
+    if (added)
+      rows_.push_back({std::move(key), block.labels.substr(r * label_length_, label_length_),
+                       std::vector<int32_t>(columns_, 0)});
+    PersonRow& p = rows_[it->second];
+    for (; write < block.write_ends[r]; ++write) {
+      const uint32_t w = block.writes[write];
+      p.columns[w >> 1] = (w & 1) != 0 ? kDashesMark : block.dates[r];
+    }
+  }
+}
+
+bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t date) {
+  if (writes.size() == first_write) return false;
+  write_ends.push_back(static_cast<uint32_t>(writes.size()));
+  keys.append(dbf::trim_right(dni));
+  key_ends.push_back(static_cast<uint32_t>(keys.size()));
+  dates.push_back(date);
+  return true;
+}
+
+void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
+                         PersonRows& rows) {
+  const dbf::Field dni = table.field("dni");
+  xbase::scan_blocks<DatedRecords>(
+      table, {.threads = threads},
+      [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
+        out.clear();
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted() || !selection.in_period(row)) continue;
+          const uint32_t e = selection.establishment(row);
+          if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
+          if (passed_over_identity(row.raw(dni))) continue;
+          record(worker, row, out);
+        }
+      },
+      [&](const DatedRecords& block) { rows.deliver(block); });
+}
+
+std::string date_text(int32_t serial) {
+  if (serial == kDashesMark) return "---";
+  const dbf::Date d = dbf::Date::from_serial(serial);
+  return fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
 }
 
 }  // namespace vok::talvero

@@ -5,11 +5,13 @@
 // ranges, and the rule of each counter (first_generation.rules: band and patterns).
 
 #include <array>
+#include <functional>
 #include <span>
 #include <string_view>
 
 #include "platform/workbook/sheet.h"
 #include "talvero/records/rule_plan.h"
+#include "talvero/state/session.h"
 
 namespace vok::talvero {
 
@@ -119,9 +121,36 @@ inline constexpr HeadingCaption kFirstGenerationCaptions[] = {
 // The range a caption names. Throws std::invalid_argument for a text that names none.
 workbook::CellRange heading_range(std::string_view range);
 
-// Writes the captions of rows 6 to 9 into `sheet`, each block merged, the dose captions of
-// row 9 beneath their counters.
-void write_first_generation_heading(workbook::Sheet& sheet);
+// The texts and size of a first-generation sheet.
+struct FirstGenerationSheet {
+  std::string_view title;       // A3
+  std::string_view entity;      // A1
+  std::string_view scope;       // A2
+  std::string_view period;      // A4
+  std::string_view code_caption, name_caption;  // A6:A9 and B6:B9
+  uint32_t body_rows = 0;       // the data rows from row 11
+  // The revision's eight newborn columns in E to L in place of col01 to col06, the others
+  // two places right: 70 columns to BR.
+  bool newborn_columns = false;
+};
+
+// Lays out a first-generation sheet around its data rows: every cell "Ariel" 9; rows 1 and
+// 2 left-aligned at size 8 (A1, A2); A3 the title merged to the last column, bold, size 10;
+// A4 the period merged likewise; rows 3 to 5 centred; the captions of rows 6 to 9, each block
+// merged, centred both ways, row 9 bold; the header rows 6 to 9 and the body rows 10 to the
+// first after the data framed; printed landscape with rows 1 to 9 repeated. The widths and
+// formats of the columns are the caller's.
+void write_first_generation_frame(workbook::Sheet& sheet, const FirstGenerationSheet& texts);
+
+// The last sheet column of a first-generation sheet: BP, or BR with the newborn columns.
+uint32_t first_generation_last_column(bool newborn_columns);
+
+// Runs a first-generation form, which builds its workbook itself: a period across two years
+// is refused (only the start year's table is read), then "Procesando ...", AbrirBD (a missing
+// year ends the run), `count` over ladata, and the new workbook's sheet "Hoja1" filled by
+// `fill` and handed to the spreadsheet application.
+void run_first_generation_form(Session& session, const std::function<void()>& count,
+                               const std::function<void(workbook::Sheet&)>& fill);
 
 // The plan of the 64 counter rules; every counter has its rule.
 const RulePlan& first_generation_plan();

@@ -10,6 +10,8 @@
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/framework/local_catalogs.h"
 #include "talvero/framework/record_filter.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_nw.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
@@ -230,7 +232,8 @@ TEST_F(SupersededFormsTest, APeriodAcrossTwoYearsMakesNoWorkbook) {
   period(2013, 12, 2014, 1);
   scope(2, "34");
   year(2013, {rec("cod_estab=000002345 fecha=2013-12-05 edad=1", {"D90585    "})});
-  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3, r_inmun_formb_old}) {
+  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3, r_inmun_formb_old,
+                                         r_inmun_forma_old, r_inmun_forma_nw}) {
     folder.ui.statuses.clear();
     run(folder.session);
     EXPECT_TRUE(said("El periodo de fechas debe corresponder al mismo Año")) << ::testing::PrintToString(folder.ui.statuses);
@@ -412,6 +415,61 @@ TEST_F(SupersededFormsTest, FirstGenerationFormBListsTheUnitsOfThePeriodByLevel)
   EXPECT_EQ(s.value("E7"), "s:'BCG'");
   EXPECT_TRUE(s.has("A11", "bottom=medium")) << s.props.count("A11");
   EXPECT_FALSE(s.has("A12", "bottom=medium"));
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormADatesEachPersonsDoses) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-20 dni=40111222 fichafam=HC0007 edad=55", {"DZ240  1  "}),
+              // the later record in reading order wins, though its date is the earlier one
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 fichafam=HC0099 edad=55", {"PZ240  1  ", "DZ276  2  "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni='00000000  ' edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni= edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=00000000X fichafam= edad=0", {"DZ232     "}),
+              // outside the period, outside the DISA, no rule: no date
+              rec("cod_estab=000002345 fecha=2015-04-06 dni=40111333 edad=0", {"DZ232     "}),
+              rec("cod_estab=000007000 fecha=2015-03-06 dni=40111444 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111555 edad=0", {"DZ000     "})});
+  r_inmun_forma_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(s.row(11, 'I'), (std::vector<std::string>{"s:'HC0007'", "s:'40111222'", "blank", "blank", "blank", "blank",
+                                                      "blank", "s:'05-03-2015'", "blank"}));
+  EXPECT_EQ(s.value("L11"), "s:'05-03-2015'");
+  EXPECT_EQ(s.row(12, 'E'), (std::vector<std::string>{"blank", "s:'00000000X'", "blank", "blank", "s:'07-03-2015'"}));
+  EXPECT_EQ(s.value("B13"), "blank");
+  EXPECT_EQ(s.value("A2"), "s:'(TODOS)'");
+  EXPECT_EQ(s.value("A3"), "s:'CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA'");
+  EXPECT_EQ(s.value("A6"), "s:'H-CL'");
+  EXPECT_EQ(s.value("B6"), "s:'DNI'");
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  for (const char* w : {"A:A width=15", "B:B width=10", "C:D width=default hidden", "E:BP width=10"})
+    EXPECT_TRUE(has_width(s, w)) << w << " " << ::testing::PrintToString(s.columns);
+  EXPECT_TRUE(s.has("L11", "font=Ariel"));
+}
+
+TEST_F(SupersededFormsTest, TheRevisionDatesItsNewbornColumnsUnderTheFullFilter) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 edad=1", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 edad=2", {"DZ246  1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=40111223 edad=55", {"DZ240  1  ", "DZ276  1  "}),
+              // a BCG slot of another type; a record outside the DISA
+              rec("cod_estab=000002345 fecha=2015-03-08 dni=40111224 edad=1", {"PZ232     "}),
+              rec("cod_estab=000007000 fecha=2015-03-08 dni=40111225 edad=1", {"DZ232     "})});
+  r_inmun_forma_nw(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(rows(s, 11), (std::vector<std::string>{"s:'HC0001' s:'40111222'", "s:'HC0001' s:'40111223'"}));
+  EXPECT_EQ(s.value("E11"), "s:'05-03-2015'");
+  EXPECT_EQ(s.value("I11"), "s:'06-03-2015'");
+  EXPECT_EQ(s.value("J12"), "s:'07-03-2015'");
+  EXPECT_EQ(s.value("M12"), "s:'07-03-2015'");  // Pentavalente dose 1, two places right
+  EXPECT_EQ(s.value("H12"), "blank");
+  EXPECT_EQ(s.value("E7"), "s:'BCG 1er día'");
+  EXPECT_EQ(s.value("J7"), "s:'Antipolio'");
+  EXPECT_EQ(s.value("M7"), "s:'Pentavalente'");
+  EXPECT_EQ(s.value("BR8"), "s:'02-05 A.'");
+  for (const char* m : {"A3:BR3", "A4:BR4", "E6:Z6", "M7:O8", "BP6:BR6"})
+    EXPECT_NE(std::find(s.merges.begin(), s.merges.end(), m), s.merges.end()) << m;
+  EXPECT_TRUE(has_width(s, "E:BR width=10"));
+  EXPECT_TRUE(s.has("BR11", kCountFormat));
 }
 
 }  // namespace
