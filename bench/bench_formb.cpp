@@ -11,7 +11,8 @@
 // of DISA 01 (Red, Microred and establishment passes); over 2015 the superseded Form B2
 // (r_inmun_fto_b2), HPV Form B3 (r_inmun_fto_b3) and first-generation Form B
 // (r_inmun_formb_old) at DISA 01, the Form B1 by usual residence (r_inmun_fto_b1_reshab) and
-// the revised first-generation Form A (r_inmun_forma_nw) at national scope; and prints each as
+// the revised first-generation Form A (r_inmun_forma_nw) and the Form A1 register
+// (r_inmun_fto_a1) at national scope; and prints each as
 // a ratio to its table's read (target: at most 3), with its peak memory.
 
 #include <fmt/format.h>
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     bool disa;  // at the scope of DISA 01; otherwise national
   } runs[] = {{"r_inmun_fto_b1_b2", 2019, true}, {"r_inmun_fto_b1_b2", 2015, true}, {"r_inmun_fto_b1_b2", 2013, true},
               {"r_inmun_fto_b2", 2015, true},    {"r_inmun_fto_b3", 2015, true},    {"r_inmun_fto_b1_reshab", 2015, false},
-              {"r_inmun_formb_old", 2015, true}, {"r_inmun_forma_nw", 2015, false}};
+              {"r_inmun_formb_old", 2015, true}, {"r_inmun_forma_nw", 2015, false}, {"r_inmun_fto_a1", 2015, false}};
   const auto chosen = [&](const char* module) {
     return only.empty() || std::find(only.begin(), only.end(), module) != only.end();
   };

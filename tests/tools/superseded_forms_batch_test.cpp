@@ -1,5 +1,6 @@
 // The superseded Form B2, Form B1 by usual residence, HPV Form B3 and the first-generation
-// Form B and Form A with its revision through the headless driver: a synthetic register month imported into a fresh program folder, year tables of
+// Form B and Form A with its revision, and the registers A1, A2 and A3 through the headless
+// driver: a synthetic register month imported into a fresh program folder, year tables of
 // 2013 and 2015 beside it, and each form's workbook at a DISA opened by an independent reader
 // (Debian's python3-openpyxl): its sheet, captions, header cells and data rows.
 
@@ -35,7 +36,7 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
     fixtures::write_year_table(program / std::to_string(year), "vok", year,
                                {fixtures::rec(at("sexo=F edad=125"), {"DZ2781 D2 "}),
                                 fixtures::rec(at("edad=1 cod_dpto=15 cod_prov=01 cod_dist=01"), {"D90585 1  "}),
-                                fixtures::rec(at("sexo=F edad=110"), {"D90649 D1 "}),
+                                fixtures::rec(at("sexo=F edad=110 dni=40111333"), {"D90649 D1 "}),
                                 fixtures::rec(at("edad=0"), {"PZ232     "}),
                                 fixtures::rec(at("edad=1 dni=40111222"), {"DZ232     "})});
   }
@@ -77,6 +78,12 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
       {"r_inmun_forma_old", 2015, "Hoja1", "11", "5", "A2,A3,A6,B6,E7",
        "Hoja1 | (TODOS) | CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | H-CL | DNI | BCG", "HC"},
       {"r_inmun_forma_nw", 2015, "Hoja1", "11", "5", "A6,E7,M7", "Hoja1 | H-CL | BCG 1er día | Pentavalente", "HC"},
+      {"r_inmun_fto_a1", 2015, "Form A - Niño", "17", "8", "E16,H14,D6,E6",
+       "Form A - Niño | Departamento | BCG | Periodo: | 01-31 MARZO 2015", "HC"},
+      {"r_inmun_fto_a2", 2015, "Form A - Niño", "17", "9", "I14,A7,B6", "Form A - Niño | BCG | Entidad: | 01-31 MARZO 2015",
+       "HC"},
+      {"r_inmun_fto_a3", 2015, "Form A - VPH", "16", "8", "H15,J15,E6,A8",
+       "Form A - VPH | 1ra dosis | 3ra dosis | 01-31 MARZO 2015 | Criterios:", "HC"},
   };
   for (const auto& r : runs) {
     const fs::path book = tmp / fmt::format("{}_{}.xlsx", r.module, r.year);

@@ -15,7 +15,6 @@
 namespace vok::talvero {
 namespace {
 
-constexpr size_t kNameWidth = 30;
 constexpr size_t kCodeWidth = 6;
 
 uint64_t packed(std::string_view bytes) {
@@ -28,7 +27,7 @@ uint64_t packed(std::string_view bytes) {
 
 std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
                                                            std::initializer_list<std::string_view> key,
-                                                           std::string_view desc) {
+                                                           std::string_view desc, size_t width) {
   std::unordered_map<std::string, std::string> names;
   opendbf(session, name);
   xbase::WorkArea& area = session.areas.area(name);
@@ -41,7 +40,7 @@ std::unordered_map<std::string, std::string> catalog_names(Session& session, std
     if (row.deleted()) continue;
     std::string k;
     for (const dbf::Field& f : key_fields) k += row.raw(f);
-    names.try_emplace(k, dbf::to_utf8(dbf::trim(row.raw(d).substr(0, std::min<size_t>(kNameWidth, d.length))),
+    names.try_emplace(k, dbf::to_utf8(dbf::trim(row.raw(d).substr(0, std::min<size_t>(width, d.length))),
                                       t.codepage()));
   }
   session.areas.close(area.number());
@@ -76,11 +75,11 @@ bool passed_over_identity(std::string_view dni) {
   return id.empty() || id == "00000000";
 }
 
-ResidenceNames ResidenceNames::read(Session& session) {
+ResidenceNames ResidenceNames::read(Session& session, size_t width) {
   ResidenceNames n;
-  n.dpto = catalog_names(session, "dpto", {"cod_dpto"}, "desc_dpto");
-  n.prov = catalog_names(session, "prov", {"cod_dpto", "cod_prov"}, "desc_prov");
-  n.dist = catalog_names(session, "dist", {"cod_dpto", "cod_prov", "cod_dist"}, "desc_dist");
+  n.dpto = catalog_names(session, "dpto", {"cod_dpto"}, "desc_dpto", width);
+  n.prov = catalog_names(session, "prov", {"cod_dpto", "cod_prov"}, "desc_prov", width);
+  n.dist = catalog_names(session, "dist", {"cod_dpto", "cod_prov", "cod_dist"}, "desc_dist", width);
   return n;
 }
 

@@ -96,12 +96,13 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
 // A dated column's text: "dd-mm-yyyy", or "---".
 std::string date_text(int32_t serial);
 
-// The residence names of the local catalogs dpto, prov and dist, each cut to 30 characters,
-// by their keys (the codes of the key's fields as stored, end to end).
+// The residence names of the local catalogs dpto, prov and dist, each cut to `width`
+// characters (30 unless read otherwise), by their keys (the codes of the key's fields as
+// stored, end to end).
 struct ResidenceNames {
   std::unordered_map<std::string, std::string> dpto, prov, dist;
 
-  static ResidenceNames read(Session& session);
+  static ResidenceNames read(Session& session, size_t width = 30);
   // `residence` is cod_dpto + cod_prov + cod_dist (6 bytes); a code without a catalog row
   // has no name.
   std::string department(const std::string& residence) const { return find(dpto, residence.substr(0, 2)); }

@@ -13,6 +13,9 @@
 #include "talvero/reports/immunization/superseded/r_inmun_forma_nw.h"
 #include "talvero/reports/immunization/superseded/r_inmun_forma_old.h"
 #include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a1.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -28,6 +31,7 @@ using fixtures::rec;
 
 constexpr std::string_view kCountFormat = "fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ ";
 constexpr std::string_view kB2 = "Form B - MER y otros", kB1 = "Form B - Niño", kB3 = "Form B - VPH";
+constexpr std::string_view kA1 = "Form A - Niño", kA3 = "Form A - VPH";
 
 class SupersededFormsTest : public ReportTest {
  protected:
@@ -57,7 +61,10 @@ class SupersededFormsTest : public ReportTest {
     for (const auto& [file, sheet] : {std::pair{"201_Reporte_Inmunizaciones_FtoB22013.XLT", kB2},
                                       {"201_Reporte_Inmunizaciones_FtoB22014.XLT", kB2},
                                       {"201_Reporte_Inmunizaciones_FtoB1.XLS", kB1},
-                                      {"201_Reporte_Inmunizaciones_FtoB3.XLT", kB3}})
+                                      {"201_Reporte_Inmunizaciones_FtoB3.XLT", kB3},
+                                      {"201_Reporte_Inmunizaciones_FtoA1_2015.XLT", kA1},
+                                      {"201_Reporte_Inmunizaciones_FtoA2.XLS", kA1},
+                                      {"201_Reporte_Inmunizaciones_FtoA3.XLT", kA3}})
       template_file(file, sheet);
     folder.session.state._centinombre = "LIMA";
     month(2015, 3);
@@ -233,7 +240,7 @@ TEST_F(SupersededFormsTest, APeriodAcrossTwoYearsMakesNoWorkbook) {
   scope(2, "34");
   year(2013, {rec("cod_estab=000002345 fecha=2013-12-05 edad=1", {"D90585    "})});
   for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3, r_inmun_formb_old,
-                                         r_inmun_forma_old, r_inmun_forma_nw}) {
+                                         r_inmun_forma_old, r_inmun_forma_nw, r_inmun_fto_a1, r_inmun_fto_a2, r_inmun_fto_a3}) {
     folder.ui.statuses.clear();
     run(folder.session);
     EXPECT_TRUE(said("El periodo de fechas debe corresponder al mismo Año")) << ::testing::PrintToString(folder.ui.statuses);
@@ -470,6 +477,86 @@ TEST_F(SupersededFormsTest, TheRevisionDatesItsNewbornColumnsUnderTheFullFilter)
     EXPECT_NE(std::find(s.merges.begin(), s.merges.end(), m), s.merges.end()) << m;
   EXPECT_TRUE(has_width(s, "E:BR width=10"));
   EXPECT_TRUE(s.has("BR11", kCountFormat));
+}
+
+TEST_F(SupersededFormsTest, FormA1DatesTheChildrensDosesFrom2015) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 fichafam=HC0007 edad=1", {"P90585    "}),
+              // the residence of the first dose record stays
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 edad=1 cod_dpto=07 cod_prov=01 cod_dist=01",
+                  {"D90744    "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111333 edad=1 cod_prov=09 cod_dist=09", {"DZ232  1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111444 edad=1", {"PZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111555 edad=55", {"D90713 1  ", "DZ2061    "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111666 edad=101", {"D90713 1  "})});
+  // A scan.dbf left by another run is neither read nor touched.
+  fs::copy_file(folder.year_folder(2015) / "vok_2015.dbf", folder.datos() / "scan.dbf");
+  const auto scan_time = fs::last_write_time(folder.datos() / "scan.dbf");
+  r_inmun_fto_a1(folder.session);
+  const SheetListing s = sheet(kA1);
+  EXPECT_EQ(rows(s, 17), (std::vector<std::string>{"s:'HC0007' s:'40111222'", "s:'HC0001' s:'40111333'"}));
+  EXPECT_EQ(s.row(17, 'K'), (std::vector<std::string>{"s:'HC0007'", "s:'40111222'", "", "", "s:'15-LIMA'", "s:'01-LIMA'",
+                                                      "s:'01-CERCADO'", "s:'05-03-2015'", "", "", "s:'06-03-2015'"}));
+  EXPECT_EQ(s.row(18, 'H'), (std::vector<std::string>{"s:'HC0001'", "s:'40111333'", "", "", "s:'15-LIMA'", "s:'09-'",
+                                                      "s:'09-'", "s:'06-03-2015'"}));
+  for (const char* cell : {"E6", "AN6", "DD6"}) EXPECT_EQ(s.value(cell), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  for (const char* cell : {"E7", "AN7", "DD7"}) EXPECT_EQ(s.value(cell), "s:'LIMA'");
+  EXPECT_TRUE(fs::exists(folder.datos() / "scan.dbf"));
+  EXPECT_EQ(fs::last_write_time(folder.datos() / "scan.dbf"), scan_time);
+
+  // Periods ending before 2015 are refused; without its template the run ends.
+  fs::remove(out());
+  month(2014, 3);
+  folder.ui.statuses.clear();
+  r_inmun_fto_a1(folder.session);
+  EXPECT_TRUE(said("El reporte NO esta disponible para el 2014"));
+  EXPECT_FALSE(fs::exists(out()));
+  month(2015, 3);
+  fs::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA1_2015.XLT");
+  folder.ui.statuses.clear();
+  r_inmun_fto_a1(folder.session);
+  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"No existe el archivo 201_Reporte_Inmunizaciones_FtoA1_2015.XLT"});
+  EXPECT_FALSE(fs::exists(out()));
+}
+
+TEST_F(SupersededFormsTest, FormA2DatesBcgOnTheFirstDayWithTheResidenceCodes) {
+  fs::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA2.XLS");
+  template_file("201_Reporte_Inmunizaciones_FtoA2.XLSX", kA1);
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 edad=1", {"DZ000     ", "D90585    ", "DZ000     ",
+                                                                                "DZ232     "})});
+  r_inmun_fto_a2(folder.session);
+  EXPECT_TRUE(said("No existe el archivo 201_Reporte_Inmunizaciones_FtoA2.XLS"));
+  const SheetListing s = sheet(kA1);
+  EXPECT_EQ(s.row(17, 'I'), (std::vector<std::string>{"s:'HC0001'", "s:'40111222'", "", "", "s:'15'", "s:'01'", "s:'01'", "",
+                                                      "s:'05-03-2015'"}));
+  EXPECT_EQ(s.value("B6"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("B7"), "s:'LIMA'");
+  for (const char* cell : {"A1", "B6", "I17"}) EXPECT_TRUE(s.has(cell, "size=9")) << cell;
+  EXPECT_TRUE(s.has("I17", kCountFormat));
+  for (const char* w : {"A:A width=25", "B:B width=17", "C:D width=default hidden", "E:G width=5", "H:H width=6",
+                        "I:CY width=10"})
+    EXPECT_TRUE(has_width(s, w)) << w << " " << ::testing::PrintToString(s.columns);
+}
+
+TEST_F(SupersededFormsTest, FormA3DatesTheGirlsHpvDoses) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 sexo=F edad=110", {"DZ258  B1 "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 sexo=F edad=110", {"D90649 2  "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=40111222 sexo=F edad=110", {"D90649 D3 "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111333 sexo=M edad=110", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111444 sexo=F edad=108", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111555 sexo=F edad=117", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111666 sexo=F edad=110", {"P90649 1  "})});
+  r_inmun_fto_a3(folder.session);
+  const SheetListing s = sheet(kA3);
+  EXPECT_EQ(rows(s, 16), std::vector<std::string>{"s:'HC0001' s:'40111222'"});
+  EXPECT_EQ(s.row(16, 'J'), (std::vector<std::string>{"s:'HC0001'", "s:'40111222'", "", "", "s:'15-LIMA'", "s:'01-LIMA'",
+                                                      "s:'01-CERCADO'", "s:'05-03-2015'", "s:'06-03-2015'",
+                                                      "s:'07-03-2015'"}));
+  EXPECT_EQ(s.value("E6"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("E7"), "s:'LIMA'");
+  EXPECT_EQ(s.value("A9"), fmt::format("s:'{}'", f_DescCriterio(folder.session)));
 }
 
 }  // namespace

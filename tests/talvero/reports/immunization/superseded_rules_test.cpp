@@ -7,6 +7,10 @@
 #include <set>
 
 #include "talvero/reports/immunization/superseded/first_generation_columns.h"
+#include "talvero/reports/immunization/superseded/dated_register.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a1.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -197,6 +201,34 @@ TEST(SupersededRules, FirstGenerationColumns) {
                     {"edad=105", {"DZ2511 1  "}, {{"col60", 1}, {"col62", 1}}},
                     {"edad=103", {"DZ274  DA "}, {{"col32", 1}, {"col55", 1}}},
                     {"edad=110", {"DZ2511 1  ", "DZ238  1  "}, {}},
+                });
+}
+
+TEST(SupersededRules, TheRegistersA1AndA2) {
+  EXPECT_EQ(targets(r_inmun_fto_a1_plan()).size(), 8u);
+  EXPECT_EQ(targets(r_inmun_fto_a2_plan()), std::set<std::string>{"col01"});
+  EXPECT_EQ(r_inmun_fto_a1_codes().size(), 26u);
+  EXPECT_EQ(r_inmun_fto_a3_codes().size(), 2u);
+  const std::string_view twice[] = {"90585", "Z232", "90585"};
+  EXPECT_THROW(check_extract_codes(twice, 3, "t"), std::logic_error);
+  EXPECT_THROW(check_extract_codes(twice, 2, "t"), std::logic_error);
+  expect_counts(r_inmun_fto_a1_plan(), ending(2015, 3),
+                {
+                    {"edad=1", {"P90585    "}, {{"col001", 1}}},
+                    {"edad=1", {"PZ232     "}, {}},
+                    {"edad=1", {"DZ232  1  "}, {{"col001", 1}}},
+                    {"edad=20", {"D90585 D1 "}, {{"col002", 1}}},
+                    {"edad=1", {"D90744    "}, {{"col004", 1}}},
+                    {"edad=2", {"RZ246  1  "}, {}},
+                    {"edad=2", {"R90744 1  "}, {{"col006", 1}}},
+                    {"edad=55", {"D90713 1  ", "DZ2061    "}, {}},
+                    {"edad=55", {"D90713 D2 "}, {{"col008", 1}}},
+                    {"edad=101", {"D90713 1  "}, {}},
+                });
+  expect_counts(r_inmun_fto_a2_plan(), ending(2015, 3),
+                {
+                    {"edad=1", {"DZ000     ", "DZ000     ", "DZ000     ", "DZ232     "}, {{"col01", 1}}},
+                    {"edad=2", {"DZ232     "}, {}},
                 });
 }
 
