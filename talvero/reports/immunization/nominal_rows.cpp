@@ -105,6 +105,12 @@ void PersonRows::deliver(const DatedRecords& block) {
   }
 }
 
+std::array<dbf::Field, 6> SlotCodes::fields(const dbf::Table& table) {
+  std::array<dbf::Field, 6> out;
+  for (size_t k = 0; k < out.size(); ++k) out[k] = table.field(fmt::format("codigo{}", k + 1));
+  return out;
+}
+
 bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t date) {
   if (writes.size() == first_write) return false;
   write_ends.push_back(static_cast<uint32_t>(writes.size()));

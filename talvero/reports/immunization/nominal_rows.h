@@ -3,6 +3,7 @@
 // each rule wrote; what the A1-A2 register's two sheets label their rows with: the residence
 // names of the local catalogs, read once per run, and the establishment number.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -29,6 +30,14 @@ class SlotCodes {
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
   std::optional<size_t> find(std::string_view slot) const;
+  // The fields codigo1 to codigo6 of `table`.
+  static std::array<dbf::Field, 6> fields(const dbf::Table& table);
+  // True when one of the record's slots (`fields`) holds a listed code.
+  bool any(const dbf::Row& row, const std::array<dbf::Field, 6>& fields) const {
+    for (const dbf::Field& f : fields)
+      if (find(row.raw(f))) return true;
+    return false;
+  }
 
  private:
   std::vector<std::pair<uint64_t, size_t>> sorted_;

@@ -78,8 +78,7 @@ void NominalRegister::p_ReportesX() {
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
   const SlotCodes codes(kFormBVaccineCodes);
-  std::array<dbf::Field, reg::kSlots> code_fields;
-  for (size_t k = 0; k < reg::kSlots; ++k) code_fields[k] = table.field(fmt::format("codigo{}", k + 1));
+  const std::array<dbf::Field, 6> code_fields = SlotCodes::fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");
   rows_.emplace(columns_, 6 + estab.length);
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
@@ -90,9 +89,7 @@ void NominalRegister::p_ReportesX() {
   scan_person_records(
       table, selection, true, threads,
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
-        bool listed = false;
-        for (size_t k = 0; k < reg::kSlots && !listed; ++k) listed = codes.find(row.raw(code_fields[k])).has_value();
-        if (!listed) return;
+        if (!codes.any(row, code_fields)) return;
         Worker& w = *workers[worker];
         w.items.load(row);
         w.hits.clear();
