@@ -10,8 +10,10 @@
 // year of 2019, 2015 and 2013 at the scope of DISA 01 (Red, Microred and establishment
 // passes); over 2018 the extramural editions r_inmun_ve_b1_b2 and r_inmun_fto_b1_b2_reshab_ve;
 // over 2015 the superseded Form B2 (r_inmun_fto_b2) and HPV Form B3 (r_inmun_fto_b3) at DISA 01
-// and the Form B1 by usual residence (r_inmun_fto_b1_reshab) at national scope; and prints
-// each as a ratio to its table's read (target: at most 3).
+// with the first-generation Form B (r_inmun_formb_old) at DISA 01, and the Form B1 by usual
+// residence (r_inmun_fto_b1_reshab), the revised first-generation Form A (r_inmun_forma_nw)
+// and the Form A1 register (r_inmun_fto_a1) at national scope; and prints each as a ratio to
+// its table's read (target: at most 3), with its peak memory.
 
 #include <fmt/format.h>
 
@@ -40,7 +42,10 @@ const Report kReports[] = {{"r_inmun_fto_b1_b2", {2019, 2015, 2013}},
                            {"r_inmun_fto_b1_b2_reshab_ve", {2018}},
                            {"r_inmun_fto_b2", {2015}},
                            {"r_inmun_fto_b3", {2015}},
-                           {"r_inmun_fto_b1_reshab", {2015}, false}};
+                           {"r_inmun_fto_b1_reshab", {2015}, false},
+                           {"r_inmun_formb_old", {2015}},
+                           {"r_inmun_forma_nw", {2015}, false},
+                           {"r_inmun_fto_a1", {2015}, false}};
 
 int main(int argc, char** argv) {
   const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_formb", 2'000'000);

@@ -9,7 +9,7 @@
 #   bench/run.sh write_back [FOLDER] [RECORDS]  Guardar cambios of 1,000 corrected rows against copying the month's record table
 #   bench/run.sh export [FOLDER] [RECORDS]  Exportar Todos at the whole DISA against copying the report folder
 #   bench/run.sh communicable [FOLDER] [RECORDS] [RECORDS_2016]  the tuberculosis, zoonosis, dengue, malaria and Chagas reports through talvero-batch against a plain read
-#   bench/run.sh formb [FOLDER] [RECORDS] [MODULE ...]  the consolidated Form B report at one DISA for periods of 2019, 2015 and 2013, its extramural editions for 2018, and over 2015 the superseded Form B2 and HPV Form B3 at one DISA and Form B1 by usual residence at national scope, through talvero-batch against a plain read
+#   bench/run.sh formb [FOLDER] [RECORDS] [MODULE ...]  the consolidated Form B report at one DISA for periods of 2019, 2015 and 2013, its extramural editions for 2018, and over 2015 the superseded Form B2, HPV Form B3 and first-generation Form B at one DISA and Form B1 by usual residence, the revised first-generation Form A and the Form A1 register at national scope, through talvero-batch against a plain read
 #   bench/run.sh life_stages [FOLDER] [RECORDS] [RECORDS_2016]  the non-communicable diseases (2016 and 2019), mental-health and disability reports the same way
 #   bench/run.sh dose_extract [FOLDER] [RECORDS]  the monthly vaccination-dose extract of 2019 at national and DISA scope through talvero-batch against a plain read
 #   bench/run.sh hiv [FOLDER] [RECORDS] [YEAR ...]  the HIV report for periods of 2014, 2015 and 2019 (or the years given) through talvero-batch against a plain read

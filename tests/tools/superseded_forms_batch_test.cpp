@@ -1,4 +1,5 @@
-// The superseded Form B2, Form B1 by usual residence and HPV Form B3 through the headless
+// The superseded Form B2, Form B1 by usual residence, HPV Form B3 and the first-generation
+// Form B and Form A with its revision, and the registers A1, A2 and A3 through the headless
 // driver: a synthetic register month imported into a fresh program folder, year tables of
 // 2013 and 2015 beside it, and each form's workbook at a DISA opened by an independent reader
 // (Debian's python3-openpyxl): its sheet, captions, header cells and data rows.
@@ -35,10 +36,13 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
     fixtures::write_year_table(program / std::to_string(year), "vok", year,
                                {fixtures::rec(at("sexo=F edad=125"), {"DZ2781 D2 "}),
                                 fixtures::rec(at("edad=1 cod_dpto=15 cod_prov=01 cod_dist=01"), {"D90585 1  "}),
-                                fixtures::rec(at("sexo=F edad=110"), {"D90649 D1 "})});
+                                fixtures::rec(at("sexo=F edad=110 dni=40111333"), {"D90649 D1 "}),
+                                fixtures::rec(at("edad=0"), {"PZ232     "}),
+                                fixtures::rec(at("edad=1 dni=40111222"), {"DZ232     "})});
   }
   // Per run: the sheet, the caption cells, the header cells and, of the data rows from the
-  // first, how many there are, whether each has a code, and the sum of the counted column.
+  // first, whether there are any, whether each has its code, and whether the counted column
+// holds a count or a date.
   const std::string script =
       "import sys, openpyxl\n"
       "wb = openpyxl.load_workbook(sys.argv[1])\n"
@@ -46,8 +50,8 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
       "first, column = int(sys.argv[3]), int(sys.argv[4])\n"
       "print('|'.join(wb.sheetnames), '|', ' | '.join(str(ws[c].value) for c in sys.argv[5].split(',')))\n"
       "rows = [r for r in range(first, ws.max_row + 1) if ws.cell(r, 1).value]\n"
-      "print(len(rows) > 0, all(str(ws.cell(r, 1).value).startswith('_') for r in rows),\n"
-      "      sum(ws.cell(r, column).value for r in rows) > 0)\n";
+      "print(len(rows) > 0, all(str(ws.cell(r, 1).value).startswith(sys.argv[6]) for r in rows),\n"
+      "      any(ws.cell(r, column).value not in (None, 0) for r in rows))\n";
   const struct {
     const char* module;
     int year;
@@ -56,6 +60,7 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
     const char* column;  // a column the records count in
     const char* cells;
     std::string expected;
+    const char* code = "_";  // what column A of every data row begins with
   } runs[] = {
       {"r_inmun_fto_b2", 2013, "Form B - MER y otros", "17", "18", "E14,E16,C6,AZ7",
        "Form B - MER y otros | dT | Mujeres - 10-11 a - 1ra dosis | 01-31 MARZO 2013 | " + entity},
@@ -67,6 +72,18 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
        "Form B - VPH | VPH | 1ra dosis | 01-31 MARZO 2015 | None"},
       {"r_inmun_ve_fto_b3", 2015, "Form B - VPH", "16", "5", "G15,C6,I3",
        "Form B - VPH | 3ra dosis | 01-31 MARZO 2015 | VACUNACIÓN EXTRAMURAL"},
+      {"r_inmun_formb_old", 2015, "Hoja1", "11", "5", "A2,A3,E7,F9,AP6",
+       "Hoja1 | TODA LA DISA | CONSOLIDADO B DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | BCG | 1° | "
+       "01 Año (Niños que no fueron vacunados oportunamente según calendario)"},
+      {"r_inmun_forma_old", 2015, "Hoja1", "11", "5", "A2,A3,A6,B6,E7",
+       "Hoja1 | (TODOS) | CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA | H-CL | DNI | BCG", "HC"},
+      {"r_inmun_forma_nw", 2015, "Hoja1", "11", "5", "A6,E7,M7", "Hoja1 | H-CL | BCG 1er día | Pentavalente", "HC"},
+      {"r_inmun_fto_a1", 2015, "Form A - Niño", "17", "8", "E16,H14,D6,E6",
+       "Form A - Niño | Departamento | BCG | Periodo: | 01-31 MARZO 2015", "HC"},
+      {"r_inmun_fto_a2", 2015, "Form A - Niño", "17", "9", "I14,A7,B6", "Form A - Niño | BCG | Entidad: | 01-31 MARZO 2015",
+       "HC"},
+      {"r_inmun_fto_a3", 2015, "Form A - VPH", "16", "8", "H15,J15,E6,A8",
+       "Form A - VPH | 1ra dosis | 3ra dosis | 01-31 MARZO 2015 | Criterios:", "HC"},
   };
   for (const auto& r : runs) {
     const fs::path book = tmp / fmt::format("{}_{}.xlsx", r.module, r.year);
@@ -75,7 +92,7 @@ TEST(SupersededFormsBatch, EachFormWritesItsSheetHeaderAndRows) {
               "run", r.module, "--out", book.string()});
     ASSERT_EQ(run.status, 0) << r.module << " " << r.year << "\n" << run.out;
     const fixtures::ProcessResult read =
-        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), r.sheet, r.first, r.column, r.cells}, {});
+        fixtures::run_program({"/usr/bin/python3", "-c", script, book.string(), r.sheet, r.first, r.column, r.cells, r.code}, {});
     ASSERT_EQ(read.status, 0) << read.out;
     EXPECT_EQ(read.out, r.expected + "\nTrue True True\n") << r.module << " " << r.year;
   }

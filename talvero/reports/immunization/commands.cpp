@@ -9,6 +9,12 @@
 #include "talvero/reports/immunization/r_inmun_seguimiento_fto.h"
 #include "talvero/reports/immunization/r_inmun_ve_fto.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_nw.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_old.h"
+#include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a1.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_ve_fto_b3.h"
@@ -29,6 +35,12 @@ void add_immunization_report_commands(menu::CommandRegistry& commands, Session& 
   commands.add("r_inmun_fto_b1_reshab", [&session] { r_inmun_fto_b1_reshab(session); });
   commands.add("r_inmun_fto_b3", [&session] { r_inmun_fto_b3(session); });
   commands.add("r_inmun_ve_fto_b3", [&session] { r_inmun_ve_fto_b3(session); });
+  commands.add("r_inmun_formb_old", [&session] { r_inmun_formb_old(session); });
+  commands.add("r_inmun_forma_old", [&session] { r_inmun_forma_old(session); });
+  commands.add("r_inmun_forma_nw", [&session] { r_inmun_forma_nw(session); });
+  commands.add("r_inmun_fto_a1", [&session] { r_inmun_fto_a1(session); });
+  commands.add("r_inmun_fto_a2", [&session] { r_inmun_fto_a2(session); });
+  commands.add("r_inmun_fto_a3", [&session] { r_inmun_fto_a3(session); });
 }
 
 }  // namespace vok::talvero

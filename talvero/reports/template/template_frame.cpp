@@ -23,6 +23,7 @@ constexpr int kRefusalSeconds = 10;
 std::optional<std::string> find_template(Session& session, const std::string& base,
                                          const std::array<std::string_view, 2>& extensions) {
   for (const std::string_view ext : extensions) {
+    if (ext.empty()) continue;
     const std::string file = base + std::string(ext);
     if (files::path_exists(files::resolve(session.state._pathraiz / "Plantillas" / file))) return file;
     session.ui.status_wait("No existe el archivo " + file, kRefusalSeconds);

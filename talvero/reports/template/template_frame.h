@@ -33,7 +33,7 @@ class TemplateReport {
   // The template's base name for the year of the period end; nullopt when the year lies
   // before the report's first template year.
   virtual std::optional<std::string> template_name(int year) const = 0;
-  // The extensions tried, in order (most reports ".XLT" then ".XLTX").
+  // The extensions tried, in order (most reports ".XLT" then ".XLTX"); an empty one is none.
   virtual std::array<std::string_view, 2> extensions() const { return {".XLT", ".XLTX"}; }
   // False for a report whose period may span two years (the year table of its start is read).
   virtual bool one_year() const { return true; }

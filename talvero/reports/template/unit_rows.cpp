@@ -212,7 +212,9 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
           const uint32_t e = selection.establishment(row, w.establishment);
           g.in_year[e] = 1;
           if (!residence_from.empty() && residence_from[e]) g.add_residence(residence_of(row));
-          if (!selection.in_period(row) || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
+          if (!selection.in_period(row) || !selection.in_scope(row, e) ||
+              (!run.period_and_scope_only && !selection.validado(row, e)))
+            continue;
           g.in_filter[e] = 1;
           if (!codes.empty()) {
             bool holds = false;

@@ -106,6 +106,8 @@ struct UnitRun {
   // ScopeTerms::AdministrativeOnly with SectorTerms::None gives FilterCadResHab's.
   ScopeTerms scope = ScopeTerms::All;
   SectorTerms sector = SectorTerms::ChosenOrAll;
+  // SetFilterX's terms alone: the period and the scope, none of the main window's filters.
+  bool period_and_scope_only = false;
 };
 
 // One row of the sheet. Texts are UTF-8, blank-padded as the fields hold them: `codigo`

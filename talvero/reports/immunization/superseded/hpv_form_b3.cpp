@@ -1,6 +1,5 @@
 #include "talvero/reports/immunization/superseded/hpv_form_b3.h"
 
-#include "talvero/framework/level_driver.h"
 #include "talvero/reports/immunization/superseded/superseded_form.h"
 #include "talvero/reports/template/template_frame.h"
 
@@ -9,30 +8,6 @@ namespace {
 
 constexpr std::string_view kSheet = "Form B - VPH";
 constexpr uint32_t kFirstRow = 16, kColumns = 3;
-
-// The pass of `level` with the scope as it stands: Reds other than "00" of the DISA,
-// Microreds other than "00" of the Red, establishments of the Microred (of the district at
-// scope level 8), provinces of the department, districts of the province.
-UnitPass hpv_pass(const State& state, int level) {
-  UnitPass p;
-  p.level = level;
-  p.sees = level == 2 || level == 6 ? ListingSees::FilterCad : ListingSees::YearTableUntilFirstRow;
-  UnitListing& l = p.listing;
-  switch (level) {
-    case 3: l.disa = state._cdisa, l.red_assigned = true; break;
-    case 4: l.disa = state._cdisa, l.red = state._cred, l.mic_assigned = true; break;
-    case 5:
-      if (state.settings._vmnivel == 8)
-        l.dpto = state._cdpto, l.prov = state._cprov, l.dist = state._cdist;
-      else
-        l.disa = state._cdisa, l.red = state._cred, l.mic = state._cmred;
-      break;
-    case 7: l.dpto = state._cdpto; break;
-    case 8: l.dpto = state._cdpto, l.prov = state._cprov; break;
-    default: break;
-  }
-  return p;
-}
 
 class HpvFormB3 final : public TemplateReport {
  public:
@@ -68,29 +43,7 @@ class HpvFormB3 final : public TemplateReport {
 }  // namespace
 
 std::vector<UnitPass> hpv_form_b3_passes(State& state) {
-  const ScopeKeeper keep(state);
-  std::vector<UnitPass> passes;
-  const auto add = [&](int level) { passes.push_back(hpv_pass(state, level)); };
-  switch (state.settings._vmnivel) {
-    case 1: add(state._cnivelactual == "G" ? 6 : 2); break;
-    case 2:
-      add(3);
-      state.settings._vmnivel = 3, state._cred = "00";
-      add(4);
-      state.settings._vmnivel = 4, state._cmred = "00";
-      add(5);
-      break;
-    case 3:
-      add(4);
-      state.settings._vmnivel = 4, state._cmred = "00";
-      add(5);
-      break;
-    case 4: case 5: case 8: add(5); break;
-    case 6: add(7); break;
-    case 7: add(8); break;
-    default: break;
-  }
-  return passes;
+  return lowered_scope_passes(state, ListingSees::FilterCad, ListingSees::YearTableUntilFirstRow);
 }
 
 void run_hpv_form_b3(Session& session, const RulePlan& plan, bool extramural) {

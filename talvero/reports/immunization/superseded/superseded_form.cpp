@@ -6,17 +6,42 @@
 #include <set>
 #include <stdexcept>
 
+#include "talvero/framework/level_driver.h"
 #include "talvero/framework/opener.h"
 
 namespace vok::talvero {
 namespace {
 
-// The 1-based column a target "colNNN" names; 0 when it names none.
+// The 1-based column a target "colNN" or "colNNN" names; 0 when it names none.
 uint32_t column_named(const std::string& name) {
   unsigned column = 0;
   char tail = 0;
-  if (name.size() != 6 || std::sscanf(name.c_str(), "col%3u%c", &column, &tail) != 1) return 0;
+  if ((name.size() != 5 && name.size() != 6) || std::sscanf(name.c_str(), "col%3u%c", &column, &tail) != 1) return 0;
   return column;
+}
+
+// The pass of `level` with the scope as it stands: Reds other than "00" of the DISA,
+// Microreds other than "00" of the Red, establishments of the Microred (of the district at
+// scope level 8), provinces of the department, districts of the province.
+UnitPass lowered_pass(const State& state, int level, ListingSees sees) {
+  UnitPass p;
+  p.level = level;
+  p.sees = sees;
+  UnitListing& l = p.listing;
+  switch (level) {
+    case 3: l.disa = state._cdisa, l.red_assigned = true; break;
+    case 4: l.disa = state._cdisa, l.red = state._cred, l.mic_assigned = true; break;
+    case 5:
+      if (state.settings._vmnivel == 8)
+        l.dpto = state._cdpto, l.prov = state._cprov, l.dist = state._cdist;
+      else
+        l.disa = state._cdisa, l.red = state._cred, l.mic = state._cmred;
+      break;
+    case 7: l.dpto = state._cdpto; break;
+    case 8: l.dpto = state._cdpto, l.prov = state._cprov; break;
+    default: break;
+  }
+  return p;
 }
 
 }  // namespace
@@ -64,6 +89,32 @@ std::vector<UnitRow> count_superseded(Session& session, UnitRun run, std::vector
   std::vector<UnitRow> rows = count_unit_rows(session, run);
   session.areas.area(kLadataArea).clear_filter();
   return rows;
+}
+
+std::vector<UnitPass> lowered_scope_passes(State& state, ListingSees whole_scope, ListingSees units) {
+  const ScopeKeeper keep(state);
+  std::vector<UnitPass> passes;
+  const auto add = [&](int level) { passes.push_back(lowered_pass(state, level, units)); };
+  switch (state.settings._vmnivel) {
+    case 1: passes.push_back(lowered_pass(state, state._cnivelactual == "G" ? 6 : 2, whole_scope)); break;
+    case 2:
+      add(3);
+      state.settings._vmnivel = 3, state._cred = "00";
+      add(4);
+      state.settings._vmnivel = 4, state._cmred = "00";
+      add(5);
+      break;
+    case 3:
+      add(4);
+      state.settings._vmnivel = 4, state._cmred = "00";
+      add(5);
+      break;
+    case 4: case 5: case 8: add(5); break;
+    case 6: add(7); break;
+    case 7: add(8); break;
+    default: break;
+  }
+  return passes;
 }
 
 }  // namespace vok::talvero

@@ -37,4 +37,15 @@ std::vector<UnitColumn> superseded_layout(double code_width, double text_width, 
 std::vector<UnitRow> count_superseded(Session& session, UnitRun run, std::vector<UnitPass> passes,
                                       const RulePlan& plan, uint32_t columns);
 
+// The passes of the scope for the forms that list the units of no Red or no Microred: at a
+// DISA its Reds other than "00", then (with _vmnivel 3 and _cred "00") its Microreds of no Red,
+// then (with _vmnivel 4 and _cmred "00") its establishments of neither; at a Red its Microreds
+// other than "00", then its establishments of no Microred; at a Microred or an establishment
+// the establishments of the Microred; at a department its provinces, at a province its
+// districts, at a district its establishments; DISAs or departments at level 1 by
+// _cnivelactual; none at the residence levels. _vmnivel, _cred and _cmred are lowered while the
+// listings are made and put back by the level driver's guard. The DISA or department passes
+// of level 1 see `whole_scope`, the others `units`.
+std::vector<UnitPass> lowered_scope_passes(State& state, ListingSees whole_scope, ListingSees units);
+
 }  // namespace vok::talvero

@@ -10,6 +10,12 @@
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/framework/local_catalogs.h"
 #include "talvero/framework/record_filter.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_nw.h"
+#include "talvero/reports/immunization/superseded/r_inmun_forma_old.h"
+#include "talvero/reports/immunization/superseded/r_inmun_formb_old.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a1.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -25,6 +31,7 @@ using fixtures::rec;
 
 constexpr std::string_view kCountFormat = "fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ ";
 constexpr std::string_view kB2 = "Form B - MER y otros", kB1 = "Form B - Niño", kB3 = "Form B - VPH";
+constexpr std::string_view kA1 = "Form A - Niño", kA3 = "Form A - VPH";
 
 class SupersededFormsTest : public ReportTest {
  protected:
@@ -54,7 +61,10 @@ class SupersededFormsTest : public ReportTest {
     for (const auto& [file, sheet] : {std::pair{"201_Reporte_Inmunizaciones_FtoB22013.XLT", kB2},
                                       {"201_Reporte_Inmunizaciones_FtoB22014.XLT", kB2},
                                       {"201_Reporte_Inmunizaciones_FtoB1.XLS", kB1},
-                                      {"201_Reporte_Inmunizaciones_FtoB3.XLT", kB3}})
+                                      {"201_Reporte_Inmunizaciones_FtoB3.XLT", kB3},
+                                      {"201_Reporte_Inmunizaciones_FtoA1_2015.XLT", kA1},
+                                      {"201_Reporte_Inmunizaciones_FtoA2.XLS", kA1},
+                                      {"201_Reporte_Inmunizaciones_FtoA3.XLT", kA3}})
       template_file(file, sheet);
     folder.session.state._centinombre = "LIMA";
     month(2015, 3);
@@ -83,7 +93,7 @@ class SupersededFormsTest : public ReportTest {
   // Column A of the data rows from `first`, each with column B or the named column.
   std::vector<std::string> rows(const SheetListing& sheet, uint32_t first, const std::string& column = "B") {
     std::vector<std::string> out;
-    for (uint32_t r = first; !sheet.value("A" + std::to_string(r)).empty(); ++r)
+    for (uint32_t r = first; sheet.value("A" + std::to_string(r)).starts_with("s:"); ++r)
       out.push_back(sheet.value("A" + std::to_string(r)) + " " + sheet.value(column + std::to_string(r)));
     return out;
   }
@@ -229,7 +239,8 @@ TEST_F(SupersededFormsTest, APeriodAcrossTwoYearsMakesNoWorkbook) {
   period(2013, 12, 2014, 1);
   scope(2, "34");
   year(2013, {rec("cod_estab=000002345 fecha=2013-12-05 edad=1", {"D90585    "})});
-  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3}) {
+  for (void (*run)(Session&) : {r_inmun_fto_b2, r_inmun_fto_b1_reshab, r_inmun_fto_b3, r_inmun_ve_fto_b3, r_inmun_formb_old,
+                                         r_inmun_forma_old, r_inmun_forma_nw, r_inmun_fto_a1, r_inmun_fto_a2, r_inmun_fto_a3}) {
     folder.ui.statuses.clear();
     run(folder.session);
     EXPECT_TRUE(said("El periodo de fechas debe corresponder al mismo Año")) << ::testing::PrintToString(folder.ui.statuses);
@@ -330,6 +341,222 @@ TEST_F(SupersededFormsTest, ARunLeavesDatosAndTempAsTheyWere) {
     EXPECT_EQ(listing(folder.datos()), datos);
     EXPECT_EQ(listing(folder.root() / "Temp"), temp);
   }
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormBBuildsItsSheetCellByCell) {
+  scope(5, "34", "01", "02", "000002345");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 edad=101", {"PZ238  1  "}),
+              // another establishment, and a record outside the period
+              rec("cod_estab=000002346 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-04-05 edad=0", {"DZ232     "})});
+  r_inmun_formb_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(rows(s, 11, "E"), std::vector<std::string>{"s:'_000002345' n:1"});
+  EXPECT_EQ(s.row(11, 'F'), (std::vector<std::string>{"s:'_000002345'", "s:'PS DOS MIL'", "blank", "blank", "n:1", "n:0"}));
+  EXPECT_EQ(s.value("Y11"), "n:1");
+  EXPECT_EQ(s.value("AB11"), "n:1");
+  EXPECT_EQ(s.value("BP11"), "n:0");
+  EXPECT_EQ(s.value("BQ11"), "");
+  EXPECT_EQ(s.value("A1"), "s:'LIMA'");
+  EXPECT_EQ(s.value("A2"), "s:'LIMA'");  // the establishment's entity name
+  EXPECT_EQ(s.value("A3"), "s:'CONSOLIDADO B DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA'");
+  EXPECT_EQ(s.value("A4"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  EXPECT_EQ(s.value("E9"), "s:'RN'");
+  EXPECT_EQ(s.value("F9"), "s:'1°'");
+  EXPECT_EQ(s.value("A6"), "s:'Código'");
+  EXPECT_EQ(s.value("B6"), "s:'RESIDENCIA HABITUAL'");
+  EXPECT_EQ(s.value("AP6"), "s:'01 Año (Niños que no fueron vacunados oportunamente según calendario)'");
+  EXPECT_EQ(s.value("BN8"), "s:'04-09 A.'");
+  for (const char* m : {"A3:BP3", "A4:BP4", "E7:F8", "A6:A9", "B6:B9", "AP6:AW6"})
+    EXPECT_NE(std::find(s.merges.begin(), s.merges.end(), m), s.merges.end()) << m;
+  for (const char* cell : {"A1", "A3", "A4", "E9", "E11", "BP12"}) EXPECT_TRUE(s.has(cell, "font=Ariel")) << cell;
+  for (const char* cell : {"A1", "A2"}) EXPECT_TRUE(s.has(cell, "size=8")) << cell;
+  EXPECT_TRUE(s.has("A3", "size=10"));
+  EXPECT_TRUE(s.has("A3", "bold"));
+  EXPECT_TRUE(s.has("E9", "bold"));
+  for (const char* cell : {"A4", "E7", "E11"}) EXPECT_TRUE(s.has(cell, "size=9")) << cell;
+  EXPECT_TRUE(s.has("E11", kCountFormat));
+  EXPECT_TRUE(has_width(s, "C:D width=default hidden")) << ::testing::PrintToString(s.columns);
+  for (const char* w : {"A:A width=10", "B:B width=50", "E:BP width=10"}) EXPECT_TRUE(has_width(s, w)) << w;
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormBListsTheUnitsOfThePeriodByLevel) {
+  State& st = folder.session.state;
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000006208 fecha=2015-03-05 edad=101", {"DZ274     "}),
+              rec("cod_estab=000006209 fecha=2015-01-05 edad=101", {"DZ274     "}),
+              rec("cod_estab=000008000 fecha=2015-03-05 edad=0", {"DZ232  1  "}),
+              rec("cod_estab=000008001 fecha=2015-03-05 edad=0", {"DZ232  1  "})});
+  // A DISA: its Reds, its Microred of no Red, its establishment of neither; the scope put back.
+  scope(2, "34", "", "");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "E"), (std::vector<std::string>{"s:'_3401' n:1", "s:'_3403' n:0", "s:'_340005' n:0",
+                                                                      "s:'_000008001' n:0"}));
+  EXPECT_EQ(sheet("Hoja1").value("A2"), "s:'TODA LA DISA'");
+  EXPECT_EQ(st.settings._vmnivel, 2);
+  EXPECT_EQ(st._cred, "");
+  EXPECT_EQ(st._cmred, "");
+  // A Red: its Microreds; a unit with records only outside the period has no row.
+  scope(3, "34", "03", "");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "Z"), std::vector<std::string>{"s:'_340301' n:1"});
+  EXPECT_EQ(st.settings._vmnivel, 3);
+  EXPECT_EQ(st._cmred, "");
+  // A DISA whose establishments all belong to Reds: the Red rows alone.
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 edad=0", {"DZ232     "}),
+              rec("cod_estab=000006208 fecha=2015-03-05 edad=101", {"DZ274     "})});
+  scope(2, "34", "07", "09");
+  r_inmun_formb_old(folder.session);
+  EXPECT_EQ(rows(sheet("Hoja1"), 11, "E"), (std::vector<std::string>{"s:'_3401' n:1", "s:'_3403' n:0"}));
+  EXPECT_EQ(st.settings._vmnivel, 2);
+  EXPECT_EQ(st._cred, "07");
+  EXPECT_EQ(st._cmred, "09");
+  // A district of residence: the headings, the framed empty rows 10 and 11, an empty A2.
+  scope(9);
+  r_inmun_formb_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(s.value("A11"), "blank");  // framed, empty
+  EXPECT_EQ(s.value("A2"), "blank");
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  EXPECT_TRUE(s.has("A11", "bottom=medium")) << s.props.count("A11");
+  EXPECT_FALSE(s.has("A12", "bottom=medium"));
+}
+
+TEST_F(SupersededFormsTest, FirstGenerationFormADatesEachPersonsDoses) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-20 dni=40111222 fichafam=HC0007 edad=55", {"DZ240  1  "}),
+              // the later record in reading order wins, though its date is the earlier one
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 fichafam=HC0099 edad=55", {"PZ240  1  ", "DZ276  2  "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni='00000000  ' edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni= edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=00000000X fichafam= edad=0", {"DZ232     "}),
+              // outside the period, outside the DISA, no rule: no date
+              rec("cod_estab=000002345 fecha=2015-04-06 dni=40111333 edad=0", {"DZ232     "}),
+              rec("cod_estab=000007000 fecha=2015-03-06 dni=40111444 edad=0", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111555 edad=0", {"DZ000     "})});
+  r_inmun_forma_old(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(s.row(11, 'I'), (std::vector<std::string>{"s:'HC0007'", "s:'40111222'", "blank", "blank", "blank", "blank",
+                                                      "blank", "s:'05-03-2015'", "blank"}));
+  EXPECT_EQ(s.value("L11"), "s:'05-03-2015'");
+  EXPECT_EQ(s.row(12, 'E'), (std::vector<std::string>{"blank", "s:'00000000X'", "blank", "blank", "s:'07-03-2015'"}));
+  EXPECT_EQ(s.value("B13"), "blank");
+  EXPECT_EQ(s.value("A2"), "s:'(TODOS)'");
+  EXPECT_EQ(s.value("A3"), "s:'CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO DEL NIÑO Y DE LA NIÑA'");
+  EXPECT_EQ(s.value("A6"), "s:'H-CL'");
+  EXPECT_EQ(s.value("B6"), "s:'DNI'");
+  EXPECT_EQ(s.value("E7"), "s:'BCG'");
+  for (const char* w : {"A:A width=15", "B:B width=10", "C:D width=default hidden", "E:BP width=10"})
+    EXPECT_TRUE(has_width(s, w)) << w << " " << ::testing::PrintToString(s.columns);
+  EXPECT_TRUE(s.has("L11", "font=Ariel"));
+}
+
+TEST_F(SupersededFormsTest, TheRevisionDatesItsNewbornColumnsUnderTheFullFilter) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 edad=1", {"DZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 edad=2", {"DZ246  1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=40111223 edad=55", {"DZ240  1  ", "DZ276  1  "}),
+              // a BCG slot of another type; a record outside the DISA
+              rec("cod_estab=000002345 fecha=2015-03-08 dni=40111224 edad=1", {"PZ232     "}),
+              rec("cod_estab=000007000 fecha=2015-03-08 dni=40111225 edad=1", {"DZ232     "})});
+  r_inmun_forma_nw(folder.session);
+  const SheetListing s = sheet("Hoja1");
+  EXPECT_EQ(rows(s, 11), (std::vector<std::string>{"s:'HC0001' s:'40111222'", "s:'HC0001' s:'40111223'"}));
+  EXPECT_EQ(s.value("E11"), "s:'05-03-2015'");
+  EXPECT_EQ(s.value("I11"), "s:'06-03-2015'");
+  EXPECT_EQ(s.value("J12"), "s:'07-03-2015'");
+  EXPECT_EQ(s.value("M12"), "s:'07-03-2015'");  // Pentavalente dose 1, two places right
+  EXPECT_EQ(s.value("H12"), "blank");
+  EXPECT_EQ(s.value("E7"), "s:'BCG 1er día'");
+  EXPECT_EQ(s.value("J7"), "s:'Antipolio'");
+  EXPECT_EQ(s.value("M7"), "s:'Pentavalente'");
+  EXPECT_EQ(s.value("BR8"), "s:'02-05 A.'");
+  for (const char* m : {"A3:BR3", "A4:BR4", "E6:Z6", "M7:O8", "BP6:BR6"})
+    EXPECT_NE(std::find(s.merges.begin(), s.merges.end(), m), s.merges.end()) << m;
+  EXPECT_TRUE(has_width(s, "E:BR width=10"));
+  EXPECT_TRUE(s.has("BR11", kCountFormat));
+}
+
+TEST_F(SupersededFormsTest, FormA1DatesTheChildrensDosesFrom2015) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 fichafam=HC0007 edad=1", {"P90585    "}),
+              // the residence of the first dose record stays
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 edad=1 cod_dpto=07 cod_prov=01 cod_dist=01",
+                  {"D90744    "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111333 edad=1 cod_prov=09 cod_dist=09", {"DZ232  1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111444 edad=1", {"PZ232     "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111555 edad=55", {"D90713 1  ", "DZ2061    "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111666 edad=101", {"D90713 1  "})});
+  // A scan.dbf left by another run is neither read nor touched.
+  fs::copy_file(folder.year_folder(2015) / "vok_2015.dbf", folder.datos() / "scan.dbf");
+  const auto scan_time = fs::last_write_time(folder.datos() / "scan.dbf");
+  r_inmun_fto_a1(folder.session);
+  const SheetListing s = sheet(kA1);
+  EXPECT_EQ(rows(s, 17), (std::vector<std::string>{"s:'HC0007' s:'40111222'", "s:'HC0001' s:'40111333'"}));
+  EXPECT_EQ(s.row(17, 'K'), (std::vector<std::string>{"s:'HC0007'", "s:'40111222'", "", "", "s:'15-LIMA'", "s:'01-LIMA'",
+                                                      "s:'01-CERCADO'", "s:'05-03-2015'", "", "", "s:'06-03-2015'"}));
+  EXPECT_EQ(s.row(18, 'H'), (std::vector<std::string>{"s:'HC0001'", "s:'40111333'", "", "", "s:'15-LIMA'", "s:'09-'",
+                                                      "s:'09-'", "s:'06-03-2015'"}));
+  for (const char* cell : {"E6", "AN6", "DD6"}) EXPECT_EQ(s.value(cell), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  for (const char* cell : {"E7", "AN7", "DD7"}) EXPECT_EQ(s.value(cell), "s:'LIMA'");
+  EXPECT_TRUE(fs::exists(folder.datos() / "scan.dbf"));
+  EXPECT_EQ(fs::last_write_time(folder.datos() / "scan.dbf"), scan_time);
+
+  // Periods ending before 2015 are refused; without its template the run ends.
+  fs::remove(out());
+  month(2014, 3);
+  folder.ui.statuses.clear();
+  r_inmun_fto_a1(folder.session);
+  EXPECT_TRUE(said("El reporte NO esta disponible para el 2014"));
+  EXPECT_FALSE(fs::exists(out()));
+  month(2015, 3);
+  fs::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA1_2015.XLT");
+  folder.ui.statuses.clear();
+  r_inmun_fto_a1(folder.session);
+  EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"No existe el archivo 201_Reporte_Inmunizaciones_FtoA1_2015.XLT"});
+  EXPECT_FALSE(fs::exists(out()));
+}
+
+TEST_F(SupersededFormsTest, FormA2DatesBcgOnTheFirstDayWithTheResidenceCodes) {
+  fs::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA2.XLS");
+  template_file("201_Reporte_Inmunizaciones_FtoA2.XLSX", kA1);
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 edad=1", {"DZ000     ", "D90585    ", "DZ000     ",
+                                                                                "DZ232     "})});
+  r_inmun_fto_a2(folder.session);
+  EXPECT_TRUE(said("No existe el archivo 201_Reporte_Inmunizaciones_FtoA2.XLS"));
+  const SheetListing s = sheet(kA1);
+  EXPECT_EQ(s.row(17, 'I'), (std::vector<std::string>{"s:'HC0001'", "s:'40111222'", "", "", "s:'15'", "s:'01'", "s:'01'", "",
+                                                      "s:'05-03-2015'"}));
+  EXPECT_EQ(s.value("B6"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("B7"), "s:'LIMA'");
+  for (const char* cell : {"A1", "B6", "I17"}) EXPECT_TRUE(s.has(cell, "size=9")) << cell;
+  EXPECT_TRUE(s.has("I17", kCountFormat));
+  for (const char* w : {"A:A width=25", "B:B width=17", "C:D width=default hidden", "E:G width=5", "H:H width=6",
+                        "I:CY width=10"})
+    EXPECT_TRUE(has_width(s, w)) << w << " " << ::testing::PrintToString(s.columns);
+}
+
+TEST_F(SupersededFormsTest, FormA3DatesTheGirlsHpvDoses) {
+  scope(2, "34");
+  year(2015, {rec("cod_estab=000002345 fecha=2015-03-05 dni=40111222 sexo=F edad=110", {"DZ258  B1 "}),
+              rec("cod_estab=000002345 fecha=2015-03-06 dni=40111222 sexo=F edad=110", {"D90649 2  "}),
+              rec("cod_estab=000002345 fecha=2015-03-07 dni=40111222 sexo=F edad=110", {"D90649 D3 "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111333 sexo=M edad=110", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111444 sexo=F edad=108", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111555 sexo=F edad=117", {"D90649 1  "}),
+              rec("cod_estab=000002345 fecha=2015-03-05 dni=40111666 sexo=F edad=110", {"P90649 1  "})});
+  r_inmun_fto_a3(folder.session);
+  const SheetListing s = sheet(kA3);
+  EXPECT_EQ(rows(s, 16), std::vector<std::string>{"s:'HC0001' s:'40111222'"});
+  EXPECT_EQ(s.row(16, 'J'), (std::vector<std::string>{"s:'HC0001'", "s:'40111222'", "", "", "s:'15-LIMA'", "s:'01-LIMA'",
+                                                      "s:'01-CERCADO'", "s:'05-03-2015'", "s:'06-03-2015'",
+                                                      "s:'07-03-2015'"}));
+  EXPECT_EQ(s.value("E6"), fmt::format("s:'{}'", folder.session.state._cperiodo));
+  EXPECT_EQ(s.value("E7"), "s:'LIMA'");
+  EXPECT_EQ(s.value("A9"), fmt::format("s:'{}'", f_DescCriterio(folder.session)));
 }
 
 }  // namespace

@@ -1,10 +1,16 @@
 // The counting rules of the superseded Form B2, Form B1 and HPV Form B3: the columns each
 // table reaches, and records in the fixture's one-line form through the shipped tables.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "talvero/reports/immunization/superseded/first_generation_columns.h"
+#include "talvero/reports/immunization/superseded/dated_register.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a1.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a2.h"
+#include "talvero/reports/immunization/superseded/r_inmun_fto_a3.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b1_reshab.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b2.h"
 #include "talvero/reports/immunization/superseded/r_inmun_fto_b3.h"
@@ -158,6 +164,71 @@ TEST(SupersededRules, HpvFormB3AndItsExtramuralEdition) {
                     {"sexo=F edad=110", {"D90649 2  "}, {}},
                     {"sexo=F edad=110", {"PZ258  D1 "}, {}},
                     {"sexo=F edad=110", {"DZ258  B1 "}, {{"col001", 1}}},
+                });
+}
+
+TEST(SupersededRules, TheFirstGenerationColumnsRunFromEToBpInOrder) {
+  ASSERT_EQ(kFirstGenerationColumns.size(), 64u);
+  for (size_t i = 0; i < kFirstGenerationColumns.size(); ++i) {
+    const FirstGenerationColumn& c = kFirstGenerationColumns[i];
+    EXPECT_EQ(heading_range(std::string(c.column) + "9").first_column, i + 5) << c.column;
+    EXPECT_EQ(c.counter, fmt::format("col{:02d}", i + 1));
+  }
+  EXPECT_EQ(kFirstGenerationColumns.back().column, "BP");
+  const std::set<std::string> counters = targets(first_generation_plan());
+  EXPECT_EQ(counters.size(), 64u);
+  EXPECT_EQ(*counters.rbegin(), "col64");
+  // Every caption of the heading lies in rows 6 to 9 of columns A to BP.
+  for (const HeadingCaption& caption : kFirstGenerationCaptions) {
+    const workbook::CellRange r = heading_range(caption.range);
+    EXPECT_TRUE(r.first_row >= 6 && r.last_row <= 9 && r.last_column <= 68) << caption.range;
+  }
+}
+
+TEST(SupersededRules, FirstGenerationColumns) {
+  expect_counts(first_generation_plan(), ending(2015, 3),
+                {
+                    {"edad=0", {"DZ232     "}, {{"col01", 1}}},
+                    {"edad=15", {"PZ232     "}, {{"col01", 1}}},  // the slot's type is never tested
+                    {"edad=15", {"DZ232  1  ", "DZ240  1  "}, {{"col02", 1}, {"col04", 1}}},
+                    {"edad=55", {"DZ232  1  ", "DZ240  1  "}, {{"col04", 1}}},
+                    {"edad=101", {"DZ238  1  "}, {{"col21", 1}, {"col24", 1}}},
+                    {"edad=101", {"DZ238  1  ", "RZ238  1  "}, {{"col21", 1}, {"col24", 1}}},
+                    {"edad=102", {"DZ238  1  "}, {{"col35", 1}, {"col64", 1}}},
+                    {"edad=55", {"DZ000     ", "DZ000     ", "DZ000     ", "DZ000     ", "RZ276  2  "}, {{"col08", 1}}},
+                    {"edad=55", {"DZ240  5  ", "DZ2061 2  "}, {{"col19", 1}}},
+                    {"edad=104", {"DZ243  D1 "}, {{"col30", 1}}},
+                    {"edad=105", {"DZ2511 1  "}, {{"col60", 1}, {"col62", 1}}},
+                    {"edad=103", {"DZ274  DA "}, {{"col32", 1}, {"col55", 1}}},
+                    {"edad=110", {"DZ2511 1  ", "DZ238  1  "}, {}},
+                });
+}
+
+TEST(SupersededRules, TheRegistersA1AndA2) {
+  EXPECT_EQ(targets(r_inmun_fto_a1_plan()).size(), 8u);
+  EXPECT_EQ(targets(r_inmun_fto_a2_plan()), std::set<std::string>{"col01"});
+  EXPECT_EQ(r_inmun_fto_a1_codes().size(), 26u);
+  EXPECT_EQ(r_inmun_fto_a3_codes().size(), 2u);
+  const std::string_view twice[] = {"90585", "Z232", "90585"};
+  EXPECT_THROW(check_extract_codes(twice, 3, "t"), std::logic_error);
+  EXPECT_THROW(check_extract_codes(twice, 2, "t"), std::logic_error);
+  expect_counts(r_inmun_fto_a1_plan(), ending(2015, 3),
+                {
+                    {"edad=1", {"P90585    "}, {{"col001", 1}}},
+                    {"edad=1", {"PZ232     "}, {}},
+                    {"edad=1", {"DZ232  1  "}, {{"col001", 1}}},
+                    {"edad=20", {"D90585 D1 "}, {{"col002", 1}}},
+                    {"edad=1", {"D90744    "}, {{"col004", 1}}},
+                    {"edad=2", {"RZ246  1  "}, {}},
+                    {"edad=2", {"R90744 1  "}, {{"col006", 1}}},
+                    {"edad=55", {"D90713 1  ", "DZ2061    "}, {}},
+                    {"edad=55", {"D90713 D2 "}, {{"col008", 1}}},
+                    {"edad=101", {"D90713 1  "}, {}},
+                });
+  expect_counts(r_inmun_fto_a2_plan(), ending(2015, 3),
+                {
+                    {"edad=1", {"DZ000     ", "DZ000     ", "DZ000     ", "DZ232     "}, {{"col01", 1}}},
+                    {"edad=2", {"DZ232     "}, {}},
                 });
 }
 
