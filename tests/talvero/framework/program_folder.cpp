@@ -28,6 +28,21 @@ ProgramFolder::ProgramFolder() : session(ui, files::DriveMap()) {
 
 fs::path ProgramFolder::year_folder(int year) const { return dir.path() / fmt::format("{:04}", year); }
 
+void ProgramFolder::set_scope(int level, std::string disa, std::string red, std::string mic, std::string estab) {
+  State& s = session.state;
+  s.settings._vmnivel = level;
+  s._cdisa = std::move(disa), s._cred = std::move(red), s._cmred = std::move(mic), s._ccodestab = std::move(estab);
+}
+
+void ProgramFolder::write_year(int year, const std::vector<fixtures::Line>& rows) {
+  fs::create_directories(year_folder(year));
+  fixtures::write_year_table(year_folder(year), "vok", year, rows);
+}
+
+void ProgramFolder::write_catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
+  write_indexed(datos() / fmt::format("{}.dbf", c.name), field_defs(c), rows, c.key);
+}
+
 void repeat_rows(const fs::path& path, size_t count, const std::function<uint32_t(size_t)>& kind) {
   dbf::Table table = dbf::Table::open(path, dbf::Access::Exclusive);
   std::vector<dbf::RecordBuffer> kinds;

@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "platform/dbf/field.h"
+#include "talvero/framework/local_catalogs.h"
 #include "talvero/state/session.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
+
+namespace vok::fixtures {
+struct Line;
+}
 
 namespace vok::talvero::testing {
 
@@ -24,6 +29,12 @@ struct ProgramFolder {
   std::filesystem::path year_folder(int year) const;
   // Sets the period and the year folder of its start, as the period procedure does.
   void set_period(dbf::Date from, dbf::Date to);
+  // The chosen level and the DISA, Red, Microred and establishment of the scope.
+  void set_scope(int level, std::string disa = "", std::string red = "", std::string mic = "", std::string estab = "");
+  // The year table of `year` holding `rows`, in its year folder.
+  void write_year(int year, const std::vector<fixtures::Line>& rows);
+  // The local catalog `c` in Datos, from "|" rows, with its index file.
+  void write_catalog(const LocalCatalog& c, const std::vector<std::string>& rows);
 
   fixtures::TempFolder dir;
   fixtures::RecordingUi ui;

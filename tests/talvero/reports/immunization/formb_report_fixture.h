@@ -53,21 +53,14 @@ class FormBReportTest : public ReportTest {
     }
     month(2018, 3);
   }
-  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
-    write_indexed(folder.datos() / fmt::format("{}.dbf", c.name), field_defs(c), rows, c.key);
-  }
+  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) { folder.write_catalog(c, rows); }
   void month(int year, int m) {
     folder.set_period(dbf::Date::from_ymd(year, m, 1), dbf::Date::from_ymd(year, m, m == 2 ? 28 : 30));
   }
   void scope(int level, std::string disa = "", std::string red = "", std::string mic = "", std::string estab = "") {
-    State& s = folder.session.state;
-    s.settings._vmnivel = level;
-    s._cdisa = std::move(disa), s._cred = std::move(red), s._cmred = std::move(mic), s._ccodestab = std::move(estab);
+    folder.set_scope(level, std::move(disa), std::move(red), std::move(mic), std::move(estab));
   }
-  void year(int y, const std::vector<fixtures::Line>& rows) {
-    std::filesystem::create_directories(folder.year_folder(y));
-    fixtures::write_year_table(folder.year_folder(y), "vok", y, rows);
-  }
+  void year(int y, const std::vector<fixtures::Line>& rows) { folder.write_year(y, rows); }
   // Column A of the data rows, and the count of the named column in each.
   std::vector<std::string> codes(const SheetListing& sheet, const std::string& column = "") {
     std::vector<std::string> out;

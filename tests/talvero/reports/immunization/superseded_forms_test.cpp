@@ -74,22 +74,15 @@ class SupersededFormsTest : public ReportTest {
     model.add_sheet(sheet).set_text(1, 1, file);
     workbook::write_xlsx(folder.root() / "Plantillas" / file, model);
   }
-  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
-    write_indexed(folder.datos() / fmt::format("{}.dbf", c.name), field_defs(c), rows, c.key);
-  }
+  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) { folder.write_catalog(c, rows); }
   void month(int year, int m) { period(year, m, year, m); }
   void period(int y1, int m1, int y2, int m2) {
     folder.set_period(dbf::Date::from_ymd(y1, m1, 1), dbf::Date::from_ymd(y2, m2, 28));
   }
   void scope(int level, std::string disa = "", std::string red = "", std::string mic = "", std::string estab = "") {
-    State& s = folder.session.state;
-    s.settings._vmnivel = level;
-    s._cdisa = std::move(disa), s._cred = std::move(red), s._cmred = std::move(mic), s._ccodestab = std::move(estab);
+    folder.set_scope(level, std::move(disa), std::move(red), std::move(mic), std::move(estab));
   }
-  void year(int y, const std::vector<fixtures::Line>& rows) {
-    fs::create_directories(folder.year_folder(y));
-    fixtures::write_year_table(folder.year_folder(y), "vok", y, rows);
-  }
+  void year(int y, const std::vector<fixtures::Line>& rows) { folder.write_year(y, rows); }
   // Column A of the data rows from `first`, each with column B or the named column.
   std::vector<std::string> rows(const SheetListing& sheet, uint32_t first, const std::string& column = "B") {
     std::vector<std::string> out;

@@ -103,9 +103,7 @@ class CapitaTest : public ReportTest {
          rec("cod_estab=000006208 fecha=2019-01-05 edad=120 sexo=F", {"DZ3491 4  "}),  // outside the period
          rec("cod_estab=000007000 fecha=2019-03-05 edad=120 sexo=F", {"DZ3491 4  "})});
   }
-  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) {
-    write_indexed(folder.datos() / fmt::format("{}.dbf", c.name), field_defs(c), rows, c.key);
-  }
+  void catalog(const LocalCatalog& c, const std::vector<std::string>& rows) { folder.write_catalog(c, rows); }
   void scope(int level, std::string disa = "", std::string red = "") {
     State& s = folder.session.state;
     s.settings._vmnivel = level;
