@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/qt_text.h"
+#include "talvero/desktop/qota_jux_dialog.h"
 
 namespace vok::talvero {
 
@@ -27,7 +28,11 @@ ProcInmuniDialog::ProcInmuniDialog(Session& session, CommandStarter start_comman
     : QDialog(parent),
       session_(session),
       start_command_(std::move(start_command)),
-      choose_table_(choose_table_with_file_dialog) {
+      choose_table_(choose_table_with_file_dialog),
+      open_comparison_([this](QWidget* parent) {
+        QotaJuxDialog form(session_, start_command_, parent);
+        form.exec();
+      }) {
   setWindowTitle(ui::to_qstring("Verificar Archivo a Procesar"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(false);
@@ -93,7 +98,7 @@ void ProcInmuniDialog::procesar_comparativo() {
   bool go_on = false;
   start_command_("proc_inmuni", [&] { go_on = launcher_->procesar_comparativo(); });
   if (!go_on) return;
-  if (open_comparison_) open_comparison_(this);
+  open_comparison_(this);
   close();
 }
 
