@@ -18,9 +18,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "platform/ui/qt_text.h"
+#include "talvero/desktop/detaqotajux_dialog.h"
+#include "talvero/desktop/grid_cells.h"
 #include "talvero/reconciliation/proc_inmuni.h"
 #include "talvero/shell/inicializa.h"
 
@@ -31,31 +31,16 @@ const QColor kMarked(243, 255, 225);
 const QColor kUnmarked(255, 255, 255);
 constexpr int kMarkColumn = 2;
 
-QTableWidgetItem* read_only_item(const QString& text, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-  item->setTextAlignment(alignment);
-  return item;
-}
-
-QLineEdit* total_box() {
-  auto* box = new QLineEdit(masked_number(0));
-  box->setReadOnly(true);
-  box->setAlignment(Qt::AlignRight);
-  return box;
-}
-
 }  // namespace
 
-QString masked_number(double value) {
-  const long long whole = static_cast<long long>(std::trunc(value));
-  QString digits = QString::number(whole < 0 ? -whole : whole);
-  for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
-  return whole < 0 ? QStringLiteral("-") + digits : digits;
-}
-
 QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWidget* parent)
-    : QDialog(parent), session_(session), start_command_(std::move(start_command)) {
+    : QDialog(parent),
+      session_(session),
+      start_command_(std::move(start_command)),
+      open_detail_([this](QWidget* parent) {
+        DetaqotajuxDialog detail(session_, start_command_, parent);
+        detail.exec();
+      }) {
   setWindowTitle(ui::to_qstring("Crear Archivo Excel Regiones y Disa"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
@@ -115,6 +100,9 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
   cmdGrafico_ = new QPushButton(ui::to_qstring("Grafico"));
   cmdEstablecimiento_ = new QPushButton(ui::to_qstring("Establecimiento"));
   cmdSalir_ = new QPushButton(ui::to_qstring("Salir"));
+  // Enter in a spinner must not start a pass or a workbook run.
+  for (QPushButton* b : {cmdProcesar_, cmdResumen_, cmdDetallado_, cmdGrafico_, cmdEstablecimiento_, cmdSalir_})
+    b->setAutoDefault(false);
 
   // Layout: the files and the selection on the left, the summary and the buttons on the right.
   auto* left = new QVBoxLayout;
@@ -201,9 +189,7 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
   connect(cmdResumen_, &QPushButton::clicked, this, [this] { workbooks(false); });
   connect(cmdGrafico_, &QPushButton::clicked, this, [this] { workbooks(true); });
   connect(cmdDetallado_, &QPushButton::clicked, this, [this] { detallado(); });
-  connect(cmdEstablecimiento_, &QPushButton::clicked, this, [this] {
-    if (open_detail_) open_detail_(this);
-  });
+  connect(cmdEstablecimiento_, &QPushButton::clicked, this, [this] { open_detail_(this); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { reject(); });
 
   adjustSize();

@@ -26,9 +26,6 @@ class QTableWidget;
 
 namespace vok::talvero {
 
-// A number as the mask "999,999,999" shows it: its integer part, thousands apart by ",".
-QString masked_number(double value);
-
 class QotaJuxDialog final : public QDialog {
  public:
   using CommandStarter = std::function<void(std::string_view name, const std::function<void()>& work)>;

@@ -157,12 +157,15 @@ std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, 
 
 }  // namespace
 
+std::vector<std::string> vaccine_descriptions(const State& state) {
+  std::set<std::string> vaccines;
+  for (const Medicine& m : MedicineMaster::read(state).rows) vaccines.insert(m.vac_descri);
+  return {vaccines.begin(), vaccines.end()};
+}
+
 ComparisonOpening read_comparison_opening(const State& state) {
   ComparisonOpening o;
-  const MedicineMaster master = MedicineMaster::read(state);
-  std::set<std::string> vaccines;
-  for (const Medicine& m : master.rows) vaccines.insert(m.vac_descri);
-  o.vaccines.assign(vaccines.begin(), vaccines.end());
+  o.vaccines = vaccine_descriptions(state);
   const dbf::Table t = dbf::Table::open(
       files::resolve(qota_jux::path(state, "QOTA_JUX/dbfprocesar/qota/infovalidado.dbf")), dbf::Access::ReadOnly);
   const dbf::Field ano = t.field("ano"), mes = t.field("mes");

@@ -31,6 +31,9 @@ struct ComparisonOpening {
 };
 // Throws dbf::TableError when infovalidado or medicamento can't be read.
 ComparisonOpening read_comparison_opening(const State& state);
+// The distinct vac_descri of medicamento, ascending: the vaccine combos' items. Throws
+// dbf::TableError when medicamento can't be read.
+std::vector<std::string> vaccine_descriptions(const State& state);
 
 // The pass. With `tcantidad` 0: "En el archivo QOTA, no cuenta con registro" and ultimo and
 // dbfmedesta emptied. Otherwise the steps' names as status texts ("Procesando QOTA",

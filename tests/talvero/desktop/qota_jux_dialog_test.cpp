@@ -17,9 +17,11 @@
 #include <QTableWidget>
 
 #include "platform/workbook/workbook.h"
+#include "talvero/desktop/grid_cells.h"
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
+#include "tests/talvero/desktop/grid_lines.h"
 #include "tests/talvero/framework/program_folder.h"
 #include "tests/talvero/reconciliation/qota_rows.h"
 
@@ -52,29 +54,10 @@ struct Form {
       work();
     });
   }
-  std::vector<std::string> lines(const QTableWidget& grid) const {
-    std::vector<std::string> out;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-      std::string line;
-      bool first = true;
-      for (int c = 0; c < grid.columnCount(); ++c) {
-        if (grid.isColumnHidden(c)) continue;
-        const QTableWidgetItem* item = grid.item(r, c);
-        line += (first ? "" : "|") + item->text().toStdString();
-        first = false;
-        if (item->flags() & Qt::ItemIsUserCheckable) line += item->checkState() == Qt::Checked ? "[x]" : "[ ]";
-      }
-      out.push_back(line);
-    }
-    return out;
-  }
   std::string totals() const {
     return dialog->txtVacunado()->text().toStdString() + " " + dialog->txtConsumido()->text().toStdString();
   }
-  void choose_vaccine(const QString& vaccine) {
-    dialog->cboVacuna()->setCurrentIndex(dialog->cboVacuna()->findText(vaccine));
-    Q_EMIT dialog->cboVacuna()->activated(dialog->cboVacuna()->currentIndex());
-  }
+  void choose_vaccine(const QString& vaccine) { testing::choose_item(*dialog->cboVacuna(), vaccine); }
 
   testing::ProgramFolder folder;
   std::vector<std::string> started;
@@ -108,7 +91,7 @@ TEST(QotaJuxDialog, OpensOnTheExtractsYearMonthsAndBothKindsOfRows) {
   EXPECT_EQ(d.cboVacuna()->itemText(3), "SPR");
   EXPECT_EQ(d.cboVacuna()->currentIndex(), -1);
   EXPECT_TRUE(d.optRegiones()->isChecked());
-  EXPECT_EQ(f.lines(*d.grdSeleccion()),
+  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()),
             (std::vector<std::string>{"REGION||[ ]", "07|CALLAO|[x]", "15|LIMA|[x]", "DIRESA||[ ]", "|DIRESA CALLAO|[x]",
                                       "|DIRIS LIMA|[x]"}));
   EXPECT_EQ(d.grdSeleccion()->item(1, 1)->background().color(), QColor(243, 255, 225));
@@ -126,17 +109,17 @@ TEST(QotaJuxDialog, AVaccineRefillsByNetworkAndAnOptionByItsLevel) {
   Form f;
   QotaJuxDialog& d = *f.dialog;
   f.choose_vaccine("BCG");
-  EXPECT_EQ(f.lines(*d.grdResumen()), std::vector<std::string>{"RED TRES|1,205|1,010|BCG"});
+  EXPECT_EQ(testing::grid_lines(*d.grdResumen()), std::vector<std::string>{"RED TRES|1,205|1,010|BCG"});
   EXPECT_EQ(f.totals(), "1,205 1,010");
   d.optDiresa()->click();
-  EXPECT_EQ(f.lines(*d.grdSeleccion()), (std::vector<std::string>{"DIRESA||[ ]", "|DIRESA CALLAO|[x]", "|DIRIS LIMA|[x]"}));
-  EXPECT_EQ(f.lines(*d.grdResumen()), std::vector<std::string>{"DIRIS LIMA|1,205|1,010|BCG"});
+  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()), (std::vector<std::string>{"DIRESA||[ ]", "|DIRESA CALLAO|[x]", "|DIRIS LIMA|[x]"}));
+  EXPECT_EQ(testing::grid_lines(*d.grdResumen()), std::vector<std::string>{"DIRIS LIMA|1,205|1,010|BCG"});
   // The months act on the next refill; "Todos" takes every vaccine.
   d.spnA()->setValue(3);
   f.choose_vaccine("Todos");
-  EXPECT_EQ(f.lines(*d.grdResumen()), (std::vector<std::string>{"RED C|4|3|Todos", "RED TRES|5|10|Todos"}));
+  EXPECT_EQ(testing::grid_lines(*d.grdResumen()), (std::vector<std::string>{"RED C|4|3|Todos", "RED TRES|5|10|Todos"}));
   d.optRegiones()->click();
-  EXPECT_EQ(f.lines(*d.grdResumen()), (std::vector<std::string>{"CALLAO|4|3|Todos", "LIMA|5|10|Todos"}));
+  EXPECT_EQ(testing::grid_lines(*d.grdResumen()), (std::vector<std::string>{"CALLAO|4|3|Todos", "LIMA|5|10|Todos"}));
   f.choose_vaccine("Seleccione...");
   EXPECT_EQ(d.grdResumen()->rowCount(), 0);
   EXPECT_EQ(f.totals(), "0 0");
@@ -153,7 +136,7 @@ TEST(QotaJuxDialog, TheMarksHeadingUnmarksAndMarksAndTheColoursFollow) {
   EXPECT_EQ(d.grdSeleccion()->item(2, 0)->background().color(), QColor(243, 255, 225));
   EXPECT_TRUE(d.grdSeleccion()->item(2, 1)->font().bold());
   Q_EMIT heading->sectionDoubleClicked(2);
-  EXPECT_EQ(f.lines(*d.grdSeleccion()),
+  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()),
             (std::vector<std::string>{"REGION||[ ]", "07|CALLAO|[x]", "15|LIMA|[x]", "DIRESA||[ ]", "|DIRESA CALLAO|[x]",
                                       "|DIRIS LIMA|[x]"}));
 }
@@ -202,10 +185,18 @@ TEST(QotaJuxDialog, ThePassOnAnEmptyExtractEmptiesTheTablesAndTheGrids) {
   d.cmdProcesar()->click();
   EXPECT_EQ(f.folder.ui.messages.back().text, "En el archivo QOTA, no cuenta con registro");
   EXPECT_TRUE(testing::table_lines(f.folder.datos() / qota_jux::kMedesta).empty());
-  EXPECT_EQ(f.lines(*d.grdSeleccion()), (std::vector<std::string>{"REGION||[ ]", "DIRESA||[ ]"}));
+  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()), (std::vector<std::string>{"REGION||[ ]", "DIRESA||[ ]"}));
   EXPECT_EQ(d.grdResumen()->rowCount(), 0);
   EXPECT_EQ(d.cboVacuna()->currentIndex(), -1);
   EXPECT_TRUE(d.lblBusy()->isHidden());
+}
+
+TEST(QotaJuxDialog, EstablecimientoOpensTheDetailWindow) {
+  Form f;
+  int opened = 0;
+  f.dialog->set_detail_opener([&](QWidget* parent) { opened += parent == f.dialog.get(); });
+  f.dialog->cmdEstablecimiento()->click();
+  EXPECT_EQ(opened, 1);
 }
 
 TEST(QotaJuxDialog, SalirAndEscClose) {
