@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/detaqotajux_dialog.h"
 #include "talvero/desktop/grid_cells.h"
@@ -30,6 +32,24 @@ namespace {
 const QColor kMarked(243, 255, 225);
 const QColor kUnmarked(255, 255, 255);
 constexpr int kMarkColumn = 2;
+
+// A month spinner: any month from 1 to 12 may be typed, the arrows spin within the extract's.
+class MonthSpin final : public QSpinBox {
+ public:
+  MonthSpin(int lowest, int highest) : lowest_(lowest), highest_(highest) { setRange(1, 12); }
+  void stepBy(int steps) override { setValue(std::clamp(value() + steps, lowest_, highest_)); }
+
+ protected:
+  StepEnabled stepEnabled() const override {
+    StepEnabled enabled = StepNone;
+    if (value() > lowest_) enabled |= StepDownEnabled;
+    if (value() < highest_) enabled |= StepUpEnabled;
+    return enabled;
+  }
+
+ private:
+  int lowest_, highest_;
+};
 
 }  // namespace
 
@@ -45,6 +65,10 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);
   busy_ = [this](std::string_view step) { mensver(true, step); };
+  // What infovalidado and medicamento hold decides the spinners and the combos.
+  start_command_("qota_jux", [this] { opening_ = read_comparison_opening(session_.state); });
+  spnDe_ = new MonthSpin(opening_.mes_min, opening_.mes_max);
+  spnA_ = new MonthSpin(opening_.mes_min, opening_.mes_max);
 
   lstArchivo_ = new QListWidget;
   lstArchivo_->setObjectName("lstArchivo");
@@ -69,8 +93,6 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
   cboVacuna_ = new QComboBox;
   cboVacuna_->setObjectName("cboVacuna");
   cboVacuna_->setEditable(false);  // a drop-down list
-  spnDe_ = new QSpinBox;
-  spnA_ = new QSpinBox;
 
   grdResumen_ = new QTableWidget(0, 5);
   grdResumen_->setObjectName("grdResumen");
@@ -154,13 +176,11 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
   layout->addLayout(left);
   layout->addLayout(right, 1);
 
-  // Opening: what infovalidado and medicamento hold, then the lists and the grid.
-  start_command_("qota_jux", [this] { opening_ = read_comparison_opening(session_.state); });
+  // The combos, the spinners' months, the file list and the selection grid.
   cboVacuna_->addItem(QStringLiteral("Seleccione..."));
   cboVacuna_->addItem(QStringLiteral("Todos"));
   for (const std::string& v : opening_.vaccines) cboVacuna_->addItem(ui::to_qstring(v));
   cboVacuna_->setCurrentIndex(-1);
-  for (QSpinBox* spin : {spnDe_, spnA_}) spin->setRange(opening_.mes_min, opening_.mes_max);
   spnDe_->setValue(opening_.mes_min);
   spnA_->setValue(opening_.mes_max);
   for (int y = current_year(); y >= 2001; --y) cboAnio_->addItem(QString::number(y));

@@ -81,9 +81,16 @@ TEST(QotaJuxDialog, OpensOnTheExtractsYearMonthsAndBothKindsOfRows) {
   EXPECT_EQ(d.lstArchivo()->item(3)->text(), "        cantidad de Registro :         2");
   EXPECT_TRUE(d.cboAnio()->isHidden());
   EXPECT_EQ(d.cboAnio()->currentText(), "2019");
-  EXPECT_EQ(d.spnDe()->minimum(), 3);
-  EXPECT_EQ(d.spnA()->maximum(), 4);
   EXPECT_EQ(d.spnDe()->value(), 3);
+  EXPECT_EQ(d.spnA()->value(), 4);
+  // The arrows spin within the extract's months; any month may be typed.
+  d.spnA()->stepUp();
+  d.spnDe()->stepDown();
+  EXPECT_EQ(d.spnDe()->value(), 3);
+  EXPECT_EQ(d.spnA()->value(), 4);
+  d.spnA()->setValue(12);
+  EXPECT_EQ(d.spnA()->value(), 12);
+  d.spnA()->stepDown();
   EXPECT_EQ(d.spnA()->value(), 4);
   ASSERT_EQ(d.cboVacuna()->count(), 4);
   EXPECT_EQ(d.cboVacuna()->itemText(0), "Seleccione...");
@@ -176,8 +183,8 @@ TEST(QotaJuxDialog, TheWorkbookButtonsWriteForTheMarkedRowsAndTheExtractsYear) {
 TEST(QotaJuxDialog, ThePassOnAnEmptyExtractEmptiesTheTablesAndTheGrids) {
   Form f(0);
   QotaJuxDialog& d = *f.dialog;
-  EXPECT_EQ(d.spnDe()->minimum(), 1);
-  EXPECT_EQ(d.spnA()->maximum(), 12);
+  EXPECT_EQ(d.spnDe()->value(), 1);
+  EXPECT_EQ(d.spnA()->value(), 12);
   EXPECT_EQ(d.cboAnio()->currentText(), "");
   EXPECT_EQ(d.lstArchivo()->item(3)->text(), "        cantidad de Registro :         0");
   f.choose_vaccine("BCG");
