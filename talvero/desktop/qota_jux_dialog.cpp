@@ -313,7 +313,8 @@ void QotaJuxDialog::procesar() {
   bool done = false;
   start_command_("qota_jux", [&] { done = procesar_comparativo_qota_jux(session_, opening_, busy_); });
   mensver(false);
-  if (!done) return;
+  // An empty extract ends the pass at its message, the grids as they were.
+  if (!done || opening_.tcantidad == 0) return;
   cboVacuna_->setCurrentIndex(-1);
   grdResumen_->setRowCount(0);
   txtVacunado_->setText(masked_number(0));

@@ -180,7 +180,29 @@ TEST(QotaJuxDialog, TheWorkbookButtonsWriteForTheMarkedRowsAndTheExtractsYear) {
   EXPECT_EQ(f.started, (std::vector<std::string>(f.started.size(), "qota_jux")));
 }
 
-TEST(QotaJuxDialog, ThePassOnAnEmptyExtractEmptiesTheTablesAndTheGrids) {
+TEST(QotaJuxDialog, ThePassRefillsTheSelectionWithBothKindsWhateverTheOption) {
+  Form f;
+  QotaJuxDialog& d = *f.dialog;
+  fixtures::write_table(f.folder.datos() / qota_jux::kQotaIgualar, qota_jux::qota_igualar_fields(), {"BCG|1"});
+  fixtures::write_table(f.folder.datos() / qota_jux::kQotaColumnas, qota_jux::qota_columnas_fields(),
+                        {"2018|2099|BCG|co001-co003"});
+  fixtures::write_table(f.folder.datos() / qota_jux::kRenaes, qota_jux::renaes_fields(),
+                        {"6208|15|02|01|CS SEIS|LIMA|HUAURA|HUACHO|RED TRES|MR UNO|DIRIS LIMA"});
+  d.optDiresa()->click();
+  f.choose_vaccine("BCG");
+  ASSERT_GT(d.grdResumen()->rowCount(), 0);
+  d.cmdProcesar()->click();
+  EXPECT_EQ(f.folder.ui.messages.back().text, "Termino de Relacionar QOTA y JUX");
+  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()),
+            (std::vector<std::string>{"REGION||[ ]", "15|LIMA|[x]", "DIRESA||[ ]", "|DIRIS LIMA|[x]"}));
+  EXPECT_EQ(d.grdResumen()->rowCount(), 0);
+  EXPECT_EQ(f.totals(), "0 0");
+  EXPECT_EQ(d.cboVacuna()->currentIndex(), -1);
+  EXPECT_TRUE(d.lblBusy()->isHidden());
+  EXPECT_EQ(d.lblBusy()->text(), "Limpiando");  // the pass's last step
+}
+
+TEST(QotaJuxDialog, ThePassOnAnEmptyExtractEmptiesTheTablesAndEndsAtItsMessage) {
   Form f(0);
   QotaJuxDialog& d = *f.dialog;
   EXPECT_EQ(d.spnDe()->value(), 1);
@@ -192,9 +214,10 @@ TEST(QotaJuxDialog, ThePassOnAnEmptyExtractEmptiesTheTablesAndTheGrids) {
   d.cmdProcesar()->click();
   EXPECT_EQ(f.folder.ui.messages.back().text, "En el archivo QOTA, no cuenta con registro");
   EXPECT_TRUE(testing::table_lines(f.folder.datos() / qota_jux::kMedesta).empty());
-  EXPECT_EQ(testing::grid_lines(*d.grdSeleccion()), (std::vector<std::string>{"REGION||[ ]", "DIRESA||[ ]"}));
-  EXPECT_EQ(d.grdResumen()->rowCount(), 0);
-  EXPECT_EQ(d.cboVacuna()->currentIndex(), -1);
+  EXPECT_TRUE(testing::table_lines(f.folder.datos() / qota_jux::kUltimo).empty());
+  // The pass ends at its message: the grids stay as they were.
+  EXPECT_EQ(d.grdSeleccion()->rowCount(), 6);
+  EXPECT_GT(d.grdResumen()->rowCount(), 0);
   EXPECT_TRUE(d.lblBusy()->isHidden());
 }
 
