@@ -107,7 +107,8 @@ bool DetaqotajuxDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void DetaqotajuxDialog::search() {
   std::vector<DetailEstablishment> found;
-  start_command_("detaqotajux", [&] { found = search_establishments(session_.state, txtBuscar_->text().toStdString()); });
+  const std::string text = txtBuscar_->text().toStdString();
+  start_command_("detaqotajux", [&] { found = search_establishments(session_.state, text); });
   grdEstablecimiento_->setRowCount(0);
   for (const DetailEstablishment& e : found) {
     const int r = grdEstablecimiento_->rowCount();

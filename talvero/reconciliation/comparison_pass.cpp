@@ -217,7 +217,8 @@ bool procesar_comparativo_qota_jux(Session& session, const ComparisonOpening& op
   if (!consumption) return false;
   show_step(session, busy, "Abriendo... Tablas");
   std::vector<double> t_dosis;
-  const std::vector<MedestaRow> rows = compare(session, master, groups, codes, *ultimo, *consumption, *registry, t_dosis, busy);
+  const std::vector<MedestaRow> rows =
+      compare(session, master, groups, codes, *ultimo, *consumption, *registry, t_dosis, busy);
   show_step(session, busy, "Limpiando");
   write_ultimo(state, codes, *ultimo, t_dosis);
   write_consumption_summary(state, *consumption);
