@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   commands.add("importar", [&frontend] { frontend.open_import(); });
   commands.add("ccalidad", [&frontend] { frontend.open_ccalidad(); });
   commands.add("especifico", [&frontend] { frontend.open_especifico(); });
+  commands.add("proc_inmuni", [&frontend] { frontend.open_proc_inmuni(); });
   commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
   commands.add("acerca", [&frontend] { frontend.show_acerca(); });
   talvero::add_report_commands(commands, session);

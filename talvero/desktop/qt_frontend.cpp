@@ -12,6 +12,7 @@
 #include "talvero/desktop/importar_dialog.h"
 #include "talvero/desktop/single_code_dialog.h"
 #include "talvero/desktop/main_window.h"
+#include "talvero/desktop/proc_inmuni_dialog.h"
 #include "talvero/desktop/menu_bar.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/import/catalogs/reindexvok.h"
@@ -112,6 +113,8 @@ void QtFrontend::open_import() { show_command_dialog<ImportarDialog>(); }
 void QtFrontend::open_ccalidad() { show_command_dialog<CcalidadDialog>(); }
 
 void QtFrontend::open_especifico() { show_command_dialog<EspecificoDialog>(); }
+
+void QtFrontend::open_proc_inmuni() { show_command_dialog<ProcInmuniDialog>(); }
 
 void QtFrontend::run_event_loop() { QApplication::exec(); }
 

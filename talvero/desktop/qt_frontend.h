@@ -55,6 +55,9 @@ class QtFrontend final : public Frontend {
   // Shows the dialog especifico (not modal) and returns; its "Presentar" runs the
   // single-code report under the error box, as module "especifico".
   void open_especifico();
+  // The reconciliation's launcher, modeless, its steps under the error box as module
+  // "proc_inmuni".
+  void open_proc_inmuni();
   void run_event_loop() override;
   void end_event_loop() override;
 

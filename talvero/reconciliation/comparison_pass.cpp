@@ -101,12 +101,12 @@ void write_medesta(const State& state, const std::vector<MedestaRow>& rows) {
 std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, const std::vector<DoseGroup>& groups,
                                 const std::vector<std::string>& codes, const std::vector<UltimoRow>& ultimo,
                                 const std::vector<ConsumptionRow>& consumption, const Registry& registry,
-                                std::vector<double>& t_dosis) {
+                                std::vector<double>& t_dosis, const BusyLabel& busy) {
   std::vector<MedestaRow> rows;
   std::map<std::tuple<std::string, int, int, std::string, std::string>, size_t> row_of;
-  session.ui.status("Grupo");
+  show_step(session, busy, "Grupo");
   for (const DoseGroup& g : groups) {
-    session.ui.status("Procesando Grupo ");
+    show_step(session, busy, "Procesando Grupo ");
     const Medicine* medicine = nullptr;
     for (const Medicine& m : master.rows)
       if (m.gp_vacuna == g.gr_vacu) {
@@ -126,7 +126,7 @@ std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, 
       rows.push_back(std::move(r));
     }
   }
-  session.ui.status("QOTA = JUX");
+  show_step(session, busy, "QOTA = JUX");
   for (const ConsumptionRow& c : consumption) {
     if (c.cdofarqon == kNoCode || c.tipsum != "S") continue;
     const std::optional<int64_t> number = qota_jux::digits_number(c.codigo_pre);
@@ -157,12 +157,15 @@ std::vector<MedestaRow> compare(Session& session, const MedicineMaster& master, 
 
 }  // namespace
 
+std::vector<std::string> vaccine_descriptions(const State& state) {
+  std::set<std::string> vaccines;
+  for (const Medicine& m : MedicineMaster::read(state).rows) vaccines.insert(m.vac_descri);
+  return {vaccines.begin(), vaccines.end()};
+}
+
 ComparisonOpening read_comparison_opening(const State& state) {
   ComparisonOpening o;
-  const MedicineMaster master = MedicineMaster::read(state);
-  std::set<std::string> vaccines;
-  for (const Medicine& m : master.rows) vaccines.insert(m.vac_descri);
-  o.vaccines.assign(vaccines.begin(), vaccines.end());
+  o.vaccines = vaccine_descriptions(state);
   const dbf::Table t = dbf::Table::open(
       files::resolve(qota_jux::path(state, "QOTA_JUX/dbfprocesar/qota/infovalidado.dbf")), dbf::Access::ReadOnly);
   const dbf::Field ano = t.field("ano"), mes = t.field("mes");
@@ -179,7 +182,12 @@ ComparisonOpening read_comparison_opening(const State& state) {
   return o;
 }
 
-bool procesar_comparativo_qota_jux(Session& session, const ComparisonOpening& opening) {
+void show_step(Session& session, const BusyLabel& busy, std::string_view step) {
+  session.ui.status(step);
+  if (busy) busy(step);
+}
+
+bool procesar_comparativo_qota_jux(Session& session, const ComparisonOpening& opening, const BusyLabel& busy) {
   const State& state = session.state;
   if (opening.tcantidad == 0) {
     session.ui.message("En el archivo QOTA, no cuenta con registro", "Aviso al usuario", ui::Icon::Information,
@@ -197,20 +205,21 @@ bool procesar_comparativo_qota_jux(Session& session, const ComparisonOpening& op
   std::optional<std::vector<UltimoRow>> ultimo;
   try {
     const QotaColumns mapping = QotaColumns::read(state);
-    session.ui.status("Procesando QOTA");
+    show_step(session, busy, "Procesando QOTA");
     ultimo = aggregate_doses(session, mapping, codes, *registry);
   } catch (const QotaColumnsError& e) {
     tell(session, e.what());
     return false;
   }
   if (!ultimo) return false;
-  session.ui.status("Procesando JUX");
+  show_step(session, busy, "Procesando JUX");
   const std::optional<std::vector<ConsumptionRow>> consumption = summarize_consumption(session, master);
   if (!consumption) return false;
-  session.ui.status("Abriendo... Tablas");
+  show_step(session, busy, "Abriendo... Tablas");
   std::vector<double> t_dosis;
-  const std::vector<MedestaRow> rows = compare(session, master, groups, codes, *ultimo, *consumption, *registry, t_dosis);
-  session.ui.status("Limpiando");
+  const std::vector<MedestaRow> rows =
+      compare(session, master, groups, codes, *ultimo, *consumption, *registry, t_dosis, busy);
+  show_step(session, busy, "Limpiando");
   write_ultimo(state, codes, *ultimo, t_dosis);
   write_consumption_summary(state, *consumption);
   write_medesta(state, rows);

@@ -173,7 +173,8 @@ std::string file_name_part(const std::string& description) {
 }
 
 void summary_workbooks(Session& session, bool chart, SummaryLevel level, const std::vector<std::string>& vaccines,
-                       const std::vector<SelectionRow>& selection, int de, int a, const std::string& year) {
+                       const std::vector<SelectionRow>& selection, int de, int a, const std::string& year,
+                       const BusyLabel& busy) {
   const std::filesystem::path model = files::resolve(qota_jux::path(
       session.state, chart ? fmt::format("QOTA_JUX/excelplantilla/graf_REG_qota_jux{}.xlsx", year)
                            : std::string("QOTA_JUX/excelplantilla/graf_RED_qota_jux.xlsx")));
@@ -192,7 +193,7 @@ void summary_workbooks(Session& session, bool chart, SummaryLevel level, const s
     }
   const std::string title = summary_title(de, a, year, name);
   for (const std::string& vaccine : vaccines) {
-    session.ui.status(vaccine);
+    show_step(session, busy, vaccine);
     // By network and level name (summary) or by network (chart), and by yield and network.
     std::map<std::pair<std::string, std::string>, std::pair<double, double>> by_level;
     std::map<std::pair<double, std::string>, std::pair<double, double>> by_yield;
@@ -233,7 +234,8 @@ void summary_workbooks(Session& session, bool chart, SummaryLevel level, const s
   session.ui.message(" Se a terminado la copia de archivo", "Aviso al Usuario", ui::Icon::Information, ui::Buttons::Ok);
 }
 
-void detail_workbooks(Session& session, const std::vector<SelectionRow>& selection, const std::string& year) {
+void detail_workbooks(Session& session, const std::vector<SelectionRow>& selection, const std::string& year,
+                      const BusyLabel& busy) {
   const std::filesystem::path model =
       files::resolve(qota_jux::path(session.state, fmt::format("QOTA_JUX/excelplantilla/grafdet_qotajux{}.xlsx", year)));
   if (!files::path_exists(model)) {
@@ -242,12 +244,12 @@ void detail_workbooks(Session& session, const std::vector<SelectionRow>& selecti
     return;
   }
   if (!asked_yes(session)) return;
-  session.ui.status("Abriendo Tabla");
+  show_step(session, busy, "Abriendo Tabla");
   const ComparedTable table = read_compared(session.state);
   const std::filesystem::path folder = files::resolve(qota_jux::path(session.state, "QOTA_JUX/excelgenerado/detalle_qotajux"));
   for (const SelectionRow& r : selection) {
     if (!r.marca) continue;
-    session.ui.status(r.descrip);
+    show_step(session, busy, r.descrip);
     const bool department = !r.ubigeo.empty();
     workbook::Workbook book = workbook::read_workbook(model);
     if (workbook::Sheet* sheet = book.find_sheet("DETALLE")) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "talvero/reconciliation/comparison_pass.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero {
@@ -46,8 +47,10 @@ std::string file_name_part(const std::string& description);
 // "Resumen" (chart false) or "Grafico" (chart true) for each of `vaccines`: the message when
 // the template is missing, the question (No ends), then a workbook per vaccine with rows.
 void summary_workbooks(Session& session, bool chart, SummaryLevel level, const std::vector<std::string>& vaccines,
-                       const std::vector<SelectionRow>& selection, int de, int a, const std::string& year);
+                       const std::vector<SelectionRow>& selection, int de, int a, const std::string& year,
+                       const BusyLabel& busy = {});
 // "Detallado": one workbook per marked row of `selection`.
-void detail_workbooks(Session& session, const std::vector<SelectionRow>& selection, const std::string& year);
+void detail_workbooks(Session& session, const std::vector<SelectionRow>& selection, const std::string& year,
+                      const BusyLabel& busy = {});
 
 }  // namespace vok::talvero

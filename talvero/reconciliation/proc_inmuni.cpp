@@ -59,22 +59,10 @@ std::string launcher_file_line(const std::string& name, std::filesystem::file_ti
                      local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-ProcInmuni::ProcInmuni(Session& session) : session_(session) { rutaubica(); }
+namespace {
 
-void ProcInmuni::rutaubica() {
-  const std::string rule(67, '-');
-  list_.clear();
-  list_.push_back("ARCHIVO QOTA");
-  list_.push_back(rule);
-  rutaarchivo(qota_jux::path(session_.state, kQotaFolder) / "infovalidado.dbf", 0);
-  list_.emplace_back();
-  list_.push_back("ARCHIVO JUX");
-  list_.push_back(rule);
-  rutaarchivo(qota_jux::path(session_.state, qota_jux::kConsumption), 0);
-  list_.emplace_back();
-}
-
-void ProcInmuni::rutaarchivo(const std::filesystem::path& file, int /*option*/) {
+// A line per file of the folder of `file`, in the folder's order; none when it is missing.
+void rutaarchivo(std::vector<std::string>& list, const std::filesystem::path& file) {
   const std::filesystem::path folder = files::resolve(file.parent_path());
   if (!std::filesystem::is_directory(folder)) return;
   for (const std::string& name : files::list_folder(folder)) {
@@ -83,9 +71,33 @@ void ProcInmuni::rutaarchivo(const std::filesystem::path& file, int /*option*/) 
     if (!std::filesystem::is_regular_file(entry, error)) continue;
     const std::filesystem::file_time_type changed = std::filesystem::last_write_time(entry, error);
     if (error) continue;  // gone since the folder was listed
-    list_.push_back(launcher_file_line(name, changed));
+    list.push_back(launcher_file_line(name, changed));
   }
 }
+
+// Both folders' headings, rules and lines; `count`, when given, follows the QOTA files.
+std::vector<std::string> input_file_list(const State& state, const std::optional<uint32_t>& count) {
+  const std::string rule(67, '-');
+  std::vector<std::string> list = {"ARCHIVO QOTA", rule};
+  rutaarchivo(list, qota_jux::path(state, kQotaFolder) / "infovalidado.dbf");
+  if (count) list.push_back(fmt::format("        cantidad de Registro :{:>10}", *count));
+  list.emplace_back();
+  list.push_back("ARCHIVO JUX");
+  list.push_back(rule);
+  rutaarchivo(list, qota_jux::path(state, qota_jux::kConsumption));
+  list.emplace_back();
+  return list;
+}
+
+}  // namespace
+
+std::vector<std::string> comparison_file_list(const State& state, uint32_t tcantidad) {
+  return input_file_list(state, tcantidad);
+}
+
+ProcInmuni::ProcInmuni(Session& session) : session_(session) { rutaubica(); }
+
+void ProcInmuni::rutaubica() { list_ = input_file_list(session_.state, std::nullopt); }
 
 void ProcInmuni::procesar() {
   r_inmun_fto_b1_b2_n(session_);

@@ -4,6 +4,7 @@
 // (2) the supply system's consumption table taken in as detalle_consumo_jux.DBF, (3) the
 // varicella rows of medicamento brought up to date and the question before the comparison.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,7 +44,6 @@ class ProcInmuni {
 
  private:
   void rutaubica();
-  void rutaarchivo(const std::filesystem::path& file, int option);
 
   Session& session_;
   std::vector<std::string> list_;
@@ -52,5 +52,10 @@ class ProcInmuni {
 
 // The line of a folder's file in the launcher's list.
 std::string launcher_file_line(const std::string& name, std::filesystem::file_time_type changed);
+
+// The comparison form's list "Archivo detallado :": the launcher's, with the line
+// "        cantidad de Registro :" + `tcantidad` right-aligned in ten characters after the
+// files of dbfprocesar\qota\.
+std::vector<std::string> comparison_file_list(const State& state, uint32_t tcantidad);
 
 }  // namespace vok::talvero

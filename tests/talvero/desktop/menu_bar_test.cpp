@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include "talvero/desktop/importar_dialog.h"
+#include "talvero/desktop/proc_inmuni_dialog.h"
 #include "talvero/desktop/qt_frontend.h"
 #include "talvero/menu/filter_commands.h"
 #include "talvero/menu/vok_menu.h"
@@ -126,6 +127,7 @@ TEST(MenuBar, TheFrontendBuildsItOnTheApplicationWindowWithTheGivenCommands) {
   f.commands.add("acerca", [&about] { about = true; });
   ui::ApplicationWindow window(ui::ApplicationWindowOptions{"talvero", 800, 614, QColor(), {}, true});
   QtFrontend frontend(window, f.folder.session, f.folder.root() / "acerca de.png", std::chrono::milliseconds(1));
+  f.commands.add("proc_inmuni", [&frontend] { frontend.open_proc_inmuni(); });
   frontend.build_menu();
   EXPECT_EQ(frontend.menu_bar(), nullptr);
   EXPECT_TRUE(window.menuBar()->actions().isEmpty());
@@ -149,6 +151,15 @@ TEST(MenuBar, TheFrontendBuildsItOnTheApplicationWindowWithTheGivenCommands) {
   ASSERT_NE(importar, nullptr);
   EXPECT_TRUE(importar->isVisible());
   EXPECT_FALSE(importar->isModal());
+
+  // "Procesar Comparativo QOTA y JUX" opens the reconciliation's launcher, modeless.
+  QAction* reconcile = frontend.menu_bar()->action("utilitario", 10);
+  ASSERT_TRUE(reconcile->isEnabled());
+  reconcile->trigger();
+  const auto* launcher = window.findChild<ProcInmuniDialog*>();
+  ASSERT_NE(launcher, nullptr);
+  EXPECT_TRUE(launcher->isVisible());
+  EXPECT_FALSE(launcher->isModal());
 }
 
 }  // namespace

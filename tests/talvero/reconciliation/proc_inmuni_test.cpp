@@ -123,5 +123,20 @@ TEST_F(ProcInmuniTest, TheComparisonStepUpdatesTheVaricellaRowsOnce) {
   EXPECT_EQ(std::distance(fs::directory_iterator(qota("dbfmaestra")), fs::directory_iterator()), 1);
 }
 
+TEST_F(ProcInmuniTest, TheComparisonFormsListCountsTheExtractsRows) {
+  EXPECT_EQ(comparison_file_list(folder.session.state, 0),
+            (std::vector<std::string>{"ARCHIVO QOTA", kRule, "        cantidad de Registro :         0", "", "ARCHIVO JUX",
+                                      kRule, ""}));
+  make_tree();
+  std::ofstream(qota("dbfprocesar/qota/infovalidado.dbf")) << "rows";
+  std::ofstream(qota("dbfprocesar/jux/detalle_consumo_jux.DBF")) << "rows";
+  const std::vector<std::string> list = comparison_file_list(folder.session.state, 1234567);
+  ASSERT_EQ(list.size(), 9u) << ::testing::PrintToString(list);
+  EXPECT_EQ(list[2].substr(0, 20), " - infovalidado.dbf ");
+  EXPECT_EQ(list[3], "        cantidad de Registro :   1234567");
+  EXPECT_EQ(list[7].substr(0, 27), " - detalle_consumo_jux.DBF ");
+  EXPECT_EQ(list[8], "");
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing
