@@ -12,7 +12,8 @@
 // and r_chagas_fto over 2019 and r_malaria_fto over 2016 (its 2016 layout), the year
 // at national scope, and prints each as a ratio to its table's read (target: at most 3). With
 // VOK_BENCH_REPORTS=life_stages it times r_no_trans over 2016 (its 2016 layout) and 2019 (its
-// 2017 layout), r_mental_fto and r_discapacidad over 2019 instead. With
+// 2017 layout), r_mental_fto and r_discapacidad over 2019 instead, over tables that also hold
+// one record in twenty from the non-communicable diseases cases, in FOLDER_life_stages. With
 // VOK_BENCH_REPORTS=health_promotion it times r_bralto_fto over 2019 (the programme sheets)
 // and 2017 (the 2012-2017 sheets, RECORDS_2016 records), over tables that also hold one record
 // in twenty from the health-promotion cases.
@@ -40,27 +41,34 @@ using namespace vok;
 constexpr int kRounds = 3;  // timings are the best of this many
 constexpr uint32_t kVectorBornePerMille = 50;
 constexpr uint32_t kHealthPromotionPerMille = 50;  // VOK_BENCH_REPORTS=health_promotion
+constexpr uint32_t kNcdPerMille = 50;               // VOK_BENCH_REPORTS=life_stages
 
 Run batch(const std::vector<std::string>& args) { return vok::bench::run_driver(VOK_TALVERO_BATCH, args); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto [base, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_communicable_shares", 10'000'000);
+  const auto [given, records] = bench::bench_arguments(argc, argv, "/tmp/vok_bench_communicable_shares", 10'000'000);
   uint64_t records_2016 = records;
   if (argc > 3) std::from_chars(argv[3], argv[3] + std::string_view(argv[3]).size(), records_2016);
+  const char* set = std::getenv("VOK_BENCH_REPORTS");
+  const std::string_view which = set != nullptr ? set : "";
+  // The non-communicable diseases share in a folder of its own, so that a folder kept without
+  // it is not taken for one with it.
+  const uint32_t ncd = which == "life_stages" ? kNcdPerMille : 0;
+  const fs::path base = ncd != 0 ? fs::path(given.string() + "_life_stages") : given;
   try {
     const auto [reg, program] = bench::shared_year(base);
     const bool catalogs = fs::exists(program / "Datos" / "establec.dbf");
     bench::add_shipped_files(program, VOK_READY_PROGRAM_FOLDER);
     if (!catalogs) batch({"--folder", program.string(), "_vmpathvokdat=" + reg.string() + "/", "rebuild"});
-    const char* set = std::getenv("VOK_BENCH_REPORTS");
-    const std::string_view which = set != nullptr ? set : "";
     // One record in twenty carries the vector-borne codes the reports count.
     const uint32_t promotion = which == "health_promotion" ? kHealthPromotionPerMille : 0;
-    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille, 0, promotion);
+    bench::keep_year_table(program / "2019" / "vok_2019.dbf", 2019, records, false, kVectorBornePerMille, 0, promotion,
+                           ncd);
     if (promotion == 0)
-      bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille);
+      bench::keep_year_table(program / "2016" / "vok_2016.dbf", 2016, records_2016, false, kVectorBornePerMille, 0, 0,
+                             ncd);
     else
       bench::keep_year_table(program / "2017" / "vok_2017.dbf", 2017, records_2016, false, 0, 0, promotion);
 

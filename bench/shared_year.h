@@ -30,11 +30,13 @@ inline bool has_records(const std::filesystem::path& path, uint64_t records) {
   }
 }
 
-// The per-thousand shares of vector-borne, life-stage and health-promotion records that a year
-// table holds, as the marker beside it records them ("" for none).
-inline std::string shares_text(uint32_t vector_borne, uint32_t life_stage, uint32_t health_promotion = 0) {
+// The per-thousand shares of vector-borne, life-stage, health-promotion and non-communicable
+// diseases records that a year table holds, as the marker beside it records them ("" for none).
+inline std::string shares_text(uint32_t vector_borne, uint32_t life_stage, uint32_t health_promotion = 0,
+                               uint32_t ncd = 0) {
   std::string text = vector_borne == 0 && life_stage == 0 ? std::string() : fmt::format("vector_borne {} life_stage {}\n", vector_borne, life_stage);
   if (health_promotion != 0) text += fmt::format("health_promotion {}\n", health_promotion);
+  if (ncd != 0) text += fmt::format("ncd {}\n", ncd);
   return text;
 }
 
@@ -44,12 +46,14 @@ inline std::string marker_text(const std::filesystem::path& marker) {
 }
 
 // Writes the year care table of `year` with `records` records at `path` unless it is there;
-// with `programmes`, with the programme reports' share of records, and with the vector-borne
-// and life-stage shares per thousand (marker files beside the table say what a kept table has).
+// with `programmes`, with the programme reports' share of records, and with the vector-borne,
+// life-stage, health-promotion and non-communicable diseases shares per thousand (marker files
+// beside the table say what a kept table has).
 inline void keep_year_table(const std::filesystem::path& path, int year, uint64_t records, bool programmes = false,
-                            uint32_t vector_borne = 0, uint32_t life_stage = 0, uint32_t health_promotion = 0) {
+                            uint32_t vector_borne = 0, uint32_t life_stage = 0, uint32_t health_promotion = 0,
+                            uint32_t ncd = 0) {
   const std::filesystem::path marker = path.string() + ".programmes", shares = path.string() + ".shares";
-  const std::string wanted = shares_text(vector_borne, life_stage, health_promotion);
+  const std::string wanted = shares_text(vector_borne, life_stage, health_promotion, ncd);
   if (has_records(path, records) && std::filesystem::exists(marker) == programmes && marker_text(shares) == wanted) return;
   fmt::print("writing {} ({} records)\n", path.filename().string(), records);
   std::filesystem::create_directories(path.parent_path());
@@ -57,7 +61,8 @@ inline void keep_year_table(const std::filesystem::path& path, int year, uint64_
   std::filesystem::remove(shares);
   synth::write_year_care_table(path, {.year = year, .first_month = 1, .last_month = 12, .records = records, .seed = 9,
                                       .programmes = programmes, .vector_borne_per_mille = vector_borne,
-                                      .life_stage_per_mille = life_stage, .health_promotion_per_mille = health_promotion});
+                                      .life_stage_per_mille = life_stage, .health_promotion_per_mille = health_promotion,
+                                      .ncd_per_mille = ncd});
   if (programmes) std::ofstream(marker).put('\n');
   if (!wanted.empty()) std::ofstream(shares) << wanted;
 }

@@ -33,6 +33,7 @@ constexpr uint64_t kVectorBorneStream = 0x76656374'6F72'6273ull;  // with Regist
 constexpr uint64_t kLifeStageStream = 0x6C69'6665'7374'6167ull;  // with RegisterOptions::life_stage_per_mille
 constexpr uint64_t kHivStream = 0x6869'7673'7472'6561ull;  // with RegisterOptions::hiv_per_mille
 constexpr uint64_t kHealthPromotionStream = 0x7072'6F6D'6F63'696Full;  // with RegisterOptions::health_promotion_per_mille
+constexpr uint64_t kNcdStream = 0x6E63'6473'7472'6561ull;  // with RegisterOptions::ncd_per_mille
 constexpr std::array<std::string_view, 7> kProgrammeUnits = {"302101", "302305", "301902", "301903",
                                                              "301904", "301905", "301906"};
 using reg::kSlots;
@@ -84,6 +85,7 @@ struct Visit {
   std::string_view fi;
   std::string_view et;
   std::string_view batch;  // the year table's nom_lote in place of the lot; empty: the lot
+  std::string_view record_unit;  // the year table's cod_servsa in place of the page's; empty: the page's
 };
 
 int days_in_month(int year, int month) {
@@ -247,7 +249,7 @@ class VisitSource {
     }
     v.fi = world_.financers.draw(random_);
     v.et = world_.ethnicities.draw(random_);
-    v.batch = {};
+    v.batch = v.record_unit = {};
     const bool checked = random_.chance(kCheckedCasesPerMille);
     if (checked) draw_case(*world_.checked_cases.draw(random_), random_);
     // Drawn on every patient's record, so that the main stream never depends on it.
@@ -301,6 +303,7 @@ class VisitSource {
     }
     if (!c.ethnicities.empty()) v.et = any_of(c.ethnicities, random);
     if (!c.batches.empty()) v.batch = any_of(c.batches, random);
+    if (!c.units.empty()) v.record_unit = any_of(c.units, random);
     if (!c.dnis.empty()) {
       const std::string_view dni = any_of(c.dnis, random);
       v.dni.clear();
@@ -334,7 +337,7 @@ class VisitSource {
     v.residence = v.establishment->place;
     v.edad = 0;
     v.unit = v.sex = v.establec = v.servicio = ' ';
-    v.fi = v.et = v.batch = {};
+    v.fi = v.et = v.batch = v.record_unit = {};
     v.fichafam.clear();
     for (Slot& s : v.slots) s = Slot{};
     static const WeightedPick sheet = {50, 25, 25};
@@ -666,7 +669,7 @@ struct YearCareFields {
     slots.fill(r, v);
     r.set_text(cod_fina, reg::financer_code(v.fi));
     r.set_text(cod_etni, v.et);
-    r.set_text(cod_servsa, v.care_unit);
+    r.set_text(cod_servsa, v.record_unit.empty() ? v.care_unit : v.record_unit);
     r.set_text(cod_turno, one(v.shift));
   }
 };
@@ -737,6 +740,7 @@ void write_year_care_table(const fs::path& path, const RegisterOptions& options)
   source.with_share(life_stage_cases(), options.life_stage_per_mille, options.seed ^ kLifeStageStream);
   source.with_share(hiv_cases(), options.hiv_per_mille, options.seed ^ kHivStream);
   source.with_share(health_promotion_cases(), options.health_promotion_per_mille, options.seed ^ kHealthPromotionStream);
+  source.with_share(ncd_cases(), options.ncd_per_mille, options.seed ^ kNcdStream);
   Lote lote;
   for (int month = options.first_month; month <= options.last_month; ++month) {
     source.start_month(options.year, month);

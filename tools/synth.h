@@ -59,6 +59,13 @@ struct RegisterOptions {
   // sheets of its prefixes and codes, counselling, persons counted once per session with a
   // spread of identity numbers), on a stream of their own. 0: none, the tables as ever.
   uint32_t health_promotion_per_mille = 0;
+  // The year table only: patients' records drawn, per thousand, from the non-communicable
+  // diseases, mental-health and disability cases (hypertension and diabetes with their level,
+  // PC and VAL labs, U310 and complications, the F, X and Y codes, rehabilitation beside
+  // condition codes, 99344 with its visit numbers, the APP sheets of these reports), some at
+  // the care units 303805 and 302701, 300201, 303408, 303008, 303101 and 301001, on a stream
+  // of their own. 0: none, the tables as ever.
+  uint32_t ncd_per_mille = 0;
 };
 
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and

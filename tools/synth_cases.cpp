@@ -9,8 +9,8 @@ namespace {
 
 // One case a line: its weight, age bands ("A1-4", "M6", blank-separated), sexes, slots
 // ("codes:types:labs", blank-separated; lists by ","; "_" a blank lab), then the financers,
-// fichafams, conditions, ethnicities, batches and identity numbers that replace the drawn ones (","-separated,
-// kept as written).
+// fichafams, conditions, ethnicities, batches, identity numbers and care units that replace the drawn
+// ones (","-separated, kept as written).
 struct CaseLine {
   uint32_t weight;
   const char* ages;
@@ -22,6 +22,7 @@ struct CaseLine {
   const char* ethnicities = "";
   const char* batches = "";
   const char* dnis = "";
+  const char* units = "";
 };
 
 constexpr const char* kChildAges = "D1-29 M1-11 A1-4 A5-11";
@@ -194,6 +195,55 @@ const CaseLine kHealthPromotionCaseLines[] = {
     {3, "D1-29 M1-11 A1", "", "Z762:D:_ 99401:D:1,2,3,4"},
     {3, "A1-90", "", "C0008:DP:1,2,3 U124:D:LMA,HIG,GD,_ U0012,U0031,U0101,U0008:D:_", "", "", "", "", "", kPromotionDnis},
     {2, "A1-90", "", "99344:D:1,2,3 99401:D:1,2,3,TA U0008,U0064:D:_"},
+};
+
+// The non-communicable diseases, mental-health and disability reports' records, drawn only
+// into tables that ask for them, at establishments of every type as pages fall: nutritional
+// and risk assessments; hypertension with its level labs, U310 and the lipid codes, some at
+// the care units of the later layout; diabetes with its complications, PC and VAL labs;
+// mental-health groups (F, X and Y codes) by condition, abuse of minors at unit 303805,
+// first psychological visits and programme checks; rehabilitation beside condition codes,
+// 99344 with its visit numbers; and the activity sheets of the three reports.
+constexpr const char* kAdultAges = "A5-11 A12-17 A18-29 A30-39 A40-59 A40-59 A60-90 A60-90";
+constexpr const char* kNcdUnits = "302701,300201,303408,303008,303101,301001";
+constexpr const char* kMentalAges = "D1-29 M1-11 A1-4 A5-9 A10-11 A12-14 A15-17 A18-24 A25-29 A30-39 A40-59 A60-79 A80-95";
+const CaseLine kNcdCaseLines[] = {
+    {6, kAdultAges, "", "Z019,Z013,U262,U8170,99401:DDDDDP:DNT,DNT,N,A,IMC,RSM,RSA,RMA,_ "
+     "E660,E669,E6691,E6692,E6693,E65X,Z720,Z721,Z723,Z724,Z833,Z834,Z006,E785,R739,R730,Z783,Z784:D:_,_,IMC,TE,DNT "
+     "E669,E660,Z006,E440,E43X,E344,E45X,E46X,E46X1,E46X2,E46X3,E6692,E6693:D:IMC,IMC,TE,SEV,_"},
+    {8, kAdultAges, "", "I10X,I110,I119,I120,I129,I130,I139,R030,I499,I500,I509,I200,I209,H350,Z136:DDDRRP:BAJ,MOD,ALT,MA,PC,URG,EMG,_ "
+     "U310:DDR:1,1,PC,_ E780,E781,E782,E783,E784,E785,E786,E788,E789,93000,I10X:DDR:_,_,BAJ,PC"},
+    {3, kAdultAges, "", "I10X,I120,I129,I110,I119,H350,I619,I629,I639,I64X:DDR:_,PC U310:D:1,_ 93000,I10X:D:_",
+     "", "", "", "", "", "", kNcdUnits},
+    {6, kAdultAges, "", "E109,E119,E129,E139,E149,E102,E103,E104,E105,E107,E108,E112,E113,E114,E115,E117,E118,E122,"
+     "E123,E124,E125,E127,E128,E132,E133,E134,E135,E137,E138,E142,E143,E144,E145,E147,E148,E130,E136,O244,O249:DDDRRP:PC,VAL,_,_ "
+     "U310:DR:1,PC,_ E160,E161,E162,R739,I10X,A150,F400,F410,F420,E069:D:_"},
+    {2, kAdultAges, "", "E109,E119,E139,E149,E130,E135:R:PC,VAL,_ U310:D:1,_", "", "", "", "", "", "", kNcdUnits},
+    {2, "A1-90", "", "C0009,C0010,C0012:D:5,12,20,25,_ U0050,U0051:D:_", "", "APP100XXXX"},
+    {8, kMentalAges, "", "R456,T748,T749,Y068,Y070,Y073,Y079,F204,F251,F313,F320,F321,F329,F330,F339,F100,F102,Y909,Y919,"
+     "F110,F120,F140,F170,F190,X609,X619,X649,X709,X809,X849,F064,F409,F410,F412,F419,F606,F930,F239,F28X,F29X,F900,"
+     "F910,Y062,F500,F509:DDDDPR:_ 99344,Z654,U140:D:1,1,2,_", "", "", "NN,NN,RR,CC,CN,NC"},
+    {3, kMentalAges, "", "U140,R456,Z721,Z720,Z722,Z654,Z133:DDDP:VIF,TD,AD,EP,_ U140,Z133:D:TD,EP,_"},
+    {2, "D1-29 M1-11 A1-4 A5-9 A10-11 A12-14 A15-17 A18-20", "", "T741,T743,T742,T740,Y061,Y062:DDP:_", "", "",
+     "NN,RR,CC,CN", "", "", "", "303805"},
+    {2, "A8-9 A10-11 A12-14 A15-17", "", "U100,Z734,U1252,U1258:D:1,2,3,4,5,6,7,TA,10,_ U1252,U1258:D:1,7,TA,10,_"},
+    {2, "A1-90", "", "C0009,C0008:D:5,12,20,_ U0066:D:IA,CA,TA,FF,VIF,TD,AD,EP,IS,OTR", "",
+     "APP146XXXX,APP146XXXX,APP100XXXX,APP93XXXXX"},
+    {6, "D1-29 M1-11 A1-11 A12-17 A18-29 A30-59 A60-90", "", "Z501,Z507,Z508,Z509,97799,97001,97113,97802,92507,97010:DDP:_,1 "
+     "Z501,97113,97001,97010,Z0274,Z0275:D:_ "
+     "S140,G834,M480,G320,A800,C720,G951,T812,G114,G360,G041,A178,B690,S240,S342,G35X,Q059,Q069,G050,B941,B91X,Z894,"
+     "T053,Q720,S780,S880,S980,Z890,T050,Q710,S480,S580,S680,G120,G712,G710,G700,G729,G731,M501,M511,G510,G560,M545,"
+     "Q650,Q660,Q675,Q759,P941,F83X,F88X,M224,M170,M160,M150,M190,M479,I639,I64X,I619,I678,G809,G20X,G219,Q909,M419,"
+     "M402,M911,H913,H910,H903,H919,H540,F801,R470,R478,Z558,F819,F900,F82X,F700,F799,F840,G311,F03X,F209,F069,F319,G309:DDDP:_"},
+    {3, "M1-11 A1-11 A12-17 A18-29 A30-59 A60-90", "", "H910,H911,H912,H913,H919,F801,Z558,Z736,H903,H540,R470,F819,F900,"
+     "F700,F840,G311,F03X,F209,F069,F319,G309:DDP:_ 99344:D:1,2,3,4,5,12,A,_ Z0274,Z0275,97113:D:_"},
+    {1, "A1-90", "", "99401:D:1,1,2 Z000,U0013:D:DIS,DIS,_"},
+    {2, "A1-90", "", "U124:D:5,12,20 U0013,U0013,U0013,U0012,U0031,U0066,U0097,U0099:D:MR,1,2,_", "",
+     "APP100XXXX,APP138XXXX"},
+    {2, "A1-90", "", "C0001,C0004,C7003,C0002:D:5,12,20,1 U0013:D:COO,FSE,FO,PP,PSA,FEV,IN,TP,TS,TE", "",
+     "APP101XXXX,APP96XXXXX,APP93XXXXX"},
+    {2, "A1-90", "", "C7001,C7003,C0005:D:1,2,3 U0013:D:IN,TP,TS,TE,1,2,_", "",
+     "APP96XXXXX,APP93XXXXX,APP144XXXX,APP146XXXX"},
 };
 // clang-format on
 
@@ -387,7 +437,7 @@ CaseSlot case_slot(std::string_view text) {
 CheckedCase parse(const CaseLine& line) {
   CheckedCase c{line.weight,          {}, line.sexes, {}, split(line.financers, ','), split(line.fichafams, ','),
                 split(line.conditions, ','), split(line.ethnicities, ','), split(line.batches, ','),
-                split(line.dnis, ',')};
+                split(line.dnis, ','), split(line.units, ',')};
   for (std::string_view band : split(line.ages, ' ')) c.ages.push_back(age_band(band));
   for (std::string_view slot : split(line.slots, ' ')) c.slots.push_back(case_slot(slot));
   return c;
@@ -438,6 +488,11 @@ const std::vector<CheckedCase>& hiv_cases() {
 
 const std::vector<CheckedCase>& health_promotion_cases() {
   static const std::vector<CheckedCase> cases = parse_all(kHealthPromotionCaseLines);
+  return cases;
+}
+
+const std::vector<CheckedCase>& ncd_cases() {
+  static const std::vector<CheckedCase> cases = parse_all(kNcdCaseLines);
   return cases;
 }
 

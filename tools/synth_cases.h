@@ -42,6 +42,7 @@ struct CheckedCase {
   // dni, one drawn: "N" an eight-digit number, "_" blank, any other text as it stands; empty:
   // drawn as for any patient.
   std::vector<std::string_view> dnis;
+  std::vector<std::string_view> units;  // cod_servsa of the year table; empty: the page's unit
 };
 
 // Every case, parsed once.
@@ -61,6 +62,9 @@ const std::vector<CheckedCase>& hiv_cases();
 // The health-promotion report's cases: activity sheets of its prefixes and codes, counselling
 // and the lines of persons it counts once per session, with a spread of identity numbers.
 const std::vector<CheckedCase>& health_promotion_cases();
+// The non-communicable diseases, mental-health and disability reports' cases, likewise, some
+// at the care units those reports name.
+const std::vector<CheckedCase>& ncd_cases();
 
 // The tabdiag rows (diag|descrip|clase|cod_cat|lab) of the codes the cases carry that ordinary
 // visits do not (the vaccination cases' among them), and the categori, grupo and capitulo rows of their categories.
