@@ -54,7 +54,7 @@ void empty_table(const State& state, std::string_view relative) {
 // The master tables and infovalidado that the pass reads; false after naming a missing one.
 bool inputs_present(Session& session) {
   for (const std::string_view relative :
-       {qota_jux::kMedicamento, qota_jux::kQotaIgualar, std::string_view("QOTA_JUX/dbfprocesar/qota/infovalidado.dbf")}) {
+       {qota_jux::kMedicamento, qota_jux::kQotaIgualar, qota_jux::kInfovalidado}) {
     const std::filesystem::path path = files::resolve(qota_jux::path(session.state, relative));
     if (files::path_exists(path)) continue;
     tell(session, "No existe la tabla " + session.drives.to_windows(path).value_or(path.string()));
@@ -167,7 +167,7 @@ ComparisonOpening read_comparison_opening(const State& state) {
   ComparisonOpening o;
   o.vaccines = vaccine_descriptions(state);
   const dbf::Table t = dbf::Table::open(
-      files::resolve(qota_jux::path(state, "QOTA_JUX/dbfprocesar/qota/infovalidado.dbf")), dbf::Access::ReadOnly);
+      files::resolve(qota_jux::path(state, qota_jux::kInfovalidado)), dbf::Access::ReadOnly);
   const dbf::Field ano = t.field("ano"), mes = t.field("mes");
   bool first = true;
   for (uint32_t r = 0; r < t.record_count(); ++r) {

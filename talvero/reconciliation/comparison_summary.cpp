@@ -49,15 +49,17 @@ ComparedTable read_compared(const State& state) {
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     out.names.push_back(name);
   }
-  const auto text = [&](const dbf::Row& r, const char* f) {
-    return dbf::to_utf8(dbf::trim(r.raw(t.field(f))), t.codepage());
+  const auto text = [&](const dbf::Row& r, const dbf::Field& f) {
+    return dbf::to_utf8(dbf::trim(r.raw(f)), t.codepage());
   };
+  const dbf::Field mes = t.field("mes"), cantqota = t.field("cantqota"), ren_jux = t.field("ren_jux"),
+                   rendimient = t.field("rendimient"), des_vacu = t.field("des_vacu"), desc_estab = t.field("desc_estab"),
+                   desc_dpto = t.field("desc_dpto"), nomb_disa = t.field("nomb_disa"), desc_red = t.field("desc_red");
   for (uint32_t i = 0; i < t.record_count(); ++i) {
     const dbf::Row r = t.row(i);
     if (r.deleted()) continue;
-    Compared c{static_cast<int>(r.integer(t.field("mes"))), r.number(t.field("cantqota")), r.number(t.field("ren_jux")),
-               r.number(t.field("rendimient")), text(r, "des_vacu"), text(r, "desc_estab"), text(r, "desc_dpto"),
-               text(r, "nomb_disa"), text(r, "desc_red")};
+    Compared c{static_cast<int>(r.integer(mes)), r.number(cantqota), r.number(ren_jux), r.number(rendimient),
+               text(r, des_vacu), text(r, desc_estab), text(r, desc_dpto), text(r, nomb_disa), text(r, desc_red)};
     for (size_t f = 0; f < t.fields().size(); ++f) {
       const dbf::Field field = t.field(f);
       const bool number = field.type == dbf::type::Numeric;
@@ -123,12 +125,13 @@ std::vector<SelectionRow> selection_rows(const State& state, SummaryLevel level)
   const std::filesystem::path path = files::resolve(qota_jux::path(state, qota_jux::kUltimo));
   if (files::path_exists(path)) {
     const dbf::Table t = dbf::Table::open(path, dbf::Access::ReadOnly);
+    const dbf::Field ubigeo_field = t.field("ubigeo"), desc_dpto = t.field("desc_dpto"), nomb_disa = t.field("nomb_disa");
     for (uint32_t r = 0; r < t.record_count(); ++r) {
       const dbf::Row row = t.row(r);
       if (row.deleted()) continue;
-      const std::string ubigeo(dbf::trim(row.raw(t.field("ubigeo"))));
-      departments.emplace(dbf::to_utf8(dbf::trim(row.raw(t.field("desc_dpto"))), t.codepage()), ubigeo.substr(0, 2));
-      disas.insert(dbf::to_utf8(dbf::trim(row.raw(t.field("nomb_disa"))), t.codepage()));
+      const std::string ubigeo(dbf::trim(row.raw(ubigeo_field)));
+      departments.emplace(dbf::to_utf8(dbf::trim(row.raw(desc_dpto)), t.codepage()), ubigeo.substr(0, 2));
+      disas.insert(dbf::to_utf8(dbf::trim(row.raw(nomb_disa)), t.codepage()));
     }
   }
   std::vector<SelectionRow> rows;
