@@ -212,13 +212,17 @@ TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArr
 // below any count above it, and, where a row holds counts of several array rows, a label
 // just before each range after the first.
 TEST(HealthPromotionRules, TheFirstEraTemplateLabelsEveryCountedRowAndColumnAndLeavesItsCellsEmpty) {
-  const workbook::Workbook book =
-      workbook::read_workbook(std::filesystem::path(VOK_READY_PROGRAM_FOLDER) / "Plantillas" / "403_Reporte_Bralto_Fto2016.XLT");
+  const workbook::Workbook book = workbook::read_workbook(std::filesystem::path(VOK_READY_PROGRAM_FOLDER) /
+                                                          "Plantillas" / "403_Reporte_Bralto_Fto2016.XLT");
   for (const hp::SheetMap& map : hp::sheet_maps(2016)) {
     const workbook::Sheet* sheet = book.find_sheet(map.sheet);
     ASSERT_NE(sheet, nullptr) << map.sheet;
-    const auto where = [&](uint32_t row, uint32_t col) { return fmt::format("{} {}{}", map.sheet, workbook::column_letters(col), row); };
-    const auto caption = [&](uint32_t row, uint32_t col) { return sheet->cell(row, col).kind == workbook::CellKind::text; };
+    const auto where = [&](uint32_t row, uint32_t col) {
+      return fmt::format("{} {}{}", map.sheet, workbook::column_letters(col), row);
+    };
+    const auto caption = [&](uint32_t row, uint32_t col) {
+      return sheet->cell(row, col).kind == workbook::CellKind::text;
+    };
     std::map<Cell, uint32_t> counted;  // the array row written there
     for (const hp::CellRange& r : map.cells)
       for (uint32_t row = r.first_row; row <= r.last_row; ++row)
