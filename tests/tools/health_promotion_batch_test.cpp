@@ -23,10 +23,9 @@ TEST(HealthPromotionBatch, EachEraFillsItsShippedTemplate) {
        "PP001|PP002|PP016|PP017|PP018|PP024|PP131|OTRAS ACTIVIDADES DE PROMOCION | 01-ENERO AL 31-DICIEMBRE 2019 | "
        "- - - | Periodo: | LME sin AE | APP108: DC0021 1, DU756 (metaxénicas) | - - - | int\n"},
       {2016, "Educación_Salud!Q5 Educación_Salud!P5 Vida_Sana!F6 Otras_Actividades!O76 Educación_Salud!B12 "
-             "Otras_Actividades!B73 Educación_Salud!N13",
+             "Otras_Actividades!B73 Vida_Sana!H24 Educación_Salud!N13",
        "Educación_Salud|Particip_Comunitaria|Vida_Sana|Otras Actividades | 01-ENERO AL 31-DICIEMBRE 2016 | Periodo: | "
-       "- - - | Fecha: | Sesiones educativas (APP93, DC7003, DU0101) por evaluación: IA, CA, LP, TA | "
-       "APP100, U124: talleres DU0012, DU0031, DU0066, DU0097, DU0099 | int\n"},
+       "- - - | Fecha: | Evaluación IA | Talleres (APP100; U124) por código del slot 2 | U0012 4: | int\n"},
   };
   for (const auto& c : cases) {
     const std::string year = std::to_string(c.year);

@@ -2,12 +2,17 @@
 // values of the 2018 era, the checks of the tables and maps, and the sheets' rules where
 // every hit counts.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <span>
 
+#include "platform/workbook/cell_reference.h"
+#include "platform/workbook/template_reader.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
 #include "talvero/reports/programmes/health_promotion/r_bralto_fto.h"
@@ -162,6 +167,15 @@ TEST(HealthPromotionRules, TheTablesReachOnlyMappedCellsOfTheirArraysAndCountOnc
     for (const auto& [row, col] : reached[std::string(a.name)]) EXPECT_TRUE(row <= a.rows && col <= a.columns) << a.name;
 }
 
+using Cell = std::pair<uint32_t, uint32_t>;  // sheet row, column
+
+// The cells the writer fills on each sheet of the 2012-2017 era: period, entity, criteria and date.
+const std::map<std::string_view, std::vector<Cell>> kFirstEraHeadings = {
+    {"Educación_Salud", {{5, 17}, {5, 6}, {6, 17}, {350, 16}}},
+    {"Particip_Comunitaria", {{6, 17}, {6, 6}, {7, 17}, {354, 16}}},
+    {"Vida_Sana", {{6, 17}, {6, 6}, {7, 17}, {143, 16}}},
+    {"Otras Actividades", {{6, 14}, {6, 6}, {7, 14}, {76, 16}}}};
+
 TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArray) {
   for (const int era : {2016, 2018}) {
     for (const hp::SheetMap& map : hp::sheet_maps(era)) {
@@ -177,13 +191,8 @@ TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArr
           }
       }
       // The heading cells lie outside every range: G8 and G10; period, entity, criteria and date.
-      const std::map<std::string_view, std::vector<std::pair<uint32_t, uint32_t>>> headings = {
-          {"Educación_Salud", {{5, 17}, {5, 6}, {6, 17}, {350, 16}}},
-          {"Particip_Comunitaria", {{6, 17}, {6, 6}, {7, 17}, {354, 16}}},
-          {"Vida_Sana", {{6, 17}, {6, 6}, {7, 17}, {143, 16}}},
-          {"Otras Actividades", {{6, 14}, {6, 6}, {7, 14}, {76, 16}}}};
-      const auto it = headings.find(map.sheet);
-      for (const auto& cell : it == headings.end() ? std::vector<std::pair<uint32_t, uint32_t>>{{8, 7}, {10, 7}} : it->second)
+      const auto it = kFirstEraHeadings.find(map.sheet);
+      for (const auto& cell : it == kFirstEraHeadings.end() ? std::vector<Cell>{{8, 7}, {10, 7}} : it->second)
         EXPECT_FALSE(sheet_cells.contains(cell)) << map.sheet << " " << cell.first << "," << cell.second;
     }
   }
@@ -196,6 +205,63 @@ TEST(HealthPromotionRules, NoTwoRangesOfASheetsMapOverlapAndEachLiesInsideItsArr
   EXPECT_TRUE(mapped(map("PP016"), 23, 4));
   EXPECT_TRUE(mapped(map("PP018"), 15, 2));
   EXPECT_TRUE(mapped(map("OTRAS ACTIVIDADES DE PROMOCION"), 54, 2));
+}
+
+// The shipped 2012-2017 template leaves every cell the report writes empty and explains each
+// count: a label in its row before the row's first count, a caption over each of its columns
+// below any count above it, and, where a row holds counts of several array rows, a label
+// just before each range after the first.
+TEST(HealthPromotionRules, TheFirstEraTemplateLabelsEveryCountedRowAndColumnAndLeavesItsCellsEmpty) {
+  const workbook::Workbook book = workbook::read_workbook(std::filesystem::path(VOK_READY_PROGRAM_FOLDER) /
+                                                          "Plantillas" / "403_Reporte_Bralto_Fto2016.XLT");
+  for (const hp::SheetMap& map : hp::sheet_maps(2016)) {
+    const workbook::Sheet* sheet = book.find_sheet(map.sheet);
+    ASSERT_NE(sheet, nullptr) << map.sheet;
+    const auto where = [&](uint32_t row, uint32_t col) {
+      return fmt::format("{} {}{}", map.sheet, workbook::column_letters(col), row);
+    };
+    const auto caption = [&](uint32_t row, uint32_t col) {
+      return sheet->cell(row, col).kind == workbook::CellKind::text;
+    };
+    std::map<Cell, uint32_t> counted;  // the array row written there
+    for (const hp::CellRange& r : map.cells)
+      for (uint32_t row = r.first_row; row <= r.last_row; ++row)
+        for (uint32_t col = r.first_col; col <= r.last_col; ++col)
+          counted[{r.sheet_row + row - r.first_row, r.sheet_col + col - r.first_col}] = row;
+    for (const auto& [cell, array_row] : counted)
+      EXPECT_EQ(sheet->cell(cell.first, cell.second).kind, workbook::CellKind::empty) << where(cell.first, cell.second);
+    for (const Cell& cell : kFirstEraHeadings.at(map.sheet))
+      EXPECT_EQ(sheet->cell(cell.first, cell.second).kind, workbook::CellKind::empty) << where(cell.first, cell.second);
+    const auto captioned = [&](uint32_t row, uint32_t from_col, uint32_t to_col) {
+      for (uint32_t col = from_col; col < to_col; ++col)
+        if (caption(row, col)) return true;
+      return false;
+    };
+    for (const hp::CellRange& r : map.cells) {
+      const uint32_t rows = r.last_row - r.first_row + 1, cols = r.last_col - r.first_col + 1;
+      for (uint32_t row = r.sheet_row; row < r.sheet_row + rows; ++row) {
+        uint32_t first = r.sheet_col, before = 0;  // the row's first count; the last count before the range
+        std::set<uint32_t> array_rows;
+        for (auto it = counted.lower_bound({row, 0}); it != counted.end() && it->first.first == row; ++it) {
+          first = std::min(first, it->first.second);
+          if (it->first.second < r.sheet_col) before = it->first.second;
+          array_rows.insert(it->second);
+        }
+        EXPECT_TRUE(captioned(row, 1, first)) << "no label for " << where(row, r.sheet_col);
+        if (array_rows.size() > 1 && before != 0) {
+          EXPECT_TRUE(captioned(row, before + 1, r.sheet_col)) << "no label of its own for " << where(row, r.sheet_col);
+        }
+      }
+      for (uint32_t col = r.sheet_col; col < r.sheet_col + cols; ++col) {
+        uint32_t above = 0;  // the last count over the range in this column
+        for (const auto& [cell, array_row] : counted)
+          if (cell.second == col && cell.first < r.sheet_row) above = std::max(above, cell.first);
+        bool header = false;
+        for (uint32_t row = above + 1; row < r.sheet_row && !header; ++row) header = caption(row, col);
+        EXPECT_TRUE(header) << "no caption over " << where(r.sheet_row, col);
+      }
+    }
+  }
 }
 
 TEST(HealthPromotionRules, CountsOfEveryHitOnTheProgrammeSheets) {
