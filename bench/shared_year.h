@@ -68,11 +68,15 @@ inline void keep_year_table(const std::filesystem::path& path, int year, uint64_
 }
 
 // Lays out `program` as a fresh installation, and gives a folder kept from an earlier build
-// the shipped files added since, as an update would; files already there stay.
+// the shipped files added since, as an update would; files already there stay, but for the
+// templates, which an update replaces, so that a run always times the build's own.
 inline void add_shipped_files(const std::filesystem::path& program, const std::filesystem::path& ready) {
+  using std::filesystem::copy_options;
   std::filesystem::create_directories(program);
-  std::filesystem::copy(ready, program,
-                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+  std::filesystem::copy(ready, program, copy_options::recursive | copy_options::skip_existing);
+  if (std::filesystem::exists(ready / "Plantillas"))
+    std::filesystem::copy(ready / "Plantillas", program / "Plantillas",
+                          copy_options::recursive | copy_options::overwrite_existing);
 }
 
 // The register under `base` (written when missing) and the program folder beside it, whose
