@@ -22,18 +22,24 @@ class BlockQueue {
     to_scan_.wait(lock, [&] { return stop_ || next_ >= blocks_ || next_ < delivered_ + slots_; });
     if (stop_ || next_ >= blocks_) return false;
     block = next_++;
+    if (next_ == blocks_) to_scan_.notify_all();  // the threads still waiting have nothing left to take
     return true;
   }
+  // Wakes the delivering thread only for the block it waits for: under load, waking it (or
+  // every scanning thread) at every block costs more than the scan.
   void scanned(size_t block) {
+    bool awaited;
     {
       const std::lock_guard lock(mutex_);
       finished_[block % slots_] = true;
+      awaited = block == awaited_;
     }
-    to_deliver_.notify_one();
+    if (awaited) to_deliver_.notify_one();
   }
   // Waits until `block` is scanned; false when the scan stopped first.
   bool wait_scanned(size_t block) {
     std::unique_lock lock(mutex_);
+    awaited_ = block;
     to_deliver_.wait(lock, [&] { return stop_ || finished_[block % slots_]; });
     return !stop_;
   }
@@ -43,7 +49,7 @@ class BlockQueue {
       finished_[block % slots_] = false;
       ++delivered_;
     }
-    to_scan_.notify_all();
+    to_scan_.notify_one();  // one slot came free: one block can start
   }
   // Stops the scan with the current exception of `block`; the lowest block's is kept.
   void fail(size_t block) {
@@ -75,6 +81,7 @@ class BlockQueue {
   std::condition_variable to_deliver_;  // a block was scanned, or the scan stopped
   size_t next_ = 0;                     // the next block to start
   size_t delivered_ = 0;                // blocks handed to deliver
+  size_t awaited_ = 0;                  // the block the delivering thread waits for
   std::vector<bool> finished_;          // per slot: holds a scanned block not yet delivered
   bool stop_ = false;
   std::exception_ptr error_;
