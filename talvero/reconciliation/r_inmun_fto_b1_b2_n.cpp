@@ -67,7 +67,7 @@ struct Gathered {
   std::vector<double> counts;  // group * targets
 
   double* group(uint64_t key, uint32_t row, std::string_view estab, size_t targets) {
-    const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(keys.size()));
+    const auto [it, added] = group_of.try_emplace(key, static_cast<uint32_t>(keys.size()));
     if (added) {
       keys.push_back(key);
       first_row.push_back(row);
