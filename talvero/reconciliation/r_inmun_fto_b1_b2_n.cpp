@@ -65,9 +65,13 @@ struct Gathered {
   std::vector<uint32_t> first_row;
   std::vector<std::string> cod_estab;  // of the group's first record
   std::vector<double> counts;  // group * targets
+  size_t last = 0;             // the group found last
 
   double* group(uint64_t key, uint32_t row, std::string_view estab, size_t targets) {
+    // A thread reads its records in table order, those of a group mostly one after another.
+    if (!keys.empty() && key == keys[last] && row > first_row[last]) return counts.data() + last * targets;
     const auto [it, added] = group_of.try_emplace(key, static_cast<uint32_t>(keys.size()));
+    last = it->second;
     if (added) {
       keys.push_back(key);
       first_row.push_back(row);
@@ -87,6 +91,7 @@ struct Worker {
   RuleEvaluator evaluator;
   std::vector<RuleHit> hits;
   std::vector<char> buffer;  // the block of rows being read
+  xbase::RelationLookup::LastFound establishment;  // the records come in runs of one establishment
   Gathered gathered;
 };
 
@@ -138,7 +143,7 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
           const dbf::Row row = block.row(i);
           // Most records hold no vaccine code: that test comes first, as it is the cheapest.
           if (row.deleted() || !codes.in_any(row, code_fields) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, w.establishment);
           if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           double* counts = w.gathered.group(year_month(row, fecha) << 32 | e, first + i, row.raw(estab), targets);
           w.items.load(row);
