@@ -1,8 +1,12 @@
 #include "talvero/reconciliation/dose_rules.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "register/comorbidity.h"
 
@@ -24,6 +28,36 @@ const RuleTable& formb_table(FormBEra era) {
   return formb_residence_rules_2018();
 }
 
+struct Ages {
+  int64_t from = INT64_MIN, to = INT64_MAX;
+};
+
+// Ages outside which the rule's condition can't hold: an age test's band, the overlap of both
+// sides of an "and", the span of both of an "or", any age under a "not" and for other tests.
+std::optional<Ages> condition_ages(const CountingRule& rule) {
+  using Op = RuleStep::Op;
+  std::vector<Ages> stack;
+  for (const RuleStep& step : rule.condition) {
+    if (step.op == Op::Predicate) {
+      const RulePredicate& p = rule.predicates[step.predicate];
+      stack.push_back(p.kind == RulePredicate::Kind::Age ? Ages{p.from, p.to} : Ages{});
+      continue;
+    }
+    if (stack.size() < (step.op == Op::Not ? 1u : 2u)) return std::nullopt;  // no condition the parser makes
+    if (step.op == Op::Not) {
+      stack.back() = Ages{};
+      continue;
+    }
+    const Ages right = stack.back();
+    stack.pop_back();
+    Ages& left = stack.back();
+    left = step.op == Op::And ? Ages{std::max(left.from, right.from), std::min(left.to, right.to)}
+                              : Ages{std::min(left.from, right.from), std::max(left.to, right.to)};
+  }
+  if (stack.size() != 1) return std::nullopt;
+  return stack.back();
+}
+
 RuleTable without_9999(FormBEra era) {
   RuleTable table = formb_table(era);
   table.name += " without comorbidity 9999";
@@ -31,10 +65,20 @@ RuleTable without_9999(FormBEra era) {
     for (RulePredicate& p : rule.predicates)
       if (p.kind == RulePredicate::Kind::Comorbidity && p.from == static_cast<int64_t>(reg::ComorbidityFlag::Eleven))
         p.from = static_cast<int64_t>(reg::ComorbidityFlag::ElevenWithout9999);
+  pass_over_other_ages(table);
   return table;
 }
 
 }  // namespace
+
+void pass_over_other_ages(RuleTable& table) {
+  for (CountingRule& rule : table.rules) {
+    const std::optional<Ages> ages = condition_ages(rule);
+    if (!ages) continue;
+    rule.band_from = std::max(rule.band_from, ages->from);
+    rule.band_to = std::min(rule.band_to, ages->to);
+  }
+}
 
 const RuleTable& dose_rules(FormBEra era) {
   static std::once_flag once[kEras.size()];

@@ -10,6 +10,10 @@
 
 namespace vok::talvero {
 
+// Gives each rule whose condition can't hold outside a band of encoded ages that band, so that
+// a plan passes over it untested for a record of another age, as it does a band loop's rule.
+void pass_over_other_ages(RuleTable& table);
+
 // The era's rules with every comorbidity test of the eleven lists made without 9999.
 // Throws std::logic_error when the Form B table's totals differ.
 const RuleTable& dose_rules(FormBEra era);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,19 +57,29 @@ struct DoseRow {
   std::vector<double> counters;
 };
 
-// What one scanning thread gathers: counts by year-month and establishment.
+// What one scanning thread gathers: counts by year-month and establishment, each group with
+// the first of its records that the thread read.
 struct Gathered {
   std::unordered_map<uint64_t, uint32_t> group_of;  // (year * 100 + month) << 32 | establishment
   std::vector<uint64_t> keys;
-  std::vector<std::string> cod_estab;
+  std::vector<uint32_t> first_row;
+  std::vector<std::string> cod_estab;  // of the group's first record
   std::vector<double> counts;  // group * targets
+  size_t last = 0;             // the group found last
 
-  double* group(uint64_t key, std::string_view estab, size_t targets) {
-    const auto [it, added] = group_of.emplace(key, static_cast<uint32_t>(keys.size()));
+  double* group(uint64_t key, uint32_t row, std::string_view estab, size_t targets) {
+    // A thread reads its records in table order, those of a group mostly one after another.
+    if (!keys.empty() && key == keys[last] && row > first_row[last]) return counts.data() + last * targets;
+    const auto [it, added] = group_of.try_emplace(key, static_cast<uint32_t>(keys.size()));
+    last = it->second;
     if (added) {
       keys.push_back(key);
+      first_row.push_back(row);
       cod_estab.emplace_back(estab);
       counts.resize(counts.size() + targets, 0);
+    } else if (row < first_row[it->second]) {
+      first_row[it->second] = row;
+      cod_estab[it->second] = estab;
     }
     return counts.data() + static_cast<size_t>(it->second) * targets;
   }
@@ -79,13 +90,29 @@ struct Worker {
   RecordItems items;
   RuleEvaluator evaluator;
   std::vector<RuleHit> hits;
+  std::vector<char> buffer;  // the block of rows being read
+  xbase::RelationLookup::LastFound establishment;  // the records come in runs of one establishment
   Gathered gathered;
 };
 
-struct NoResult {};
+// Rows a thread reads at a time into a buffer of its own.
+constexpr uint32_t kBlockRows = 4096;
+
+// year * 100 + month of a record's date: read off its digits, which a date of the period has.
+uint64_t year_month(const dbf::Row& row, const dbf::Field& fecha) {
+  const std::string_view text = row.raw(fecha);
+  if (dbf::Date::is_date_text(text)) {
+    const auto digit = [&](size_t i) { return static_cast<uint64_t>(text[i] - '0'); };
+    return ((digit(0) * 10 + digit(1)) * 10 + digit(2)) * 1000 + digit(3) * 100 + digit(4) * 10 + digit(5);
+  }
+  const dbf::Date date = row.date(fecha);
+  return static_cast<uint64_t>(date.year() * 100 + date.month());
+}
 
 // The first pass: the records of the extract (FilterCad and a vaccine code) whose
-// establishment lies in a unit of the pass's listing, each through the era's rules once.
+// establishment lies in a unit of the pass's listing, each through the era's rules once. The
+// threads take the table's blocks in turn, in no order: the counts are sums, and each group
+// keeps the cod_estab of its first record in the table.
 Gathered count_records(Session& session, const RecordSelection& selection, const std::vector<uint8_t>& listed,
                        const RulePlan& plan) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
@@ -97,22 +124,28 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
   const dbf::Field fecha = table.field("fecha"), estab = table.field("cod_estab");
   const size_t targets = plan.target_count();
 
-  const size_t threads = xbase::worker_count();
+  const uint32_t rows = table.record_count();
+  const size_t blocks = (static_cast<size_t>(rows) + kBlockRows - 1) / kBlockRows;
+  const size_t threads = std::clamp<size_t>(xbase::worker_count(), 1, std::max<size_t>(blocks, 1));
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
-  xbase::scan_blocks<NoResult>(
-      table, {.threads = threads},
-      [&](size_t worker, const xbase::RowBlock& block, NoResult&) {
-        Worker& w = *workers[worker];
-        for (uint32_t i = 0; i < block.count(); ++i) {
+  std::atomic<size_t> next_block{0};
+  xbase::run_parts(threads, [&](size_t part) {
+    Worker& w = *workers[part];
+    try {
+      for (size_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+        const auto first = static_cast<uint32_t>(b * kBlockRows);
+        const uint32_t count = std::min(kBlockRows, rows - first);
+        w.buffer.resize(static_cast<size_t>(count) * table.record_length());
+        table.read_rows(first, count, w.buffer.data());
+        const xbase::RowBlock block(w.buffer.data(), table.record_length(), first, count);
+        for (uint32_t i = 0; i < count; ++i) {
           const dbf::Row row = block.row(i);
           // Most records hold no vaccine code: that test comes first, as it is the cheapest.
           if (row.deleted() || !codes.in_any(row, code_fields) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, w.establishment);
           if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          const dbf::Date date = row.date(fecha);
-          const uint64_t month = static_cast<uint64_t>(date.year() * 100 + date.month());
-          double* counts = w.gathered.group(month << 32 | e, row.raw(estab), targets);
+          double* counts = w.gathered.group(year_month(row, fecha) << 32 | e, first + i, row.raw(estab), targets);
           w.items.load(row);
           w.hits.clear();
           w.evaluator.evaluate(w.items, w.hits);
@@ -121,13 +154,17 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
             counts[h.target] += h.value;
           }
         }
-      },
-      [](NoResult&) {});
+      }
+    } catch (...) {
+      next_block = blocks;  // the other threads stop at their next block
+      throw;
+    }
+  });
   Gathered all = std::move(workers[0]->gathered);
   for (size_t t = 1; t < threads; ++t) {
     const Gathered& other = workers[t]->gathered;
     for (size_t g = 0; g < other.keys.size(); ++g) {
-      double* into = all.group(other.keys[g], other.cod_estab[g], targets);
+      double* into = all.group(other.keys[g], other.first_row[g], other.cod_estab[g], targets);
       for (size_t c = 0; c < targets; ++c) into[c] += other.counts[g * targets + c];
     }
   }
@@ -157,7 +194,11 @@ std::map<std::string, DoseRow> count_rows(Session& session, const std::vector<in
   const int nivel = state.settings._vmnivel;
   const bool recoded = (nivel == 2 || nivel == 3) && std::find(levels.begin(), levels.end(), 5) != levels.end();
   std::unordered_map<uint32_t, UnitRow> labels;  // by establishment
-  for (size_t g = 0; g < gathered.keys.size(); ++g) {
+  // The groups as their first records lie in the table: of two with one key, the first stays.
+  std::vector<size_t> order(gathered.keys.size());
+  for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return gathered.first_row[a] < gathered.first_row[b]; });
+  for (const size_t g : order) {
     const uint64_t key = gathered.keys[g];
     const auto e = static_cast<uint32_t>(key & 0xffffffffu);
     const int month = static_cast<int>(key >> 32);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "tests/support/register_builder.h"
 #include "tests/support/rule_runner.h"
 
@@ -84,6 +87,35 @@ TEST(DoseRules, ComorbidityIsReadWithout9999) {
                                 y2018)
                 .at("co052"),
             1);
+}
+
+TEST(DoseRules, ARuleIsPassedOverOutsideTheAgesItsConditionAllows) {
+  constexpr int64_t kAny = INT64_MIN, kAll = INT64_MAX;
+  const struct {
+    const char* rule;
+    int64_t from, to;
+  } cases[] = {
+      {"c: age = 1 and \"D90585 1  \"", 1, 1},
+      {"c: age 2-28 and (\"D90585 1  \" or \"D90585 D1 \")", 2, 28},
+      {"c: age 2-28 and age 20-61 and \"D90585 \"", 20, 28},
+      {"c: (age 2-28 and \"D90585 \") or (age 52-61 and \"DZ232  \")", 2, 61},
+      {"c: age >= 160 and \"D90657 \"", 160, kAll},
+      // Where another test alone, or the age's failing, can make the condition hold: any age.
+      {"c: (age 2-28 and \"D90585 \") or \"DZ232  \"", kAny, kAll},
+      {"c: not age 2-28 and \"D90585 \"", kAny, kAll},
+      {"c: \"D90585 \"", kAny, kAll},
+  };
+  const std::vector<fixtures::Line> records = {rec("edad=1", {"D90585 1  "}), rec("edad=20", {"D90585 D1 "}),
+                                               rec("edad=30", {"DZ232  1  "}), rec("edad=55", {"DZ232  1  "}),
+                                               rec("edad=165", {"D90657 DU ", "D90585    "})};
+  for (const auto& c : cases) {
+    const RuleTable table = RuleTable::parse("t", c.rule);
+    RuleTable narrowed = table;
+    pass_over_other_ages(narrowed);
+    EXPECT_EQ(narrowed.rules[0].band_from, c.from) << c.rule;
+    EXPECT_EQ(narrowed.rules[0].band_to, c.to) << c.rule;
+    EXPECT_EQ(fixtures::run_rules_table(narrowed, records), fixtures::run_rules_table(table, records)) << c.rule;
+  }
 }
 
 }  // namespace
