@@ -76,28 +76,23 @@ struct ChildRow {
   std::vector<int32_t> dates;  // dbf::Date serials, 0 for blank
 };
 
-// What one block of records leaves for the calling thread, record by record: the records
-// that met a rule, each with its key and establishment end to end, its date and the event
-// columns it met.
-struct MatchedRecords {
-  std::string keys;  // per record: key (kIdentityLength + fichafam) + cod_estab
-  std::vector<int32_t> dates;
-  std::vector<uint8_t> columns;  // 0-based event columns, record after record
-  std::vector<uint32_t> column_ends;
+// The rows of a part are read in blocks of this many into a buffer of the part's own; a
+// table of fewer rows than two blocks is scanned in one part.
+constexpr uint32_t kBlockRows = 4096;
 
-  void clear() {
-    keys.clear();
-    dates.clear();
-    columns.clear();
-    column_ends.clear();
-  }
-};
+// Where none of a part's records met a column: kept apart from a record's blank date,
+// which stands over an earlier record's date as any later date does.
+constexpr int32_t kUnmet = INT32_MIN;
 
-struct Worker {
-  Worker(const dbf::Table& table, const RulePlan& plan) : items(table), evaluator(plan) {}
-  RecordItems items;
-  RuleEvaluator evaluator;
-  std::vector<RuleHit> hits;
+// The children that one part of the table's rows met, numbered in the order it first met
+// them: each one's cod_estab and the day of each event column by the last of its records
+// that met it there.
+struct PartChildren {
+  PartChildren(size_t key_length, size_t estab_length) : keys(key_length), estab_length(estab_length) {}
+  xbase::FixedKeyIndex keys;
+  size_t estab_length;
+  std::string establishments;  // estab_length bytes per child
+  std::vector<int32_t> dates;  // the event columns of each child, kUnmet where none met it
 };
 
 // The fields the scan reads, resolved once.
@@ -113,60 +108,81 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
   return raw.size() <= kIdentityStart ? std::string_view() : raw.substr(kIdentityStart, kIdentityLength);
 }
 
-// p_ReportesX and AgregarX: the rows of the children that met a rule, in key order.
+// p_ReportesX and AgregarX: the rows of the children that met a rule, in key order. The
+// table's rows are scanned in consecutive parts at once, each with children of its own,
+// which are then put together in part order, so that every column holds the date of the
+// last record in stored order that met it and every row the establishment of the first.
 std::vector<ChildRow> scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
   std::vector<uint8_t> column_of(plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t)
     column_of[t] = static_cast<uint8_t>(std::stoul(plan.target(t).substr(3)) - 1);
-  const size_t threads = xbase::worker_count();
-  std::vector<std::unique_ptr<Worker>> workers;
-  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan));
+  // No rule holds outside the plan's ages: a record of another age is passed over unread.
+  std::pair<int64_t, int64_t> ages = plan.ages();
+  if (list.ages) ages = {std::max(ages.first, list.ages->first), std::min(ages.second, list.ages->second)};
+  const size_t key_length = kIdentityLength + f.fichafam.length;
+  const uint32_t record_count = table.record_count();
+  const uint16_t record_length = table.record_length();
+  const size_t parts = xbase::parts_for(record_count, 2 * kBlockRows);
+  std::vector<xbase::PartState<std::unique_ptr<PartChildren>>> found(parts);
 
-  xbase::FixedKeyIndex row_of_key(kIdentityLength + f.fichafam.length);
+  xbase::run_parts(parts, [&](size_t part) {
+    found[part].state = std::make_unique<PartChildren>(key_length, f.cod_estab.length);
+    PartChildren& mine = *found[part].state;
+    RecordItems items(table);
+    RuleEvaluator evaluator(plan);
+    std::vector<RuleHit> hits;
+    std::string key(key_length, ' ');
+    std::vector<char> buffer;
+    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, record_count));
+    for (auto first = static_cast<uint32_t>(xbase::part_begin(part, parts, record_count)); first < end;) {
+      const uint32_t count = std::min(kBlockRows, end - first);
+      buffer.resize(static_cast<size_t>(count) * record_length);
+      table.read_rows(first, count, buffer.data());
+      const xbase::RowBlock block(buffer.data(), record_length, first, count);
+      first += count;
+      for (uint32_t i = 0; i < block.count(); ++i) {
+        const dbf::Row row = block.row(i);
+        if (row.deleted()) continue;
+        const int64_t edad = row.integer(f.edad);
+        if (edad < ages.first || edad > ages.second) continue;
+        const std::string_view identity = identity_of(row, f.dni);
+        if (skipped_identity(identity)) continue;
+        items.load(row);
+        hits.clear();
+        evaluator.evaluate(items, hits);
+        if (hits.empty()) continue;
+        std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
+        identity.copy(key.data(), identity.size());
+        row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
+        const uint32_t number = mine.keys.add(key.data());
+        if (number * size_t{columns} == mine.dates.size()) {
+          mine.establishments.append(row.raw(f.cod_estab));
+          mine.dates.resize(mine.dates.size() + columns, kUnmet);
+        }
+        const int32_t date = row.date(f.fecha).serial();
+        int32_t* dates = mine.dates.data() + number * size_t{columns};
+        for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
+      }
+    }
+  });
+
+  xbase::FixedKeyIndex row_of_key(key_length);
   std::vector<ChildRow> rows;
-  xbase::scan_blocks<MatchedRecords>(
-      table, {.threads = threads},
-      [&](size_t worker, const xbase::RowBlock& block, MatchedRecords& out) {
-        out.clear();
-        Worker& w = *workers[worker];
-        for (uint32_t i = 0; i < block.count(); ++i) {
-          const dbf::Row row = block.row(i);
-          if (row.deleted()) continue;
-          if (list.ages) {
-            const int64_t edad = row.integer(f.edad);
-            if (edad < list.ages->first || edad > list.ages->second) continue;
-          }
-          const std::string_view identity = identity_of(row, f.dni);
-          if (skipped_identity(identity)) continue;
-          w.items.load(row);
-          w.hits.clear();
-          w.evaluator.evaluate(w.items, w.hits);
-          if (w.hits.empty()) continue;
-          out.keys.append(identity);
-          out.keys.append(kIdentityLength - identity.size(), ' ');
-          out.keys.append(row.raw(f.fichafam));
-          out.keys.append(row.raw(f.cod_estab));
-          out.dates.push_back(row.date(f.fecha).serial());
-          for (const RuleHit& hit : w.hits) out.columns.push_back(column_of[hit.target]);
-          out.column_ends.push_back(static_cast<uint32_t>(out.columns.size()));
-        }
-      },
-      [&](const MatchedRecords& block) {
-        const size_t key_length = kIdentityLength + f.fichafam.length;
-        const size_t record_length = key_length + f.cod_estab.length;
-        uint32_t column = 0;
-        for (size_t r = 0; r < block.dates.size(); ++r) {
-          const std::string_view bytes = std::string_view(block.keys).substr(r * record_length, record_length);
-          const uint32_t number = row_of_key.add(bytes.data());
-          if (number == rows.size())
-            rows.push_back({std::string(bytes.substr(0, key_length)), std::string(bytes.substr(key_length)),
-                            std::vector<int32_t>(columns, 0)});
-          ChildRow& child = rows[number];
-          for (; column < block.column_ends[r]; ++column) child.dates[block.columns[column]] = block.dates[r];
-        }
-      });
+  for (const auto& state : found) {
+    const PartChildren& part = *state.state;
+    for (uint32_t n = 0; n < part.keys.size(); ++n) {
+      const std::string_view key = part.keys.key(n);
+      const uint32_t number = row_of_key.add(key.data());
+      if (number == rows.size())
+        rows.push_back({std::string(key), part.establishments.substr(n * part.estab_length, part.estab_length),
+                        std::vector<int32_t>(columns, 0)});
+      const int32_t* dates = part.dates.data() + n * size_t{columns};
+      for (uint32_t c = 0; c < columns; ++c)
+        if (dates[c] != kUnmet) rows[number].dates[c] = dates[c];
+    }
+  }
   std::sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) { return a.key < b.key; });
   return rows;
 }
