@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -76,19 +78,21 @@ struct ChildRow {
   std::vector<int32_t> dates;  // dbf::Date serials, 0 for blank
 };
 
-// The rows of a part are read in blocks of this many into a buffer of the part's own; a
-// table of fewer rows than two blocks is scanned in one part.
+// The rows are read in blocks of this many into a buffer of the thread's own, and scanned in
+// consecutive stretches of whole blocks, a few per thread, each taken by the next thread free,
+// so that a thread the system holds back does not hold up the others.
 constexpr uint32_t kBlockRows = 4096;
+constexpr size_t kStretchesPerThread = 4;
 
-// Where none of a part's records met a column: kept apart from a record's blank date,
+// Where none of a stretch's records met a column: kept apart from a record's blank date,
 // which stands over an earlier record's date as any later date does.
 constexpr int32_t kUnmet = INT32_MIN;
 
-// The children that one part of the table's rows met, numbered in the order it first met
+// The children that one stretch of the table's rows met, numbered in the order it first met
 // them: each one's cod_estab and the day of each event column by the last of its records
 // that met it there.
-struct PartChildren {
-  PartChildren(size_t key_length, size_t estab_length) : keys(key_length), estab_length(estab_length) {}
+struct StretchChildren {
+  StretchChildren(size_t key_length, size_t estab_length) : keys(key_length), estab_length(estab_length) {}
   xbase::FixedKeyIndex keys;
   size_t estab_length;
   std::string establishments;  // estab_length bytes per child
@@ -109,9 +113,9 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
 }
 
 // p_ReportesX and AgregarX: the rows of the children that met a rule, in key order. The
-// table's rows are scanned in consecutive parts at once, each with children of its own,
-// which are then put together in part order, so that every column holds the date of the
-// last record in stored order that met it and every row the establishment of the first.
+// table's stretches are scanned at once, each with children of its own, which are then put
+// together in stretch order, so that every column holds the date of the last record in
+// stored order that met it and every row the establishment of the first.
 std::vector<ChildRow> scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
@@ -124,46 +128,52 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
   const size_t key_length = kIdentityLength + f.fichafam.length;
   const uint32_t record_count = table.record_count();
   const uint16_t record_length = table.record_length();
-  const size_t parts = xbase::parts_for(record_count, 2 * kBlockRows);
-  std::vector<xbase::PartState<std::unique_ptr<PartChildren>>> found(parts);
+  const size_t blocks = (size_t{record_count} + kBlockRows - 1) / kBlockRows;
+  const size_t threads = xbase::parts_for(record_count, 2 * kBlockRows);
+  const size_t stretches = std::min(blocks, threads * kStretchesPerThread);
+  std::vector<xbase::PartState<std::unique_ptr<StretchChildren>>> found(stretches);
+  std::atomic<size_t> next_stretch{0};
 
-  xbase::run_parts(parts, [&](size_t part) {
-    found[part].state = std::make_unique<PartChildren>(key_length, f.cod_estab.length);
-    PartChildren& mine = *found[part].state;
+  xbase::run_parts(threads, [&](size_t) {
     RecordItems items(table);
     RuleEvaluator evaluator(plan);
     std::vector<RuleHit> hits;
     std::string key(key_length, ' ');
     std::vector<char> buffer;
-    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, record_count));
-    for (auto first = static_cast<uint32_t>(xbase::part_begin(part, parts, record_count)); first < end;) {
-      const uint32_t count = std::min(kBlockRows, end - first);
-      buffer.resize(static_cast<size_t>(count) * record_length);
-      table.read_rows(first, count, buffer.data());
-      const xbase::RowBlock block(buffer.data(), record_length, first, count);
-      first += count;
-      for (uint32_t i = 0; i < block.count(); ++i) {
-        const dbf::Row row = block.row(i);
-        if (row.deleted()) continue;
-        const int64_t edad = row.integer(f.edad);
-        if (edad < ages.first || edad > ages.second) continue;
-        const std::string_view identity = identity_of(row, f.dni);
-        if (skipped_identity(identity)) continue;
-        items.load(row);
-        hits.clear();
-        evaluator.evaluate(items, hits);
-        if (hits.empty()) continue;
-        std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
-        identity.copy(key.data(), identity.size());
-        row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
-        const uint32_t number = mine.keys.add(key.data());
-        if (number * size_t{columns} == mine.dates.size()) {
-          mine.establishments.append(row.raw(f.cod_estab));
-          mine.dates.resize(mine.dates.size() + columns, kUnmet);
+    for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
+      found[stretch].state = std::make_unique<StretchChildren>(key_length, f.cod_estab.length);
+      StretchChildren& mine = *found[stretch].state;
+      const auto end = static_cast<uint32_t>(
+          std::min<size_t>(record_count, xbase::part_begin(stretch + 1, stretches, blocks) * kBlockRows));
+      for (auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, blocks) * kBlockRows); first < end;) {
+        const uint32_t count = std::min(kBlockRows, end - first);
+        buffer.resize(static_cast<size_t>(count) * record_length);
+        table.read_rows(first, count, buffer.data());
+        const xbase::RowBlock block(buffer.data(), record_length, first, count);
+        first += count;
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted()) continue;
+          const int64_t edad = row.integer(f.edad);
+          if (edad < ages.first || edad > ages.second) continue;
+          const std::string_view identity = identity_of(row, f.dni);
+          if (skipped_identity(identity)) continue;
+          items.load(row);
+          hits.clear();
+          evaluator.evaluate(items, hits);
+          if (hits.empty()) continue;
+          std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
+          identity.copy(key.data(), identity.size());
+          row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
+          const uint32_t number = mine.keys.add(key.data());
+          if (number * size_t{columns} == mine.dates.size()) {
+            mine.establishments.append(row.raw(f.cod_estab));
+            mine.dates.resize(mine.dates.size() + columns, kUnmet);
+          }
+          const int32_t date = row.date(f.fecha).serial();
+          int32_t* dates = mine.dates.data() + number * size_t{columns};
+          for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
         }
-        const int32_t date = row.date(f.fecha).serial();
-        int32_t* dates = mine.dates.data() + number * size_t{columns};
-        for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
       }
     }
   });
@@ -171,20 +181,28 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
   xbase::FixedKeyIndex row_of_key(key_length);
   std::vector<ChildRow> rows;
   for (const auto& state : found) {
-    const PartChildren& part = *state.state;
-    for (uint32_t n = 0; n < part.keys.size(); ++n) {
-      const std::string_view key = part.keys.key(n);
-      const uint32_t number = row_of_key.add(key.data());
+    const StretchChildren& stretch = *state.state;
+    for (uint32_t n = 0; n < stretch.keys.size(); ++n) {
+      const uint32_t number = row_of_key.add(stretch.keys.key(n).data());
       if (number == rows.size())
-        rows.push_back({std::string(key), part.establishments.substr(n * part.estab_length, part.estab_length),
+        rows.push_back({std::string(stretch.keys.key(n)),
+                        stretch.establishments.substr(n * stretch.estab_length, stretch.estab_length),
                         std::vector<int32_t>(columns, 0)});
-      const int32_t* dates = part.dates.data() + n * size_t{columns};
+      const int32_t* dates = stretch.dates.data() + n * size_t{columns};
       for (uint32_t c = 0; c < columns; ++c)
         if (dates[c] != kUnmet) rows[number].dates[c] = dates[c];
     }
   }
-  std::sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) { return a.key < b.key; });
-  return rows;
+  // In key order; the keys are of one width, so their bytes order them as texts would.
+  std::vector<uint32_t> order(rows.size());
+  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return std::memcmp(row_of_key.key(a).data(), row_of_key.key(b).data(), key_length) < 0;
+  });
+  std::vector<ChildRow> sorted;
+  sorted.reserve(rows.size());
+  for (const uint32_t n : order) sorted.push_back(std::move(rows[n]));
+  return sorted;
 }
 
 // The names of the establishments the rows name, each sought once in the establec
