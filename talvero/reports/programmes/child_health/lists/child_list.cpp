@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
@@ -71,13 +71,6 @@ void write_header(Sheet& sheet, const std::vector<HeaderCells>& block) {
   }
 }
 
-// One child's row of trabajo: the record that made it, and the day of each event column.
-struct ChildRow {
-  std::string key;        // identity number + fichafam, as stored
-  std::string codestab;   // cod_estab of the record that made the row
-  std::vector<int32_t> dates;  // dbf::Date serials, 0 for blank
-};
-
 // The rows are read in blocks of this many into a buffer of the thread's own, and scanned in
 // consecutive stretches of whole blocks, a few per thread, each taken by the next thread free,
 // so that a thread the system holds back does not hold up the others.
@@ -88,15 +81,59 @@ constexpr size_t kStretchesPerThread = 4;
 // which stands over an earlier record's date as any later date does.
 constexpr int32_t kUnmet = INT32_MIN;
 
-// The children that one stretch of the table's rows met, numbered in the order it first met
-// them: each one's cod_estab and the day of each event column by the last of its records
-// that met it there.
-struct StretchChildren {
-  StretchChildren(size_t key_length, size_t estab_length) : keys(key_length), estab_length(estab_length) {}
-  xbase::FixedKeyIndex keys;
-  size_t estab_length;
-  std::string establishments;  // estab_length bytes per child
-  std::vector<int32_t> dates;  // the event columns of each child, kUnmet where none met it
+// The rows of trabajo: children numbered in the order they were first met, each with its
+// key (identity number + fichafam, as stored), the cod_estab of the record that first met it
+// and the day of each event column (dbf::Date serials, 0 for blank; `unmet` where no record
+// met the column).
+class Children {
+ public:
+  Children(size_t key_length, size_t estab_length, uint32_t columns, int32_t unmet)
+      : keys_(key_length), estab_length_(estab_length), columns_(columns), unmet_(unmet) {}
+
+  uint32_t size() const { return keys_.size(); }
+  size_t establishment_length() const { return estab_length_; }
+  std::string_view key(uint32_t n) const { return keys_.key(n); }
+  std::string_view establishment(uint32_t n) const {
+    return std::string_view(establishments_).substr(n * estab_length_, estab_length_);
+  }
+  const int32_t* dates(uint32_t n) const { return dates_.data() + size_t{n} * columns_; }
+  int32_t* dates(uint32_t n) { return dates_.data() + size_t{n} * columns_; }
+  // The number of the child of `key`; a new child is first met at `establishment`.
+  uint32_t add(const char* key, std::string_view establishment) {
+    const uint32_t n = keys_.add(key);
+    if (size_t{n} * columns_ == dates_.size()) {
+      establishments_.append(establishment);
+      dates_.resize(dates_.size() + columns_, unmet_);
+    }
+    return n;
+  }
+  // The children in key order: their keys are of one width, so their bytes order them as
+  // texts would.
+  std::vector<uint32_t> key_order() const {
+    std::vector<uint32_t> order(size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return std::memcmp(keys_.key(a).data(), keys_.key(b).data(), keys_.width()) < 0;
+    });
+    return order;
+  }
+
+ private:
+  xbase::FixedKeyIndex keys_;
+  size_t estab_length_;
+  uint32_t columns_;
+  int32_t unmet_;
+  std::string establishments_;  // estab_length_ bytes per child
+  std::vector<int32_t> dates_;  // columns_ per child
+};
+
+// What the sheet's data rows show: the children in key order, and the name of each one's
+// establishment, by its number among the establishments the children name.
+struct ChildRows {
+  Children children;
+  std::vector<uint32_t> order;
+  std::vector<uint32_t> establishment_of;  // per child
+  std::vector<std::string> names;          // per establishment
 };
 
 // The fields the scan reads, resolved once.
@@ -116,7 +153,7 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
 // table's stretches are scanned at once, each with children of its own, which are then put
 // together in stretch order, so that every column holds the date of the last record in
 // stored order that met it and every row the establishment of the first.
-std::vector<ChildRow> scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
+Children scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
   std::vector<uint8_t> column_of(plan.target_count());
@@ -131,7 +168,7 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
   const size_t blocks = (size_t{record_count} + kBlockRows - 1) / kBlockRows;
   const size_t threads = xbase::parts_for(record_count, 2 * kBlockRows);
   const size_t stretches = std::min(blocks, threads * kStretchesPerThread);
-  std::vector<xbase::PartState<std::unique_ptr<StretchChildren>>> found(stretches);
+  std::vector<xbase::PartState<std::unique_ptr<Children>>> found(stretches);
   std::atomic<size_t> next_stretch{0};
 
   xbase::run_parts(threads, [&](size_t) {
@@ -141,8 +178,8 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
     std::string key(key_length, ' ');
     std::vector<char> buffer;
     for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
-      found[stretch].state = std::make_unique<StretchChildren>(key_length, f.cod_estab.length);
-      StretchChildren& mine = *found[stretch].state;
+      found[stretch].state = std::make_unique<Children>(key_length, f.cod_estab.length, columns, kUnmet);
+      Children& mine = *found[stretch].state;
       const auto end = static_cast<uint32_t>(
           std::min<size_t>(record_count, xbase::part_begin(stretch + 1, stretches, blocks) * kBlockRows));
       for (auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, blocks) * kBlockRows); first < end;) {
@@ -165,93 +202,93 @@ std::vector<ChildRow> scan_children(Session& session, const ChildList& list, con
           std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
           identity.copy(key.data(), identity.size());
           row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
-          const uint32_t number = mine.keys.add(key.data());
-          if (number * size_t{columns} == mine.dates.size()) {
-            mine.establishments.append(row.raw(f.cod_estab));
-            mine.dates.resize(mine.dates.size() + columns, kUnmet);
-          }
           const int32_t date = row.date(f.fecha).serial();
-          int32_t* dates = mine.dates.data() + number * size_t{columns};
+          int32_t* dates = mine.dates(mine.add(key.data(), row.raw(f.cod_estab)));
           for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
         }
       }
     }
   });
 
-  xbase::FixedKeyIndex row_of_key(key_length);
-  std::vector<ChildRow> rows;
+  Children all(key_length, f.cod_estab.length, columns, 0);
   for (const auto& state : found) {
-    const StretchChildren& stretch = *state.state;
-    for (uint32_t n = 0; n < stretch.keys.size(); ++n) {
-      const uint32_t number = row_of_key.add(stretch.keys.key(n).data());
-      if (number == rows.size())
-        rows.push_back({std::string(stretch.keys.key(n)),
-                        stretch.establishments.substr(n * stretch.estab_length, stretch.estab_length),
-                        std::vector<int32_t>(columns, 0)});
-      const int32_t* dates = stretch.dates.data() + n * size_t{columns};
+    const Children& stretch = *state.state;
+    for (uint32_t n = 0; n < stretch.size(); ++n) {
+      int32_t* into = all.dates(all.add(stretch.key(n).data(), stretch.establishment(n)));
+      const int32_t* dates = stretch.dates(n);
       for (uint32_t c = 0; c < columns; ++c)
-        if (dates[c] != kUnmet) rows[number].dates[c] = dates[c];
+        if (dates[c] != kUnmet) into[c] = dates[c];
     }
   }
-  // In key order; the keys are of one width, so their bytes order them as texts would.
-  std::vector<uint32_t> order(rows.size());
-  for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::memcmp(row_of_key.key(a).data(), row_of_key.key(b).data(), key_length) < 0;
-  });
-  std::vector<ChildRow> sorted;
-  sorted.reserve(rows.size());
-  for (const uint32_t n : order) sorted.push_back(std::move(rows[n]));
-  return sorted;
+  return all;
 }
 
-// The names of the establishments the rows name, each sought once in the establec
-// catalog and cut to nombestab's 70 characters; one not in the catalog has none.
-std::unordered_map<std::string, std::string> establishment_names(Session& session, const std::vector<ChildRow>& rows) {
-  std::unordered_map<std::string, std::string> names;
-  for (const ChildRow& r : rows) names.try_emplace(r.codestab);
+// The names of the establishments the rows name, by their numbers in `codes`, each sought
+// once in the establec catalog and cut to nombestab's 70 characters; one not in the
+// catalog has none.
+std::vector<std::string> establishment_names(Session& session, const xbase::FixedKeyIndex& codes) {
+  std::vector<std::string> names(codes.size());
   if (names.empty()) return names;
   opendbf(session, "establec");
   xbase::WorkArea& establec = session.areas.area("establec");
   const dbf::Field desc = establec.table().field("desc_estab");
-  for (auto& [code, name] : names)
-    if (establec.seek(code))
-      name = dbf::to_utf8(dbf::trim(establec.row().raw(desc).substr(0, kNameLength)), establec.table().codepage());
+  for (uint32_t n = 0; n < codes.size(); ++n)
+    if (establec.seek(codes.key(n)))
+      names[n] = dbf::to_utf8(dbf::trim(establec.row().raw(desc).substr(0, kNameLength)), establec.table().codepage());
   session.areas.close(establec.number());
   return names;
 }
 
-std::string date_text(int32_t serial) {
+// dd-mm-yyyy of the day `serial`, written in `out`; empty for a blank day.
+std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
   const dbf::Date d = dbf::Date::from_serial(serial);
-  return d.empty() ? std::string() : fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+  if (d.empty()) return {};
+  const auto two = [](char* at, int n) {
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+  };
+  const int year = d.year();
+  if (year < 0 || year > 9999) {
+    const auto end = fmt::format_to_n(out.data(), out.size(), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
+    return {out.data(), end.size};
+  }
+  two(out.data(), d.day());
+  out[2] = '-';
+  two(out.data() + 3, d.month());
+  out[5] = '-';
+  two(out.data() + 6, year / 100);
+  two(out.data() + 8, year % 100);
+  return {out.data(), out.size()};
 }
 
-void write_rows(Sheet& sheet, const ChildList& list, const std::vector<ChildRow>& rows,
-                const std::unordered_map<std::string, std::string>& names, dbf::Codepage codepage) {
+void write_rows(Sheet& sheet, const ChildList& list, const ChildRows& rows, uint32_t columns, dbf::Codepage codepage) {
+  const Children& children = rows.children;
   uint32_t r = kFirstDataRow;
   std::string_view previous_dni;
-  for (const ChildRow& child : rows) {
-    const std::string_view dni = dbf::trim(std::string_view(child.key).substr(0, kIdentityLength));
-    const std::string_view fichafam = dbf::trim(std::string_view(child.key).substr(kIdentityLength));
+  std::array<char, 10> date;
+  for (const uint32_t n : rows.order) {
+    const std::string_view key = children.key(n);
+    const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
+    const std::string_view fichafam = dbf::trim(key.substr(kIdentityLength));
     // Rows of one identity number are adjacent: r_ninno0 shows it on the first only.
     if (!dni.empty() && (list.variant || r == kFirstDataRow || dni != previous_dni))
       sheet.set_text(r, 1, dbf::to_utf8(dni, codepage));
     previous_dni = dni;
-    const std::string_view codestab = dbf::trim(child.codestab);
+    const std::string_view codestab = dbf::trim(children.establishment(n));
     if (!codestab.empty()) sheet.set_text(r, 2, dbf::to_utf8(codestab, codepage));
-    const std::string& name = names.at(child.codestab);
+    const std::string& name = rows.names[rows.establishment_of[n]];
     if (!name.empty()) sheet.set_text(r, 3, name);
     if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
-    for (uint32_t c = 0; c < child.dates.size(); ++c)
-      if (child.dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(child.dates[c]));
+    const int32_t* dates = children.dates(n);
+    for (uint32_t c = 0; c < columns; ++c)
+      if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(dates[c], date));
     ++r;
   }
 }
 
 // SendExcelX: the one sheet of the list.
 void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workbook::Workbook& book,
-                const std::vector<ChildRow>& rows, const std::unordered_map<std::string, std::string>& names,
-                dbf::Codepage codepage) {
+                const ChildRows& rows, dbf::Codepage codepage) {
   const State& state = session.state;
   Sheet& sheet = book.add_sheet("Hoja1");
   sheet.edit_sheet([](Style& s) {
@@ -261,8 +298,8 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   if (!list.variant)
     for (const uint32_t c : {1u, 2u, 4u})
       sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
-  write_rows(sheet, list, rows, names, codepage);
-  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.size());
+  write_rows(sheet, list, rows, ncols - kIdentityColumns, codepage);
+  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.order.size());
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
 
   sheet.edit_style({1, 1, 2, ncols}, [](Style& s) {
@@ -331,15 +368,19 @@ void run_child_list(Session& session, const ChildList& list) {
   ui.status("Procesando ...");
   if (!opendbf(session, "vok")) return;
   const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
-  const std::vector<ChildRow> rows = scan_children(session, list, plan, columns);
+  ChildRows rows{scan_children(session, list, plan, columns), {}, {}, {}};
   session.areas.close(kLadataArea);
-  const std::unordered_map<std::string, std::string> names = establishment_names(session, rows);
+  const Children& children = rows.children;
+  rows.order = children.key_order();
+  xbase::FixedKeyIndex codes(children.establishment_length());
+  for (uint32_t n = 0; n < children.size(); ++n) rows.establishment_of.push_back(codes.add(children.establishment(n).data()));
+  rows.names = establishment_names(session, codes);
 
   ui.status("Abriendo aplicación Excel.");
   workbook::Workbook book;
   ui.clear_status();
   ui.status("Preparando la tabla del reporte");
-  send_sheet(session, list, kIdentityColumns + columns, book, rows, names, codepage);
+  send_sheet(session, list, kIdentityColumns + columns, book, rows, codepage);
   ui.status("Listo....");
   show_workbook(session, book);
 }
