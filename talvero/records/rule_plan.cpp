@@ -134,40 +134,11 @@ bool compares(double value, Compare compare, double number) {
   return false;
 }
 
-// A band of encoded ages, both ends included; from > to when it holds none.
-using AgeBand = std::pair<int64_t, int64_t>;
-constexpr AgeBand kEveryAge{INT64_MIN, INT64_MAX};
-
-AgeBand narrowest(AgeBand a, AgeBand b) { return {std::max(a.first, b.first), std::min(a.second, b.second)}; }
-// The one band that takes in both.
-AgeBand widest(AgeBand a, AgeBand b) {
+// The one band of encoded ages that takes in both (from > to: no age).
+std::pair<int64_t, int64_t> widest(std::pair<int64_t, int64_t> a, std::pair<int64_t, int64_t> b) {
   if (a.first > a.second) return b;
   if (b.first > b.second) return a;
   return {std::min(a.first, b.first), std::max(a.second, b.second)};
-}
-
-// The ages at which `condition` (postfix over `predicates`) can hold, as one band: an age
-// test bounds it, "and" narrows it, "or" widens it to take in both, and any other test or
-// a "not" leaves every age.
-AgeBand condition_ages(const std::vector<RuleStep>& condition, const std::vector<RulePredicate>& predicates) {
-  std::vector<AgeBand> stack;
-  for (const RuleStep& step : condition) {
-    if (step.op == RuleStep::Op::Predicate) {
-      const RulePredicate& p = predicates[step.predicate];
-      stack.push_back(p.kind == Kind::Age ? AgeBand{p.from, p.to} : kEveryAge);
-      continue;
-    }
-    if (step.op == RuleStep::Op::Not) {
-      if (stack.empty()) return kEveryAge;
-      stack.back() = kEveryAge;
-      continue;
-    }
-    if (stack.size() < 2) return kEveryAge;
-    const AgeBand right = stack.back();
-    stack.pop_back();
-    stack.back() = step.op == RuleStep::Op::And ? narrowest(stack.back(), right) : widest(stack.back(), right);
-  }
-  return stack.size() == 1 ? stack.back() : kEveryAge;
 }
 
 // What a rule can't hold without: one of these codes, texts or text predicates.
@@ -225,7 +196,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
         once_[rule.targets[t]] = OnceCount{kind, source.action.activity, source.action.index};
       }
     }
-    ages_ = widest(ages_, narrowest({source.band_from, source.band_to}, condition_ages(source.condition, source.predicates)));
+    ages_ = widest(ages_, rule_ages(source));
     rules_.push_back(std::move(rule));
     rule_ages_.emplace_back(source.band_from, source.band_to);
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
