@@ -47,6 +47,9 @@ class RulePlan {
   const std::string& target(size_t number) const { return targets_[number]; }
   // The number of the target `name`; none when no rule names it.
   std::optional<uint32_t> target_number(std::string_view name) const;
+  // The encoded ages outside which no rule holds, both ends included (from > to when no rule
+  // can hold): a pass may leave a record of another age unread.
+  std::pair<int64_t, int64_t> ages() const { return ages_; }
 
   // A target of "=> once": its hits say that the record met the rule; the report counts the
   // person or establishment only on first sight of its key under the activity (and index).
@@ -172,6 +175,7 @@ class RulePlan {
   std::vector<uint32_t> always_;
   // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
   std::vector<std::pair<int64_t, int64_t>> rule_ages_;
+  std::pair<int64_t, int64_t> ages_{1, 0};  // over every rule
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones

@@ -1516,6 +1516,36 @@ std::string defined_name(Line& line, const Definitions& definitions) {
 RuleTableError::RuleTableError(std::string_view table, int line, const std::string& what)
     : std::runtime_error(fmt::format("{}:{}: {}", table, line, what)) {}
 
+std::pair<int64_t, int64_t> rule_ages(const CountingRule& rule) {
+  using Band = std::pair<int64_t, int64_t>;
+  constexpr Band kEveryAge{INT64_MIN, INT64_MAX};
+  const Band band{rule.band_from, rule.band_to};
+  std::vector<Band> stack;
+  for (const RuleStep& step : rule.condition) {
+    if (step.op == RuleStep::Op::Predicate) {
+      const RulePredicate& p = rule.predicates[step.predicate];
+      stack.push_back(p.kind == RulePredicate::Kind::Age ? Band{p.from, p.to} : kEveryAge);
+      continue;
+    }
+    if (stack.size() < (step.op == RuleStep::Op::Not ? 1u : 2u)) return band;  // no condition the parser makes
+    if (step.op == RuleStep::Op::Not) {
+      stack.back() = kEveryAge;
+      continue;
+    }
+    const Band right = stack.back();
+    stack.pop_back();
+    Band& left = stack.back();
+    if (step.op == RuleStep::Op::And)
+      left = {std::max(left.first, right.first), std::min(left.second, right.second)};
+    else if (left.first > left.second)  // a side that holds at no age adds none
+      left = right;
+    else if (right.first <= right.second)
+      left = {std::min(left.first, right.first), std::max(left.second, right.second)};
+  }
+  if (stack.size() != 1) return band;
+  return {std::max(band.first, stack.back().first), std::min(band.second, stack.back().second)};
+}
+
 int RuleBand::band_of(int64_t age) const {
   for (size_t b = 0; b < ranges.size(); ++b)
     if (ranges[b].first <= age && age <= ranges[b].second) return static_cast<int>(b + 1);

@@ -306,6 +306,11 @@ struct CountingRule {
   uint32_t case_list = 0;  // the rule's case list, numbered from 1; 0: none
 };
 
+// The encoded ages outside which `rule` can't hold, both ends included (from > to when it
+// holds at none): its band, narrowed by its condition's age tests; an "and" takes the overlap
+// of its sides, an "or" the span of both, and a "not" or any other test leaves every age.
+std::pair<int64_t, int64_t> rule_ages(const CountingRule& rule);
+
 // An age class of "%class": its bands in order, each {from, to, value}.
 struct AgeClassDefinition {
   std::string name;

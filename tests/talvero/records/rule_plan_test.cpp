@@ -284,6 +284,27 @@ TEST(RulePlan, ABandLoopCountsOnlyInTheRecordsOwnBand) {
             (fixtures::RuleTotals{{"c1", 1}, {"c4", 1}, {"c7", 1}, {"c13", 1}, {"w", 1}}));
 }
 
+TEST(RulePlan, TheAgesOfAPlanTakeInEveryAgeAtWhichARuleCanHold) {
+  constexpr int64_t kLowest = INT64_MIN, kHighest = INT64_MAX;
+  const struct {
+    const char* rules;
+    std::pair<int64_t, int64_t> ages;
+  } cases[] = {
+      {"a: age <= 28 and \"DZ001  1  \"\nb: age 29-61 and \"DZ001  1  \"\n", {kLowest, 61}},
+      {"a: age = 56 and \"DZ017  \"\nb: age 101-104 and (\"DZ001  \" or age = 110)\n", {56, 104}},
+      {"a: age 101-104 or age >= 120\n", {101, kHighest}},
+      // a rule without an age, or one whose age is negated, holds at any
+      {"a: age = 56\nb: \"DZ017  \"\n", {kLowest, kHighest}},
+      {"a: not age 29-61\n", {kLowest, kHighest}},
+      {"a: age 29-61 and not sex M\n", {29, 61}},
+      // a band loop's rule holds only in its band
+      {"%band g <=111 112-117 118-129\nc[g] for g: \"DD1310 \"\n", {kLowest, 129}},
+      {"%band g <=111 112-117 118-129\nc[g] for g: \"DD1310 \" and age >= 115\n", {115, 129}},
+      {"a: age <= 28 and age >= 29\n", {29, 28}},  // no age at all
+  };
+  for (const auto& c : cases) EXPECT_EQ(RulePlan(RuleTable::parse("t", c.rules)).ages(), c.ages) << c.rules;
+}
+
 constexpr const char* kClasses =
     "%class rn 1: 1-7 2: 8-14 3: 15-21 4: 22-28\n"
     "%class gedad 1: 1-28 2: 29, 51-61 3: 101 4: 102 5: 103 6: 104 7: 105-111\n"

@@ -87,6 +87,28 @@ TEST_F(ChildListsTest, ChildKeysKeepTheirFirstEstablishmentAndTheLastStoredDate)
   EXPECT_EQ(wide.value("AX13"), "s:'10-05-2019'");
 }
 
+TEST_F(ChildListsTest, AYearOfManyBlocksKeepsTheStoredOrderAcrossThem) {
+  // Records far apart in a year of tens of thousands, among others that meet no rule: the
+  // last stored date stands in each column, a blank one too, and each row keeps the
+  // establishment of its child's first record.
+  const std::string other = "num_reg=1 fichafam=HC1 cod_estab=000000002";
+  std::vector<fixtures::Line> records(30000, child("PER144444444", "num_reg=1 fecha=2019-04-02 edad=40", {"DZ007  "}));
+  records[0] = child("PER122222222", "num_reg=1 fichafam=HC1 fecha=2019-05-10 edad=40", {"DZ006  "});
+  records[1] = child("PER122222222", other + " fecha=2019-06-01 edad=40", {"DZ001  1  "});
+  records[2] = child("PER122222222", other + " fecha=2019-06-02 edad=150", {"DZ006  "});  // no rule at that age
+  records[14000] = child("PER122222222", other + " fecha= edad=40", {"DZ001  1  "});
+  records[22000] = child("PER133333333", other + " fecha=2019-02-02 edad=40", {"DZ006  "});
+  records[29999] = child("PER122222222", other + " fecha=2019-01-15 edad=40", {"DZ006  "});
+  write_year(records);
+  const SheetListing sheet = run(r_ninno0);
+  EXPECT_EQ(sheet.row(11, 'D'), (std::vector<std::string>{"s:'22222222'", "s:'000000001'", "s:'CS UNO'", "s:'HC1'"}));
+  EXPECT_EQ(sheet.value("AX11"), "s:'15-01-2019'");
+  EXPECT_EQ(sheet.value("G11"), "blank");
+  EXPECT_EQ(sheet.row(12, 'D'), (std::vector<std::string>{"s:'33333333'", "s:'000000002'", "s:'PS DOS'", "s:'HC1'"}));
+  EXPECT_EQ(sheet.value("AX12"), "s:'02-02-2019'");
+  EXPECT_EQ(sheet.value("A14"), "");
+}
+
 TEST_F(ChildListsTest, EachAgeListTakesItsOwnAges) {
   write_year({
       child("PER100000101", "fecha=2019-02-01 edad=101", {"DZ001  1  "}),

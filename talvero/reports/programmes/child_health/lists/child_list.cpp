@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
@@ -69,35 +71,69 @@ void write_header(Sheet& sheet, const std::vector<HeaderCells>& block) {
   }
 }
 
-// One child's row of trabajo: the record that made it, and the day of each event column.
-struct ChildRow {
-  std::string key;        // identity number + fichafam, as stored
-  std::string codestab;   // cod_estab of the record that made the row
-  std::vector<int32_t> dates;  // dbf::Date serials, 0 for blank
-};
+// The rows are read in blocks of this many into a buffer of the thread's own, and scanned in
+// consecutive stretches of whole blocks, a few per thread, each taken by the next thread free,
+// so that a thread the system holds back does not hold up the others.
+constexpr uint32_t kBlockRows = 4096;
+constexpr size_t kStretchesPerThread = 4;
 
-// What one block of records leaves for the calling thread, record by record: the records
-// that met a rule, each with its key and establishment end to end, its date and the event
-// columns it met.
-struct MatchedRecords {
-  std::string keys;  // per record: key (kIdentityLength + fichafam) + cod_estab
-  std::vector<int32_t> dates;
-  std::vector<uint8_t> columns;  // 0-based event columns, record after record
-  std::vector<uint32_t> column_ends;
+// Where none of a stretch's records met a column: kept apart from a record's blank date,
+// which stands over an earlier record's date as any later date does.
+constexpr int32_t kUnmet = INT32_MIN;
 
-  void clear() {
-    keys.clear();
-    dates.clear();
-    columns.clear();
-    column_ends.clear();
+// The rows of trabajo: children numbered in the order they were first met, each with its
+// key (identity number + fichafam, as stored), the cod_estab of the record that first met it
+// and the day of each event column (dbf::Date serials, 0 for blank; `unmet` where no record
+// met the column).
+class Children {
+ public:
+  Children(size_t key_length, size_t estab_length, uint32_t columns, int32_t unmet)
+      : keys_(key_length), estab_length_(estab_length), columns_(columns), unmet_(unmet) {}
+
+  uint32_t size() const { return keys_.size(); }
+  size_t establishment_length() const { return estab_length_; }
+  std::string_view key(uint32_t n) const { return keys_.key(n); }
+  std::string_view establishment(uint32_t n) const {
+    return std::string_view(establishments_).substr(n * estab_length_, estab_length_);
   }
+  const int32_t* dates(uint32_t n) const { return dates_.data() + size_t{n} * columns_; }
+  int32_t* dates(uint32_t n) { return dates_.data() + size_t{n} * columns_; }
+  // The number of the child of `key`; a new child is first met at `establishment`.
+  uint32_t add(const char* key, std::string_view establishment) {
+    const uint32_t n = keys_.add(key);
+    if (size_t{n} * columns_ == dates_.size()) {
+      establishments_.append(establishment);
+      dates_.resize(dates_.size() + columns_, unmet_);
+    }
+    return n;
+  }
+  // The children in key order: their keys are of one width, so their bytes order them as
+  // texts would.
+  std::vector<uint32_t> key_order() const {
+    std::vector<uint32_t> order(size());
+    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return std::memcmp(keys_.key(a).data(), keys_.key(b).data(), keys_.width()) < 0;
+    });
+    return order;
+  }
+
+ private:
+  xbase::FixedKeyIndex keys_;
+  size_t estab_length_;
+  uint32_t columns_;
+  int32_t unmet_;
+  std::string establishments_;  // estab_length_ bytes per child
+  std::vector<int32_t> dates_;  // columns_ per child
 };
 
-struct Worker {
-  Worker(const dbf::Table& table, const RulePlan& plan) : items(table), evaluator(plan) {}
-  RecordItems items;
-  RuleEvaluator evaluator;
-  std::vector<RuleHit> hits;
+// What the sheet's data rows show: the children in key order, and the name of each one's
+// establishment, by its number among the establishments the children name.
+struct ChildRows {
+  Children children;
+  std::vector<uint32_t> order;
+  std::vector<uint32_t> establishment_of;  // per child
+  std::vector<std::string> names;          // per establishment
 };
 
 // The fields the scan reads, resolved once.
@@ -113,111 +149,146 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
   return raw.size() <= kIdentityStart ? std::string_view() : raw.substr(kIdentityStart, kIdentityLength);
 }
 
-// p_ReportesX and AgregarX: the rows of the children that met a rule, in key order.
-std::vector<ChildRow> scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
+// p_ReportesX and AgregarX: the rows of the children that met a rule, in key order. The
+// table's stretches are scanned at once, each with children of its own, which are then put
+// together in stretch order, so that every column holds the date of the last record in
+// stored order that met it and every row the establishment of the first.
+Children scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
   std::vector<uint8_t> column_of(plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t)
     column_of[t] = static_cast<uint8_t>(std::stoul(plan.target(t).substr(3)) - 1);
-  const size_t threads = xbase::worker_count();
-  std::vector<std::unique_ptr<Worker>> workers;
-  for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan));
+  // No rule holds outside the plan's ages: a record of another age is passed over unread.
+  std::pair<int64_t, int64_t> ages = plan.ages();
+  if (list.ages) ages = {std::max(ages.first, list.ages->first), std::min(ages.second, list.ages->second)};
+  const size_t key_length = kIdentityLength + f.fichafam.length;
+  const uint32_t record_count = table.record_count();
+  const uint16_t record_length = table.record_length();
+  const size_t blocks = (size_t{record_count} + kBlockRows - 1) / kBlockRows;
+  const size_t threads = xbase::parts_for(record_count, 2 * kBlockRows);
+  const size_t stretches = std::min(blocks, threads * kStretchesPerThread);
+  std::vector<xbase::PartState<std::unique_ptr<Children>>> found(stretches);
+  std::atomic<size_t> next_stretch{0};
 
-  xbase::FixedKeyIndex row_of_key(kIdentityLength + f.fichafam.length);
-  std::vector<ChildRow> rows;
-  xbase::scan_blocks<MatchedRecords>(
-      table, {.threads = threads},
-      [&](size_t worker, const xbase::RowBlock& block, MatchedRecords& out) {
-        out.clear();
-        Worker& w = *workers[worker];
+  xbase::run_parts(threads, [&](size_t) {
+    RecordItems items(table);
+    RuleEvaluator evaluator(plan);
+    std::vector<RuleHit> hits;
+    std::string key(key_length, ' ');
+    std::vector<char> buffer;
+    for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
+      found[stretch].state = std::make_unique<Children>(key_length, f.cod_estab.length, columns, kUnmet);
+      Children& mine = *found[stretch].state;
+      const auto end = static_cast<uint32_t>(
+          std::min<size_t>(record_count, xbase::part_begin(stretch + 1, stretches, blocks) * kBlockRows));
+      for (auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, blocks) * kBlockRows); first < end;) {
+        const uint32_t count = std::min(kBlockRows, end - first);
+        buffer.resize(static_cast<size_t>(count) * record_length);
+        table.read_rows(first, count, buffer.data());
+        const xbase::RowBlock block(buffer.data(), record_length, first, count);
+        first += count;
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted()) continue;
-          if (list.ages) {
-            const int64_t edad = row.integer(f.edad);
-            if (edad < list.ages->first || edad > list.ages->second) continue;
-          }
+          const int64_t edad = row.integer(f.edad);
+          if (edad < ages.first || edad > ages.second) continue;
           const std::string_view identity = identity_of(row, f.dni);
           if (skipped_identity(identity)) continue;
-          w.items.load(row);
-          w.hits.clear();
-          w.evaluator.evaluate(w.items, w.hits);
-          if (w.hits.empty()) continue;
-          out.keys.append(identity);
-          out.keys.append(kIdentityLength - identity.size(), ' ');
-          out.keys.append(row.raw(f.fichafam));
-          out.keys.append(row.raw(f.cod_estab));
-          out.dates.push_back(row.date(f.fecha).serial());
-          for (const RuleHit& hit : w.hits) out.columns.push_back(column_of[hit.target]);
-          out.column_ends.push_back(static_cast<uint32_t>(out.columns.size()));
+          items.load(row);
+          hits.clear();
+          evaluator.evaluate(items, hits);
+          if (hits.empty()) continue;
+          std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
+          identity.copy(key.data(), identity.size());
+          row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
+          const int32_t date = row.date(f.fecha).serial();
+          int32_t* dates = mine.dates(mine.add(key.data(), row.raw(f.cod_estab)));
+          for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
         }
-      },
-      [&](const MatchedRecords& block) {
-        const size_t key_length = kIdentityLength + f.fichafam.length;
-        const size_t record_length = key_length + f.cod_estab.length;
-        uint32_t column = 0;
-        for (size_t r = 0; r < block.dates.size(); ++r) {
-          const std::string_view bytes = std::string_view(block.keys).substr(r * record_length, record_length);
-          const uint32_t number = row_of_key.add(bytes.data());
-          if (number == rows.size())
-            rows.push_back({std::string(bytes.substr(0, key_length)), std::string(bytes.substr(key_length)),
-                            std::vector<int32_t>(columns, 0)});
-          ChildRow& child = rows[number];
-          for (; column < block.column_ends[r]; ++column) child.dates[block.columns[column]] = block.dates[r];
-        }
-      });
-  std::sort(rows.begin(), rows.end(), [](const ChildRow& a, const ChildRow& b) { return a.key < b.key; });
-  return rows;
+      }
+    }
+  });
+
+  Children all(key_length, f.cod_estab.length, columns, 0);
+  for (const auto& state : found) {
+    const Children& stretch = *state.state;
+    for (uint32_t n = 0; n < stretch.size(); ++n) {
+      int32_t* into = all.dates(all.add(stretch.key(n).data(), stretch.establishment(n)));
+      const int32_t* dates = stretch.dates(n);
+      for (uint32_t c = 0; c < columns; ++c)
+        if (dates[c] != kUnmet) into[c] = dates[c];
+    }
+  }
+  return all;
 }
 
-// The names of the establishments the rows name, each sought once in the establec
-// catalog and cut to nombestab's 70 characters; one not in the catalog has none.
-std::unordered_map<std::string, std::string> establishment_names(Session& session, const std::vector<ChildRow>& rows) {
-  std::unordered_map<std::string, std::string> names;
-  for (const ChildRow& r : rows) names.try_emplace(r.codestab);
+// The names of the establishments the rows name, by their numbers in `codes`, each sought
+// once in the establec catalog and cut to nombestab's 70 characters; one not in the
+// catalog has none.
+std::vector<std::string> establishment_names(Session& session, const xbase::FixedKeyIndex& codes) {
+  std::vector<std::string> names(codes.size());
   if (names.empty()) return names;
   opendbf(session, "establec");
   xbase::WorkArea& establec = session.areas.area("establec");
   const dbf::Field desc = establec.table().field("desc_estab");
-  for (auto& [code, name] : names)
-    if (establec.seek(code))
-      name = dbf::to_utf8(dbf::trim(establec.row().raw(desc).substr(0, kNameLength)), establec.table().codepage());
+  for (uint32_t n = 0; n < codes.size(); ++n)
+    if (establec.seek(codes.key(n)))
+      names[n] = dbf::to_utf8(dbf::trim(establec.row().raw(desc).substr(0, kNameLength)), establec.table().codepage());
   session.areas.close(establec.number());
   return names;
 }
 
-std::string date_text(int32_t serial) {
+// dd-mm-yyyy of the day `serial`, written in `out`; empty for a blank day.
+std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
   const dbf::Date d = dbf::Date::from_serial(serial);
-  return d.empty() ? std::string() : fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+  if (d.empty()) return {};
+  const auto two = [](char* at, int n) {
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+  };
+  const int year = d.year();
+  if (year < 0 || year > 9999) {
+    const auto end = fmt::format_to_n(out.data(), out.size(), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
+    return {out.data(), end.size};
+  }
+  two(out.data(), d.day());
+  out[2] = '-';
+  two(out.data() + 3, d.month());
+  out[5] = '-';
+  two(out.data() + 6, year / 100);
+  two(out.data() + 8, year % 100);
+  return {out.data(), out.size()};
 }
 
-void write_rows(Sheet& sheet, const ChildList& list, const std::vector<ChildRow>& rows,
-                const std::unordered_map<std::string, std::string>& names, dbf::Codepage codepage) {
+void write_rows(Sheet& sheet, const ChildList& list, const ChildRows& rows, uint32_t columns, dbf::Codepage codepage) {
+  const Children& children = rows.children;
   uint32_t r = kFirstDataRow;
   std::string_view previous_dni;
-  for (const ChildRow& child : rows) {
-    const std::string_view dni = dbf::trim(std::string_view(child.key).substr(0, kIdentityLength));
-    const std::string_view fichafam = dbf::trim(std::string_view(child.key).substr(kIdentityLength));
+  std::array<char, 10> date;
+  for (const uint32_t n : rows.order) {
+    const std::string_view key = children.key(n);
+    const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
+    const std::string_view fichafam = dbf::trim(key.substr(kIdentityLength));
     // Rows of one identity number are adjacent: r_ninno0 shows it on the first only.
     if (!dni.empty() && (list.variant || r == kFirstDataRow || dni != previous_dni))
       sheet.set_text(r, 1, dbf::to_utf8(dni, codepage));
     previous_dni = dni;
-    const std::string_view codestab = dbf::trim(child.codestab);
+    const std::string_view codestab = dbf::trim(children.establishment(n));
     if (!codestab.empty()) sheet.set_text(r, 2, dbf::to_utf8(codestab, codepage));
-    const std::string& name = names.at(child.codestab);
+    const std::string& name = rows.names[rows.establishment_of[n]];
     if (!name.empty()) sheet.set_text(r, 3, name);
     if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
-    for (uint32_t c = 0; c < child.dates.size(); ++c)
-      if (child.dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(child.dates[c]));
+    const int32_t* dates = children.dates(n);
+    for (uint32_t c = 0; c < columns; ++c)
+      if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(dates[c], date));
     ++r;
   }
 }
 
 // SendExcelX: the one sheet of the list.
 void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workbook::Workbook& book,
-                const std::vector<ChildRow>& rows, const std::unordered_map<std::string, std::string>& names,
-                dbf::Codepage codepage) {
+                const ChildRows& rows, dbf::Codepage codepage) {
   const State& state = session.state;
   Sheet& sheet = book.add_sheet("Hoja1");
   sheet.edit_sheet([](Style& s) {
@@ -227,8 +298,8 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   if (!list.variant)
     for (const uint32_t c : {1u, 2u, 4u})
       sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
-  write_rows(sheet, list, rows, names, codepage);
-  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.size());
+  write_rows(sheet, list, rows, ncols - kIdentityColumns, codepage);
+  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.order.size());
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
 
   sheet.edit_style({1, 1, 2, ncols}, [](Style& s) {
@@ -297,15 +368,19 @@ void run_child_list(Session& session, const ChildList& list) {
   ui.status("Procesando ...");
   if (!opendbf(session, "vok")) return;
   const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
-  const std::vector<ChildRow> rows = scan_children(session, list, plan, columns);
+  ChildRows rows{scan_children(session, list, plan, columns), {}, {}, {}};
   session.areas.close(kLadataArea);
-  const std::unordered_map<std::string, std::string> names = establishment_names(session, rows);
+  const Children& children = rows.children;
+  rows.order = children.key_order();
+  xbase::FixedKeyIndex codes(children.establishment_length());
+  for (uint32_t n = 0; n < children.size(); ++n) rows.establishment_of.push_back(codes.add(children.establishment(n).data()));
+  rows.names = establishment_names(session, codes);
 
   ui.status("Abriendo aplicación Excel.");
   workbook::Workbook book;
   ui.clear_status();
   ui.status("Preparando la tabla del reporte");
-  send_sheet(session, list, kIdentityColumns + columns, book, rows, names, codepage);
+  send_sheet(session, list, kIdentityColumns + columns, book, rows, codepage);
   ui.status("Listo....");
   show_workbook(session, book);
 }
