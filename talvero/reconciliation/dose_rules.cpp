@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
+#include <tuple>
 #include <vector>
 
 #include "register/comorbidity.h"
@@ -28,36 +28,6 @@ const RuleTable& formb_table(FormBEra era) {
   return formb_residence_rules_2018();
 }
 
-struct Ages {
-  int64_t from = INT64_MIN, to = INT64_MAX;
-};
-
-// Ages outside which the rule's condition can't hold: an age test's band, the overlap of both
-// sides of an "and", the span of both of an "or", any age under a "not" and for other tests.
-std::optional<Ages> condition_ages(const CountingRule& rule) {
-  using Op = RuleStep::Op;
-  std::vector<Ages> stack;
-  for (const RuleStep& step : rule.condition) {
-    if (step.op == Op::Predicate) {
-      const RulePredicate& p = rule.predicates[step.predicate];
-      stack.push_back(p.kind == RulePredicate::Kind::Age ? Ages{p.from, p.to} : Ages{});
-      continue;
-    }
-    if (stack.size() < (step.op == Op::Not ? 1u : 2u)) return std::nullopt;  // no condition the parser makes
-    if (step.op == Op::Not) {
-      stack.back() = Ages{};
-      continue;
-    }
-    const Ages right = stack.back();
-    stack.pop_back();
-    Ages& left = stack.back();
-    left = step.op == Op::And ? Ages{std::max(left.from, right.from), std::min(left.to, right.to)}
-                              : Ages{std::min(left.from, right.from), std::max(left.to, right.to)};
-  }
-  if (stack.size() != 1) return std::nullopt;
-  return stack.back();
-}
-
 RuleTable without_9999(FormBEra era) {
   RuleTable table = formb_table(era);
   table.name += " without comorbidity 9999";
@@ -72,12 +42,7 @@ RuleTable without_9999(FormBEra era) {
 }  // namespace
 
 void pass_over_other_ages(RuleTable& table) {
-  for (CountingRule& rule : table.rules) {
-    const std::optional<Ages> ages = condition_ages(rule);
-    if (!ages) continue;
-    rule.band_from = std::max(rule.band_from, ages->from);
-    rule.band_to = std::min(rule.band_to, ages->to);
-  }
+  for (CountingRule& rule : table.rules) std::tie(rule.band_from, rule.band_to) = rule_ages(rule);
 }
 
 const RuleTable& dose_rules(FormBEra era) {
