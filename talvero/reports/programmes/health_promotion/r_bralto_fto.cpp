@@ -207,10 +207,9 @@ void HealthPromotion::p_ReportesX() {
     const hp::TargetCell at = hp::target_cell(plan.target(t));
     cells[t] = &cell(at.array, at.row, at.column);
   }
-  hp::CountingOnce once;
-  hp::count_records(session_, plan, cells, once);
+  const std::array<size_t, hp::kActivities> sessions = hp::count_records(session_, plan, cells);
   // The sessions of the person rules of PP001, activities 1 to 14, each counted once.
-  for (uint32_t k = 1; k <= 14; ++k) cell(4, k, 1) += static_cast<double>(once.sessions(k));
+  for (uint32_t k = 1; k <= 14; ++k) cell(4, k, 1) += static_cast<double>(sessions[k]);
   session_.areas.area(kLadataArea).clear_filter();
 }
 
