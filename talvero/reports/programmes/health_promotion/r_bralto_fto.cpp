@@ -70,13 +70,13 @@ void check_mapped(const RuleTable& table, int era) {
   }
 }
 
-RuleTable joined(const std::vector<RuleTable>& tables) {
+RuleTable joined(std::vector<RuleTable> tables) {
   RuleTable all;
   all.name = "r_bralto_fto";
   all.decimal_labs = true;
-  for (const RuleTable& t : tables) {
+  for (RuleTable& t : tables) {
     if (!t.decimal_labs) throw std::logic_error(fmt::format("{} reads lab numbers without their decimals", t.name));
-    for (CountingRule rule : t.rules) {
+    for (CountingRule& rule : t.rules) {
       if (rule.case_list != 0) rule.case_list += all.case_lists;
       all.rules.push_back(std::move(rule));
     }
@@ -136,9 +136,14 @@ std::vector<RuleTable> era_tables(int era) {
   return tables;
 }
 
+// Each era's table is read when a run first needs it: a run reads one era's only.
 const RuleTable& era_rules(int era) {
-  static const RuleTable era_2016 = checked_rules(2016), era_2018 = checked_rules(2018);
-  return era == 2018 ? era_2018 : era_2016;
+  if (era == 2018) {
+    static const RuleTable era_2018 = checked_rules(2018);
+    return era_2018;
+  }
+  static const RuleTable era_2016 = checked_rules(2016);
+  return era_2016;
 }
 
 }  // namespace health_promotion
@@ -161,8 +166,12 @@ constexpr HeaderCells kHeaders2016[] = {
 };
 
 const RulePlan& era_plan(int era) {
-  static const RulePlan plan_2016(hp::era_rules(2016)), plan_2018(hp::era_rules(2018));
-  return era == 2018 ? plan_2018 : plan_2016;
+  if (era == 2018) {
+    static const RulePlan plan_2018(hp::era_rules(2018));
+    return plan_2018;
+  }
+  static const RulePlan plan_2016(hp::era_rules(2016));
+  return plan_2016;
 }
 
 class HealthPromotion final : public TemplateReport {
