@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -89,14 +90,28 @@ void OnceBlock::add(char kind, std::string_view key, int64_t activity, int64_t i
   text_.append(text);
 }
 
-void OnceBlock::drop_repeats(OnceKeySet& scratch) {
+OnceBlock OnceBlock::first_sights(OnceKeySet& scratch) const {
   scratch.clear();
-  for (std::vector<OnceSight>& sights : shards_) {
-    size_t kept = 0;
-    for (const OnceSight& s : sights)
-      if (scratch.insert(s, text_.data() + s.offset)) sights[kept++] = s;
-    sights.resize(kept);
+  std::vector<std::vector<const OnceSight*>> firsts(shards_.size());
+  size_t bytes = 0;
+  for (size_t s = 0; s < shards_.size(); ++s)
+    for (const OnceSight& sight : shards_[s])
+      if (scratch.insert(sight, text_.data() + sight.offset)) {
+        firsts[s].push_back(&sight);
+        bytes += sight.length;
+      }
+  OnceBlock kept;
+  kept.text_.reserve(bytes);
+  kept.shards_.resize(shards_.size());
+  for (size_t s = 0; s < shards_.size(); ++s) {
+    kept.shards_[s].reserve(firsts[s].size());
+    for (const OnceSight* sight : firsts[s]) {
+      kept.shards_[s].push_back(*sight);
+      kept.shards_[s].back().offset = static_cast<uint32_t>(kept.text_.size());
+      kept.text_.append(text_, sight->offset, sight->length);
+    }
   }
+  return kept;
 }
 
 bool OnceKeySet::insert(const OnceSight& sight, const char* text) {
@@ -104,20 +119,21 @@ bool OnceKeySet::insert(const OnceSight& sight, const char* text) {
   const size_t mask = slots_.size() - 1;
   for (size_t i = sight.hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
-    if (slot.kind == 0) {
-      slot = {text, sight.hash, sight.activity, sight.index, sight.length, sight.kind};
+    if (slot.sight == nullptr) {
+      slot = {&sight, text};
       ++used_;
       return true;
     }
-    if (slot.hash == sight.hash && slot.kind == sight.kind && slot.activity == sight.activity &&
-        slot.index == sight.index && slot.length == sight.length && std::memcmp(slot.text, text, sight.length) == 0)
+    const OnceSight& kept = *slot.sight;
+    if (kept.hash == sight.hash && kept.kind == sight.kind && kept.activity == sight.activity &&
+        kept.index == sight.index && kept.length == sight.length && std::memcmp(slot.text, text, sight.length) == 0)
       return false;
   }
 }
 
 void OnceKeySet::clear() {
   if (used_ == 0) return;
-  for (Slot& slot : slots_) slot.kind = 0;
+  std::fill(slots_.begin(), slots_.end(), Slot{});
   used_ = 0;
 }
 
@@ -126,9 +142,9 @@ void OnceKeySet::grow() {
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.kind == 0) continue;
-    size_t i = slot.hash & mask;
-    while (slots_[i].kind != 0) i = (i + 1) & mask;
+    if (slot.sight == nullptr) continue;
+    size_t i = slot.sight->hash & mask;
+    while (slots_[i].sight != nullptr) i = (i + 1) & mask;
     slots_[i] = slot;
   }
 }

@@ -60,23 +60,20 @@ struct OnceSight {
   char kind;
 };
 
-// Keys, each kept once: open addressing over the sights' hashes, the texts left where
-// they lie.
+// Keys, each kept once: open addressing over the sights' hashes, each key's sight and
+// text left where they lie.
 class OnceKeySet {
  public:
-  // Keeps the key of `sight`, whose text starts at `text` and must stay where it is while
-  // the set holds it; true when it was not kept before.
+  // Keeps the key of `sight`, whose text starts at `text`; true when it was not kept
+  // before. Both must stay where they are while the set holds them.
   bool insert(const OnceSight& sight, const char* text);
   // Forgets every key, keeping the room.
   void clear();
 
  private:
   struct Slot {
+    const OnceSight* sight;  // nullptr: free
     const char* text;
-    uint64_t hash;
-    int64_t activity, index;
-    uint32_t length;
-    char kind;  // 0: free
   };
   void grow();
 
@@ -92,8 +89,9 @@ class OnceBlock {
   // Adds a sight of the key. Throws std::logic_error for a session's activity outside 0
   // to 999.
   void add(char kind, std::string_view key, int64_t activity, int64_t index, uint32_t target);
-  // Leaves out the sights of keys seen before in the block: their first sight lies earlier.
-  void drop_repeats(OnceKeySet& scratch);
+  // The block's first sight of each key, in no more room than they take (a later sight of
+  // a key has its first earlier); `scratch` is any set, emptied first.
+  OnceBlock first_sights(OnceKeySet& scratch) const;
 
   const std::string& text() const { return text_; }
   std::span<const OnceSight> shard(size_t s) const { return shards_[s]; }

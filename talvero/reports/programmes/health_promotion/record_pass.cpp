@@ -20,7 +20,8 @@ struct Worker {
   RecordKeys record;
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
-  OnceKeySet seen;             // the keys of the block so far
+  OnceBlock block;             // the sights of the block at hand
+  OnceKeySet seen;             // room to find their first
 };
 
 // The sights of `record`'s hit of target `target`, counted once as `how` says: for a person
@@ -58,7 +59,7 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
       records, options,
       [&](size_t worker, const xbase::RowBlock& block, Nothing&) {
         Worker& w = *workers[worker];
-        OnceBlock& out = blocks[block.first() / options.block_rows];
+        OnceBlock& out = w.block;
         out.reset(threads);
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
@@ -80,7 +81,7 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
             add_sights(hit.target, *how, w.record, out);
           }
         }
-        out.drop_repeats(w.seen);
+        blocks[block.first() / options.block_rows] = out.first_sights(w.seen);
       },
       [](Nothing&) {});
   const OnceCounts counts = tally(blocks, threads, plan.target_count());

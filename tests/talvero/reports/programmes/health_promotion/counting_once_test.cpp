@@ -27,7 +27,7 @@ OnceCounts tallied(const std::vector<Sight>& sights, size_t blocks, size_t shard
   for (OnceBlock& b : laid) b.reset(shards);
   for (const Sight& s : sights) laid[s.block].add(s.kind, s.key, s.activity, s.index, s.target);
   OnceKeySet scratch;
-  for (OnceBlock& b : laid) b.drop_repeats(scratch);
+  for (OnceBlock& b : laid) b = b.first_sights(scratch);
   return tally(laid, shards, 4);
 }
 
