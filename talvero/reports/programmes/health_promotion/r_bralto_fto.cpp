@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "rule_tables/ppotras.h"
 #include "rule_tables/vsana.h"
 #include "rule_tables/otras.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
@@ -130,9 +132,12 @@ std::string_view rule_text(std::string_view name) {
 }
 
 std::vector<RuleTable> era_tables(int era) {
-  std::vector<RuleTable> tables;
-  for (const SheetTable& t : era == 2018 ? std::span<const SheetTable>(kTables2018) : std::span<const SheetTable>(kTables2016))
-    tables.push_back(RuleTable::parse(t.file, t.text, code_lists()));
+  const std::span<const SheetTable> sheets =
+      era == 2018 ? std::span<const SheetTable>(kTables2018) : std::span<const SheetTable>(kTables2016);
+  const RuleTable& lists = code_lists();
+  // The tables are read at once, a thread each: the run waits on them before its pass.
+  std::vector<RuleTable> tables(sheets.size());
+  xbase::run_parts(sheets.size(), [&](size_t t) { tables[t] = RuleTable::parse(sheets[t].file, sheets[t].text, lists); });
   return tables;
 }
 
@@ -194,6 +199,8 @@ class HealthPromotion final : public TemplateReport {
     const std::span<const hp::CounterArray> arrays = hp::counter_arrays();
     counters_.resize(arrays.size());
     for (size_t a = 0; a < arrays.size(); ++a) counters_[a].assign(size_t{arrays[a].rows} * arrays[a].columns, 0);
+    // The era's plan is made while the frame opens the tables.
+    plan_ = std::async(std::launch::async, [era = era()] { return &era_plan(era); });
   }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) override;
@@ -207,10 +214,11 @@ class HealthPromotion final : public TemplateReport {
 
   Session& session_;
   std::vector<std::vector<double>> counters_;  // per array of counter_arrays(), row-major
+  std::future<const RulePlan*> plan_;           // the era's, from zero_counters()
 };
 
 void HealthPromotion::p_ReportesX() {
-  const RulePlan& plan = era_plan(era());
+  const RulePlan& plan = *plan_.get();
   std::vector<double*> cells(plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t) {
     const hp::TargetCell at = hp::target_cell(plan.target(t));
