@@ -1,6 +1,10 @@
 #include "talvero/reports/programmes/health_promotion/record_pass.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/xbase/block_scan.h"
@@ -11,6 +15,9 @@
 namespace vok::talvero::health_promotion {
 namespace {
 
+// Rows a thread reads at a time into a buffer of its own.
+constexpr uint32_t kBlockRows = 4096;
+
 struct Worker {
   Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context)
       : items(table), evaluator(plan, context), keys(table), totals(plan.target_count(), 0) {}
@@ -20,7 +27,8 @@ struct Worker {
   RecordKeys record;
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
-  OnceBlock block;             // the sights of the block at hand
+  std::vector<char> buffer;    // the rows of the block at hand
+  OnceBlock block;             // their sights
   OnceKeySet seen;             // room to find their first
 };
 
@@ -44,7 +52,9 @@ void add_sights(uint32_t target, const RulePlan::OnceCount& how, const RecordKey
 std::array<size_t, kActivities> count_records(Session& session, const RulePlan& plan, std::span<double* const> cells) {
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
-  const size_t threads = xbase::worker_count();
+  const uint32_t rows = records.record_count();
+  const size_t block_count = (size_t{rows} + kBlockRows - 1) / kBlockRows;
+  const size_t threads = std::clamp<size_t>(xbase::worker_count(), 1, std::max<size_t>(block_count, 1));
   const Settings& s = session.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
@@ -52,13 +62,20 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
   for (uint32_t t = 0; t < plan.target_count(); ++t) counted_once[t] = plan.once(t) != nullptr;
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan, context));
-  const xbase::BlockScanOptions options{.threads = threads};
-  std::vector<OnceBlock> blocks((size_t{records.record_count()} + options.block_rows - 1) / options.block_rows);
-  struct Nothing {};
-  xbase::scan_blocks<Nothing>(
-      records, options,
-      [&](size_t worker, const xbase::RowBlock& block, Nothing&) {
-        Worker& w = *workers[worker];
+  std::vector<OnceBlock> blocks(block_count);
+  // The threads take the blocks in turn, in no order: what a block counts every time is a
+  // sum, and what it counts once waits in its own OnceBlock for the tally.
+  std::atomic<size_t> next_block{0};
+  std::vector<std::pair<size_t, std::exception_ptr>> failed(threads, {block_count, nullptr});
+  xbase::run_parts(threads, [&](size_t part) {
+    Worker& w = *workers[part];
+    for (size_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < block_count;) {
+      try {
+        const auto first = static_cast<uint32_t>(b * kBlockRows);
+        const uint32_t count = std::min(kBlockRows, rows - first);
+        w.buffer.resize(size_t{count} * records.record_length());
+        records.read_rows(first, count, w.buffer.data());
+        const xbase::RowBlock block(w.buffer.data(), records.record_length(), first, count);
         OnceBlock& out = w.block;
         out.reset(threads);
         for (uint32_t i = 0; i < block.count(); ++i) {
@@ -81,9 +98,18 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
             add_sights(hit.target, *how, w.record, out);
           }
         }
-        blocks[block.first() / options.block_rows] = out.first_sights(w.seen);
-      },
-      [](Nothing&) {});
+        blocks[b] = out.first_sights(w.seen);
+      } catch (...) {
+        failed[part] = {b, std::current_exception()};
+        next_block = block_count;  // the other threads stop at their next block
+        return;
+      }
+    }
+  });
+  // As a scan in order would, the failure of the first block that failed.
+  const auto first_failure =
+      std::min_element(failed.begin(), failed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (first_failure->second) std::rethrow_exception(first_failure->second);
   const OnceCounts counts = tally(blocks, threads, plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t) *cells[t] += counts.targets[t];
   for (const std::unique_ptr<Worker>& w : workers)

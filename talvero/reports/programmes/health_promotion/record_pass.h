@@ -1,8 +1,9 @@
 #pragma once
-// The health-promotion record pass: ladata's records that FilterCad takes, in stored order,
-// each through the era's rule plan. Counts that every hit adds are summed on the scanning
-// threads; the cells counted once get the sights of each record's keys, tallied after the
-// pass so that the first record of a key is the one that counts (counting_once.h).
+// The health-promotion record pass: ladata's records that FilterCad takes, each through the
+// era's rule plan, the table's blocks shared out among threads. Counts that every hit adds
+// are summed on the threads; the cells counted once get the sights of each record's keys,
+// tallied after the pass in stored order so that the first record of a key is the one that
+// counts (counting_once.h).
 
 #include <array>
 #include <span>
