@@ -60,7 +60,8 @@ void write_lines(const fs::path& path, const std::vector<dbf::FieldDef>& fields,
   for (const Line& line : lines) texts.push_back(line.fields);
   write_records(path, fields, options, texts, [&](const dbf::Table& table, dbf::RecordBuffer& record, size_t i) {
     apply_pairs(table, record, defaults.pairs);
-    if (defaults.number_lines) set_from_text(table, record, "num_reg", std::to_string(i + 1));
+    // Past 99 lines, a sheet's most, the numbering starts over.
+    if (defaults.number_lines) set_from_text(table, record, "num_reg", std::to_string(i % 99 + 1));
     apply_slots(table, record, lines[i].slots);
     apply_pairs(table, record, lines[i].fields);
   });

@@ -137,7 +137,8 @@ std::vector<RuleTable> era_tables(int era) {
   const RuleTable& lists = code_lists();
   // The tables are read at once, a thread each: the run waits on them before its pass.
   std::vector<RuleTable> tables(sheets.size());
-  xbase::run_parts(sheets.size(), [&](size_t t) { tables[t] = RuleTable::parse(sheets[t].file, sheets[t].text, lists); });
+  xbase::run_parts(sheets.size(),
+                   [&](size_t t) { tables[t] = RuleTable::parse(sheets[t].file, sheets[t].text, lists); });
   return tables;
 }
 

@@ -52,7 +52,8 @@ TEST(CountingOnceTest, AKeyCountsAtItsFirstSightWhateverTheShards) {
 
 TEST(CountingOnceTest, ManyKeysAcrossBlocksEachCountOnce) {
   std::vector<Sight> sights;
-  for (int i = 0; i < 20000; ++i) sights.push_back({static_cast<size_t>(i % 5), 'D', std::to_string(i % 7000), 1, 0, 1});
+  for (int i = 0; i < 20000; ++i)
+    sights.push_back({static_cast<size_t>(i % 5), 'D', std::to_string(i % 7000), 1, 0, 1});
   for (const size_t shards : {1, 12}) EXPECT_EQ(tallied(sights, 5, shards).targets[1], 7000) << shards << " shards";
 }
 
