@@ -14,12 +14,12 @@
 // lab value(3), "DZ001  1  "); a catalog row is its values in field order joined by "|".
 // The forms are described in line_format.h. Fields a line doesn't name take these defaults:
 //
-//   voka  ano, mes of the month written; num_reg the line's position (1, 2, ...);
+//   voka  ano, mes of the month written; num_reg the line's position (1, 2, ... 99, 1, ...);
 //         cod_2000=000006208 nom_lote=001 num_pag=1 dia=1 fichafam=HC0001 cod_dpto=15
 //         cod_prov=01 cod_dist=01 edad=30 tip_edad=A sexo=F establec=N servicio=N mt=M fi=1 et=80
 //   vok1  ano, mes of the month written; cod_2000=000006208 nom_lote=001 num_pag=1
 //         plaza=12345678901 cod_servsa=301101 mt=M
-//   vok_  num_reg the line's position; cod_estab=000006208 nom_lote=001 num_pag=1
+//   vok_  num_reg the line's position (1 to 99, then over); cod_estab=000006208 nom_lote=001 num_pag=1
 //         plaza=12345678901 fecha=<year>-01-01 fichafam=HC0001 cod_dpto=15 cod_prov=01
 //         cod_dist=01 sexo=F edad=130 establec=N servicio=N cod_fina=01 cod_etni=80
 //         cod_servsa=301101 cod_turno=M

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <ctime>
+#include <future>
 #include <stdexcept>
 
 #include "platform/files/file_ops.h"
@@ -71,6 +72,13 @@ void run_template_report(Session& session, TemplateReport& report) {
   }
   state.arch_xls = *file;
 
+  // PresentaExcel works on the template's copy, never the template itself. It is read on a
+  // thread of its own while the pass runs; what reading it throws comes out where it is used.
+  std::future<workbook::Workbook> template_copy =
+      std::async(std::launch::async, [path = files::resolve(state._pathraiz / "Plantillas" / state.arch_xls)] {
+        return workbook::read_workbook(path);
+      });
+
   const AllTablesClosed closed(session);
   report.zero_counters();
   ui.status("Procesando ...");
@@ -78,9 +86,8 @@ void run_template_report(Session& session, TemplateReport& report) {
   report.p_ReportesX();
   session.areas.close(kLadataArea);
 
-  // PresentaExcel: the template's copy, never the template itself.
   ui.status("Abriendo aplicación Excel.");
-  workbook::Workbook book = workbook::read_workbook(files::resolve(state._pathraiz / "Plantillas" / state.arch_xls));
+  workbook::Workbook book = template_copy.get();
   ui.clear_status();
   for (const std::string_view sheet : report.template_sheets(year)) {
     if (book.find_sheet(sheet) != nullptr) continue;

@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/dbf/compare.h"
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::talvero::health_promotion {
 namespace {
@@ -16,6 +20,18 @@ int64_t number_in(std::string_view digits) {
     if (c >= '0' && c <= '9') n = n * 10 + (c - '0');
   return n;
 }
+
+// Spreads the bits of a hash over the word, so that its low bits pick a slot and its high
+// bits a shard.
+uint64_t mixed(uint64_t h) {
+  h ^= h >> 30;
+  h *= 0xbf58476d1ce4e5b9ULL;
+  h ^= h >> 27;
+  h *= 0x94d049bb133111ebULL;
+  return h ^ (h >> 31);
+}
+
+size_t shard_of(uint64_t hash, size_t shards) { return static_cast<size_t>((hash >> 32) % shards); }
 
 }  // namespace
 
@@ -56,25 +72,103 @@ void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
   }
 }
 
-void OnceKey::assign(char kind, std::string_view key, int64_t activity, int64_t index) {
-  text.assign(1, kind);
-  text.append(dbf::trim_right(key));
-  fmt::format_to(std::back_inserter(text), "\x1f{}\x1f{}", activity, index);
-  hash = std::hash<std::string>{}(text);
+void OnceBlock::reset(size_t shards) {
+  text_.clear();
+  shards_.resize(shards);
+  for (std::vector<OnceSight>& s : shards_) s.clear();
 }
 
-void CountingOnce::session(OnceKey&& key, int64_t activity) {
-  if (activity < 0 || activity >= static_cast<int64_t>(session_count_.size()))
-    throw std::logic_error(fmt::format("activity {} lies outside 0 to 999", activity));
-  if (sessions_.insert(std::move(key)).second) ++session_count_[static_cast<size_t>(activity)];
+void OnceBlock::add(char kind, std::string_view key, int64_t activity, int64_t index, uint32_t target) {
+  if (kind == 'S' && (activity < 0 || activity >= kActivities))
+    throw std::logic_error(fmt::format("activity {} lies outside 0 to {}", activity, kActivities - 1));
+  const std::string_view text = dbf::trim_right(key);
+  uint64_t h = std::hash<std::string_view>{}(text);
+  h = mixed(h ^ mixed(static_cast<uint64_t>(activity) * 0x9e3779b97f4a7c15ULL + static_cast<uint64_t>(index) * 31 +
+                      static_cast<unsigned char>(kind)));
+  shards_[shard_of(h, shards_.size())].push_back(
+      {h, static_cast<uint32_t>(text_.size()), static_cast<uint32_t>(text.size()), activity, index, target, kind});
+  text_.append(text);
 }
 
-bool CountingOnce::first(OnceKey&& key) { return keys_.insert(std::move(key)).second; }
+OnceBlock OnceBlock::first_sights(OnceKeySet& scratch) const {
+  scratch.clear();
+  std::vector<std::vector<const OnceSight*>> firsts(shards_.size());
+  size_t bytes = 0;
+  for (size_t s = 0; s < shards_.size(); ++s)
+    for (const OnceSight& sight : shards_[s])
+      if (scratch.insert(sight, text_.data() + sight.offset)) {
+        firsts[s].push_back(&sight);
+        bytes += sight.length;
+      }
+  OnceBlock kept;
+  kept.text_.reserve(bytes);
+  kept.shards_.resize(shards_.size());
+  for (size_t s = 0; s < shards_.size(); ++s) {
+    kept.shards_[s].reserve(firsts[s].size());
+    for (const OnceSight* sight : firsts[s]) {
+      kept.shards_[s].push_back(*sight);
+      kept.shards_[s].back().offset = static_cast<uint32_t>(kept.text_.size());
+      kept.text_.append(text_, sight->offset, sight->length);
+    }
+  }
+  return kept;
+}
 
-size_t CountingOnce::sessions(int64_t activity) const {
-  return activity < 0 || activity >= static_cast<int64_t>(session_count_.size())
-             ? 0
-             : session_count_[static_cast<size_t>(activity)];
+bool OnceKeySet::insert(const OnceSight& sight, const char* text) {
+  if ((used_ + 1) * 2 > slots_.size()) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = sight.hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = slots_[i];
+    if (slot.sight == nullptr) {
+      slot = {&sight, text};
+      ++used_;
+      return true;
+    }
+    const OnceSight& kept = *slot.sight;
+    if (kept.hash == sight.hash && kept.kind == sight.kind && kept.activity == sight.activity &&
+        kept.index == sight.index && kept.length == sight.length && std::memcmp(slot.text, text, sight.length) == 0)
+      return false;
+  }
+}
+
+void OnceKeySet::clear() {
+  if (used_ == 0) return;
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  used_ = 0;
+}
+
+void OnceKeySet::grow() {
+  std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 64), Slot{});
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.sight == nullptr) continue;
+    size_t i = slot.sight->hash & mask;
+    while (slots_[i].sight != nullptr) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+OnceCounts tally(std::span<const OnceBlock> blocks, size_t shards, uint32_t target_count) {
+  std::vector<xbase::PartState<OnceCounts>> counts(shards);
+  xbase::run_parts(shards, [&](size_t s) {
+    OnceCounts& mine = counts[s].state;
+    mine.targets.assign(target_count, 0);
+    OnceKeySet seen;
+    for (const OnceBlock& block : blocks)
+      for (const OnceSight& sight : block.shard(s)) {
+        if (!seen.insert(sight, block.text().data() + sight.offset)) continue;
+        if (sight.kind == 'S') ++mine.sessions[static_cast<size_t>(sight.activity)];
+        else mine.targets[sight.target] += 1;
+      }
+  });
+  OnceCounts all;
+  all.targets.assign(target_count, 0);
+  for (const xbase::PartState<OnceCounts>& c : counts) {
+    for (uint32_t t = 0; t < target_count; ++t) all.targets[t] += c.state.targets[t];
+    for (size_t a = 0; a < all.sessions.size(); ++a) all.sessions[a] += c.state.sessions[a];
+  }
+  return all;
 }
 
 }  // namespace vok::talvero::health_promotion

@@ -2,12 +2,18 @@
 // What the health-promotion rules count once: sessions, persons within a session and
 // establishments, each under an activity number, kept in memory for one run. A key is
 // compared as text with its trailing blanks ignored.
+//
+// The scanning threads write each block's sights of keys, in record order, into the
+// block's own OnceBlock, split into shards by the keys' hashes; after the pass each shard
+// is tallied on a thread of its own, block after block. A key lies in one shard only, so
+// its first sight in the shard is its first in the table: the one that counts.
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/dbf/table.h"
 
@@ -39,36 +45,69 @@ class KeyFields {
 // it, or "PER5C01" first), 0 for a blank one or one that begins "PER5" otherwise.
 int person_type(std::string_view dni);
 
-// A key of one kind ('S' session, 'D' person with a document, 'U' one without, 'E'
-// establishment) under an activity (and an index), its text trimmed of trailing blanks,
-// hashed where it is made: the scanning threads make the keys, the calling thread only
-// looks them up.
-struct OnceKey {
-  size_t hash = 0;
-  std::string text;
+// The activity numbers a session can be kept under.
+inline constexpr int64_t kActivities = 1000;
 
-  // Makes the key, reusing the buffer.
-  void assign(char kind, std::string_view text, int64_t activity, int64_t index = 0);
-  bool operator==(const OnceKey& other) const { return hash == other.hash && text == other.text; }
+// One sight of a key of one kind ('S' session, 'D' person with a document, 'U' one
+// without, 'E' establishment) under an activity (and an index), its text (trailing blanks
+// trimmed) in its block's `text`. Its first sight adds 1 to target `target`'s count, or
+// for a session to its activity's sessions.
+struct OnceSight {
+  uint64_t hash;
+  uint32_t offset, length;
+  int64_t activity, index;
+  uint32_t target;
+  char kind;
 };
 
-struct OnceKeyHash {
-  size_t operator()(const OnceKey& k) const { return k.hash; }
-};
-using OnceKeySet = std::unordered_set<OnceKey, OnceKeyHash>;
-
-class CountingOnce {
+// Keys, each kept once: open addressing over the sights' hashes, each key's sight and
+// text left where they lie.
+class OnceKeySet {
  public:
-  // Keeps the session key under its activity.
-  void session(OnceKey&& key, int64_t activity);
-  // True when the person or establishment key is new.
-  bool first(OnceKey&& key);
-  // How many sessions were kept under `activity`.
-  size_t sessions(int64_t activity) const;
+  // Keeps the key of `sight`, whose text starts at `text`; true when it was not kept
+  // before. Both must stay where they are while the set holds them.
+  bool insert(const OnceSight& sight, const char* text);
+  // Forgets every key, keeping the room.
+  void clear();
 
  private:
-  OnceKeySet sessions_, keys_;
-  std::array<size_t, 1000> session_count_{};  // by activity, 0 to 999
+  struct Slot {
+    const OnceSight* sight;  // nullptr: free
+    const char* text;
+  };
+  void grow();
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
 };
+
+// The sights of one block of records, in record order within each shard.
+class OnceBlock {
+ public:
+  // Empties the block for `shards` shards, keeping its buffers.
+  void reset(size_t shards);
+  // Adds a sight of the key. Throws std::logic_error for a session's activity outside 0
+  // to 999.
+  void add(char kind, std::string_view key, int64_t activity, int64_t index, uint32_t target);
+  // The block's first sight of each key, in no more room than they take (a later sight of
+  // a key has its first earlier); `scratch` is any set, emptied first.
+  OnceBlock first_sights(OnceKeySet& scratch) const;
+
+  const std::string& text() const { return text_; }
+  std::span<const OnceSight> shard(size_t s) const { return shards_[s]; }
+
+ private:
+  std::string text_;
+  std::vector<std::vector<OnceSight>> shards_;
+};
+
+// What the first sights add up to: per target, and the sessions per activity.
+struct OnceCounts {
+  std::vector<double> targets;
+  std::array<size_t, kActivities> sessions{};
+};
+
+// Tallies the blocks' sights, in block order, a shard a thread; `shards` is the blocks'.
+OnceCounts tally(std::span<const OnceBlock> blocks, size_t shards, uint32_t target_count);
 
 }  // namespace vok::talvero::health_promotion

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "rule_tables/ppotras.h"
 #include "rule_tables/vsana.h"
 #include "rule_tables/otras.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/reports/programmes/health_promotion/code_lists.h"
@@ -70,13 +72,13 @@ void check_mapped(const RuleTable& table, int era) {
   }
 }
 
-RuleTable joined(const std::vector<RuleTable>& tables) {
+RuleTable joined(std::vector<RuleTable> tables) {
   RuleTable all;
   all.name = "r_bralto_fto";
   all.decimal_labs = true;
-  for (const RuleTable& t : tables) {
+  for (RuleTable& t : tables) {
     if (!t.decimal_labs) throw std::logic_error(fmt::format("{} reads lab numbers without their decimals", t.name));
-    for (CountingRule rule : t.rules) {
+    for (CountingRule& rule : t.rules) {
       if (rule.case_list != 0) rule.case_list += all.case_lists;
       all.rules.push_back(std::move(rule));
     }
@@ -130,15 +132,24 @@ std::string_view rule_text(std::string_view name) {
 }
 
 std::vector<RuleTable> era_tables(int era) {
-  std::vector<RuleTable> tables;
-  for (const SheetTable& t : era == 2018 ? std::span<const SheetTable>(kTables2018) : std::span<const SheetTable>(kTables2016))
-    tables.push_back(RuleTable::parse(t.file, t.text, code_lists()));
+  const std::span<const SheetTable> sheets =
+      era == 2018 ? std::span<const SheetTable>(kTables2018) : std::span<const SheetTable>(kTables2016);
+  const RuleTable& lists = code_lists();
+  // The tables are read at once, a thread each: the run waits on them before its pass.
+  std::vector<RuleTable> tables(sheets.size());
+  xbase::run_parts(sheets.size(),
+                   [&](size_t t) { tables[t] = RuleTable::parse(sheets[t].file, sheets[t].text, lists); });
   return tables;
 }
 
+// Each era's table is read when a run first needs it: a run reads one era's only.
 const RuleTable& era_rules(int era) {
-  static const RuleTable era_2016 = checked_rules(2016), era_2018 = checked_rules(2018);
-  return era == 2018 ? era_2018 : era_2016;
+  if (era == 2018) {
+    static const RuleTable era_2018 = checked_rules(2018);
+    return era_2018;
+  }
+  static const RuleTable era_2016 = checked_rules(2016);
+  return era_2016;
 }
 
 }  // namespace health_promotion
@@ -161,8 +172,12 @@ constexpr HeaderCells kHeaders2016[] = {
 };
 
 const RulePlan& era_plan(int era) {
-  static const RulePlan plan_2016(hp::era_rules(2016)), plan_2018(hp::era_rules(2018));
-  return era == 2018 ? plan_2018 : plan_2016;
+  if (era == 2018) {
+    static const RulePlan plan_2018(hp::era_rules(2018));
+    return plan_2018;
+  }
+  static const RulePlan plan_2016(hp::era_rules(2016));
+  return plan_2016;
 }
 
 class HealthPromotion final : public TemplateReport {
@@ -185,6 +200,8 @@ class HealthPromotion final : public TemplateReport {
     const std::span<const hp::CounterArray> arrays = hp::counter_arrays();
     counters_.resize(arrays.size());
     for (size_t a = 0; a < arrays.size(); ++a) counters_[a].assign(size_t{arrays[a].rows} * arrays[a].columns, 0);
+    // The era's plan is made while the frame opens the tables.
+    plan_ = std::async(std::launch::async, [era = era()] { return &era_plan(era); });
   }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) override;
@@ -198,19 +215,19 @@ class HealthPromotion final : public TemplateReport {
 
   Session& session_;
   std::vector<std::vector<double>> counters_;  // per array of counter_arrays(), row-major
+  std::future<const RulePlan*> plan_;           // the era's, from zero_counters()
 };
 
 void HealthPromotion::p_ReportesX() {
-  const RulePlan& plan = era_plan(era());
+  const RulePlan& plan = *plan_.get();
   std::vector<double*> cells(plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t) {
     const hp::TargetCell at = hp::target_cell(plan.target(t));
     cells[t] = &cell(at.array, at.row, at.column);
   }
-  hp::CountingOnce once;
-  hp::count_records(session_, plan, cells, once);
+  const std::array<size_t, hp::kActivities> sessions = hp::count_records(session_, plan, cells);
   // The sessions of the person rules of PP001, activities 1 to 14, each counted once.
-  for (uint32_t k = 1; k <= 14; ++k) cell(4, k, 1) += static_cast<double>(once.sessions(k));
+  for (uint32_t k = 1; k <= 14; ++k) cell(4, k, 1) += static_cast<double>(sessions[k]);
   session_.areas.area(kLadataArea).clear_filter();
 }
 

@@ -1,6 +1,10 @@
 #include "talvero/reports/programmes/health_promotion/record_pass.h"
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/xbase/block_scan.h"
@@ -11,20 +15,8 @@
 namespace vok::talvero::health_promotion {
 namespace {
 
-// A hit of a target counted once, with the keys it is counted by: for a person the session
-// (kept whatever the person) and the person when the record's person type is the target's;
-// for an establishment its key. A key met before in the block is left out: its first
-// sight lies earlier.
-struct OnceHit {
-  uint32_t target;
-  bool session = false, counted = false;
-  OnceKey session_key, key;
-};
-
-struct OnceBlock {
-  std::vector<OnceHit> hits;  // in record order; the first `used` are this block's
-  size_t used = 0;
-};
+// Rows a thread reads at a time into a buffer of its own.
+constexpr uint32_t kBlockRows = 4096;
 
 struct Worker {
   Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context)
@@ -35,39 +27,34 @@ struct Worker {
   RecordKeys record;
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
-  OnceKeySet seen;             // the keys of the block so far
+  std::vector<char> buffer;    // the rows of the block at hand
+  OnceBlock block;             // their sights
+  OnceKeySet seen;             // room to find their first
 };
 
-// The keys of `record`'s hit of target `target`, counted once as `how` says.
-void make_hit(uint32_t target, const RulePlan::OnceCount& how, const RecordKeys& record, Worker& w, OnceHit& hit) {
+// The sights of `record`'s hit of target `target`, counted once as `how` says: for a person
+// the session (kept whatever the person) and the person when the record's person type is
+// the target's; for an establishment its key.
+void add_sights(uint32_t target, const RulePlan::OnceCount& how, const RecordKeys& record, OnceBlock& block) {
   using Kind = RulePlan::OnceCount::Kind;
-  hit.target = target;
-  hit.session = how.kind != Kind::Establishment;
-  if (hit.session) {
-    hit.session_key.assign('S', record.identificador, how.activity);
-    hit.session = w.seen.insert(hit.session_key).second;
+  if (how.kind == Kind::Establishment) {
+    block.add('E', record.id_cod_estab, how.activity, how.index, target);
+    return;
   }
-  hit.counted = how.kind == Kind::Establishment || (how.kind == Kind::Person && record.tipo_doc == 1) ||
-                (how.kind == Kind::PersonWithoutDocument && record.tipo_doc == 2);
-  if (!hit.counted) return;
-  if (how.kind == Kind::Establishment) hit.key.assign('E', record.id_cod_estab, how.activity, how.index);
-  else if (how.kind == Kind::Person) hit.key.assign('D', record.id_dni, how.activity);
-  else hit.key.assign('U', record.id_sin_documento, how.activity);
-  hit.counted = w.seen.insert(hit.key).second;
-}
-
-// Counts the hit on first sight of its key.
-void count_once(const RulePlan::OnceCount& how, OnceHit& hit, CountingOnce& once, double& cell) {
-  if (hit.session) once.session(std::move(hit.session_key), how.activity);
-  if (hit.counted && once.first(std::move(hit.key))) cell += 1;
+  block.add('S', record.identificador, how.activity, 0, target);
+  if (how.kind == Kind::Person && record.tipo_doc == 1) block.add('D', record.id_dni, how.activity, 0, target);
+  if (how.kind == Kind::PersonWithoutDocument && record.tipo_doc == 2)
+    block.add('U', record.id_sin_documento, how.activity, 0, target);
 }
 
 }  // namespace
 
-void count_records(Session& session, const RulePlan& plan, std::span<double* const> cells, CountingOnce& once) {
+std::array<size_t, kActivities> count_records(Session& session, const RulePlan& plan, std::span<double* const> cells) {
   const dbf::Table& records = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
-  const size_t threads = xbase::worker_count();
+  const uint32_t rows = records.record_count();
+  const size_t block_count = (size_t{rows} + kBlockRows - 1) / kBlockRows;
+  const size_t threads = std::clamp<size_t>(xbase::worker_count(), 1, std::max<size_t>(block_count, 1));
   const Settings& s = session.state.settings;
   const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
                             s._vmfechafin.year() * 100 + s._vmfechafin.month()};
@@ -75,12 +62,22 @@ void count_records(Session& session, const RulePlan& plan, std::span<double* con
   for (uint32_t t = 0; t < plan.target_count(); ++t) counted_once[t] = plan.once(t) != nullptr;
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(records, plan, context));
-  xbase::scan_blocks<OnceBlock>(
-      records, {.threads = threads},
-      [&](size_t worker, const xbase::RowBlock& block, OnceBlock& out) {
-        Worker& w = *workers[worker];
-        out.used = 0;
-        w.seen.clear();
+  std::vector<OnceBlock> blocks(block_count);
+  // The threads take the blocks in turn, in no order: what a block counts every time is a
+  // sum, and what it counts once waits in its own OnceBlock for the tally.
+  std::atomic<size_t> next_block{0};
+  std::vector<std::pair<size_t, std::exception_ptr>> failed(threads, {block_count, nullptr});
+  xbase::run_parts(threads, [&](size_t part) {
+    Worker& w = *workers[part];
+    for (size_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < block_count;) {
+      try {
+        const auto first = static_cast<uint32_t>(b * kBlockRows);
+        const uint32_t count = std::min(kBlockRows, rows - first);
+        w.buffer.resize(size_t{count} * records.record_length());
+        records.read_rows(first, count, w.buffer.data());
+        const xbase::RowBlock block(w.buffer.data(), records.record_length(), first, count);
+        OnceBlock& out = w.block;
+        out.reset(threads);
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
@@ -98,17 +95,26 @@ void count_records(Session& session, const RulePlan& plan, std::span<double* con
             }
             if (!keyed) w.keys.read(row, w.record);
             keyed = true;
-            if (out.used == out.hits.size()) out.hits.emplace_back();
-            make_hit(hit.target, *how, w.record, w, out.hits[out.used++]);
+            add_sights(hit.target, *how, w.record, out);
           }
         }
-      },
-      [&](OnceBlock& block) {
-        for (size_t h = 0; h < block.used; ++h)
-          count_once(*plan.once(block.hits[h].target), block.hits[h], once, *cells[block.hits[h].target]);
-      });
+        blocks[b] = out.first_sights(w.seen);
+      } catch (...) {
+        failed[part] = {b, std::current_exception()};
+        next_block = block_count;  // the other threads stop at their next block
+        return;
+      }
+    }
+  });
+  // As a scan in order would, the failure of the first block that failed.
+  const auto first_failure =
+      std::min_element(failed.begin(), failed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (first_failure->second) std::rethrow_exception(first_failure->second);
+  const OnceCounts counts = tally(blocks, threads, plan.target_count());
+  for (uint32_t t = 0; t < plan.target_count(); ++t) *cells[t] += counts.targets[t];
   for (const std::unique_ptr<Worker>& w : workers)
     for (uint32_t t = 0; t < plan.target_count(); ++t) *cells[t] += w->totals[t];
+  return counts.sessions;
 }
 
 }  // namespace vok::talvero::health_promotion

@@ -75,6 +75,18 @@ TEST_F(HealthPromotionTest, PersonsCountOncePerSessionAndActivityAndSessionsAreT
                 {"PP001!P20", "n:0"}, {"PP001!H22", "n:0"}});
 }
 
+TEST_F(HealthPromotionTest, ATableOfManyBlocksCountsEachKeyOnceWhereverItsLinesLie) {
+  // Lines that count nothing, with the person's lines among them in blocks read apart.
+  std::vector<fixtures::Line> records(13000, line("edad=55 dni=11111111 ", {}));
+  const std::string person = "edad=55 dni=40123456 ";
+  records[0] = line(person, kCounselling);
+  records[4096] = line(person, kCounselling);
+  records[9000] = rec("cod_estab=000000001 fecha=2019-03-06 cod_turno=M " + person, kCounselling);
+  records[12999] = line("edad=55 dni=40999999 ", kCounselling);  // another person in the first session
+  run_2019(records);
+  expect_cells({{"PP001!K20", "n:3"}, {"PP001!H20", "n:2"}});
+}
+
 TEST_F(HealthPromotionTest, PersonsWithoutADocumentAndBlankIdentityNumbers) {
   const struct {
     const char* dni;
