@@ -62,6 +62,16 @@ std::pair<std::string, std::string> shown_age(int64_t edad) {
   return {std::to_string(edad), ""};
 }
 
+// `bytes` in UTF-8 and trimmed, in `buffer` when it needs converting: most of what a record
+// holds is ASCII, the same in both.
+std::string_view shown_text(std::string_view bytes, dbf::Codepage codepage, std::string& buffer) {
+  const std::string_view trimmed = dbf::trim(bytes);
+  if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return trimmed;
+  buffer = dbf::to_utf8(bytes, codepage);
+  return dbf::trim(buffer);
+}
+
 // Code (trailing blanks removed) to its first name in a table read whole, in stored order.
 std::unordered_map<std::string, std::string> names_by_code(const dbf::Table& t, std::string_view code_field,
                                                            std::string_view name_field) {
@@ -175,13 +185,14 @@ void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view,
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
   uint32_t r = kFirstRow;
   ListedRow row;
+  std::string converted;
   for (size_t at = 0; at < records_.size(); at += record_length_) {
     list(dbf::Row(records_.data() + at, 0), row);
     const auto name = establishments_.find(std::string(dbf::trim(row[0])));
     const std::string descrip = row[0] + " / " + (name == establishments_.end() ? "" : name->second);
     for (size_t c = 0; c < kColumns; ++c) {
-      const std::string value = dbf::to_utf8(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_);
-      const std::string_view trimmed = dbf::trim(value);
+      const std::string_view trimmed =
+          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_, converted);
       if (!trimmed.empty()) sheet.set_text(r, static_cast<uint32_t>(c + 1), trimmed);
     }
     ++r;
