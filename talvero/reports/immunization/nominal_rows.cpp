@@ -100,8 +100,9 @@ void PersonRows::deliver(const DatedRecords& block) {
   const size_t key_width = index_.width();
   uint32_t write = 0;
   for (size_t r = 0; r < block.dates.size(); ++r) {
+    const uint32_t made = index_.size();
     const uint32_t row = index_.add(block.keys.data() + r * key_width);
-    if (row == labels_.size() / label_length_)
+    if (row == made)
       labels_.append(std::string_view(block.labels).substr(r * label_length_, label_length_));
     for (; write < block.write_ends[r]; ++write) {
       const uint32_t w = block.writes[write];
