@@ -180,8 +180,17 @@ int main(int argc, char** argv) {
       if (!chosen(r)) continue;
       for (const auto& s : scopes) {
         if (!r.scoped && &s != &scopes[0]) continue;
-        const Run big = report(r, 2019, s.scope);
-        const Run little = report(r, 2018, s.scope);
+        Run big, little;
+        try {
+          big = report(r, 2019, s.scope);
+          little = report(r, 2018, s.scope);
+        } catch (const std::runtime_error& e) {
+          // A run that ends in an error (a listing longer than a sheet holds) is named, and the
+          // other reports still run.
+          fmt::print("{} {}, {}: {}\n", r.module, r.argument, s.name, e.what());
+          std::fflush(stdout);
+          continue;
+        }
         const double read_time = r.diagnoses ? cod_read : care_read;
         fmt::print("{} {}, {}: {:.3f} s, ratio to the read of {} {:.2f} (target: at most 3); peak memory {} MiB "
                    "({} MiB over the year a tenth as large)\n",

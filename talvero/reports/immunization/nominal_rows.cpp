@@ -89,26 +89,58 @@ ResidenceNames ResidenceNames::read(Session& session, size_t width) {
   return n;
 }
 
-std::string ResidenceNames::find(const std::unordered_map<std::string, std::string>& names, const std::string& key) {
+const std::string& ResidenceNames::find(const std::unordered_map<std::string, std::string>& names,
+                                        const std::string& key) {
+  static const std::string none;
   const auto it = names.find(key);
-  return it == names.end() ? std::string() : it->second;
+  return it == names.end() ? none : it->second;
 }
 
 void PersonRows::deliver(const DatedRecords& block) {
-  uint32_t key_begin = 0, write = 0;
+  const size_t key_width = index_.width();
+  uint32_t write = 0;
   for (size_t r = 0; r < block.dates.size(); ++r) {
-    std::string key = block.keys.substr(key_begin, block.key_ends[r] - key_begin);
-    key_begin = block.key_ends[r];
-    auto [it, added] = row_of_.try_emplace(key, static_cast<uint32_t>(rows_.size()));
-    if (added)
-      rows_.push_back({std::move(key), block.labels.substr(r * label_length_, label_length_),
-                       std::vector<int32_t>(columns_, 0)});
-    PersonRow& p = rows_[it->second];
+    const uint32_t made = index_.size();
+    const uint32_t row = index_.add(block.keys.data() + r * key_width);
+    if (row == made)
+      labels_.append(std::string_view(block.labels).substr(r * label_length_, label_length_));
     for (; write < block.write_ends[r]; ++write) {
       const uint32_t w = block.writes[write];
-      p.columns[w >> 1] = (w & 1) != 0 ? kDashesMark : block.dates[r];
+      writes_.push_back({row, {w >> 1, (w & 1) != 0 ? kDashesMark : block.dates[r]}});
     }
   }
+}
+
+// A counting sort of the writes by row, each row's in reading order.
+void PersonRows::lay_out_by_row() {
+  row_starts_.assign(size() + 1, 0);
+  for (const Write& w : writes_) ++row_starts_[w.row + 1];
+  for (uint32_t r = 0; r < size(); ++r) row_starts_[r + 1] += row_starts_[r];
+  std::vector<uint32_t> next(row_starts_.begin(), row_starts_.end() - 1);
+  by_row_.resize(writes_.size());
+  for (const Write& w : writes_) by_row_[next[w.row]++] = w.cell;
+  std::vector<Write>().swap(writes_);
+  written_in_.assign(columns_, 0);
+  last_value_.assign(columns_, 0);
+}
+
+std::span<const DatedCell> PersonRows::cells(uint32_t row) {
+  if (row_starts_.empty()) lay_out_by_row();
+  cells_.clear();
+  for (uint32_t i = row_starts_[row]; i < row_starts_[row + 1]; ++i) {
+    const DatedCell& c = by_row_[i];
+    if (written_in_[c.column] != row + 1) {
+      written_in_[c.column] = row + 1;
+      cells_.push_back({c.column, 0});
+    }
+    last_value_[c.column] = c.value;
+  }
+  std::sort(cells_.begin(), cells_.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
+  size_t kept = 0;
+  for (const DatedCell& c : cells_)
+    if (const int32_t v = last_value_[c.column]; v != 0) cells_[kept++] = {c.column, v};
+  cells_.resize(kept);
+  return cells_;
 }
 
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {
@@ -120,8 +152,9 @@ std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) 
 bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t date) {
   if (writes.size() == first_write) return false;
   write_ends.push_back(static_cast<uint32_t>(writes.size()));
-  keys.append(dbf::trim_right(dni));
-  key_ends.push_back(static_cast<uint32_t>(keys.size()));
+  const std::string_view id = dbf::trim_right(dni);
+  keys.append(id);
+  keys.append(dni.size() - id.size(), ' ');
   dates.push_back(date);
   return true;
 }
@@ -149,7 +182,16 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
 std::string date_text(int32_t serial) {
   if (serial == kDashesMark) return "---";
   const dbf::Date d = dbf::Date::from_serial(serial);
-  return fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+  const int year = d.year();
+  if (year < 0 || year > 9999) return fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), year);
+  // Written digit by digit: a register writes a date for every dose of the year.
+  const auto two = [](char* at, int n) { at[0] = static_cast<char>('0' + n / 10), at[1] = static_cast<char>('0' + n % 10); };
+  std::string text = "00-00-0000";
+  two(text.data(), d.day());
+  two(text.data() + 3, d.month());
+  two(text.data() + 6, year / 100);
+  two(text.data() + 8, year % 100);
+  return text;
 }
 
 }  // namespace vok::talvero

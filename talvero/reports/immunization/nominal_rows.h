@@ -14,7 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/xbase/fixed_key_index.h"
 #include "register/care_record.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/state/session.h"
@@ -60,20 +62,17 @@ std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records);
 bool passed_over_identity(std::string_view dni);
 
 // The records of one block of a register's scan that wrote a dated column, one after another:
-// each one's identity number (trailing blanks removed), its label (`label_length` bytes of its
-// own), its date serial and its writes (column << 1 | 1 for "---").
+// each one's identity number (its trailing blanks made spaces, the field's width), its label
+// (`label_length` bytes of its own), its date serial and its writes (column << 1 | 1 for "---").
 struct DatedRecords {
   std::string keys;
-  std::vector<uint32_t> key_ends;
   std::string labels;
   std::vector<int32_t> dates;
   std::vector<uint32_t> writes;
   std::vector<uint32_t> write_ends;
-  void clear() {
-    keys.clear(), key_ends.clear(), labels.clear(), dates.clear(), writes.clear(), write_ends.clear();
-  }
+  void clear() { keys.clear(), labels.clear(), dates.clear(), writes.clear(), write_ends.clear(); }
   // Ends the record whose writes began at `first_write`: when it wrote any, keeps its identity
-  // number (trailing blanks removed) and date and gives true, the caller then appending its
+  // number (`dni`, the whole field) and date and gives true, the caller then appending its
   // label; false when it wrote none.
   bool end_record(size_t first_write, std::string_view dni, int32_t date);
 };
@@ -81,29 +80,57 @@ struct DatedRecords {
 // A dated column's "---".
 inline constexpr int32_t kDashesMark = -1;
 
-// A person's row: the record that made it gives its label; each dated column holds a date
-// serial, kDashesMark, or 0 when no rule wrote it.
-struct PersonRow {
-  std::string dni;    // trailing blanks removed, as stored
-  std::string label;  // as stored
-  std::vector<int32_t> columns;
+// A dated column of a person's row (from 0) and what the last record to write it left there:
+// a date serial or kDashesMark.
+struct DatedCell {
+  uint32_t column;
+  int32_t value;
 };
 
-// The person rows of a register, in the order they are made, found by identity number in a
-// map (no index file).
+// The person rows of a register, in the order they are made, numbered from 0 by identity
+// number in a fixed-width index (no index file); the record that made a row gives its label.
+// The writes are kept as they come, a few per record, and laid out by row once the scan ends.
 class PersonRows {
  public:
-  PersonRows(uint32_t columns, size_t label_length) : columns_(columns), label_length_(label_length) {}
+  // `key_width` is the width of the dni field.
+  PersonRows(uint32_t columns, size_t label_length, size_t key_width)
+      : columns_(columns), label_length_(label_length), index_(key_width) {}
+  PersonRows(const PersonRows&) = delete;
+  PersonRows& operator=(const PersonRows&) = delete;
+  PersonRows(PersonRows&&) = default;
+  PersonRows& operator=(PersonRows&&) = default;
+
   // AgregarX for each record of `block` in turn, then its columns: a record read later
-  // overwrites an earlier one's date.
+  // overwrites an earlier one's date. REQUIRES: no cells() yet.
   void deliver(const DatedRecords& block);
-  const std::vector<PersonRow>& rows() const { return rows_; }
+
+  uint32_t size() const { return index_.size(); }
+  // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
+  std::string_view dni(uint32_t row) const { return dbf::trim_right(index_.key(row)); }
+  std::string_view label(uint32_t row) const {
+    return std::string_view(labels_).substr(static_cast<size_t>(row) * label_length_, label_length_);
+  }
+  // The dated columns row `row` holds, in column order, each with its last write, those that
+  // hold 0 left out. The cells last until the next call.
+  std::span<const DatedCell> cells(uint32_t row);
 
  private:
+  struct Write {
+    uint32_t row;
+    DatedCell cell;
+  };
+  void lay_out_by_row();
+
   uint32_t columns_;
   size_t label_length_;
-  std::vector<PersonRow> rows_;
-  std::unordered_map<std::string, uint32_t> row_of_;
+  xbase::FixedKeyIndex index_;
+  std::string labels_;
+  std::vector<Write> writes_;          // in reading order, until laid out
+  std::vector<uint32_t> row_starts_;   // laid out: row r's writes are by_row_[row_starts_[r], row_starts_[r + 1])
+  std::vector<DatedCell> by_row_;
+  std::vector<uint32_t> written_in_;   // by column: 1 + the row whose cells() last wrote it
+  std::vector<int32_t> last_value_;    // by column
+  std::vector<DatedCell> cells_;
 };
 
 // Reads ladata on `threads` scanning threads: each record that is not deleted, lies in the
@@ -126,12 +153,12 @@ struct ResidenceNames {
   static ResidenceNames read(Session& session, size_t width = 30);
   // `residence` is cod_dpto + cod_prov + cod_dist (6 bytes); a code without a catalog row
   // has no name.
-  std::string department(const std::string& residence) const { return find(dpto, residence.substr(0, 2)); }
-  std::string province(const std::string& residence) const { return find(prov, residence.substr(0, 4)); }
-  std::string district(const std::string& residence) const { return find(dist, residence); }
+  const std::string& department(const std::string& residence) const { return find(dpto, residence.substr(0, 2)); }
+  const std::string& province(const std::string& residence) const { return find(prov, residence.substr(0, 4)); }
+  const std::string& district(const std::string& residence) const { return find(dist, residence); }
 
  private:
-  static std::string find(const std::unordered_map<std::string, std::string>& names, const std::string& key);
+  static const std::string& find(const std::unordered_map<std::string, std::string>& names, const std::string& key);
 };
 
 }  // namespace vok::talvero

@@ -55,7 +55,7 @@ class NominalRegister final : public TemplateReport {
     const int year = session_.state.settings._vmfechafin.year();
     return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
   }
-  void write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p);
+  void write_row(workbook::Sheet& sheet, uint32_t r, uint32_t person);
 
   Session& session_;
   // Labelled by the residence (6 bytes) and cod_estab of the record that made the row.
@@ -80,7 +80,7 @@ void NominalRegister::p_ReportesX() {
   const SlotCodes codes(kFormBVaccineCodes);
   const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");
-  rows_.emplace(columns_, 6 + estab.length);
+  rows_.emplace(columns_, 6 + estab.length, dni.length);
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
 
   const size_t threads = xbase::worker_count();
@@ -109,16 +109,20 @@ void NominalRegister::p_ReportesX() {
   names_ = ResidenceNames::read(session_);
 }
 
-void NominalRegister::write_row(workbook::Sheet& sheet, uint32_t r, const PersonRow& p) {
-  const std::string residence = p.label.substr(0, 6);
-  const std::array<std::string, kIdentityFields> identity = {
-      dbf::to_utf8(residence, codepage_) + " / " + estab_number(p.label.substr(6)),
-      dbf::to_utf8(dbf::trim(p.dni), codepage_), names_.department(residence), names_.province(residence),
-      names_.district(residence)};
+void NominalRegister::write_row(workbook::Sheet& sheet, uint32_t r, uint32_t person) {
+  const std::string_view label = rows_->label(person);
+  const std::string residence(label.substr(0, 6));
+  const std::string descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6));
+  const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
+  const std::array<std::string_view, kIdentityFields> identity = {
+      descrip, dni, names_.department(residence), names_.province(residence), names_.district(residence)};
+  // The row's last cell first, so that the sheet makes the row its full length at once.
+  const std::span<const DatedCell> cells = rows_->cells(person);
+  if (!cells.empty()) sheet.set_text(r, kIdentityFields + 1 + cells.back().column, date_text(cells.back().value));
   for (uint32_t i = 0; i < kIdentityFields; ++i)
     if (!identity[i].empty()) sheet.set_text(r, i + 1, identity[i]);
-  for (uint32_t c = 0; c < p.columns.size(); ++c)
-    if (p.columns[c] != 0) sheet.set_text(r, kIdentityFields + 1 + c, date_text(p.columns[c]));
+  for (const DatedCell& c : cells.first(cells.empty() ? 0 : cells.size() - 1))
+    sheet.set_text(r, kIdentityFields + 1 + c.column, date_text(c.value));
 }
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {
@@ -126,7 +130,7 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   workbook::Sheet& sheet = book.sheet(1);
   uint32_t r = kFirstRow;
   if (rows_)
-    for (const PersonRow& p : rows_->rows()) write_row(sheet, r++, p);
+    for (uint32_t person = 0; person < rows_->size(); ++person) write_row(sheet, r++, person);
   sheet.set_text(5, 2, state._cperiodo);
   sheet.set_text(6, 3, ldescentidad);
   const int level = state.settings._vmnivel;

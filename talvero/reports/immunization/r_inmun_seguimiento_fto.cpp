@@ -37,6 +37,22 @@ constexpr std::array<std::string_view, 16> kListedCodes = {
 // One listed record: the 27 sheet columns as the bytes of the year table (code page).
 using ListedRow = std::array<std::string, kColumns>;
 
+// The year-table fields the listing shows, resolved once.
+struct ListedFields {
+  explicit ListedFields(const dbf::Table& table)
+      : estab(table.field("cod_estab")), fecha(table.field("fecha")), hc(table.field("fichafam")),
+        edad(table.field("edad")), sexo(table.field("sexo")), lote(table.field("nom_lote")),
+        pag(table.field("num_pag")), reg_field(table.field("num_reg")) {
+    for (size_t k = 0; k < reg::kSlots; ++k) {
+      code[k] = table.field(fmt::format("codigo{}", k + 1));
+      type[k] = table.field(fmt::format("diagnost{}", k + 1));
+      lab[k] = table.field(fmt::format("labconf{}", k + 1));
+    }
+  }
+  std::array<dbf::Field, reg::kSlots> code, type, lab;
+  dbf::Field estab, fecha, hc, edad, sexo, lote, pag, reg_field;
+};
+
 // The encoded age as the listing shows it: days below 51, months from 51 to 61, years from
 // 101; an age between (kept as keyed on activity sheets) shows its number with no unit.
 std::pair<std::string, std::string> shown_age(int64_t edad) {
@@ -44,6 +60,16 @@ std::pair<std::string, std::string> shown_age(int64_t edad) {
   if (edad <= 61) return {std::to_string(edad - 50), "M"};
   if (edad >= 101) return {std::to_string(edad - 100), "A"};
   return {std::to_string(edad), ""};
+}
+
+// `bytes` in UTF-8 and trimmed, in `buffer` when it needs converting: most of what a record
+// holds is ASCII, the same in both.
+std::string_view shown_text(std::string_view bytes, dbf::Codepage codepage, std::string& buffer) {
+  const std::string_view trimmed = dbf::trim(bytes);
+  if (std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return trimmed;
+  buffer = dbf::to_utf8(bytes, codepage);
+  return dbf::trim(buffer);
 }
 
 // Code (trailing blanks removed) to its first name in a table read whole, in stored order.
@@ -65,15 +91,23 @@ class VerificationListing final : public TemplateReport {
   std::optional<std::string> template_name(int) const override { return "Reporte_QOTA_Seguimiento"; }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
   bool one_year() const override { return false; }
-  void zero_counters() override { rows_.clear(); }
+  void zero_counters() override { records_.clear(); }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) override;
 
  private:
   void read_names();
+  // The columns of the listed record `row`.
+  void list(const dbf::Row& row, ListedRow& r) const;
 
   Session& session_;
-  std::vector<ListedRow> rows_;
+  // The listed records' bytes end to end, in stored order: their columns are made as the
+  // sheet is written, each in the same buffers.
+  std::string records_;
+  uint16_t record_length_ = 0;
+  std::optional<ListedFields> fields_;
+  std::optional<SlotCodes> listed_;
+  std::vector<std::string> vaccine_names_;  // of each listed code, empty when tabvac has none
   std::unordered_map<std::string, std::string> establishments_, vaccines_;
   dbf::Codepage codepage_{};  // of the year table; the catalogs are read in the same
 };
@@ -97,71 +131,68 @@ void VerificationListing::p_ReportesX() {
   read_names();
   const dbf::Table& table = session_.areas.area(kLadataArea).table();
   codepage_ = table.codepage();
+  record_length_ = table.record_length();
   const RecordSelection selection(session_, SectorTerms::ChosenOrAll);
-  std::array<dbf::Field, reg::kSlots> code, type, lab;
-  for (size_t k = 0; k < reg::kSlots; ++k) {
-    code[k] = table.field(fmt::format("codigo{}", k + 1));
-    type[k] = table.field(fmt::format("diagnost{}", k + 1));
-    lab[k] = table.field(fmt::format("labconf{}", k + 1));
-  }
-  const dbf::Field estab = table.field("cod_estab"), fecha = table.field("fecha"), hc = table.field("fichafam"),
-                   edad = table.field("edad"), sexo = table.field("sexo"), lote = table.field("nom_lote"),
-                   pag = table.field("num_pag"), reg_field = table.field("num_reg");
-  // The vaccine name of each listed code, empty when tabvac has none.
-  const SlotCodes listed(kListedCodes);
-  std::vector<std::string> vaccine_names;
+  fields_.emplace(table);
+  const std::array<dbf::Field, reg::kSlots>& code = fields_->code;
+  listed_.emplace(kListedCodes);
+  const SlotCodes& listed = *listed_;
+  vaccine_names_.clear();
   for (const std::string_view c : kListedCodes) {
     const auto it = vaccines_.find(std::string(c));
-    vaccine_names.push_back(it == vaccines_.end() ? std::string() : it->second);
+    vaccine_names_.push_back(it == vaccines_.end() ? std::string() : it->second);
   }
-  xbase::scan_blocks<std::vector<ListedRow>>(
+  xbase::scan_blocks<std::string>(
       table, {.threads = xbase::worker_count()},
-      [&](size_t, const xbase::RowBlock& block, std::vector<ListedRow>& out) {
+      [&](size_t, const xbase::RowBlock& block, std::string& out) {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          ListedRow r;
-          bool any = false;
-          for (size_t k = 0; k < reg::kSlots; ++k) {
-            const std::optional<size_t> at = listed.find(row.raw(code[k]));
-            if (!at) continue;
-            any = true;
-            r[9 + 3 * k] = row.raw(type[k]);
-            r[10 + 3 * k] = vaccine_names[*at];
-            r[11 + 3 * k] = row.raw(lab[k]);
-          }
-          if (!any) continue;
-          r[0] = row.raw(estab);  // its name is added as the sheet is written
-          const dbf::Date d = row.date(fecha);
-          r[1] = d.empty() ? std::string() : fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
-          r[2] = row.raw(hc);
-          std::tie(r[3], r[4]) = shown_age(row.integer(edad));
-          r[5] = row.raw(sexo);
-          r[6] = row.raw(lote);
-          r[7] = dbf::trim(row.raw(pag));
-          r[8] = dbf::trim(row.raw(reg_field));
-          out.push_back(std::move(r));
+          if (!listed.in_any(row, code)) continue;
+          out.append(row.data(), record_length_);
         }
       },
-      [&](std::vector<ListedRow>& block) {
-        for (ListedRow& r : block) rows_.push_back(std::move(r));
-      });
+      [&](const std::string& block) { records_.append(block); });
   session_.areas.area(kLadataArea).clear_filter();
+}
+
+void VerificationListing::list(const dbf::Row& row, ListedRow& r) const {
+  const ListedFields& f = *fields_;
+  for (std::string& value : r) value.clear();
+  for (size_t k = 0; k < reg::kSlots; ++k) {
+    const std::optional<size_t> at = listed_->find(row.raw(f.code[k]));
+    if (!at) continue;
+    r[9 + 3 * k] = row.raw(f.type[k]);
+    r[10 + 3 * k] = vaccine_names_[*at];
+    r[11 + 3 * k] = row.raw(f.lab[k]);
+  }
+  r[0] = row.raw(f.estab);  // its name is added as the sheet is written
+  const dbf::Date d = row.date(f.fecha);
+  if (!d.empty()) r[1] = fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+  r[2] = row.raw(f.hc);
+  std::tie(r[3], r[4]) = shown_age(row.integer(f.edad));
+  r[5] = row.raw(f.sexo);
+  r[6] = row.raw(f.lote);
+  r[7] = dbf::trim(row.raw(f.pag));
+  r[8] = dbf::trim(row.raw(f.reg_field));
 }
 
 void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) {
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
   uint32_t r = kFirstRow;
-  for (const ListedRow& row : rows_) {
+  ListedRow row;
+  std::string converted;
+  for (size_t at = 0; at < records_.size(); at += record_length_) {
+    list(dbf::Row(records_.data() + at, 0), row);
     const auto name = establishments_.find(std::string(dbf::trim(row[0])));
     const std::string descrip = row[0] + " / " + (name == establishments_.end() ? "" : name->second);
     for (size_t c = 0; c < kColumns; ++c) {
-      const std::string value = dbf::to_utf8(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_);
-      const std::string_view trimmed = dbf::trim(value);
+      const std::string_view trimmed =
+          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_, converted);
       if (!trimmed.empty()) sheet.set_text(r, static_cast<uint32_t>(c + 1), trimmed);
     }
     ++r;

@@ -70,7 +70,7 @@ void Register::p_ReportesX() {
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), fichafam = table.field("fichafam");
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
   fichafam_length_ = fichafam.length;
-  rows_.emplace(static_cast<uint32_t>(plan.target_count()), fichafam.length + kResidence);
+  rows_.emplace(static_cast<uint32_t>(plan.target_count()), fichafam.length + kResidence, dni.length);
 
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
@@ -116,13 +116,13 @@ void Register::SendExcelX(workbook::Workbook& book, std::string_view ldescentida
     const std::string_view trimmed = dbf::trim(value);
     if (!trimmed.empty()) sheet.set_text(row, column, trimmed);
   };
-  for (const PersonRow& p : rows_ ? rows_->rows() : std::vector<PersonRow>{}) {
-    const std::string residence = p.label.substr(fichafam_length_);
-    text(1, dbf::to_utf8(p.label.substr(0, fichafam_length_), codepage_));
-    text(2, dbf::to_utf8(p.dni, codepage_));
+  for (uint32_t person = 0; rows_ && person < rows_->size(); ++person) {
+    const std::string_view label = rows_->label(person);
+    const std::string residence(label.substr(fichafam_length_));
+    text(1, dbf::to_utf8(label.substr(0, fichafam_length_), codepage_));
+    text(2, dbf::to_utf8(rows_->dni(person), codepage_));
     for (size_t part = 0; part < 3; ++part) text(static_cast<uint32_t>(5 + part), residence_text(residence, part));
-    for (uint32_t c = 0; c < p.columns.size(); ++c)
-      if (p.columns[c] != 0) sheet.set_text(row, r_.first_date_column + c, date_text(p.columns[c]));
+    for (const DatedCell& c : rows_->cells(person)) sheet.set_text(row, r_.first_date_column + c.column, date_text(c.value));
     ++row;
   }
   for (const auto& [r, c] : r_.period_cells) sheet.set_text(r, c, state._cperiodo);

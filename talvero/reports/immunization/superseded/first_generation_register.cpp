@@ -64,7 +64,7 @@ PersonRows read_rows(Session& session, bool revision) {
   const DateColumns columns = date_columns(revision);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), fichafam = table.field("fichafam");
   const uint32_t width = static_cast<uint32_t>(kFirstGenerationColumns.size()) + (revision ? kNewborn - kReplaced : 0);
-  PersonRows rows(width, fichafam.length);
+  PersonRows rows(width, fichafam.length, dni.length);
 
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
@@ -89,7 +89,7 @@ PersonRows read_rows(Session& session, bool revision) {
   return rows;
 }
 
-void SendExcelX(const State& state, workbook::Sheet& sheet, const std::vector<PersonRow>& rows, dbf::Codepage codepage,
+void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, dbf::Codepage codepage,
                 bool revision) {
   write_first_generation_frame(sheet, {.title = kTitle,
                                        .entity = state._centinombre,
@@ -97,18 +97,17 @@ void SendExcelX(const State& state, workbook::Sheet& sheet, const std::vector<Pe
                                        .period = state._cperiodo,
                                        .code_caption = "H-CL",
                                        .name_caption = "DNI",
-                                       .body_rows = static_cast<uint32_t>(rows.size()),
+                                       .body_rows = rows.size(),
                                        .newborn_columns = revision});
   uint32_t r = kFirstRow;
   const auto text = [&](uint32_t column, std::string_view value) {
     const std::string_view trimmed = dbf::trim(value);
     if (!trimmed.empty()) sheet.set_text(r, column, dbf::to_utf8(trimmed, codepage));
   };
-  for (const PersonRow& p : rows) {
-    text(1, p.label);
-    text(2, p.dni);
-    for (uint32_t c = 0; c < p.columns.size(); ++c)
-      if (p.columns[c] != 0) sheet.set_text(r, kFirstDateColumn + c, date_text(p.columns[c]));
+  for (uint32_t person = 0; person < rows.size(); ++person) {
+    text(1, rows.label(person));
+    text(2, rows.dni(person));
+    for (const DatedCell& c : rows.cells(person)) sheet.set_text(r, kFirstDateColumn + c.column, date_text(c.value));
     ++r;
   }
   const uint32_t last = first_generation_last_column(revision);
@@ -132,7 +131,7 @@ void run_first_generation_register(Session& session, bool revision) {
         codepage = session.areas.area(kLadataArea).table().codepage();
         rows.emplace(read_rows(session, revision));
       },
-      [&](workbook::Sheet& sheet) { SendExcelX(session.state, sheet, rows->rows(), codepage, revision); });
+      [&](workbook::Sheet& sheet) { SendExcelX(session.state, sheet, *rows, codepage, revision); });
 }
 
 }  // namespace vok::talvero

@@ -8,6 +8,7 @@
 
 #include "platform/workbook/xlsx_writer.h"
 #include "talvero/framework/local_catalogs.h"
+#include "talvero/reports/immunization/nominal_rows.h"
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
 #include "talvero/reports/immunization/r_inmun_fto_fe.h"
 #include "tests/support/register_builder.h"
@@ -255,6 +256,44 @@ TEST_F(NominalRegisterTest, TheSecondSheetIsNotAvailableBefore2014) {
   book.add_sheet("Fuera de Esquema");
   r_inmun_fto_fe(folder.session, book);
   EXPECT_EQ(folder.ui.statuses, std::vector<std::string>{"Reporte no disponible para el año 2013"});
+}
+
+// The person rows across the blocks of a scan: a row per identity number (trailing blanks
+// aside) in the order made, its label from the record that made it, and in each column the
+// last write, a later empty date included.
+TEST(PersonRowsTest, EachColumnKeepsItsLastWriteAcrossBlocks) {
+  struct Record {
+    std::string_view dni, label;
+    int32_t date;
+    std::vector<uint32_t> writes;  // column << 1 | dashes
+  };
+  const std::vector<std::vector<Record>> blocks = {
+      {{"111", "A", 10, {2 << 1, 0 << 1}}, {std::string_view("222\0", 4), "B", 20, {1 << 1 | 1, 3 << 1}}},
+      {{"111 ", "C", 30, {2 << 1, 4 << 1 | 1}}, {"222", "D", 0, {3 << 1}}},
+      {{"333", "E", 40, {4 << 1, 1 << 1}}, {"222 ", "F", 50, {1 << 1}}},
+  };
+  PersonRows rows(5, 1, 4);
+  for (const std::vector<Record>& records : blocks) {
+    DatedRecords block;
+    for (const Record& r : records) {
+      const size_t first = block.writes.size();
+      block.writes.insert(block.writes.end(), r.writes.begin(), r.writes.end());
+      std::string dni(r.dni);
+      dni.resize(4, ' ');
+      ASSERT_TRUE(block.end_record(first, dni, r.date));
+      block.labels.append(r.label);
+    }
+    rows.deliver(block);
+  }
+  const auto row = [&](uint32_t n) {
+    std::string text = fmt::format("{} {}", rows.dni(n), rows.label(n));
+    for (const DatedCell& c : rows.cells(n)) text += fmt::format(" {}:{}", c.column, c.value);
+    return text;
+  };
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(row(0), fmt::format("111 A 0:10 2:30 4:{}", kDashesMark));
+  EXPECT_EQ(row(1), "222 B 1:50");
+  EXPECT_EQ(row(2), "333 E 1:40 4:40");
 }
 
 }  // namespace

@@ -106,6 +106,16 @@ TEST_F(VerificationListingTest, WithoutTheRegistersCatalogTheRowsHaveNoNames) {
       << ::testing::PrintToString(folder.ui.statuses);
 }
 
+// Texts in the table's code page beyond ASCII, in the record and in the register's catalog.
+TEST_F(VerificationListingTest, TextsBeyondAsciiReadAsTheyAreStored) {
+  fixtures::write_catalog(folder.root() / "VOKDAT", "establec", {"000006208|CS PEÑA ALTA|34|03|01"});
+  year(2018, {rec("fecha=2018-05-10 fichafam=HCÑ1 nom_lote=LÑ7", {"D90669 1  "})});
+  const SheetListing sh = sheet();
+  EXPECT_EQ(sh.value("A13"), s("000006208 / CS PEÑA ALTA"));
+  EXPECT_EQ(sh.value("C13"), s("HCÑ1"));
+  EXPECT_EQ(sh.value("G13"), s("LÑ7"));
+}
+
 TEST_F(VerificationListingTest, HeadingCellsFollowTheScopeLevel) {
   year(2018, {});
   State& state = folder.session.state;
