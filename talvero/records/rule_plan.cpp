@@ -553,6 +553,7 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
   case_stamp_ = take(cases);
+  if (plan.few_texts_.empty() && plan.literals_.size() > plan.across_items_.size()) memo_.resize(size_t{1} << kMemoBits);
 }
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
@@ -860,31 +861,72 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
     }
 }
 
-void RuleEvaluator::run_automaton() {
-  // The six items run through the automaton side by side, so that their steps, each
-  // waiting on the one before, overlap. A blank item holds no text that is not all blank,
-  // so running it too finds nothing more than skipping it would.
-  std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
+// What slot k's code leads to: the rules that need it, and the predicates its slot decides.
+void RuleEvaluator::meet_code(size_t k, const RulePlan::ByCode* entry) {
+  if (entry == nullptr) return;
+  add_candidates(entry->rules);
+  for (const RulePlan::SlotDecided& d : entry->decided) {
+    if (atom_stamp_[d.atom] != stamp_) {
+      atom_stamp_[d.atom] = stamp_;
+      atom_value_[d.atom] = 0;
+    }
+    if ((d.type == ' ' || type_[k] == d.type) && (!d.with_lab || same_lab(record_->lab(k).data(), d.lab)))
+      atom_value_[d.atom] = 1;
+  }
+}
+
+void RuleEvaluator::find_in_item(const char* item) {
+  item_texts_.clear();
+  uint32_t at = 0;  // the state, as its first index
+  for (size_t i = 0; i < reg::kItemLength; ++i) {
+    at = plan_.next_state_[(at & ~RulePlan::kOutputs) + plan_.byte_class_[static_cast<unsigned char>(item[i])]];
+    if ((at & RulePlan::kOutputs) == 0) [[likely]] continue;
+    const uint32_t state = (at & ~RulePlan::kOutputs) >> plan_.class_shift_;
+    for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) {
+      const uint32_t literal = plan_.outputs_[o];
+      // The first place a text ends in the item is where the record's search finds it.
+      if (std::none_of(item_texts_.begin(), item_texts_.end(), [&](const auto& t) { return t.first == literal; }))
+        item_texts_.emplace_back(literal, static_cast<uint8_t>(i));
+    }
+  }
+}
+
+void RuleEvaluator::read_items() {
   const char* coded = record_->coded().data();
-  // The items after the last filled one are blank: they are run only for a text of blanks.
+  // The items after the last filled one are blank: they are read only for a text of blanks
+  // (their codes, blank, lead to no rule).
   size_t items = reg::kSlots;
   while (!plan_.blank_texts_ && items > 0 &&
          std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
     --items;
-  for (size_t i = 0; i < reg::kItemLength; ++i) {
-    bool any_output = false;
-    for (size_t k = 0; k < items; ++k) {
-      const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
-      at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
-      any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
+  static const uint64_t kBlankCode = code_key("      ");
+  for (size_t k = 1; k <= items; ++k) {
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    uint64_t head;
+    uint16_t tail;
+    std::memcpy(&head, item, sizeof head);
+    std::memcpy(&tail, item + sizeof head, sizeof tail);
+    const uint64_t hash = head * 0x9E37'79B9'7F4A'7C15u + tail * 0xC2B2'AE3D'27D4'EB4Fu;
+    ItemMemo& memo = memo_[hash >> (64 - kMemoBits)];
+    const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1));
+    if (memo.count != kNoMemo && memo.head == head && memo.tail == tail) [[likely]] {
+      meet_code(k, memo.entry);
+      for (uint8_t t = 0; t < memo.count; ++t) found(memo.literals[t], position + memo.ends[t]);
+      continue;
     }
-    if (!any_output) [[likely]] continue;
-    for (size_t k = 0; k < reg::kSlots; ++k) {
-      if ((at[k] & RulePlan::kOutputs) == 0) continue;
-      const uint32_t state = (at[k] & ~RulePlan::kOutputs) >> plan_.class_shift_;
-      const auto position = static_cast<uint32_t>(k * (reg::kItemLength + 1) + i);
-      for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
-        found(plan_.outputs_[o], position);
+    const RulePlan::ByCode* entry = code_[k] == kBlankCode ? nullptr : plan_.by_code(code_[k]);
+    meet_code(k, entry);
+    find_in_item(item);
+    for (const auto& [literal, end] : item_texts_) found(literal, position + end);
+    // An item in which more texts end than a place holds is read anew each time.
+    if (item_texts_.size() > kMemoTexts) continue;
+    memo.head = head;
+    memo.tail = tail;
+    memo.count = static_cast<uint8_t>(item_texts_.size());
+    memo.entry = entry;
+    for (size_t t = 0; t < item_texts_.size(); ++t) {
+      memo.literals[t] = item_texts_[t].first;
+      memo.ends[t] = item_texts_[t].second;
     }
   }
 }
@@ -941,27 +983,13 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   }
   candidate_count_ = 0;
   add_candidates(plan_.always_);
-  if (!plan_.code_places_.empty()) {
-    for (size_t k = 1; k <= reg::kSlots; ++k) {
-      if (code_[k] == kBlankCode) continue;
-      const RulePlan::ByCode* entry = plan_.by_code(code_[k]);
-      if (entry == nullptr) continue;
-      add_candidates(entry->rules);
-      for (const RulePlan::SlotDecided& d : entry->decided) {
-        if (atom_stamp_[d.atom] != stamp_) {
-          atom_stamp_[d.atom] = stamp_;
-          atom_value_[d.atom] = 0;
-        }
-        if ((d.type == ' ' || type_[k] == d.type) &&
-            (!d.with_lab || same_lab(record.lab(k).data(), d.lab)))
-          atom_value_[d.atom] = 1;
-      }
-    }
-  }
-  if (!plan_.few_texts_.empty()) {
-    find_few_texts();
-  } else if (plan_.literals_.size() > plan_.across_items_.size()) {
-    run_automaton();
+  if (plan_.few_texts_.empty() && plan_.literals_.size() > plan_.across_items_.size()) {
+    read_items();  // the codes and the texts of the automaton, item by item
+  } else {
+    if (!plan_.code_places_.empty())
+      for (size_t k = 1; k <= reg::kSlots; ++k)
+        if (code_[k] != kBlankCode) meet_code(k, plan_.by_code(code_[k]));
+    if (!plan_.few_texts_.empty()) find_few_texts();
   }
   for (const uint32_t literal : plan_.across_items_) {
     const size_t at = record.coded().find(plan_.literals_[literal]);

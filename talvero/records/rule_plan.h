@@ -212,7 +212,9 @@ class RuleEvaluator {
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
   void found(uint32_t literal, uint32_t position);
   void find_few_texts();
-  void run_automaton();
+  void meet_code(size_t slot, const RulePlan::ByCode* entry);
+  void read_items();
+  void find_in_item(const char* item);
   void add_candidates(const std::vector<uint32_t>& rules);
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
@@ -242,6 +244,22 @@ class RuleEvaluator {
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
   uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
+  // What a slot's item leads to, kept for the items met most often (the same items come back
+  // record after record): its code's entry in the index by code and the texts the automaton
+  // finds in it, each with where in the item it first ends. A place by the item's hash.
+  static constexpr size_t kMemoTexts = 4;
+  static constexpr unsigned kMemoBits = 12;
+  static constexpr uint8_t kNoMemo = 0xFF;  // `count` of a place that holds no item yet
+  struct ItemMemo {
+    uint64_t head = 0;  // the item's first 8 bytes and its last 2
+    uint16_t tail = 0;
+    uint8_t count = kNoMemo;
+    std::array<uint8_t, kMemoTexts> ends{};
+    std::array<uint32_t, kMemoTexts> literals{};
+    const RulePlan::ByCode* entry = nullptr;
+  };
+  std::vector<ItemMemo> memo_;
+  std::vector<std::pair<uint32_t, uint8_t>> item_texts_;  // find_in_item(): text, where it first ends
 };
 
 }  // namespace vok::talvero

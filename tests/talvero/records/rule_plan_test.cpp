@@ -231,6 +231,32 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
   EXPECT_EQ(few.at("f"), 9 + 0 + 2);
 }
 
+// The automaton's findings are kept per item: an item met again, in another slot or another
+// record, is found at its own place, and an item in which many texts end is read in full.
+TEST(RulePlan, AnItemMetAgainIsFoundAtItsOwnSlot) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"DU752  3  ", "DAE    9  "}),
+      rec("", {"", "DU752  3  "}),
+      rec("", {"DAE    9  ", "DU752  3  "}),
+      rec("", {"DAE    2  ", "DABCDE 5  "}),
+      rec("", {"DABCDE 5  ", "DAE    2  "}),
+  };
+  const std::string rules =
+      "b: lab at \"U752\" > 0 => + lab at \"U752\"\n"
+      "c: \"AE \" => + lab at \"AE \"\n"
+      "d: \"AB\" and \"ABC\" and \"BCD\" and \"CDE\" => + lab at \"CDE\"\n"
+      "e: \"A\" => + lab at \"A\"\n";
+  std::string many = rules;
+  for (int i = 0; i < 9; ++i) many += "z: \"Q" + std::to_string(i) + "\"\n";
+  fixtures::RuleTotals few = run_rules(rules, records), all = run_rules(many, records);
+  all.erase("z");
+  EXPECT_EQ(few, all);
+  EXPECT_EQ(few.at("b"), 3 + 3 + 3);
+  EXPECT_EQ(few.at("c"), 9 + 9 + 2 + 2);
+  EXPECT_EQ(few.at("d"), 5 + 5);
+  EXPECT_EQ(few.at("e"), 9 + 9 + 2 + 5);  // the slot where "A" first occurs
+}
+
 }  // namespace
 }  // namespace vok::talvero
 
