@@ -190,7 +190,8 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
       }
     }
     rules_.push_back(std::move(rule));
-    rule_ages_.emplace_back(source.band_from, source.band_to);
+    rule_reach_.push_back({source.band_from, source.band_to, 0});
+    find_reach(static_cast<uint32_t>(rules_.size() - 1));
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
   }
   build_automaton();
@@ -222,6 +223,24 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
   }
   build_code_places();
+  make_heads();
+}
+
+void RulePlan::make_heads() {
+  for (const CompiledRule& rule : rules_) {
+    heads_.push_back({static_cast<uint32_t>(tests_.size()), rule.first, rule.case_list, rule.per_slot,
+                      rule.first_slot_only, !rule.slot_codes.empty()});
+    tests_.insert(tests_.end(), rule.tests.begin(), rule.tests.end());
+  }
+  for (const Atom& atom : atoms_) {
+    const RulePredicate& p = atom.predicate;
+    AtomHead head{p.kind, atom.per_slot, atom.decided_by_slots || atom.decided_by_texts, 0, {}, atom.literal, p.from, p.to};
+    if (p.letters.size() <= sizeof head.letters) {
+      head.letter_count = static_cast<uint8_t>(p.letters.size());
+      std::copy(p.letters.begin(), p.letters.end(), head.letters);
+    }
+    atom_heads_.push_back(head);
+  }
 }
 
 void RulePlan::build_code_places() {
@@ -396,6 +415,45 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
   return std::move(stack.back());
 }
 
+// The ages and the sex that the condition's outermost "and" asks for: a record of another
+// can't meet the rule, and is passed over without testing it.
+void RulePlan::find_reach(uint32_t number) {
+  const CompiledRule& rule = rules_[number];
+  const std::vector<RuleStep>& steps = rule.condition;
+  RuleReach& reach = rule_reach_[number];
+  // The first step of the operand whose last step is steps[last].
+  const auto operand_start = [&](size_t last) {
+    size_t needed = 1, i = last + 1;
+    while (needed > 0) {
+      const RuleStep::Op op = steps[--i].op;
+      if (op == RuleStep::Op::Predicate) --needed;
+      else if (op != RuleStep::Op::Not) ++needed;
+    }
+    return i;
+  };
+  // The operands of the outermost "and"s, by their last steps, from the condition's last one.
+  std::vector<size_t> lasts;
+  if (!steps.empty()) lasts.push_back(steps.size() - 1);
+  while (!lasts.empty()) {
+    const size_t last = lasts.back();
+    lasts.pop_back();
+    const RuleStep& step = steps[last];
+    if (step.op == RuleStep::Op::And) {
+      const size_t right = operand_start(last - 1);  // the right operand ends just before the "and"
+      lasts.push_back(last - 1);
+      lasts.push_back(right - 1);  // and the left one just before the right one begins
+      continue;
+    }
+    if (step.op != RuleStep::Op::Predicate) continue;
+    const RulePredicate& p = atoms_[rule.atoms[step.predicate]].predicate;
+    if (p.kind == Kind::Age) {
+      reach.from = std::max(reach.from, p.from);
+      reach.to = std::min(reach.to, p.to);
+    }
+    if (p.kind == Kind::Sex && p.letters.size() == 1 && reach.sex == 0) reach.sex = p.letters[0];
+  }
+}
+
 void RulePlan::index_rule(uint32_t number) {
   CompiledRule& rule = rules_[number];
   const std::optional<Needs> needs = condition_needs(rule.condition, [&](uint32_t predicate) {
@@ -568,15 +626,40 @@ double RuleEvaluator::lab_value(std::string_view lab) const {
 }
 
 bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
-  const RulePlan::Atom& atom = plan_.atoms_[number];
-  if (!atom.per_slot || slot == 0) {
+  const RulePlan::AtomHead& head = plan_.atom_heads_[number];
+  const auto keep = [&](bool holds) {
+    atom_stamp_[number] = stamp_;
+    atom_value_[number] = holds;
+    return holds;
+  };
+  if (!head.per_slot || slot == 0) {
     if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
-    if (atom.decided_by_slots || atom.decided_by_texts) {  // no slot holds one of its codes, no text is found
-      atom_stamp_[number] = stamp_;
-      atom_value_[number] = 0;
+    if (head.decided) return keep(false);  // no slot holds one of its codes, no text is found
+  }
+  if (!head.per_slot) {
+    // The commonest tests, worked out from the head alone.
+    const RecordItems& r = *record_;
+    const auto letter = [&](char c) {
+      for (uint8_t i = 0; i < head.letter_count; ++i)
+        if (head.letters[i] == c) return true;
       return false;
+    };
+    switch (head.kind) {
+      case Kind::Typed: return keep(literal_stamp_[head.literal] == stamp_);
+      case Kind::Age: return keep(head.from <= r.edad() && r.edad() <= head.to);
+      case Kind::Sex:
+        if (head.letter_count != 0) return keep(r.sexo() == head.letters[0]);
+        break;
+      case Kind::Establec:
+        if (head.letter_count != 0) return keep(letter(r.establec()));
+        break;
+      case Kind::Servicio:
+        if (head.letter_count != 0) return keep(letter(r.servicio()));
+        break;
+      default: break;
     }
   }
+  const RulePlan::Atom& atom = plan_.atoms_[number];
   const RecordItems& r = *record_;
   const RulePredicate& p = atom.predicate;
   const size_t first = atom.per_slot ? slot : 1;
@@ -778,10 +861,11 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   return holds;
 }
 
-bool RuleEvaluator::condition_holds(const RulePlan::CompiledRule& rule, size_t slot) {
+bool RuleEvaluator::condition_holds(const RulePlan::RuleHead& rule, size_t slot) {
+  const RulePlan::Test* tests = plan_.tests_.data() + rule.tests;
   int32_t at = rule.first;
   while (at >= 0) {
-    const RulePlan::Test& test = rule.tests[static_cast<size_t>(at)];
+    const RulePlan::Test& test = tests[at];
     // Most atoms are known for the record by now: their value is read here, not worked out.
     const bool known = atom_stamp_[test.atom] == stamp_;
     at = (known ? atom_value_[test.atom] != 0 : atom_holds(test.atom, slot)) ? test.if_true : test.if_false;
@@ -837,9 +921,10 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
   for (const uint32_t rule : rules) {
     if (rule_stamp_[rule] == stamp_) continue;
-    // A band loop's rule of another band than the record's is passed over untested.
-    const auto& [from, to] = plan_.rule_ages_[rule];
-    if (edad_ < from || edad_ > to) continue;
+    // A rule for other ages or the other sex (a band loop's of another band) is passed over
+    // untested.
+    const RulePlan::RuleReach& reach = plan_.rule_reach_[rule];
+    if (edad_ < reach.from || edad_ > reach.to || (reach.sex != 0 && reach.sex != sexo_)) continue;
     rule_stamp_[rule] = stamp_;
     candidates_[candidate_count_++] = rule;
   }
@@ -900,14 +985,23 @@ void RuleEvaluator::read_items() {
          std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
     --items;
   static const uint64_t kBlankCode = code_key("      ");
+  // Every item's place first, so that their reads from memory overlap.
+  std::array<uint64_t, reg::kSlots> heads{};
+  std::array<uint16_t, reg::kSlots> tails{};
+  std::array<ItemMemo*, reg::kSlots> places{};
   for (size_t k = 1; k <= items; ++k) {
     const char* item = coded + (k - 1) * (reg::kItemLength + 1);
-    uint64_t head;
-    uint16_t tail;
-    std::memcpy(&head, item, sizeof head);
-    std::memcpy(&tail, item + sizeof head, sizeof tail);
-    const uint64_t hash = head * 0x9E37'79B9'7F4A'7C15u + tail * 0xC2B2'AE3D'27D4'EB4Fu;
-    ItemMemo& memo = memo_[hash >> (64 - kMemoBits)];
+    std::memcpy(&heads[k - 1], item, sizeof heads[k - 1]);
+    std::memcpy(&tails[k - 1], item + sizeof heads[k - 1], sizeof tails[k - 1]);
+    const uint64_t hash = heads[k - 1] * 0x9E37'79B9'7F4A'7C15u + tails[k - 1] * 0xC2B2'AE3D'27D4'EB4Fu;
+    places[k - 1] = &memo_[hash >> (64 - kMemoBits)];
+    __builtin_prefetch(places[k - 1]);
+  }
+  for (size_t k = 1; k <= items; ++k) {
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    const uint64_t head = heads[k - 1];
+    const uint16_t tail = tails[k - 1];
+    ItemMemo& memo = *places[k - 1];
     const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1));
     if (memo.count != kNoMemo && memo.head == head && memo.tail == tail) [[likely]] {
       meet_code(k, memo.entry);
@@ -973,6 +1067,7 @@ void RuleEvaluator::find_few_texts() {}
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
   edad_ = record.edad();
+  sexo_ = record.sexo();
   ++stamp_;
   static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {
@@ -1009,23 +1104,23 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   }
   for (size_t c = 0; c < candidate_count_; ++c) {
     const uint32_t number = candidates_[c];
-    const RulePlan::CompiledRule& rule = plan_.rules_[number];
-    if (!rule.per_slot) {
+    const RulePlan::RuleHead& head = plan_.heads_[number];
+    if (!head.per_slot) {
       // Of a case list only the first rule that holds acts.
-      if (rule.case_list != 0 && case_stamp_[rule.case_list] == stamp_) continue;
-      if (!condition_holds(rule, 0)) continue;
-      act(rule, 0, hits);
-      if (rule.case_list != 0) case_stamp_[rule.case_list] = stamp_;
+      if (head.case_list != 0 && case_stamp_[head.case_list] == stamp_) continue;
+      if (!condition_holds(head, 0)) continue;
+      act(plan_.rules_[number], 0, hits);
+      if (head.case_list != 0) case_stamp_[head.case_list] = stamp_;
       continue;
     }
+    const RulePlan::CompiledRule& rule = plan_.rules_[number];
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (!filled_[k]) continue;  // an empty slot is no slot to count
-      if (!rule.slot_codes.empty() &&
-          std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
+      if (head.slot_codes && std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
         continue;
-      if (!condition_holds(rule, k)) continue;
+      if (!condition_holds(head, k)) continue;
       act(rule, k, hits);
-      if (rule.first_slot_only) break;
+      if (head.first_slot_only) break;
     }
   }
 }

@@ -119,6 +119,28 @@ class RulePlan {
     uint32_t case_list = 0;            // its case list (from 1), 0: none
   };
 
+  // What the evaluator reads of every candidate rule and of the atoms it tests, side by side
+  // in small entries: the rules and atoms themselves are large and lie far apart.
+  struct RuleHead {
+    uint32_t tests;      // the rule's first test in tests_
+    int32_t first;       // CompiledRule::first
+    uint32_t case_list;
+    bool per_slot, first_slot_only, slot_codes;  // slot_codes: CompiledRule::slot_codes is not empty
+  };
+  struct AtomHead {
+    RulePredicate::Kind kind;
+    bool per_slot;
+    bool decided;        // decided_by_slots or decided_by_texts
+    uint8_t letter_count;  // Sex, Establec, Servicio: letters.size(), 0 when they don't fit
+    char letters[3];
+    uint32_t literal;    // Typed
+    int64_t from, to;    // Age
+  };
+  std::vector<RuleHead> heads_;
+  std::vector<Test> tests_;  // every rule's tests, rule after rule, each rule's numbered from 0
+  std::vector<AtomHead> atom_heads_;
+  void make_heads();
+
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
   static void compile_tests(CompiledRule& rule);
   uint32_t add_literal(const std::string& text);
@@ -170,8 +192,15 @@ class RulePlan {
   std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
-  // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
-  std::vector<std::pair<int64_t, int64_t>> rule_ages_;
+  // Per rule, the records it can hold for: the encoded ages (a band loop's band, or the
+  // ages its condition's outermost "and" asks for; all for other rules) and the sex that
+  // "and" asks for (0: any).
+  struct RuleReach {
+    int64_t from, to;
+    char sex;
+  };
+  std::vector<RuleReach> rule_reach_;
+  void find_reach(uint32_t rule);
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones
@@ -217,7 +246,7 @@ class RuleEvaluator {
   void find_in_item(const char* item);
   void add_candidates(const std::vector<uint32_t>& rules);
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
-  bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
+  bool condition_holds(const RulePlan::RuleHead& rule, size_t slot);
   double lab_value(std::string_view lab) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
@@ -225,6 +254,7 @@ class RuleEvaluator {
   RuleContext context_;
   const RecordItems* record_ = nullptr;
   int64_t edad_ = 0;  // the record's encoded age
+  char sexo_ = ' ';
   // The loaded record's slots, read once: code as a number of its bytes, type, filled.
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};

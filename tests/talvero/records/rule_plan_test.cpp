@@ -231,6 +231,30 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
   EXPECT_EQ(few.at("f"), 9 + 0 + 2);
 }
 
+// A rule is passed over for the ages and the sex its outermost "and" refuses, and only for
+// them: an age or a sex under "or" or "not" keeps the rule for every record.
+TEST(RulePlan, OnlyTheOutermostAndKeepsOtherAgesAndSexesFromARule) {
+  const std::vector<fixtures::Line> records = {
+      rec("edad=5 sexo=F", {"DA01   "}),
+      rec("edad=15 sexo=M", {"DA01   "}),
+      rec("edad=30 sexo=F", {"DA01   "}),
+      rec("edad=30 sexo=M"),
+  };
+  const fixtures::RuleTotals t = run_rules(
+      "a: sex F and age 1-10 and code \"A01\"\n"
+      "b: code \"A01\" and (age 10-20 and sex M)\n"
+      "c: not (sex F and age 1-10)\n"
+      "d: sex F or age 10-20\n"
+      "e: (sex M or age 1-10) and code \"A01\"\n"
+      "f: not sex F and not age 1-20\n"
+      "g: age 1-10 and age 5-30 and sex F\n"
+      "h: sex F and sex M\n",
+      records);
+  const fixtures::RuleTotals expected = {{"a", 1}, {"b", 1}, {"c", 3}, {"d", 3},
+                                         {"e", 2}, {"f", 1}, {"g", 1}, {"h", 0}};
+  EXPECT_EQ(t, expected);
+}
+
 // The automaton's findings are kept per item: an item met again, in another slot or another
 // record, is found at its own place, and an item in which many texts end is read in full.
 TEST(RulePlan, AnItemMetAgainIsFoundAtItsOwnSlot) {
