@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -224,6 +226,32 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
   }
   build_code_places();
   make_heads();
+  group_lists();
+}
+
+void RulePlan::group_lists() {
+  std::map<std::tuple<int64_t, int64_t, char>, uint32_t> numbers;
+  const auto grouped = [&](std::vector<uint32_t>& rules) {
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> groups;  // in the order they first come
+    for (const uint32_t rule : rules) {
+      const RuleReach& r = rule_reach_[rule];
+      const auto [it, added] = numbers.try_emplace({r.from, r.to, r.sex}, static_cast<uint32_t>(reaches_.size()));
+      if (added) reaches_.push_back(r);
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == it->second; });
+      if (group == groups.end()) group = groups.insert(groups.end(), {it->second, {}});
+      group->second.push_back(rule);
+    }
+    rules.clear();
+    for (const auto& [reach, members] : groups) {
+      rules.push_back(reach);
+      rules.push_back(static_cast<uint32_t>(members.size()));
+      rules.insert(rules.end(), members.begin(), members.end());
+    }
+  };
+  grouped(always_);
+  for (ByCode& entry : code_entries_) grouped(entry.rules);
+  for (std::vector<uint32_t>& rules : by_literal_) grouped(rules);
+  for (auto& [atom, rules] : by_other_text_) grouped(rules);
 }
 
 void RulePlan::make_heads() {
@@ -918,16 +946,31 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
-void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
-  for (const uint32_t rule : rules) {
-    if (rule_stamp_[rule] == stamp_) continue;
-    // A rule for other ages or the other sex (a band loop's of another band) is passed over
-    // untested.
-    const RulePlan::RuleReach& reach = plan_.rule_reach_[rule];
-    if (edad_ < reach.from || edad_ > reach.to || (reach.sex != 0 && reach.sex != sexo_)) continue;
-    rule_stamp_[rule] = stamp_;
-    candidates_[candidate_count_++] = rule;
+void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
+  const uint32_t stamp = stamp_;
+  const int64_t edad = edad_;
+  const char sexo = sexo_;
+  uint32_t* const rule_stamp = rule_stamp_;
+  uint32_t* const candidates = candidates_;
+  size_t count = candidate_count_;
+  for (size_t at = 0; at < groups.size();) {
+    const RulePlan::RuleReach& reach = plan_.reaches_[groups[at]];
+    const uint32_t size = groups[at + 1];
+    at += 2;
+    // The rules for other ages or the other sex (a band loop's of another band) are passed
+    // over untested.
+    if (edad < reach.from || edad > reach.to || (reach.sex != 0 && reach.sex != sexo)) {
+      at += size;
+      continue;
+    }
+    for (const size_t end = at + size; at < end; ++at) {
+      const uint32_t rule = groups[at];
+      if (rule_stamp[rule] == stamp) continue;
+      rule_stamp[rule] = stamp;
+      candidates[count++] = rule;
+    }
   }
+  candidate_count_ = count;
 }
 
 void RuleEvaluator::found(uint32_t literal, uint32_t position) {

@@ -201,6 +201,11 @@ class RulePlan {
   };
   std::vector<RuleReach> rule_reach_;
   void find_reach(uint32_t rule);
+  // The lists of rules above (always_, each code's, text's and text predicate's) end up
+  // grouped by the records they can hold for, so that a record passes over a group at once:
+  // each group its reach's number in reaches_, its size, its rules.
+  std::vector<RuleReach> reaches_;
+  void group_lists();
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones
@@ -244,7 +249,7 @@ class RuleEvaluator {
   void meet_code(size_t slot, const RulePlan::ByCode* entry);
   void read_items();
   void find_in_item(const char* item);
-  void add_candidates(const std::vector<uint32_t>& rules);
+  void add_candidates(const std::vector<uint32_t>& groups);  // a list of RulePlan::group_lists()
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
   bool condition_holds(const RulePlan::RuleHead& rule, size_t slot);
   double lab_value(std::string_view lab) const;
