@@ -248,6 +248,20 @@ void RulePlan::group_lists() {
       rules.insert(rules.end(), members.begin(), members.end());
     }
   };
+  if (!always_.empty()) {
+    const auto [it, added] = numbers.try_emplace({INT64_MIN, INT64_MAX, char{0}}, static_cast<uint32_t>(reaches_.size()));
+    if (added) reaches_.push_back({INT64_MIN, INT64_MAX, 0});
+    for (int64_t age = 0; age < kAgeTable; ++age)
+      for (const char sex : {'F', 'M'}) {
+        std::vector<uint32_t> list{it->second, 0};
+        for (const uint32_t rule : always_) {
+          const RuleReach& r = rule_reach_[rule];
+          if (r.from <= age && age <= r.to && (r.sex == 0 || r.sex == sex)) list.push_back(rule);
+        }
+        list[1] = static_cast<uint32_t>(list.size() - 2);
+        always_by_age_.push_back(std::move(list));
+      }
+  }
   grouped(always_);
   for (ByCode& entry : code_entries_) grouped(entry.rules);
   for (std::vector<uint32_t>& rules : by_literal_) grouped(rules);
@@ -1120,7 +1134,11 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     filled_[k] = !blank_item(item.data());
   }
   candidate_count_ = 0;
-  add_candidates(plan_.always_);
+  // The rules every record meets, read off the table of its age and sex where it has one.
+  if (!plan_.always_by_age_.empty() && edad_ >= 0 && edad_ < RulePlan::kAgeTable && (sexo_ == 'F' || sexo_ == 'M'))
+    add_candidates(plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
+  else
+    add_candidates(plan_.always_);
   if (plan_.few_texts_.empty() && plan_.literals_.size() > plan_.across_items_.size()) {
     read_items();  // the codes and the texts of the automaton, item by item
   } else {

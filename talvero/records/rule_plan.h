@@ -206,6 +206,10 @@ class RulePlan {
   // each group its reach's number in reaches_, its size, its rules.
   std::vector<RuleReach> reaches_;
   void group_lists();
+  // always_ for a record of encoded age 0 to kAgeTable - 1 and sex F or M, at
+  // [2 * age + (sex == 'M')]: the rules that can hold for it, as one group for everyone.
+  static constexpr int64_t kAgeTable = 256;
+  std::vector<std::vector<uint32_t>> always_by_age_;
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones

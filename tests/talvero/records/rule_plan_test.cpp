@@ -232,13 +232,16 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
 }
 
 // A rule is passed over for the ages and the sex its outermost "and" refuses, and only for
-// them: an age or a sex under "or" or "not" keeps the rule for every record.
+// them: an age or a sex under "or" or "not" keeps the rule for every record, and so do the
+// ages and sexes that the table of the rules without needs has no entry for.
 TEST(RulePlan, OnlyTheOutermostAndKeepsOtherAgesAndSexesFromARule) {
   const std::vector<fixtures::Line> records = {
       rec("edad=5 sexo=F", {"DA01   "}),
       rec("edad=15 sexo=M", {"DA01   "}),
       rec("edad=30 sexo=F", {"DA01   "}),
       rec("edad=30 sexo=M"),
+      rec("edad=300 sexo=F", {"DA01   "}),
+      rec("edad=7 sexo=X", {"DA01   "}),
   };
   const fixtures::RuleTotals t = run_rules(
       "a: sex F and age 1-10 and code \"A01\"\n"
@@ -250,8 +253,8 @@ TEST(RulePlan, OnlyTheOutermostAndKeepsOtherAgesAndSexesFromARule) {
       "g: age 1-10 and age 5-30 and sex F\n"
       "h: sex F and sex M\n",
       records);
-  const fixtures::RuleTotals expected = {{"a", 1}, {"b", 1}, {"c", 3}, {"d", 3},
-                                         {"e", 2}, {"f", 1}, {"g", 1}, {"h", 0}};
+  const fixtures::RuleTotals expected = {{"a", 1}, {"b", 1}, {"c", 5}, {"d", 4},
+                                         {"e", 3}, {"f", 1}, {"g", 1}, {"h", 0}};
   EXPECT_EQ(t, expected);
 }
 
