@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -198,7 +200,8 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     }
     ages_ = widest(ages_, rule_ages(source));
     rules_.push_back(std::move(rule));
-    rule_ages_.emplace_back(source.band_from, source.band_to);
+    rule_reach_.push_back({source.band_from, source.band_to, 0});
+    find_reach(static_cast<uint32_t>(rules_.size() - 1));
     index_rule(static_cast<uint32_t>(rules_.size() - 1));
   }
   build_automaton();
@@ -230,6 +233,64 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
   }
   build_code_places();
+  make_heads();
+  group_lists();
+}
+
+void RulePlan::group_lists() {
+  std::map<std::tuple<int64_t, int64_t, char>, uint32_t> numbers;
+  const auto grouped = [&](std::vector<uint32_t>& rules) {
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> groups;  // in the order they first come
+    for (const uint32_t rule : rules) {
+      const RuleReach& r = rule_reach_[rule];
+      const auto [it, added] = numbers.try_emplace({r.from, r.to, r.sex}, static_cast<uint32_t>(reaches_.size()));
+      if (added) reaches_.push_back(r);
+      auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == it->second; });
+      if (group == groups.end()) group = groups.insert(groups.end(), {it->second, {}});
+      group->second.push_back(rule);
+    }
+    rules.clear();
+    for (const auto& [reach, members] : groups) {
+      rules.push_back(reach);
+      rules.push_back(static_cast<uint32_t>(members.size()));
+      rules.insert(rules.end(), members.begin(), members.end());
+    }
+  };
+  if (!always_.empty()) {
+    const auto [it, added] = numbers.try_emplace({INT64_MIN, INT64_MAX, char{0}}, static_cast<uint32_t>(reaches_.size()));
+    if (added) reaches_.push_back({INT64_MIN, INT64_MAX, 0});
+    for (int64_t age = 0; age < kAgeTable; ++age)
+      for (const char sex : {'F', 'M'}) {
+        std::vector<uint32_t> list{it->second, 0};
+        for (const uint32_t rule : always_) {
+          const RuleReach& r = rule_reach_[rule];
+          if (r.from <= age && age <= r.to && (r.sex == 0 || r.sex == sex)) list.push_back(rule);
+        }
+        list[1] = static_cast<uint32_t>(list.size() - 2);
+        always_by_age_.push_back(std::move(list));
+      }
+  }
+  grouped(always_);
+  for (ByCode& entry : code_entries_) grouped(entry.rules);
+  for (std::vector<uint32_t>& rules : by_literal_) grouped(rules);
+  for (auto& [atom, rules] : by_other_text_) grouped(rules);
+}
+
+void RulePlan::make_heads() {
+  for (const CompiledRule& rule : rules_) {
+    heads_.push_back({static_cast<uint32_t>(tests_.size()), rule.first, rule.case_list, rule.per_slot,
+                      rule.first_slot_only, !rule.slot_codes.empty()});
+    tests_.insert(tests_.end(), rule.tests.begin(), rule.tests.end());
+  }
+  for (const Atom& atom : atoms_) {
+    const RulePredicate& p = atom.predicate;
+    AtomHead head{p.kind, atom.per_slot, atom.decided_by_slots || atom.decided_by_texts, 0, {}, atom.literal, p.from, p.to};
+    if (p.letters.size() <= sizeof head.letters) {
+      head.letter_count = static_cast<uint8_t>(p.letters.size());
+      std::copy(p.letters.begin(), p.letters.end(), head.letters);
+    }
+    atom_heads_.push_back(head);
+  }
 }
 
 void RulePlan::build_code_places() {
@@ -404,6 +465,45 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
   return std::move(stack.back());
 }
 
+// The ages and the sex that the condition's outermost "and" asks for: a record of another
+// can't meet the rule, and is passed over without testing it.
+void RulePlan::find_reach(uint32_t number) {
+  const CompiledRule& rule = rules_[number];
+  const std::vector<RuleStep>& steps = rule.condition;
+  RuleReach& reach = rule_reach_[number];
+  // The first step of the operand whose last step is steps[last].
+  const auto operand_start = [&](size_t last) {
+    size_t needed = 1, i = last + 1;
+    while (needed > 0) {
+      const RuleStep::Op op = steps[--i].op;
+      if (op == RuleStep::Op::Predicate) --needed;
+      else if (op != RuleStep::Op::Not) ++needed;
+    }
+    return i;
+  };
+  // The operands of the outermost "and"s, by their last steps, from the condition's last one.
+  std::vector<size_t> lasts;
+  if (!steps.empty()) lasts.push_back(steps.size() - 1);
+  while (!lasts.empty()) {
+    const size_t last = lasts.back();
+    lasts.pop_back();
+    const RuleStep& step = steps[last];
+    if (step.op == RuleStep::Op::And) {
+      const size_t right = operand_start(last - 1);  // the right operand ends just before the "and"
+      lasts.push_back(last - 1);
+      lasts.push_back(right - 1);  // and the left one just before the right one begins
+      continue;
+    }
+    if (step.op != RuleStep::Op::Predicate) continue;
+    const RulePredicate& p = atoms_[rule.atoms[step.predicate]].predicate;
+    if (p.kind == Kind::Age) {
+      reach.from = std::max(reach.from, p.from);
+      reach.to = std::min(reach.to, p.to);
+    }
+    if (p.kind == Kind::Sex && p.letters.size() == 1 && reach.sex == 0) reach.sex = p.letters[0];
+  }
+}
+
 void RulePlan::index_rule(uint32_t number) {
   CompiledRule& rule = rules_[number];
   const std::optional<Needs> needs = condition_needs(rule.condition, [&](uint32_t predicate) {
@@ -561,6 +661,7 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
   case_stamp_ = take(cases);
+  if (plan.few_texts_.empty() && plan.literals_.size() > plan.across_items_.size()) memo_.resize(size_t{1} << kMemoBits);
 }
 
 double RuleEvaluator::lab_at(uint32_t literal) const {
@@ -575,15 +676,40 @@ double RuleEvaluator::lab_value(std::string_view lab) const {
 }
 
 bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
-  const RulePlan::Atom& atom = plan_.atoms_[number];
-  if (!atom.per_slot || slot == 0) {
+  const RulePlan::AtomHead& head = plan_.atom_heads_[number];
+  const auto keep = [&](bool holds) {
+    atom_stamp_[number] = stamp_;
+    atom_value_[number] = holds;
+    return holds;
+  };
+  if (!head.per_slot || slot == 0) {
     if (atom_stamp_[number] == stamp_) return atom_value_[number] != 0;
-    if (atom.decided_by_slots || atom.decided_by_texts) {  // no slot holds one of its codes, no text is found
-      atom_stamp_[number] = stamp_;
-      atom_value_[number] = 0;
+    if (head.decided) return keep(false);  // no slot holds one of its codes, no text is found
+  }
+  if (!head.per_slot) {
+    // The commonest tests, worked out from the head alone.
+    const RecordItems& r = *record_;
+    const auto letter = [&](char c) {
+      for (uint8_t i = 0; i < head.letter_count; ++i)
+        if (head.letters[i] == c) return true;
       return false;
+    };
+    switch (head.kind) {
+      case Kind::Typed: return keep(literal_stamp_[head.literal] == stamp_);
+      case Kind::Age: return keep(head.from <= r.edad() && r.edad() <= head.to);
+      case Kind::Sex:
+        if (head.letter_count != 0) return keep(r.sexo() == head.letters[0]);
+        break;
+      case Kind::Establec:
+        if (head.letter_count != 0) return keep(letter(r.establec()));
+        break;
+      case Kind::Servicio:
+        if (head.letter_count != 0) return keep(letter(r.servicio()));
+        break;
+      default: break;
     }
   }
+  const RulePlan::Atom& atom = plan_.atoms_[number];
   const RecordItems& r = *record_;
   const RulePredicate& p = atom.predicate;
   const size_t first = atom.per_slot ? slot : 1;
@@ -785,10 +911,11 @@ bool RuleEvaluator::atom_holds(uint32_t number, size_t slot) {
   return holds;
 }
 
-bool RuleEvaluator::condition_holds(const RulePlan::CompiledRule& rule, size_t slot) {
+bool RuleEvaluator::condition_holds(const RulePlan::RuleHead& rule, size_t slot) {
+  const RulePlan::Test* tests = plan_.tests_.data() + rule.tests;
   int32_t at = rule.first;
   while (at >= 0) {
-    const RulePlan::Test& test = rule.tests[static_cast<size_t>(at)];
+    const RulePlan::Test& test = tests[at];
     // Most atoms are known for the record by now: their value is read here, not worked out.
     const bool known = atom_stamp_[test.atom] == stamp_;
     at = (known ? atom_value_[test.atom] != 0 : atom_holds(test.atom, slot)) ? test.if_true : test.if_false;
@@ -841,15 +968,31 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
-void RuleEvaluator::add_candidates(const std::vector<uint32_t>& rules) {
-  for (const uint32_t rule : rules) {
-    if (rule_stamp_[rule] == stamp_) continue;
-    // A band loop's rule of another band than the record's is passed over untested.
-    const auto& [from, to] = plan_.rule_ages_[rule];
-    if (edad_ < from || edad_ > to) continue;
-    rule_stamp_[rule] = stamp_;
-    candidates_[candidate_count_++] = rule;
+void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
+  const uint32_t stamp = stamp_;
+  const int64_t edad = edad_;
+  const char sexo = sexo_;
+  uint32_t* const rule_stamp = rule_stamp_;
+  uint32_t* const candidates = candidates_;
+  size_t count = candidate_count_;
+  for (size_t at = 0; at < groups.size();) {
+    const RulePlan::RuleReach& reach = plan_.reaches_[groups[at]];
+    const uint32_t size = groups[at + 1];
+    at += 2;
+    // The rules for other ages or the other sex (a band loop's of another band) are passed
+    // over untested.
+    if (edad < reach.from || edad > reach.to || (reach.sex != 0 && reach.sex != sexo)) {
+      at += size;
+      continue;
+    }
+    for (const size_t end = at + size; at < end; ++at) {
+      const uint32_t rule = groups[at];
+      if (rule_stamp[rule] == stamp) continue;
+      rule_stamp[rule] = stamp;
+      candidates[count++] = rule;
+    }
   }
+  candidate_count_ = count;
 }
 
 void RuleEvaluator::found(uint32_t literal, uint32_t position) {
@@ -868,31 +1011,81 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
     }
 }
 
-void RuleEvaluator::run_automaton() {
-  // The six items run through the automaton side by side, so that their steps, each
-  // waiting on the one before, overlap. A blank item holds no text that is not all blank,
-  // so running it too finds nothing more than skipping it would.
-  std::array<uint32_t, reg::kSlots> at{};  // each item's state, as its first index
+// What slot k's code leads to: the rules that need it, and the predicates its slot decides.
+void RuleEvaluator::meet_code(size_t k, const RulePlan::ByCode* entry) {
+  if (entry == nullptr) return;
+  add_candidates(entry->rules);
+  for (const RulePlan::SlotDecided& d : entry->decided) {
+    if (atom_stamp_[d.atom] != stamp_) {
+      atom_stamp_[d.atom] = stamp_;
+      atom_value_[d.atom] = 0;
+    }
+    if ((d.type == ' ' || type_[k] == d.type) && (!d.with_lab || same_lab(record_->lab(k).data(), d.lab)))
+      atom_value_[d.atom] = 1;
+  }
+}
+
+void RuleEvaluator::find_in_item(const char* item) {
+  item_texts_.clear();
+  uint32_t at = 0;  // the state, as its first index
+  for (size_t i = 0; i < reg::kItemLength; ++i) {
+    at = plan_.next_state_[(at & ~RulePlan::kOutputs) + plan_.byte_class_[static_cast<unsigned char>(item[i])]];
+    if ((at & RulePlan::kOutputs) == 0) [[likely]] continue;
+    const uint32_t state = (at & ~RulePlan::kOutputs) >> plan_.class_shift_;
+    for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o) {
+      const uint32_t literal = plan_.outputs_[o];
+      // The first place a text ends in the item is where the record's search finds it.
+      if (std::none_of(item_texts_.begin(), item_texts_.end(), [&](const auto& t) { return t.first == literal; }))
+        item_texts_.emplace_back(literal, static_cast<uint8_t>(i));
+    }
+  }
+}
+
+void RuleEvaluator::read_items() {
   const char* coded = record_->coded().data();
-  // The items after the last filled one are blank: they are run only for a text of blanks.
+  // The items after the last filled one are blank: they are read only for a text of blanks
+  // (their codes, blank, lead to no rule).
   size_t items = reg::kSlots;
   while (!plan_.blank_texts_ && items > 0 &&
          std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
     --items;
-  for (size_t i = 0; i < reg::kItemLength; ++i) {
-    bool any_output = false;
-    for (size_t k = 0; k < items; ++k) {
-      const auto byte = static_cast<unsigned char>(coded[k * (reg::kItemLength + 1) + i]);
-      at[k] = plan_.next_state_[(at[k] & ~RulePlan::kOutputs) + plan_.byte_class_[byte]];
-      any_output = any_output || (at[k] & RulePlan::kOutputs) != 0;
+  static const uint64_t kBlankCode = code_key("      ");
+  // Every item's place first, so that their reads from memory overlap.
+  std::array<uint64_t, reg::kSlots> heads{};
+  std::array<uint16_t, reg::kSlots> tails{};
+  std::array<ItemMemo*, reg::kSlots> places{};
+  for (size_t k = 1; k <= items; ++k) {
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    std::memcpy(&heads[k - 1], item, sizeof heads[k - 1]);
+    std::memcpy(&tails[k - 1], item + sizeof heads[k - 1], sizeof tails[k - 1]);
+    const uint64_t hash = heads[k - 1] * 0x9E37'79B9'7F4A'7C15u + tails[k - 1] * 0xC2B2'AE3D'27D4'EB4Fu;
+    places[k - 1] = &memo_[hash >> (64 - kMemoBits)];
+    __builtin_prefetch(places[k - 1]);
+  }
+  for (size_t k = 1; k <= items; ++k) {
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    const uint64_t head = heads[k - 1];
+    const uint16_t tail = tails[k - 1];
+    ItemMemo& memo = *places[k - 1];
+    const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1));
+    if (memo.count != kNoMemo && memo.head == head && memo.tail == tail) [[likely]] {
+      meet_code(k, memo.entry);
+      for (uint8_t t = 0; t < memo.count; ++t) found(memo.literals[t], position + memo.ends[t]);
+      continue;
     }
-    if (!any_output) [[likely]] continue;
-    for (size_t k = 0; k < reg::kSlots; ++k) {
-      if ((at[k] & RulePlan::kOutputs) == 0) continue;
-      const uint32_t state = (at[k] & ~RulePlan::kOutputs) >> plan_.class_shift_;
-      const auto position = static_cast<uint32_t>(k * (reg::kItemLength + 1) + i);
-      for (uint32_t o = plan_.output_begin_[state]; o < plan_.output_begin_[state + 1]; ++o)
-        found(plan_.outputs_[o], position);
+    const RulePlan::ByCode* entry = code_[k] == kBlankCode ? nullptr : plan_.by_code(code_[k]);
+    meet_code(k, entry);
+    find_in_item(item);
+    for (const auto& [literal, end] : item_texts_) found(literal, position + end);
+    // An item in which more texts end than a place holds is read anew each time.
+    if (item_texts_.size() > kMemoTexts) continue;
+    memo.head = head;
+    memo.tail = tail;
+    memo.count = static_cast<uint8_t>(item_texts_.size());
+    memo.entry = entry;
+    for (size_t t = 0; t < item_texts_.size(); ++t) {
+      memo.literals[t] = item_texts_[t].first;
+      memo.ends[t] = item_texts_[t].second;
     }
   }
 }
@@ -939,6 +1132,7 @@ void RuleEvaluator::find_few_texts() {}
 void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hits) {
   record_ = &record;
   edad_ = record.edad();
+  sexo_ = record.sexo();
   ++stamp_;
   static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {
@@ -948,28 +1142,18 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     filled_[k] = !blank_item(item.data());
   }
   candidate_count_ = 0;
-  add_candidates(plan_.always_);
-  if (!plan_.code_places_.empty()) {
-    for (size_t k = 1; k <= reg::kSlots; ++k) {
-      if (code_[k] == kBlankCode) continue;
-      const RulePlan::ByCode* entry = plan_.by_code(code_[k]);
-      if (entry == nullptr) continue;
-      add_candidates(entry->rules);
-      for (const RulePlan::SlotDecided& d : entry->decided) {
-        if (atom_stamp_[d.atom] != stamp_) {
-          atom_stamp_[d.atom] = stamp_;
-          atom_value_[d.atom] = 0;
-        }
-        if ((d.type == ' ' || type_[k] == d.type) &&
-            (!d.with_lab || same_lab(record.lab(k).data(), d.lab)))
-          atom_value_[d.atom] = 1;
-      }
-    }
-  }
-  if (!plan_.few_texts_.empty()) {
-    find_few_texts();
-  } else if (plan_.literals_.size() > plan_.across_items_.size()) {
-    run_automaton();
+  // The rules every record meets, read off the table of its age and sex where it has one.
+  if (!plan_.always_by_age_.empty() && edad_ >= 0 && edad_ < RulePlan::kAgeTable && (sexo_ == 'F' || sexo_ == 'M'))
+    add_candidates(plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
+  else
+    add_candidates(plan_.always_);
+  if (plan_.few_texts_.empty() && plan_.literals_.size() > plan_.across_items_.size()) {
+    read_items();  // the codes and the texts of the automaton, item by item
+  } else {
+    if (!plan_.code_places_.empty())
+      for (size_t k = 1; k <= reg::kSlots; ++k)
+        if (code_[k] != kBlankCode) meet_code(k, plan_.by_code(code_[k]));
+    if (!plan_.few_texts_.empty()) find_few_texts();
   }
   for (const uint32_t literal : plan_.across_items_) {
     const size_t at = record.coded().find(plan_.literals_[literal]);
@@ -989,23 +1173,23 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   }
   for (size_t c = 0; c < candidate_count_; ++c) {
     const uint32_t number = candidates_[c];
-    const RulePlan::CompiledRule& rule = plan_.rules_[number];
-    if (!rule.per_slot) {
+    const RulePlan::RuleHead& head = plan_.heads_[number];
+    if (!head.per_slot) {
       // Of a case list only the first rule that holds acts.
-      if (rule.case_list != 0 && case_stamp_[rule.case_list] == stamp_) continue;
-      if (!condition_holds(rule, 0)) continue;
-      act(rule, 0, hits);
-      if (rule.case_list != 0) case_stamp_[rule.case_list] = stamp_;
+      if (head.case_list != 0 && case_stamp_[head.case_list] == stamp_) continue;
+      if (!condition_holds(head, 0)) continue;
+      act(plan_.rules_[number], 0, hits);
+      if (head.case_list != 0) case_stamp_[head.case_list] = stamp_;
       continue;
     }
+    const RulePlan::CompiledRule& rule = plan_.rules_[number];
     for (size_t k = 1; k <= reg::kSlots; ++k) {
       if (!filled_[k]) continue;  // an empty slot is no slot to count
-      if (!rule.slot_codes.empty() &&
-          std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
+      if (head.slot_codes && std::find(rule.slot_codes.begin(), rule.slot_codes.end(), code_[k]) == rule.slot_codes.end())
         continue;
-      if (!condition_holds(rule, k)) continue;
+      if (!condition_holds(head, k)) continue;
       act(rule, k, hits);
-      if (rule.first_slot_only) break;
+      if (head.first_slot_only) break;
     }
   }
 }

@@ -122,6 +122,28 @@ class RulePlan {
     uint32_t case_list = 0;            // its case list (from 1), 0: none
   };
 
+  // What the evaluator reads of every candidate rule and of the atoms it tests, side by side
+  // in small entries: the rules and atoms themselves are large and lie far apart.
+  struct RuleHead {
+    uint32_t tests;      // the rule's first test in tests_
+    int32_t first;       // CompiledRule::first
+    uint32_t case_list;
+    bool per_slot, first_slot_only, slot_codes;  // slot_codes: CompiledRule::slot_codes is not empty
+  };
+  struct AtomHead {
+    RulePredicate::Kind kind;
+    bool per_slot;
+    bool decided;        // decided_by_slots or decided_by_texts
+    uint8_t letter_count;  // Sex, Establec, Servicio: letters.size(), 0 when they don't fit
+    char letters[3];
+    uint32_t literal;    // Typed
+    int64_t from, to;    // Age
+  };
+  std::vector<RuleHead> heads_;
+  std::vector<Test> tests_;  // every rule's tests, rule after rule, each rule's numbered from 0
+  std::vector<AtomHead> atom_heads_;
+  void make_heads();
+
   uint32_t add_atom(const RulePredicate& p, bool per_slot);
   static void compile_tests(CompiledRule& rule);
   uint32_t add_literal(const std::string& text);
@@ -173,9 +195,25 @@ class RulePlan {
   std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
   std::vector<uint32_t> always_;
-  // Per rule, the encoded ages it can hold for (a band loop's band; all for other rules).
-  std::vector<std::pair<int64_t, int64_t>> rule_ages_;
-  std::pair<int64_t, int64_t> ages_{1, 0};  // over every rule
+  std::pair<int64_t, int64_t> ages_{1, 0};  // the encoded ages any rule can hold for
+  // Per rule, the records it can hold for: the encoded ages (a band loop's band, or the
+  // ages its condition's outermost "and" asks for; all for other rules) and the sex that
+  // "and" asks for (0: any).
+  struct RuleReach {
+    int64_t from, to;
+    char sex;
+  };
+  std::vector<RuleReach> rule_reach_;
+  void find_reach(uint32_t rule);
+  // The lists of rules above (always_, each code's, text's and text predicate's) end up
+  // grouped by the records they can hold for, so that a record passes over a group at once:
+  // each group its reach's number in reaches_, its size, its rules.
+  std::vector<RuleReach> reaches_;
+  void group_lists();
+  // always_ for a record of encoded age 0 to kAgeTable - 1 and sex F or M, at
+  // [2 * age + (sex == 'M')]: the rules that can hold for it, as one group for everyone.
+  static constexpr int64_t kAgeTable = 256;
+  std::vector<std::vector<uint32_t>> always_by_age_;
 
   // The texts of the ";" string. A text without ";" lies inside one slot's item, so the
   // automaton of those texts runs over each item that is not blank (over the blank ones
@@ -216,10 +254,12 @@ class RuleEvaluator {
   bool atom_holds(uint32_t atom, size_t slot);  // slot 1 to 6, or 0 for the whole record
   void found(uint32_t literal, uint32_t position);
   void find_few_texts();
-  void run_automaton();
-  void add_candidates(const std::vector<uint32_t>& rules);
+  void meet_code(size_t slot, const RulePlan::ByCode* entry);
+  void read_items();
+  void find_in_item(const char* item);
+  void add_candidates(const std::vector<uint32_t>& groups);  // a list of RulePlan::group_lists()
   double lab_at(uint32_t literal) const;  // of the slot where the text first occurs
-  bool condition_holds(const RulePlan::CompiledRule& rule, size_t slot);
+  bool condition_holds(const RulePlan::RuleHead& rule, size_t slot);
   double lab_value(std::string_view lab) const;
   void act(const RulePlan::CompiledRule& rule, size_t slot, std::vector<RuleHit>& hits);
 
@@ -227,6 +267,7 @@ class RuleEvaluator {
   RuleContext context_;
   const RecordItems* record_ = nullptr;
   int64_t edad_ = 0;  // the record's encoded age
+  char sexo_ = ' ';
   // The loaded record's slots, read once: code as a number of its bytes, type, filled.
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};
@@ -246,6 +287,22 @@ class RuleEvaluator {
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
   uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
+  // What a slot's item leads to, kept for the items met most often (the same items come back
+  // record after record): its code's entry in the index by code and the texts the automaton
+  // finds in it, each with where in the item it first ends. A place by the item's hash.
+  static constexpr size_t kMemoTexts = 4;
+  static constexpr unsigned kMemoBits = 12;
+  static constexpr uint8_t kNoMemo = 0xFF;  // `count` of a place that holds no item yet
+  struct ItemMemo {
+    uint64_t head = 0;  // the item's first 8 bytes and its last 2
+    uint16_t tail = 0;
+    uint8_t count = kNoMemo;
+    std::array<uint8_t, kMemoTexts> ends{};
+    std::array<uint32_t, kMemoTexts> literals{};
+    const RulePlan::ByCode* entry = nullptr;
+  };
+  std::vector<ItemMemo> memo_;
+  std::vector<std::pair<uint32_t, uint8_t>> item_texts_;  // find_in_item(): text, where it first ends
 };
 
 }  // namespace vok::talvero

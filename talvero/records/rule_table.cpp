@@ -376,6 +376,18 @@ class RuleParser {
         rule.predicates.push_back(std::move(p));
         rule.condition.push_back({RuleStep::Op::Predicate, static_cast<uint32_t>(rule.predicates.size() - 1)});
         rule.condition.push_back({RuleStep::Op::And});
+        // An age outside every band of the value lies in another class (value 0 is the ages
+        // in no band): the plan passes over the rule untested for it, as over a band loop's.
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (const auto& [from, to, value] : for_class->bands)
+          if (value == v) {
+            low = std::min(low, from);
+            high = std::max(high, to);
+          }
+        if (v != 0 && low <= high) {
+          rule.band_from = std::max(rule.band_from, low);
+          rule.band_to = std::min(rule.band_to, high);
+        }
       }
       if (!for_value.empty()) {
         // The value's condition, read on its own and joined by "and".

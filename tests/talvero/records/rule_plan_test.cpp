@@ -231,6 +231,59 @@ TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {
   EXPECT_EQ(few.at("f"), 9 + 0 + 2);
 }
 
+// A rule is passed over for the ages and the sex its outermost "and" refuses, and only for
+// them: an age or a sex under "or" or "not" keeps the rule for every record, and so do the
+// ages and sexes that the table of the rules without needs has no entry for.
+TEST(RulePlan, OnlyTheOutermostAndKeepsOtherAgesAndSexesFromARule) {
+  const std::vector<fixtures::Line> records = {
+      rec("edad=5 sexo=F", {"DA01   "}),
+      rec("edad=15 sexo=M", {"DA01   "}),
+      rec("edad=30 sexo=F", {"DA01   "}),
+      rec("edad=30 sexo=M"),
+      rec("edad=300 sexo=F", {"DA01   "}),
+      rec("edad=7 sexo=X", {"DA01   "}),
+  };
+  const fixtures::RuleTotals t = run_rules(
+      "a: sex F and age 1-10 and code \"A01\"\n"
+      "b: code \"A01\" and (age 10-20 and sex M)\n"
+      "c: not (sex F and age 1-10)\n"
+      "d: sex F or age 10-20\n"
+      "e: (sex M or age 1-10) and code \"A01\"\n"
+      "f: not sex F and not age 1-20\n"
+      "g: age 1-10 and age 5-30 and sex F\n"
+      "h: sex F and sex M\n",
+      records);
+  const fixtures::RuleTotals expected = {{"a", 1}, {"b", 1}, {"c", 5}, {"d", 4},
+                                         {"e", 3}, {"f", 1}, {"g", 1}, {"h", 0}};
+  EXPECT_EQ(t, expected);
+}
+
+// The automaton's findings are kept per item: an item met again, in another slot or another
+// record, is found at its own place, and an item in which many texts end is read in full.
+TEST(RulePlan, AnItemMetAgainIsFoundAtItsOwnSlot) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"DU752  3  ", "DAE    9  "}),
+      rec("", {"", "DU752  3  "}),
+      rec("", {"DAE    9  ", "DU752  3  "}),
+      rec("", {"DAE    2  ", "DABCDE 5  "}),
+      rec("", {"DABCDE 5  ", "DAE    2  "}),
+  };
+  const std::string rules =
+      "b: lab at \"U752\" > 0 => + lab at \"U752\"\n"
+      "c: \"AE \" => + lab at \"AE \"\n"
+      "d: \"AB\" and \"ABC\" and \"BCD\" and \"CDE\" => + lab at \"CDE\"\n"
+      "e: \"A\" => + lab at \"A\"\n";
+  std::string many = rules;
+  for (int i = 0; i < 9; ++i) many += "z: \"Q" + std::to_string(i) + "\"\n";
+  fixtures::RuleTotals few = run_rules(rules, records), all = run_rules(many, records);
+  all.erase("z");
+  EXPECT_EQ(few, all);
+  EXPECT_EQ(few.at("b"), 3 + 3 + 3);
+  EXPECT_EQ(few.at("c"), 9 + 9 + 2 + 2);
+  EXPECT_EQ(few.at("d"), 5 + 5);
+  EXPECT_EQ(few.at("e"), 9 + 9 + 2 + 5);  // the slot where "A" first occurs
+}
+
 }  // namespace
 }  // namespace vok::talvero
 
