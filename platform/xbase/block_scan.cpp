@@ -1,10 +1,15 @@
 #include "platform/xbase/block_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::xbase {
 
@@ -141,4 +146,36 @@ void run_block_scan(const dbf::Table& table, const BlockScanOptions& options, si
 }
 
 }  // namespace detail
+
+void scan_blocks_in_any_order(const dbf::Table& table, const BlockScanOptions& options,
+                              const std::function<void(size_t worker, const RowBlock& block, size_t number)>& scan) {
+  const uint32_t rows = table.record_count();
+  const uint32_t block_rows = std::max<uint32_t>(options.block_rows, 1);
+  const size_t blocks = (static_cast<size_t>(rows) + block_rows - 1) / block_rows;
+  if (blocks == 0) return;
+  const size_t threads = std::clamp<size_t>(options.threads, 1, blocks);
+  const uint16_t record_length = table.record_length();
+  std::atomic<size_t> next{0};
+  std::vector<std::pair<size_t, std::exception_ptr>> failed(threads, {blocks, nullptr});
+  run_parts(threads, [&](size_t worker) {
+    std::vector<char> buffer;
+    for (size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+      try {
+        const auto first = static_cast<uint32_t>(b * block_rows);
+        const uint32_t count = std::min(block_rows, rows - first);
+        buffer.resize(static_cast<size_t>(count) * record_length);
+        table.read_rows(first, count, buffer.data());
+        scan(worker, RowBlock(buffer.data(), record_length, first, count), b);
+      } catch (...) {
+        failed[worker] = {b, std::current_exception()};
+        next = blocks;  // the other threads stop at their next block
+        return;
+      }
+    }
+  });
+  const auto lowest = std::min_element(failed.begin(), failed.end(),
+                                       [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (lowest->second) std::rethrow_exception(lowest->second);
+}
+
 }  // namespace vok::xbase

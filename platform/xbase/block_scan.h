@@ -77,4 +77,15 @@ void scan_blocks(const dbf::Table& table, const BlockScanOptions& options, Scan&
       [&](size_t slot) { deliver(results[slot]); });
 }
 
+// Calls scan(worker, block, number) for every block of options.block_rows rows on
+// options.threads threads, the calling thread one of them, that take the blocks in turn and
+// in no order: for passes whose results don't depend on the blocks' order (sums, or what is
+// kept by block number). Nothing waits on another block, so a thread the system holds back
+// holds up no other. When scan() throws, no further block starts and, once every thread has
+// ended, the exception of the lowest-numbered block that failed is rethrown. `worker` is
+// below options.threads (at least 1).
+// REQUIRES: as scan_blocks.
+void scan_blocks_in_any_order(const dbf::Table& table, const BlockScanOptions& options,
+                              const std::function<void(size_t worker, const RowBlock& block, size_t number)>& scan);
+
 }  // namespace vok::xbase

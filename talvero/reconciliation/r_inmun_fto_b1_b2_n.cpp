@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,7 +89,6 @@ struct Worker {
   RecordItems items;
   RuleEvaluator evaluator;
   std::vector<RuleHit> hits;
-  std::vector<char> buffer;  // the block of rows being read
   xbase::RelationLookup::LastFound establishment;  // the records come in runs of one establishment
   Gathered gathered;
 };
@@ -129,35 +127,23 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
   const size_t threads = std::clamp<size_t>(xbase::worker_count(), 1, std::max<size_t>(blocks, 1));
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
-  std::atomic<size_t> next_block{0};
-  xbase::run_parts(threads, [&](size_t part) {
+  xbase::scan_blocks_in_any_order(table, {.threads = threads, .block_rows = kBlockRows},
+                                  [&](size_t part, const xbase::RowBlock& block, size_t) {
     Worker& w = *workers[part];
-    try {
-      for (size_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-        const auto first = static_cast<uint32_t>(b * kBlockRows);
-        const uint32_t count = std::min(kBlockRows, rows - first);
-        w.buffer.resize(static_cast<size_t>(count) * table.record_length());
-        table.read_rows(first, count, w.buffer.data());
-        const xbase::RowBlock block(w.buffer.data(), table.record_length(), first, count);
-        for (uint32_t i = 0; i < count; ++i) {
-          const dbf::Row row = block.row(i);
-          // Most records hold no vaccine code: that test comes first, as it is the cheapest.
-          if (row.deleted() || !codes.in_any(row, code_fields) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row, w.establishment);
-          if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          double* counts = w.gathered.group(year_month(row, fecha) << 32 | e, first + i, row.raw(estab), targets);
-          w.items.load(row);
-          w.hits.clear();
-          w.evaluator.evaluate(w.items, w.hits);
-          for (const RuleHit& h : w.hits) {
-            if (h.set_zero) throw std::logic_error("the dose extract's rules only add to their rows");
-            counts[h.target] += h.value;
-          }
-        }
+    for (uint32_t i = 0; i < block.count(); ++i) {
+      const dbf::Row row = block.row(i);
+      // Most records hold no vaccine code: that test comes first, as it is the cheapest.
+      if (row.deleted() || !codes.in_any(row, code_fields) || !selection.in_period(row)) continue;
+      const uint32_t e = selection.establishment(row, w.establishment);
+      if (!listed[e] || !selection.in_scope(row, e) || !selection.validado(row, e)) continue;
+      double* counts = w.gathered.group(year_month(row, fecha) << 32 | e, block.first() + i, row.raw(estab), targets);
+      w.items.load(row);
+      w.hits.clear();
+      w.evaluator.evaluate(w.items, w.hits);
+      for (const RuleHit& h : w.hits) {
+        if (h.set_zero) throw std::logic_error("the dose extract's rules only add to their rows");
+        counts[h.target] += h.value;
       }
-    } catch (...) {
-      next_block = blocks;  // the other threads stop at their next block
-      throw;
     }
   });
   Gathered all = std::move(workers[0]->gathered);

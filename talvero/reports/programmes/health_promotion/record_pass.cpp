@@ -1,7 +1,6 @@
 #include "talvero/reports/programmes/health_promotion/record_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -27,7 +26,6 @@ struct Worker {
   RecordKeys record;
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
-  std::vector<char> buffer;    // the rows of the block at hand
   OnceBlock block;             // their sights
   OnceKeySet seen;             // room to find their first
 };
@@ -65,51 +63,33 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
   std::vector<OnceBlock> blocks(block_count);
   // The threads take the blocks in turn, in no order: what a block counts every time is a
   // sum, and what it counts once waits in its own OnceBlock for the tally.
-  std::atomic<size_t> next_block{0};
-  std::vector<std::pair<size_t, std::exception_ptr>> failed(threads, {block_count, nullptr});
-  xbase::run_parts(threads, [&](size_t part) {
+  xbase::scan_blocks_in_any_order(records, {.threads = threads, .block_rows = kBlockRows},
+                                  [&](size_t part, const xbase::RowBlock& block, size_t b) {
     Worker& w = *workers[part];
-    for (size_t b; (b = next_block.fetch_add(1, std::memory_order_relaxed)) < block_count;) {
-      try {
-        const auto first = static_cast<uint32_t>(b * kBlockRows);
-        const uint32_t count = std::min(kBlockRows, rows - first);
-        w.buffer.resize(size_t{count} * records.record_length());
-        records.read_rows(first, count, w.buffer.data());
-        const xbase::RowBlock block(w.buffer.data(), records.record_length(), first, count);
-        OnceBlock& out = w.block;
-        out.reset(threads);
-        for (uint32_t i = 0; i < block.count(); ++i) {
-          const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
-          const uint32_t establishment = selection.establishment(row);
-          if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
-          w.items.load(row);
-          w.hits.clear();
-          w.evaluator.evaluate(w.items, w.hits);
-          bool keyed = false;
-          for (const RuleHit& hit : w.hits) {
-            const RulePlan::OnceCount* how = counted_once[hit.target] ? plan.once(hit.target) : nullptr;
-            if (how == nullptr) {
-              w.totals[hit.target] = hit.set_zero ? 0 : w.totals[hit.target] + hit.value;
-              continue;
-            }
-            if (!keyed) w.keys.read(row, w.record);
-            keyed = true;
-            add_sights(hit.target, *how, w.record, out);
-          }
+    OnceBlock& out = w.block;
+    out.reset(threads);
+    for (uint32_t i = 0; i < block.count(); ++i) {
+      const dbf::Row row = block.row(i);
+      if (row.deleted() || !selection.in_period(row)) continue;
+      const uint32_t establishment = selection.establishment(row);
+      if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
+      w.items.load(row);
+      w.hits.clear();
+      w.evaluator.evaluate(w.items, w.hits);
+      bool keyed = false;
+      for (const RuleHit& hit : w.hits) {
+        const RulePlan::OnceCount* how = counted_once[hit.target] ? plan.once(hit.target) : nullptr;
+        if (how == nullptr) {
+          w.totals[hit.target] = hit.set_zero ? 0 : w.totals[hit.target] + hit.value;
+          continue;
         }
-        blocks[b] = out.first_sights(w.seen);
-      } catch (...) {
-        failed[part] = {b, std::current_exception()};
-        next_block = block_count;  // the other threads stop at their next block
-        return;
+        if (!keyed) w.keys.read(row, w.record);
+        keyed = true;
+        add_sights(hit.target, *how, w.record, out);
       }
     }
+    blocks[b] = out.first_sights(w.seen);
   });
-  // As a scan in order would, the failure of the first block that failed.
-  const auto first_failure =
-      std::min_element(failed.begin(), failed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  if (first_failure->second) std::rethrow_exception(first_failure->second);
   const OnceCounts counts = tally(blocks, threads, plan.target_count());
   for (uint32_t t = 0; t < plan.target_count(); ++t) *cells[t] += counts.targets[t];
   for (const std::unique_ptr<Worker>& w : workers)
