@@ -155,14 +155,21 @@ std::optional<RuleJobScan> rule_job_scan(LaterFindings& found, const dbf::Table&
 // What one part of the pass gathers.
 struct PartFindings {
   std::vector<std::vector<Hit>> hits;  // per thematic rule
+  std::vector<uint32_t> inactive_labs;  // the rows with a lab value situacio marks inactive
   VaccineScan::Part vaccine;
   std::array<std::vector<RuleJob>, 2> rule_jobs;  // family planning, eye health
 };
 
+// What the pass over the working table finds for the thematic tables and the flags 093-098.
+struct PassFindings {
+  std::vector<std::vector<Hit>> hits;  // per thematic rule, in row order
+  // The only rows that can fail a check 093-098, in row order: those the checks then test.
+  std::vector<uint32_t> inactive_labs;
+};
+
 // Tests every working row against every rule in one pass, and makes the searches of the
-// later checks in the same pass (`later`, when given); the hits of each rule, in row order.
-std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs,
-                                           LaterFindings* later) {
+// later checks in the same pass (`later`, when given).
+PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs, LaterFindings* later) {
   const std::vector<ThematicRule>& rules = thematic_rules();
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
@@ -180,20 +187,26 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
+    ThematicFacts facts(catalogs);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
-      const ThematicRow r(row.data(), fields, catalogs);
+      const ThematicRow r(row.data(), fields, facts);
       for (size_t i = 0; i < rules.size(); ++i)
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
+      if (r.any_lab_listed(kSituacioInactive)) own.inactive_labs.push_back(recno);
       if (vaccines) vaccines->meet(own.vaccine, row);
       if (rule_jobs) rule_jobs->meet(own.rule_jobs, row);
     }
   });
-  std::vector<std::vector<Hit>> hits(rules.size());
+  PassFindings findings;
+  findings.hits.resize(rules.size());
   for (size_t i = 0; i < rules.size(); ++i)
     for (const auto& part : part_findings)
-      hits[i].insert(hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+      findings.hits[i].insert(findings.hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+  for (const auto& part : part_findings)
+    findings.inactive_labs.insert(findings.inactive_labs.end(), part.state.inactive_labs.begin(),
+                                  part.state.inactive_labs.end());
   if (vaccines) {
     std::vector<xbase::PartState<VaccineScan::Part>> states(parts);
     for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
@@ -207,7 +220,7 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
   };
   join_jobs(0, found.family_planning);
   join_jobs(1, found.eye_health);
-  return hits;
+  return findings;
 }
 
 std::vector<dbf::FieldDef> flag_columns(FlagLayout layout) {
@@ -278,10 +291,10 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
-  const std::vector<std::vector<Hit>> hits = collect_hits(working, catalogs.thematic, later);
-  write_thematic_tables(session, working, hits, 0, kInactiveLabFlagsAfter);
-  run_general_checks(session, catalogs.general, 93, 98);
-  write_thematic_tables(session, working, hits, kInactiveLabFlagsAfter, thematic_rules().size());
+  const PassFindings found = collect_hits(working, catalogs.thematic, later);
+  write_thematic_tables(session, working, found.hits, 0, kInactiveLabFlagsAfter);
+  run_general_checks(session, catalogs.general, 93, 98, &found.inactive_labs);
+  write_thematic_tables(session, working, found.hits, kInactiveLabFlagsAfter, thematic_rules().size());
 }
 
 }  // namespace
