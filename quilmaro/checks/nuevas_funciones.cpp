@@ -265,17 +265,41 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   writer.commit();
 }
 
-// The thematic tables [first, last) of thematic_rules(), from the working table as it is now.
-void write_thematic_tables(Session& session, const dbf::Table& working, const std::vector<std::vector<Hit>>& hits,
-                           size_t first, size_t last) {
+// Whether a thematic table copies sw or one of the flags 093-098 from the working rows.
+bool tables_copy_flags(const Session& session, const dbf::Table& working) {
+  const StandardColumns standard(working, session.state.campos_estandar);
+  if (standard.holds(working.field("sw"))) return true;
+  for (int n = 93; n <= 98; ++n)
+    if (standard.holds(working.field(flag_field_name(n)))) return true;
+  return false;
+}
+
+// The thematic tables of thematic_rules() and, after Anemia's, the flags 093-098 on the rows
+// `found` lists. Each table on a thread of its own, each written beside and renamed into
+// place; a failure is the first one's in that sequence, and a table's error names its file.
+// The flags change no column the tables copy, so they are set at the same time; where the
+// standard columns hold one of them, the tables after Anemia wait for the flags.
+void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
+                            const CheckCatalogs& general) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
-  // Each table on a thread of its own, each written beside and renamed into place; a failure
-  // is the lowest-numbered table's, whose error names its file.
   session.current_table = host(session, s.rutacalidad).string();
-  xbase::run_parts(last - first, [&](size_t i) {
-    write_thematic_table(session, working, thematic_rules()[first + i], hits[first + i]);
-  });
+  const auto tables = [&](size_t first, size_t last, bool with_flags) {
+    // Part kInactiveLabFlagsAfter sets the flags when they come with the tables.
+    const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
+    xbase::run_parts(last - first + (with_flags ? 1 : 0), [&](size_t i) {
+      if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
+      const size_t rule = first + (i > flags_part ? i - 1 : i);
+      write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
+    });
+  };
+  if (tables_copy_flags(session, working)) {
+    tables(0, kInactiveLabFlagsAfter, false);
+    run_general_checks(session, general, 93, 98, &found.inactive_labs);
+    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false);
+  } else {
+    tables(0, thematic_rules().size(), true);
+  }
   session.current_table.clear();
 }
 
@@ -292,9 +316,7 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
   const PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_thematic_tables(session, working, found.hits, 0, kInactiveLabFlagsAfter);
-  run_general_checks(session, catalogs.general, 93, 98, &found.inactive_labs);
-  write_thematic_tables(session, working, found.hits, kInactiveLabFlagsAfter, thematic_rules().size());
+  write_tables_and_flags(session, working, found, catalogs.general);
 }
 
 }  // namespace

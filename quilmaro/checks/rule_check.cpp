@@ -165,6 +165,7 @@ RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std:
   for (uint32_t list = 0; list < lists.size(); ++list)
     for (uint32_t e = 0; lists[list] && e < lists[list]->size(); ++e) {
       const uint32_t code = codes_.add((*lists[list])[e].code.data());
+      code_start_[static_cast<unsigned char>((*lists[list])[e].code[0])] = true;
       if (code == entries_of_code_.size()) entries_of_code_.emplace_back();
       entries_of_code_[code].push_back({list, e});
     }
@@ -178,7 +179,7 @@ void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row
     const std::string_view text = row.text(slots_[k]);
     std::memset(key, ' ', kCodeWidth);
     std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-    seen[k] = codes_.find(key);
+    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes_.find(key) : xbase::FixedKeyIndex::kNone;
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
     for (const ListEntry& e : entries_of_code_[seen[k]])

@@ -71,6 +71,7 @@ class RuleJobScan {
     uint32_t list, entry;
   };
   xbase::FixedKeyIndex codes_;
+  std::array<bool, 256> code_start_{};  // the first characters of the codes: most slots start otherwise
   std::vector<std::vector<ListEntry>> entries_of_code_;
   std::array<dbf::Field, 6> slots_;
 };

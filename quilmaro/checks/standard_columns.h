@@ -2,6 +2,7 @@
 // The 48 standard fields of the working record table (campos_estandar), as the leading
 // columns of a result table made from its rows.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,10 @@ class StandardColumns {
   RowCopy row_copy(const dbf::Table& dest) const;
 
   size_t size() const { return fields_.size(); }
+  // Whether `field`, of the working table, is one of the standard fields.
+  bool holds(const dbf::Field& field) const {
+    return std::any_of(fields_.begin(), fields_.end(), [&](const dbf::Field& f) { return f.index == field.index; });
+  }
 
  private:
   const dbf::Table& working_;

@@ -59,9 +59,8 @@ bool anemia_slot(const ThematicRow& r, int k) {
   return r.type_is(k, 'P') && !r.lab_blank(k);
 }
 
-bool lab_not_in_situacio(const ThematicRow& r, int k) {
-  return !r.lab_listed(k, kSituacioListed) && !r.lab_digit_led(k);
-}
+bool lab_not_in_situacio(const ThematicRow& r, int k) { return r.lab_listed(k, kSituacioUnknown); }
+bool some_lab_not_in_situacio(const ThematicRow& r) { return r.any_lab_listed(kSituacioUnknown); }
 
 bool reg_no_hc_record(const ThematicRow& r) {
   return r.fichafam_upper_is_one_of({"SN", "SF", "SH", "S/H", "S/N", "S\\H"});
@@ -216,7 +215,7 @@ const std::vector<ThematicRule> kRules = {
     {"Reg_no_hc", Format::DBase3, FlagLayout::SingleFlag, reg_no_hc_record, every_row},
     {"Anemia", Format::DBase3, FlagLayout::Slots, nullptr, anemia_slot, 0, kAnemiaCode},
     // the general flags 093-098 are set here
-    {"lab_inexistente", Format::DBase3, FlagLayout::Slots, nullptr, lab_not_in_situacio},
+    {"lab_inexistente", Format::DBase3, FlagLayout::Slots, some_lab_not_in_situacio, lab_not_in_situacio},
     {"Cie_vok", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCieNotActive); }, kTabdiagCieNotActive},
     {"Cpt_vok", Format::DBase3, FlagLayout::Slots, nullptr,
@@ -352,8 +351,10 @@ CodeFacts ThematicFacts::work_out_code(std::string_view c) const {
 
 LabFacts ThematicFacts::work_out_lab(std::string_view lab) const {
   const std::string_view t = dbf::trim(lab);
-  return {.lists = catalogs_.labs.find(lab), .blank = dbf::is_blank(lab),
-          .digit_led = !t.empty() && t[0] >= '0' && t[0] <= '9'};
+  LabFacts facts{.lists = catalogs_.labs.find(lab), .blank = dbf::is_blank(lab),
+                 .digit_led = !t.empty() && t[0] >= '0' && t[0] <= '9'};
+  if (!(facts.lists & kSituacioListed) && !facts.digit_led) facts.lists |= kSituacioUnknown;
+  return facts;
 }
 
 ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, ThematicFacts& facts)
@@ -412,13 +413,6 @@ int flag_count(FlagLayout layout) {
 }
 
 const std::vector<ThematicRule>& thematic_rules() { return kRules; }
-
-bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
-  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
-  if (rule.needs_shape != 0 && !row.any_shape(rule.needs_shape)) return false;
-  if (rule.written) return rule.written(row);
-  return row.any_slot([&](int k) { return rule.flag(row, k); });
-}
 
 uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row) {
   uint16_t bits = 0;

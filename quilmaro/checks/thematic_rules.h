@@ -40,6 +40,7 @@ enum CodeList : uint16_t {
 enum LabList : uint16_t {
   kSituacioListed = 1 << 0,
   kSituacioInactive = 1 << 1,
+  kSituacioUnknown = 1 << 2,  // not listed, and not led by a digit (LabFacts only)
 };
 
 // Values gathered from several tables' fields, each value compared with a looked-up text
@@ -261,7 +262,13 @@ const std::vector<ThematicRule>& thematic_rules();
 inline constexpr size_t kInactiveLabFlagsAfter = 9;
 
 // Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>.
-bool thematic_written(const ThematicRule& rule, const ThematicRow& row);
+// Inline: it is asked of every rule for every row, and most rows fail its first tests.
+inline bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
+  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
+  if (rule.needs_shape != 0 && !row.any_shape(rule.needs_shape)) return false;
+  if (rule.written) return rule.written(row);
+  return row.any_slot([&](int k) { return rule.flag(row, k); });
+}
 uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row);
 
 }  // namespace vok::quilmaro
