@@ -48,25 +48,25 @@ std::vector<std::string> codes(const Table& t) {
   return out;
 }
 
-// Whole numbers take a path of their own; they must read exactly as set_number lays them out.
+// Whole numbers take a path of their own; they must read exactly as set_number lays them out,
+// at every width, too wide ones included.
 TEST(RecordBuffer, WholeNumbersAreLaidOutAsNumbersAre) {
-  struct Case { char type; uint16_t length; uint8_t decimals; int64_t value; };
-  for (const Case& c : std::vector<Case>{{type::Numeric, 1, 0, 0},      {type::Numeric, 1, 0, 1},
-                                         {type::Numeric, 1, 0, 12},     {type::Numeric, 1, 0, -1},
-                                         {type::Numeric, 3, 0, -12},    {type::Numeric, 2, 0, -12},
-                                         {type::Float, 4, 0, 2019},     {type::Numeric, 10, 0, 999999999},
-                                         {type::Numeric, 10, 0, -999999999}, {type::Numeric, 12, 0, 1000000000},
-                                         {type::Numeric, 6, 2, 7},      {type::Numeric, 0, 0, 5}}) {
-    Field f;
-    f.type = c.type;
-    f.offset = 1;
-    f.length = c.length;
-    f.decimals = c.decimals;
-    RecordBuffer by_integer(std::string(c.length + 2, 'x')), by_number(std::string(c.length + 2, 'x'));
-    by_integer.set_integer(f, c.value);
-    by_number.set_number(f, static_cast<double>(c.value));
-    EXPECT_EQ(by_integer.bytes(), by_number.bytes()) << c.value << " in " << c.length;
-  }
+  const std::vector<int64_t> values = {0, 1, 9, 10, -1, -9, -10, 99, 100, 2019, -12345, 999999999, -999999999,
+                                       1000000000, -1000000000, 123456789012};
+  for (const char t : {type::Numeric, type::Float})
+    for (uint16_t length = 0; length <= 12; ++length)
+      for (const uint8_t decimals : {0, 2})
+        for (const int64_t value : values) {
+          Field f;
+          f.type = t;
+          f.offset = 1;
+          f.length = length;
+          f.decimals = decimals;
+          RecordBuffer by_integer(std::string(length + 2, 'x')), by_number(std::string(length + 2, 'x'));
+          by_integer.set_integer(f, value);
+          by_number.set_number(f, static_cast<double>(value));
+          EXPECT_EQ(by_integer.bytes(), by_number.bytes()) << value << " in " << length << "," << int{decimals};
+        }
 }
 
 TEST(Table, WrittenRowsReadBackAfterReopen) {
