@@ -280,25 +280,28 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // The flags change no column the tables copy, so they are set at the same time; where the
 // standard columns hold one of them, the tables after Anemia wait for the flags.
 void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
-                            const CheckCatalogs& general) {
+                            const CheckCatalogs& general, FoundVaccineErrors* vaccine) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
-  const auto tables = [&](size_t first, size_t last, bool with_flags) {
-    // Part kInactiveLabFlagsAfter sets the flags when they come with the tables.
+  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables, and the
+  // vaccine errors, which copy no flag, are written last beside the last tables.
+  const auto tables = [&](size_t first, size_t last, bool with_flags, FoundVaccineErrors* with_vaccine) {
     const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
-    xbase::run_parts(last - first + (with_flags ? 1 : 0), [&](size_t i) {
+    const size_t parts = last - first + (with_flags ? 1 : 0);
+    xbase::run_parts(parts + (with_vaccine ? 1 : 0), [&](size_t i) {
+      if (i == parts) return write_found_vaccine_errors(session, working, *with_vaccine);
       if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
       const size_t rule = first + (i > flags_part ? i - 1 : i);
       write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
     });
   };
   if (tables_copy_flags(session, working)) {
-    tables(0, kInactiveLabFlagsAfter, false);
+    tables(0, kInactiveLabFlagsAfter, false, nullptr);
     run_general_checks(session, general, 93, 98, &found.inactive_labs);
-    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false);
+    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, vaccine);
   } else {
-    tables(0, thematic_rules().size(), true);
+    tables(0, thematic_rules().size(), true, vaccine);
   }
   session.current_table.clear();
 }
@@ -316,7 +319,8 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
   const PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_tables_and_flags(session, working, found, catalogs.general);
+  write_tables_and_flags(session, working, found, catalogs.general,
+                         later && later->vaccine ? &*later->vaccine : nullptr);
 }
 
 }  // namespace

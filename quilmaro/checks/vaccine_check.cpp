@@ -117,8 +117,9 @@ std::vector<std::string> qota_record_fields() {
   return names;
 }
 
-void write_qota_errores(Session& session, const dbf::Table& working, const Validacion& v,
-                        const std::vector<std::vector<VaccineError>>& errors) {
+// Writes QOTA_Errores; with `naming`, the session names the table while it is put in place.
+void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
+                        const std::vector<std::vector<VaccineError>>& errors, Session* naming) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
@@ -155,7 +156,10 @@ void write_qota_errores(Session& session, const dbf::Table& working, const Valid
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });
-  out.commit(session);
+  if (naming)
+    out.commit(*naming);
+  else
+    out.writer().commit();
 }
 
 // ---- the standalone form ----
@@ -244,10 +248,17 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   const dbf::Table& working = found && found->working ? held_working(session, *found->working)
                                                       : own.emplace(open_working(session));
   // Errors found beforehand serve only for the very rules just read.
-  if (found && found->validacion == validacion)
-    write_qota_errores(session, working, validacion, found->errors);
-  else
-    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+  if (found && found->validacion == validacion) {
+    if (!found->written) write_qota_errores(session, working, validacion, found->errors, &session);
+  } else {
+    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()),
+                       &session);
+  }
+}
+
+void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found) {
+  write_qota_errores(session, working, found.validacion, found.errors, nullptr);
+  found.written = true;
 }
 
 std::optional<Validacion> read_validacion_quietly(const Session& session) {
