@@ -187,6 +187,8 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
+    std::optional<xbase::FixedKeyMemo> job_codes;
+    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
     ThematicFacts facts(catalogs);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
@@ -196,7 +198,7 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
       if (r.any_lab_listed(kSituacioInactive)) own.inactive_labs.push_back(recno);
       if (vaccines) vaccines->meet(own.vaccine, row);
-      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row);
+      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);
     }
   });
   PassFindings findings;

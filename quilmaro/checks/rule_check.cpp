@@ -97,10 +97,11 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
   const size_t parts = xbase::parts_for(rows, 16384);
   std::vector<xbase::PartState<std::vector<Job>>> part_jobs(parts);
   xbase::run_parts(parts, [&](size_t part) {
+    xbase::FixedKeyMemo codes = scan.memo();
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
-      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row);
+      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row, codes);
     }
   });
   return RuleJobScan::join(part_jobs);
@@ -172,14 +173,14 @@ RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std:
   for (size_t k = 0; k < 6; ++k) slots_[k] = working.field(fmt::format("codigo{}", k + 1));
 }
 
-void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const {
+void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const {
   uint32_t seen[6];
   for (uint8_t k = 0; k < 6; ++k) {
     char key[kCodeWidth];
     const std::string_view text = row.text(slots_[k]);
     std::memset(key, ' ', kCodeWidth);
     std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes_.find(key) : xbase::FixedKeyIndex::kNone;
+    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes.find(key) : xbase::FixedKeyIndex::kNone;
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
     for (const ListEntry& e : entries_of_code_[seen[k]])

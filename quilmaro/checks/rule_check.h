@@ -61,8 +61,10 @@ class RuleJobScan {
  public:
   RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists);
   // Meets each row of a part that is not deleted, in record order; jobs[i] gathers the
-  // jobs of lists[i]. A list may be null: it has no jobs.
-  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const;
+  // jobs of lists[i]. A list may be null: it has no jobs. `codes` is the part's own memo().
+  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const;
+  // A memo of the codes for one part of the scan.
+  xbase::FixedKeyMemo memo() const { return xbase::FixedKeyMemo(codes_); }
   // The parts' jobs of one list by entry, then record.
   static std::vector<RuleJob> join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts);
 
