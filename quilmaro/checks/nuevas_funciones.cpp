@@ -30,6 +30,8 @@ constexpr std::string_view kStatus =
     "Revisando la estructura lógica del VOK....Por favor, dejar que termine el proceso.";
 
 constexpr size_t kCodeWidth = 6, kLabWidth = 3, kStaffWidth = 11;
+// How many rows ahead a table's writer asks for the working row it will copy.
+constexpr size_t kPrefetchAhead = 8;
 
 // The code tables of Tablas Diagnosticos_servicios, each read for its field codigo.
 constexpr struct {
@@ -257,6 +259,7 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
         dbf::RecordBuffer record = blank;
         const size_t end = xbase::part_begin(part + 1, parts, hits.size());
         for (size_t n = xbase::part_begin(part, parts, hits.size()); n < end; ++n) {
+          if (n + kPrefetchAhead < end) columns.prefetch(working.row(hits[n + kPrefetchAhead].recno));
           record.bytes() = blank.bytes();
           columns.copy(working.row(hits[n].recno), record);
           // modified, after the flags, has no bit in hit.flags: it starts at 0.

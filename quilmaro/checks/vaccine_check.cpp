@@ -97,6 +97,8 @@ class ErrorRows {
     record.bytes() = blank_.bytes();
     copies_->copy(source, record);
   }
+  // Asks for what fill() reads of a row to come (RowCopy::prefetch).
+  void prefetch(const dbf::Row& source) const { copies_->prefetch(source); }
   void append(const dbf::RecordBuffer& record) { writer_.append(record); }
   void commit(Session& session) {
     session.current_table = writer_.new_path().string();
@@ -145,7 +147,10 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
       },
       [&](size_t part, xbase::PartRows& made) {
         dbf::RecordBuffer record;
-        for (size_t n = xbase::part_begin(part, parts, rows); n < xbase::part_begin(part + 1, parts, rows); ++n) {
+        const size_t end = xbase::part_begin(part + 1, parts, rows);
+        for (size_t n = xbase::part_begin(part, parts, rows); n < end; ++n) {
+          // The source rows lie scattered: each is asked for some rows ahead of its turn.
+          if (n + 8 < end) out.prefetch(working.row(order[n + 8].second->recno));
           const auto [i, e] = order[n];
           out.fill(working.row(e->recno), record);
           record.set_text(tip_error, e->rule->tip_error);
