@@ -262,8 +262,10 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
           if (n + kPrefetchAhead < end) columns.prefetch(working.row(hits[n + kPrefetchAhead].recno));
           record.bytes() = blank.bytes();
           columns.copy(working.row(hits[n].recno), record);
-          // modified, after the flags, has no bit in hit.flags: it starts at 0.
-          for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hits[n].flags >> i) & 1u);
+          // Each flag is an N(1) of one digit; modified, after the flags, has no bit in
+          // hit.flags: it starts at 0.
+          for (size_t i = 0; i < flag_fields.size(); ++i)
+            record.bytes()[flag_fields[i].offset] = static_cast<char>('0' + ((hits[n].flags >> i) & 1u));
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });

@@ -245,8 +245,9 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRule
       const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
                                      [&](const RuleKind& k) { return k.tabla == entry.tabla; });
       if (kind == plan.kinds.end()) continue;
-      record.fill(working.row(job.recno), fields);
-      if (kind->needs_eye_care && !record.eye_care()) continue;
+      const dbf::Row row = working.row(job.recno);
+      if (kind->needs_eye_care && !RuleRecord::holds_eye_care(row, fields)) continue;
+      record.fill(row, fields);
       for (const RuleStep& step : kind->steps) {
         const RuleTable& table = rule_tables.at(step.table);
         for (const RuleProcedure procedure : step.procedures)
