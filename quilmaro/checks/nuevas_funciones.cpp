@@ -240,9 +240,11 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   const State& s = session.state;
   const StandardColumns standard(working, s.campos_estandar);
   const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
+  // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
   xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
                             standard.defs(flags, rule.format == dbf::Format::FoxPro),
-                            {.format = rule.format, .codepage = working.codepage()});
+                            {.format = rule.format, .codepage = working.codepage(),
+                             .durability = dbf::Durability::Never});
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));

@@ -111,7 +111,9 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
 class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, const dbf::Table& working)
-      : writer_(dest, defs(working), {dbf::Format::DBase3, working.codepage()}) {
+      // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
+      : writer_(dest, defs(working),
+                {.format = dbf::Format::DBase3, .codepage = working.codepage(), .durability = dbf::Durability::Never}) {
     const dbf::Table& out = writer_.table();
     const std::vector<std::string> names = record_names();
     std::vector<RowCopy::Pair> pairs;

@@ -78,7 +78,9 @@ FieldDef plain_def(const dbf::Table& table, std::string_view name) {
 class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, std::vector<FieldDef> defs, dbf::Codepage codepage)
-      : writer_(dest, defs, {dbf::Format::DBase3, codepage}), blank_(writer_.table().blank_record()) {}
+      // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
+      : writer_(dest, defs, {.format = dbf::Format::DBase3, .codepage = codepage, .durability = dbf::Durability::Never}),
+        blank_(writer_.table().blank_record()) {}
 
   const dbf::Table& table() const { return writer_.table(); }
   xbase::TableWriter& writer() { return writer_; }
