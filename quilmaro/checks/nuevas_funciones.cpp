@@ -1,6 +1,7 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -196,8 +197,10 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
       const ThematicRow r(row.data(), fields, facts);
-      for (size_t i = 0; i < rules.size(); ++i)
+      for (uint32_t todo = thematic_candidates(r); todo != 0; todo &= todo - 1) {
+        const auto i = static_cast<size_t>(std::countr_zero(todo));
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
+      }
       if (r.any_lab_listed(kSituacioInactive)) own.inactive_labs.push_back(recno);
       if (vaccines) vaccines->meet(own.vaccine, row);
       if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);

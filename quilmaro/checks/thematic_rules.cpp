@@ -1,6 +1,8 @@
 #include "quilmaro/checks/thematic_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 #include "platform/dbf/compare.h"
 #include "quilmaro/checks/general_checks.h"
@@ -413,6 +415,42 @@ int flag_count(FlagLayout layout) {
 }
 
 const std::vector<ThematicRule>& thematic_rules() { return kRules; }
+
+namespace {
+
+// For each bit of a code's lists and shapes, the rules whose need that bit meets; a rule
+// without such a need is a candidate whatever the codes.
+struct RuleNeeds {
+  uint32_t without_listed = 0, without_shape = 0;
+  std::array<uint32_t, 16> by_listed{}, by_shape{};
+
+  RuleNeeds() {
+    if (kRules.size() > 32) throw std::logic_error("more thematic rules than candidate bits");
+    for (size_t i = 0; i < kRules.size(); ++i) {
+      const uint32_t rule = 1u << i;
+      if (kRules[i].needs_listed == 0) without_listed |= rule;
+      if (kRules[i].needs_shape == 0) without_shape |= rule;
+      for (size_t bit = 0; bit < 16; ++bit) {
+        if ((kRules[i].needs_listed >> bit) & 1u) by_listed[bit] |= rule;
+        if ((kRules[i].needs_shape >> bit) & 1u) by_shape[bit] |= rule;
+      }
+    }
+  }
+};
+
+uint32_t rules_met(uint32_t always, const std::array<uint32_t, 16>& by_bit, uint16_t bits) {
+  for (; bits != 0; bits &= static_cast<uint16_t>(bits - 1))
+    always |= by_bit[static_cast<size_t>(std::countr_zero(bits))];
+  return always;
+}
+
+}  // namespace
+
+uint32_t thematic_candidates(const ThematicRow& row) {
+  static const RuleNeeds needs;
+  return rules_met(needs.without_listed, needs.by_listed, row.listed_anywhere()) &
+         rules_met(needs.without_shape, needs.by_shape, row.shapes_anywhere());
+}
 
 uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row) {
   uint16_t bits = 0;

@@ -162,6 +162,7 @@ class ThematicRow {
   bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)].lists & list) != 0; }
   // Some slot's code is in one of `lists`.
   bool any_listed(uint16_t lists) const { return (listed_anywhere_ & lists) != 0; }
+  uint16_t listed_anywhere() const { return listed_anywhere_; }
   // The code's first three characters lie between `low` and `high` as text.
   bool code3_between(int k, std::string_view low, std::string_view high) const;
   // A PAP test: the code begins with "88141" or "Z0141".
@@ -171,6 +172,7 @@ class ThematicRow {
   bool has_shape(int k, CodeShape shape) const { return (codes_[static_cast<size_t>(k - 1)].shapes & shape) != 0; }
   // Some slot's code has one of `shapes`.
   bool any_shape(uint16_t shapes) const { return (shapes_anywhere_ & shapes) != 0; }
+  uint16_t shapes_anywhere() const { return shapes_anywhere_; }
 
   // --- diagnosis types: exact, an empty type being no letter ---
   bool type_is(int k, char t) const;
@@ -260,6 +262,10 @@ struct ThematicRule {
 const std::vector<ThematicRule>& thematic_rules();
 // The position in thematic_rules() after which the general flags 093-098 are set.
 inline constexpr size_t kInactiveLabFlagsAfter = 9;
+
+// The rules whose tables may take `row`, bit i for thematic_rules()[i]: those whose needs of
+// the row's codes (needs_listed, needs_shape) some code meets; thematic_written() decides.
+uint32_t thematic_candidates(const ThematicRow& row);
 
 // Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>.
 // Inline: it is asked of every rule for every row, and most rows fail its first tests.

@@ -79,7 +79,8 @@ class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, std::vector<FieldDef> defs, dbf::Codepage codepage)
       // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
-      : writer_(dest, defs, {.format = dbf::Format::DBase3, .codepage = codepage, .durability = dbf::Durability::Never}),
+      : writer_(dest, defs,
+                {.format = dbf::Format::DBase3, .codepage = codepage, .durability = dbf::Durability::Never}),
         blank_(writer_.table().blank_record()) {}
 
   const dbf::Table& table() const { return writer_.table(); }
