@@ -78,4 +78,19 @@ void FixedKeyIndex::grow() {
   }
 }
 
+FixedKeyMemo::FixedKeyMemo(const FixedKeyIndex& index) : index_(&index), keys_(kEntries, 0), numbers_(kEntries, 0) {}
+
+uint32_t FixedKeyMemo::find(const char* key) {
+  const size_t width = index_->width();
+  if (width > 7) return index_->find(key);
+  uint64_t packed = uint64_t{1} << 63;
+  for (size_t i = 0; i < width; ++i) packed |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+  const auto at = static_cast<size_t>((packed * 0x9E3779B97F4A7C15ull) >> 52);
+  if (keys_[at] != packed) {
+    numbers_[at] = index_->find(key);
+    keys_[at] = packed;
+  }
+  return numbers_[at];
+}
+
 }  // namespace vok::xbase

@@ -50,4 +50,20 @@ class FixedKeyIndex {
   size_t mask_;
 };
 
+// A small cache in front of one FixedKeyIndex's find(), for one thread of a scan whose rows
+// repeat a few thousand keys: a key met before costs a multiply and a compare. Keys wider
+// than 7 bytes go to the index every time. The index must outlive it and not change.
+class FixedKeyMemo {
+ public:
+  explicit FixedKeyMemo(const FixedKeyIndex& index);
+  // index.find(key).
+  uint32_t find(const char* key);
+
+ private:
+  static constexpr size_t kEntries = 4096;  // entries are chosen by 12 bits of a key's hash
+  const FixedKeyIndex* index_;
+  std::vector<uint64_t> keys_;  // the key's bytes with bit 63 set; 0 for an empty entry
+  std::vector<uint32_t> numbers_;
+};
+
 }  // namespace vok::xbase

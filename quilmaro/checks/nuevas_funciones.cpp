@@ -1,6 +1,7 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ constexpr std::string_view kStatus =
     "Revisando la estructura lógica del VOK....Por favor, dejar que termine el proceso.";
 
 constexpr size_t kCodeWidth = 6, kLabWidth = 3, kStaffWidth = 11;
+// How many rows ahead a table's writer asks for the working row it will copy.
+constexpr size_t kPrefetchAhead = 8;
 
 // The code tables of Tablas Diagnosticos_servicios, each read for its field codigo.
 constexpr struct {
@@ -155,14 +158,21 @@ std::optional<RuleJobScan> rule_job_scan(LaterFindings& found, const dbf::Table&
 // What one part of the pass gathers.
 struct PartFindings {
   std::vector<std::vector<Hit>> hits;  // per thematic rule
+  std::vector<uint32_t> inactive_labs;  // the rows with a lab value situacio marks inactive
   VaccineScan::Part vaccine;
   std::array<std::vector<RuleJob>, 2> rule_jobs;  // family planning, eye health
 };
 
+// What the pass over the working table finds for the thematic tables and the flags 093-098.
+struct PassFindings {
+  std::vector<std::vector<Hit>> hits;  // per thematic rule, in row order
+  // The only rows that can fail a check 093-098, in row order: those the checks then test.
+  std::vector<uint32_t> inactive_labs;
+};
+
 // Tests every working row against every rule in one pass, and makes the searches of the
-// later checks in the same pass (`later`, when given); the hits of each rule, in row order.
-std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs,
-                                           LaterFindings* later) {
+// later checks in the same pass (`later`, when given).
+PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs, LaterFindings* later) {
   const std::vector<ThematicRule>& rules = thematic_rules();
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
@@ -180,20 +190,30 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
+    std::optional<xbase::FixedKeyMemo> job_codes;
+    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
+    ThematicFacts facts(catalogs);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
-      const ThematicRow r(row.data(), fields, catalogs);
-      for (size_t i = 0; i < rules.size(); ++i)
+      const ThematicRow r(row.data(), fields, facts);
+      for (uint32_t todo = thematic_candidates(r); todo != 0; todo &= todo - 1) {
+        const auto i = static_cast<size_t>(std::countr_zero(todo));
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
+      }
+      if (r.any_lab_listed(kSituacioInactive)) own.inactive_labs.push_back(recno);
       if (vaccines) vaccines->meet(own.vaccine, row);
-      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row);
+      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);
     }
   });
-  std::vector<std::vector<Hit>> hits(rules.size());
+  PassFindings findings;
+  findings.hits.resize(rules.size());
   for (size_t i = 0; i < rules.size(); ++i)
     for (const auto& part : part_findings)
-      hits[i].insert(hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+      findings.hits[i].insert(findings.hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
+  for (const auto& part : part_findings)
+    findings.inactive_labs.insert(findings.inactive_labs.end(), part.state.inactive_labs.begin(),
+                                  part.state.inactive_labs.end());
   if (vaccines) {
     std::vector<xbase::PartState<VaccineScan::Part>> states(parts);
     for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
@@ -207,7 +227,7 @@ std::vector<std::vector<Hit>> collect_hits(const dbf::Table& working, const Them
   };
   join_jobs(0, found.family_planning);
   join_jobs(1, found.eye_health);
-  return hits;
+  return findings;
 }
 
 std::vector<dbf::FieldDef> flag_columns(FlagLayout layout) {
@@ -223,9 +243,11 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   const State& s = session.state;
   const StandardColumns standard(working, s.campos_estandar);
   const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
+  // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
   xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
                             standard.defs(flags, rule.format == dbf::Format::FoxPro),
-                            {.format = rule.format, .codepage = working.codepage()});
+                            {.format = rule.format, .codepage = working.codepage(),
+                             .durability = dbf::Durability::Never});
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
@@ -242,27 +264,57 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
         dbf::RecordBuffer record = blank;
         const size_t end = xbase::part_begin(part + 1, parts, hits.size());
         for (size_t n = xbase::part_begin(part, parts, hits.size()); n < end; ++n) {
+          if (n + kPrefetchAhead < end) columns.prefetch(working.row(hits[n + kPrefetchAhead].recno));
           record.bytes() = blank.bytes();
           columns.copy(working.row(hits[n].recno), record);
-          // modified, after the flags, has no bit in hit.flags: it starts at 0.
-          for (size_t i = 0; i < flag_fields.size(); ++i) record.set_integer(flag_fields[i], (hits[n].flags >> i) & 1u);
+          // Each flag is an N(1) of one digit; modified, after the flags, has no bit in
+          // hit.flags: it starts at 0.
+          for (size_t i = 0; i < flag_fields.size(); ++i)
+            record.bytes()[flag_fields[i].offset] = static_cast<char>('0' + ((hits[n].flags >> i) & 1u));
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });
   writer.commit();
 }
 
-// The thematic tables [first, last) of thematic_rules(), from the working table as it is now.
-void write_thematic_tables(Session& session, const dbf::Table& working, const std::vector<std::vector<Hit>>& hits,
-                           size_t first, size_t last) {
+// Whether a thematic table copies sw or one of the flags 093-098 from the working rows.
+bool tables_copy_flags(const Session& session, const dbf::Table& working) {
+  const StandardColumns standard(working, session.state.campos_estandar);
+  if (standard.holds(working.field("sw"))) return true;
+  for (int n = 93; n <= 98; ++n)
+    if (standard.holds(working.field(flag_field_name(n)))) return true;
+  return false;
+}
+
+// The thematic tables of thematic_rules() and, after Anemia's, the flags 093-098 on the rows
+// `found` lists. Each table on a thread of its own, each written beside and renamed into
+// place; a failure is the first one's in that sequence, and a table's error names its file.
+// The flags change no column the tables copy, so they are set at the same time; where the
+// standard columns hold one of them, the tables after Anemia wait for the flags.
+void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
+                            const CheckCatalogs& general, FoundVaccineErrors* vaccine) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
-  // Each table on a thread of its own, each written beside and renamed into place; a failure
-  // is the lowest-numbered table's, whose error names its file.
   session.current_table = host(session, s.rutacalidad).string();
-  xbase::run_parts(last - first, [&](size_t i) {
-    write_thematic_table(session, working, thematic_rules()[first + i], hits[first + i]);
-  });
+  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables, and the
+  // vaccine errors, which copy no flag, are written last beside the last tables.
+  const auto tables = [&](size_t first, size_t last, bool with_flags, FoundVaccineErrors* with_vaccine) {
+    const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
+    const size_t parts = last - first + (with_flags ? 1 : 0);
+    xbase::run_parts(parts + (with_vaccine ? 1 : 0), [&](size_t i) {
+      if (i == parts) return write_found_vaccine_errors(session, working, *with_vaccine);
+      if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
+      const size_t rule = first + (i > flags_part ? i - 1 : i);
+      write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
+    });
+  };
+  if (tables_copy_flags(session, working)) {
+    tables(0, kInactiveLabFlagsAfter, false, nullptr);
+    run_general_checks(session, general, 93, 98, &found.inactive_labs);
+    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, vaccine);
+  } else {
+    tables(0, thematic_rules().size(), true, vaccine);
+  }
   session.current_table.clear();
 }
 
@@ -278,10 +330,9 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
-  const std::vector<std::vector<Hit>> hits = collect_hits(working, catalogs.thematic, later);
-  write_thematic_tables(session, working, hits, 0, kInactiveLabFlagsAfter);
-  run_general_checks(session, catalogs.general, 93, 98);
-  write_thematic_tables(session, working, hits, kInactiveLabFlagsAfter, thematic_rules().size());
+  const PassFindings found = collect_hits(working, catalogs.thematic, later);
+  write_tables_and_flags(session, working, found, catalogs.general,
+                         later && later->vaccine ? &*later->vaccine : nullptr);
 }
 
 }  // namespace

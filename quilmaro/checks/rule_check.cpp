@@ -97,10 +97,11 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
   const size_t parts = xbase::parts_for(rows, 16384);
   std::vector<xbase::PartState<std::vector<Job>>> part_jobs(parts);
   xbase::run_parts(parts, [&](size_t part) {
+    xbase::FixedKeyMemo codes = scan.memo();
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
-      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row);
+      if (!row.deleted()) scan.meet(std::span(&part_jobs[part].state, 1), row, codes);
     }
   });
   return RuleJobScan::join(part_jobs);
@@ -110,7 +111,9 @@ std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntr
 class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, const dbf::Table& working)
-      : writer_(dest, defs(working), {dbf::Format::DBase3, working.codepage()}) {
+      // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
+      : writer_(dest, defs(working),
+                {.format = dbf::Format::DBase3, .codepage = working.codepage(), .durability = dbf::Durability::Never}) {
     const dbf::Table& out = writer_.table();
     const std::vector<std::string> names = record_names();
     std::vector<RowCopy::Pair> pairs;
@@ -165,20 +168,21 @@ RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std:
   for (uint32_t list = 0; list < lists.size(); ++list)
     for (uint32_t e = 0; lists[list] && e < lists[list]->size(); ++e) {
       const uint32_t code = codes_.add((*lists[list])[e].code.data());
+      code_start_[static_cast<unsigned char>((*lists[list])[e].code[0])] = true;
       if (code == entries_of_code_.size()) entries_of_code_.emplace_back();
       entries_of_code_[code].push_back({list, e});
     }
   for (size_t k = 0; k < 6; ++k) slots_[k] = working.field(fmt::format("codigo{}", k + 1));
 }
 
-void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const {
+void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const {
   uint32_t seen[6];
   for (uint8_t k = 0; k < 6; ++k) {
     char key[kCodeWidth];
     const std::string_view text = row.text(slots_[k]);
     std::memset(key, ' ', kCodeWidth);
     std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-    seen[k] = codes_.find(key);
+    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes.find(key) : xbase::FixedKeyIndex::kNone;
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
     for (const ListEntry& e : entries_of_code_[seen[k]])
@@ -243,8 +247,9 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRule
       const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
                                      [&](const RuleKind& k) { return k.tabla == entry.tabla; });
       if (kind == plan.kinds.end()) continue;
-      record.fill(working.row(job.recno), fields);
-      if (kind->needs_eye_care && !record.eye_care()) continue;
+      const dbf::Row row = working.row(job.recno);
+      if (kind->needs_eye_care && !RuleRecord::holds_eye_care(row, fields)) continue;
+      record.fill(row, fields);
       for (const RuleStep& step : kind->steps) {
         const RuleTable& table = rule_tables.at(step.table);
         for (const RuleProcedure procedure : step.procedures)

@@ -61,8 +61,10 @@ class RuleJobScan {
  public:
   RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists);
   // Meets each row of a part that is not deleted, in record order; jobs[i] gathers the
-  // jobs of lists[i]. A list may be null: it has no jobs.
-  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row) const;
+  // jobs of lists[i]. A list may be null: it has no jobs. `codes` is the part's own memo().
+  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const;
+  // A memo of the codes for one part of the scan.
+  xbase::FixedKeyMemo memo() const { return xbase::FixedKeyMemo(codes_); }
   // The parts' jobs of one list by entry, then record.
   static std::vector<RuleJob> join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts);
 
@@ -71,6 +73,7 @@ class RuleJobScan {
     uint32_t list, entry;
   };
   xbase::FixedKeyIndex codes_;
+  std::array<bool, 256> code_start_{};  // the first characters of the codes: most slots start otherwise
   std::vector<std::vector<ListEntry>> entries_of_code_;
   std::array<dbf::Field, 6> slots_;
 };

@@ -13,11 +13,16 @@ dbf::Field slot_field(const dbf::Table& table, const char* name, int k) {
   return table.field(std::string(name) + std::to_string(k));
 }
 
-// Copies `value` into out[0, width), blank-padded.
-void put(char* out, std::string_view value, size_t width) {
-  const size_t n = std::min(width, value.size());
-  std::memcpy(out, value.data(), n);
-  std::memset(out + n, ' ', width - n);
+// Copies `value` into out[0, Width), blank-padded; a field of the place's width, as the
+// register's are, is copied whole in one fixed move.
+template <size_t Width>
+void put(char* out, std::string_view value) {
+  if (value.size() >= Width) {
+    std::memcpy(out, value.data(), Width);
+    return;
+  }
+  std::memcpy(out, value.data(), value.size());
+  std::memset(out + value.size(), ' ', Width - value.size());
 }
 
 }  // namespace
@@ -36,12 +41,12 @@ void CodedItems::build(const dbf::Row& row, const RuleRecordFields& fields) {
   for (int k = 1; k <= kSlots; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     char* slot = text_.data() + code_index(k) - 2;
-    put(slot, row.raw(fields.diagnost[i]), 1);
+    put<1>(slot, row.raw(fields.diagnost[i]));
     slot[1] = ';';
-    put(slot + 2, row.raw(fields.codigo[i]), 6);
+    put<6>(slot + 2, row.raw(fields.codigo[i]));
     slot[8] = ';';
     const std::string_view lab = row.raw(fields.labconf[i]);
-    put(slot + 9, dbf::is_blank(lab) ? kBlankLab : lab, 3);
+    put<3>(slot + 9, dbf::is_blank(lab) ? kBlankLab : lab);
     if (k < kSlots) slot[12] = ';';
   }
 }

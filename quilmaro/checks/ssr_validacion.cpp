@@ -211,12 +211,16 @@ RuleRecord::Fields::Fields(const dbf::Table& table) : items(table), sexo(table.f
 
 void RuleRecord::fill(const dbf::Row& row, const Fields& f) {
   items_.build(row, f.items);
-  eye_care_ = false;
-  for (int k = 1; k <= 6; ++k) eye_care_ = eye_care_ || reg::is_eye_care_code(row.text(f.items.codigo[static_cast<size_t>(k - 1)]));
   // A unit other than D, M or A reads 0 in these checks.
   ledad_ = rule_encoded_age(row, f.items).value_or(0);
   const std::string_view sexo = row.text(f.sexo);
   sexo_ = sexo.empty() ? ' ' : sexo[0];
+}
+
+bool RuleRecord::holds_eye_care(const dbf::Row& row, const Fields& f) {
+  for (const dbf::Field& codigo : f.items.codigo)
+    if (reg::is_eye_care_code(row.text(codigo))) return true;
+  return false;
 }
 
 int RuleRecord::slot_of(std::string_view code) const {

@@ -41,8 +41,9 @@ class RuleRecord {
   std::string_view lcodigost() const { return items_.text(); }
   int64_t ledad() const { return ledad_; }
   char sexo() const { return sexo_; }
-  // True when a slot holds an eye-care code (reg::is_eye_care_code).
-  bool eye_care() const { return eye_care_; }
+  // True when a slot of `row` holds an eye-care code (reg::is_eye_care_code): asked only of
+  // the records whose check needs it.
+  static bool holds_eye_care(const dbf::Row& row, const Fields& fields);
 
   // The first slot (1 to 6) whose code is exactly the six-character `code`; 0 when none.
   int slot_of(std::string_view code) const;
@@ -61,7 +62,6 @@ class RuleRecord {
   CodedItems items_;
   int64_t ledad_ = 0;
   char sexo_ = ' ';
-  bool eye_care_ = false;
 };
 
 // One row of a rule table as the procedures read it; texts as stored, fields the table

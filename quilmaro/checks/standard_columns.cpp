@@ -8,7 +8,15 @@
 namespace vok::quilmaro {
 
 RowCopy::RowCopy(const dbf::Table& source, const dbf::Table& dest, const std::vector<Pair>& pairs) {
+  const auto reads = [&](uint32_t offset, uint32_t length) {
+    if (length == 0) return;
+    read_from_ = read_to_ > read_from_ ? std::min(read_from_, offset) : offset;
+    read_to_ = std::max(read_to_, offset + length);
+  };
   for (const auto& [from, to] : pairs) {
+    reads(from.offset, from.length);
+    const std::optional<dbf::Field> nulls = source.null_flags_field();
+    if (from.null_bit >= 0 && nulls) reads(nulls->offset, nulls->length);
     if (from.null_bit >= 0 || to.null_bit >= 0 || from.length != to.length) {
       others_.emplace_back(source, from, dest, to);
       continue;

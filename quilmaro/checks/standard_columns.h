@@ -2,6 +2,7 @@
 // The 48 standard fields of the working record table (campos_estandar), as the leading
 // columns of a result table made from its rows.
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,12 @@ class RowCopy {
 
   // The fields of `row` into `out`, as xbase::ColumnCopy copies each.
   void copy(const dbf::Row& row, dbf::RecordBuffer& out) const;
+  // Asks the processor for the bytes copy() reads of `row`, some rows ahead of their turn:
+  // result rows are copied from scattered source rows, each of which would wait on memory.
+  void prefetch(const dbf::Row& row) const {
+    for (uint32_t at = read_from_; at < read_to_; at += 64) __builtin_prefetch(row.data() + at);
+    if (read_to_ > read_from_) __builtin_prefetch(row.data() + read_to_ - 1);
+  }
 
  private:
   struct Run {
@@ -28,6 +35,7 @@ class RowCopy {
   };
   std::vector<Run> runs_;
   std::vector<xbase::ColumnCopy> others_;  // the fields with null flags
+  uint32_t read_from_ = 0, read_to_ = 0;   // the bytes of a source row that copy() reads
 };
 
 class StandardColumns {
@@ -46,6 +54,10 @@ class StandardColumns {
   RowCopy row_copy(const dbf::Table& dest) const;
 
   size_t size() const { return fields_.size(); }
+  // Whether `field`, of the working table, is one of the standard fields.
+  bool holds(const dbf::Field& field) const {
+    return std::any_of(fields_.begin(), fields_.end(), [&](const dbf::Field& f) { return f.index == field.index; });
+  }
 
  private:
   const dbf::Table& working_;

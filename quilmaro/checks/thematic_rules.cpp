@@ -1,6 +1,8 @@
 #include "quilmaro/checks/thematic_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <stdexcept>
 
 #include "platform/dbf/compare.h"
 #include "quilmaro/checks/general_checks.h"
@@ -59,9 +61,8 @@ bool anemia_slot(const ThematicRow& r, int k) {
   return r.type_is(k, 'P') && !r.lab_blank(k);
 }
 
-bool lab_not_in_situacio(const ThematicRow& r, int k) {
-  return !r.lab_listed(k, kSituacioListed) && !r.lab_digit_led(k);
-}
+bool lab_not_in_situacio(const ThematicRow& r, int k) { return r.lab_listed(k, kSituacioUnknown); }
+bool some_lab_not_in_situacio(const ThematicRow& r) { return r.any_lab_listed(kSituacioUnknown); }
 
 bool reg_no_hc_record(const ThematicRow& r) {
   return r.fichafam_upper_is_one_of({"SN", "SF", "SH", "S/H", "S/N", "S\\H"});
@@ -200,7 +201,7 @@ bool sterilisation_slot(const ThematicRow& r, int k) { return r.code_is(k, "Z302
 
 // clang-format off
 const std::vector<ThematicRule> kRules = {
-    {"Financiador_soat", Format::FoxPro, FlagLayout::Slots, soat_record, soat_slot},
+    {"Financiador_soat", Format::FoxPro, FlagLayout::Slots, soat_record, soat_slot, 0, kSoatCode},
     {"Reg_inactivo", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagInactive); }, kTabdiagInactive},
     {"Evaluacion_Codigos_I", Format::DBase3, FlagLayout::Slots, nullptr,
@@ -214,9 +215,9 @@ const std::vector<ThematicRule> kRules = {
     {"Evaluacion_Codigos_V", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return listed_with_other_type(r, k, kCodigosDPR, "DPR"); }, kCodigosDPR},
     {"Reg_no_hc", Format::DBase3, FlagLayout::SingleFlag, reg_no_hc_record, every_row},
-    {"Anemia", Format::DBase3, FlagLayout::Slots, nullptr, anemia_slot},
+    {"Anemia", Format::DBase3, FlagLayout::Slots, nullptr, anemia_slot, 0, kAnemiaCode},
     // the general flags 093-098 are set here
-    {"lab_inexistente", Format::DBase3, FlagLayout::Slots, nullptr, lab_not_in_situacio},
+    {"lab_inexistente", Format::DBase3, FlagLayout::Slots, some_lab_not_in_situacio, lab_not_in_situacio},
     {"Cie_vok", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.listed(k, kTabdiagCieNotActive); }, kTabdiagCieNotActive},
     {"Cpt_vok", Format::DBase3, FlagLayout::Slots, nullptr,
@@ -227,21 +228,22 @@ const std::vector<ThematicRule> kRules = {
     {"No_varones", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.sex_is('M') && r.listed(k, kSoloMujeres); }, kSoloMujeres},
     {"Maquina", Format::DBase3, FlagLayout::Slots, nullptr,
-     [](const ThematicRow& r, int k) { return r.code_begins(k, "Z999"); }},
+     [](const ThematicRow& r, int k) { return r.code_begins(k, "Z999"); }, 0, kMachineCode},
     {"Codigos_no_vok", Format::DBase3, FlagLayout::Slots, nullptr,
      [](const ThematicRow& r, int k) { return r.listed(k, kNoVok); }, kNoVok},
     {"Maestro_personal", Format::DBase3, FlagLayout::SingleFlag, maestro_personal_record, every_row},
-    {"Cred_incorrecto", Format::DBase3, FlagLayout::Slots, cred_record, cred_slot},
-    {"Sup_hierro", Format::DBase3, FlagLayout::TwelveFlags, iron_record, iron_flag},
-    {"Estimulacion", Format::DBase3, FlagLayout::Slots, nullptr, stimulation_slot},
-    {"Lactancia", Format::DBase3, FlagLayout::Slots, nullptr, breastfeeding_slot},
-    {"Reg_parto", Format::DBase3, FlagLayout::Slots, nullptr, delivery_slot},
-    {"Reg_pap1", Format::DBase3, FlagLayout::Slots, pap1_record, pap1_slot},
-    {"Reg_pap2", Format::DBase3, FlagLayout::Slots, nullptr, pap2_slot},
-    {"CPN_incorrecto", Format::DBase3, FlagLayout::Slots, prenatal_record, prenatal_slot},
-    {"IVAA", Format::DBase3, FlagLayout::Slots, nullptr, visual_inspection_slot},
-    {"Codigos_P", Format::DBase3, FlagLayout::Slots, perinatal_record, perinatal_slot},
-    {"AQV_registros", Format::FoxPro, FlagLayout::Slots, sterilisation_record, sterilisation_slot},
+    {"Cred_incorrecto", Format::DBase3, FlagLayout::Slots, cred_record, cred_slot, 0, kGrowthCode},
+    {"Sup_hierro", Format::DBase3, FlagLayout::TwelveFlags, iron_record, iron_flag, 0, kIronCode},
+    {"Estimulacion", Format::DBase3, FlagLayout::Slots, nullptr, stimulation_slot, 0, kStimulationCode},
+    {"Lactancia", Format::DBase3, FlagLayout::Slots, nullptr, breastfeeding_slot, 0, kBreastfeedingCode},
+    {"Reg_parto", Format::DBase3, FlagLayout::Slots, nullptr, delivery_slot, 0, kDeliveryCode},
+    {"Reg_pap1", Format::DBase3, FlagLayout::Slots, pap1_record, pap1_slot, 0, kPapCode},
+    {"Reg_pap2", Format::DBase3, FlagLayout::Slots, nullptr, pap2_slot, 0, kPapCode},
+    {"CPN_incorrecto", Format::DBase3, FlagLayout::Slots, prenatal_record, prenatal_slot, 0, kPrenatalCode},
+    {"IVAA", Format::DBase3, FlagLayout::Slots, nullptr, visual_inspection_slot, 0, kVisualCode},
+    {"Codigos_P", Format::DBase3, FlagLayout::Slots, perinatal_record, perinatal_slot, 0, kPerinatalCode},
+    {"AQV_registros", Format::FoxPro, FlagLayout::Slots, sterilisation_record, sterilisation_slot, 0,
+     kSterilisationCode},
 };
 // clang-format on
 
@@ -279,26 +281,97 @@ ThematicFields ThematicFields::of(const dbf::Table& t) {
   return f;
 }
 
-ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, const ThematicCatalogs& catalogs)
+ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs)
+    : catalogs_(catalogs), code_keys_(kEntries, 0), lab_keys_(kEntries, 0), codes_(kEntries), labs_(kEntries) {}
+
+uint64_t ThematicFacts::key_of(std::string_view text) {
+  if (text.size() > 7) return 0;
+  uint64_t key = 0;
+  for (size_t i = 0; i < text.size(); ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  return key | (uint64_t{text.size() + 1} << 56);
+}
+
+bool ThematicFacts::staff_listed(std::string_view plaza) {
+  if (!have_plaza_ || plaza != last_plaza_) {
+    last_plaza_.assign(plaza);
+    last_plaza_listed_ = catalogs_.staff.find(plaza) != 0;
+    have_plaza_ = true;
+  }
+  return last_plaza_listed_;
+}
+
+namespace {
+
+// The facts of a text from the cache entries (`keys`, `facts`), worked out by `work_out` when missing.
+template <class Facts, class WorkOut>
+Facts cached_facts(std::vector<uint64_t>& keys, std::vector<Facts>& facts, uint64_t key, WorkOut&& work_out) {
+  if (key == 0) return work_out();
+  const size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
+  if (keys[at] != key) {
+    facts[at] = work_out();
+    keys[at] = key;
+  }
+  return facts[at];
+}
+
+}  // namespace
+
+CodeFacts ThematicFacts::code(std::string_view code) {
+  return cached_facts(code_keys_, codes_, key_of(code), [&] { return work_out_code(code); });
+}
+
+LabFacts ThematicFacts::lab(std::string_view lab) {
+  return cached_facts(lab_keys_, labs_, key_of(lab), [&] { return work_out_lab(lab); });
+}
+
+CodeFacts ThematicFacts::work_out_code(std::string_view c) const {
+  CodeFacts facts;
+  facts.lists = catalogs_.codes.find(c);
+  const std::string_view trimmed = dbf::trim_right(c);
+  facts.trimmed_length = static_cast<uint32_t>(trimmed.size());
+  const auto shape_if = [&](bool holds, CodeShape shape) {
+    if (holds) facts.shapes |= shape;
+  };
+  shape_if(dbf::is_blank(c), kBlankCode);
+  shape_if(starts_with_any(c, {"88141", "Z0141"}), kPapCode);
+  shape_if(starts_with_any(c, {"Z3591", "Z3592", "Z3593", "Z3491", "Z3492", "Z3493"}) || trimmed == "Z359",
+           kPrenatalCode);
+  shape_if(trimmed == "Z001" || starts_with_any(c, {"Z34", "Z35", "Z003"}), kSoatCode);
+  shape_if(c.starts_with("D509"), kAnemiaCode);
+  shape_if(c.starts_with("Z999"), kMachineCode);
+  shape_if(trimmed == "Z001", kGrowthCode);
+  shape_if(trimmed == "Z298", kIronCode);
+  shape_if(c.starts_with("99411"), kStimulationCode);
+  shape_if(starts_with_any(c, {"Z391", "Z0015"}), kBreastfeedingCode);
+  const std::string_view c3 = first(c, 3);
+  shape_if(c3 >= "O80" && c3 <= "O84", kDeliveryCode);
+  shape_if(c.starts_with("Z0182"), kVisualCode);
+  shape_if(c.starts_with("P"), kPerinatalCode);
+  shape_if(trimmed == "Z302", kSterilisationCode);
+  return facts;
+}
+
+LabFacts ThematicFacts::work_out_lab(std::string_view lab) const {
+  const std::string_view t = dbf::trim(lab);
+  LabFacts facts{.lists = catalogs_.labs.find(lab), .blank = dbf::is_blank(lab),
+                 .digit_led = !t.empty() && t[0] >= '0' && t[0] <= '9'};
+  if (!(facts.lists & kSituacioListed) && !facts.digit_led) facts.lists |= kSituacioUnknown;
+  return facts;
+}
+
+ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, ThematicFacts& facts)
     : data_(data), f_(fields) {
   for (size_t k = 0; k < 6; ++k) {
-    codes_[k] = catalogs.codes.find(text(f_.codigo[k]));
-    listed_anywhere_ |= codes_[k];
-    labs_[k] = catalogs.labs.find(text(f_.labconf[k]));
-  }
-  for (int k = 1; k <= 6; ++k) {
-    const std::string_view c = code(k);
-    trimmed_codes_[static_cast<size_t>(k - 1)] = dbf::trim_right(c);
-    if (dbf::is_blank(c)) blank_slots_ |= static_cast<uint8_t>(1u << (k - 1));
-    if (starts_with_any(c, {"88141", "Z0141"})) pap_slots_ |= static_cast<uint8_t>(1u << (k - 1));
-    if (c.starts_with("Z3") &&
-        (starts_with_any(c, {"Z3591", "Z3592", "Z3593", "Z3491", "Z3492", "Z3493"}) || code_is(k, "Z359")))
-      prenatal_slots_ |= static_cast<uint8_t>(1u << (k - 1));
+    codes_[k] = facts.code(text(f_.codigo[k]));
+    listed_anywhere_ |= codes_[k].lists;
+    shapes_anywhere_ |= codes_[k].shapes;
+    labs_[k] = facts.lab(text(f_.labconf[k]));
+    labs_anywhere_ |= labs_[k].lists;
   }
   unit_ = letter_of(text(f_.tip_edad));
   ambito_ = dbf::parse_integer(text(f_.ambito));
   edad_ = dbf::parse_integer(text(f_.edad));
-  plaza_listed_ = catalogs.staff.find(text(f_.plaza)) != 0;
+  plaza_listed_ = facts.staff_listed(text(f_.plaza));
 }
 
 bool ThematicRow::code3_between(int k, std::string_view low, std::string_view high) const {
@@ -308,14 +381,9 @@ bool ThematicRow::code3_between(int k, std::string_view low, std::string_view hi
 
 bool ThematicRow::type_is(int k, char t) const { return letter_of(type(k)) == t && t != ' '; }
 
-bool ThematicRow::lab_blank(int k) const { return dbf::is_blank(lab(k)); }
 bool ThematicRow::lab_is(int k, std::string_view x) const { return dbf::equal_exact(lab(k), x); }
 bool ThematicRow::trimmed_lab_begins(int k, std::string_view x) const { return dbf::trim(lab(k)).starts_with(x); }
 int64_t ThematicRow::lab_number(int k) const { return reg::lab_whole_number(lab(k)); }
-bool ThematicRow::lab_digit_led(int k) const {
-  const std::string_view t = dbf::trim(lab(k));
-  return !t.empty() && t[0] >= '0' && t[0] <= '9';
-}
 
 bool ThematicRow::sex_is(char s) const { return letter_of(text(f_.sexo)) == s; }
 int64_t ThematicRow::financer() const { return reg::lab_whole_number(text(f_.fi)); }
@@ -348,10 +416,40 @@ int flag_count(FlagLayout layout) {
 
 const std::vector<ThematicRule>& thematic_rules() { return kRules; }
 
-bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
-  if (rule.written) return rule.written(row);
-  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
-  return row.any_slot([&](int k) { return rule.flag(row, k); });
+namespace {
+
+// For each bit of a code's lists and shapes, the rules whose need that bit meets; a rule
+// without such a need is a candidate whatever the codes.
+struct RuleNeeds {
+  uint32_t without_listed = 0, without_shape = 0;
+  std::array<uint32_t, 16> by_listed{}, by_shape{};
+
+  RuleNeeds() {
+    if (kRules.size() > 32) throw std::logic_error("more thematic rules than candidate bits");
+    for (size_t i = 0; i < kRules.size(); ++i) {
+      const uint32_t rule = 1u << i;
+      if (kRules[i].needs_listed == 0) without_listed |= rule;
+      if (kRules[i].needs_shape == 0) without_shape |= rule;
+      for (size_t bit = 0; bit < 16; ++bit) {
+        if ((kRules[i].needs_listed >> bit) & 1u) by_listed[bit] |= rule;
+        if ((kRules[i].needs_shape >> bit) & 1u) by_shape[bit] |= rule;
+      }
+    }
+  }
+};
+
+uint32_t rules_met(uint32_t always, const std::array<uint32_t, 16>& by_bit, uint16_t bits) {
+  for (; bits != 0; bits &= static_cast<uint16_t>(bits - 1))
+    always |= by_bit[static_cast<size_t>(std::countr_zero(bits))];
+  return always;
+}
+
+}  // namespace
+
+uint32_t thematic_candidates(const ThematicRow& row) {
+  static const RuleNeeds needs;
+  return rules_met(needs.without_listed, needs.by_listed, row.listed_anywhere()) &
+         rules_met(needs.without_shape, needs.by_shape, row.shapes_anywhere());
 }
 
 uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row) {

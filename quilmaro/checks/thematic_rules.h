@@ -40,6 +40,7 @@ enum CodeList : uint16_t {
 enum LabList : uint16_t {
   kSituacioListed = 1 << 0,
   kSituacioInactive = 1 << 1,
+  kSituacioUnknown = 1 << 2,  // not listed, and not led by a digit (LabFacts only)
 };
 
 // Values gathered from several tables' fields, each value compared with a looked-up text
@@ -70,6 +71,67 @@ struct ThematicCatalogs {
   ListedValues staff;        // mstrpers codpsal (tag 1), for the sheet's plaza (width 11)
 };
 
+// The shapes of a slot code that the rules ask of every slot of every row.
+enum CodeShape : uint16_t {
+  kBlankCode = 1 << 0,
+  kPapCode = 1 << 1,           // begins with "88141" or "Z0141"
+  kPrenatalCode = 1 << 2,      // begins with Z3591-Z3593 or Z3491-Z3493, or is "Z359"
+  kSoatCode = 1 << 3,          // is "Z001", or begins with "Z34", "Z35" or "Z003"
+  kAnemiaCode = 1 << 4,        // begins with "D509"
+  kMachineCode = 1 << 5,       // begins with "Z999"
+  kGrowthCode = 1 << 6,        // is "Z001"
+  kIronCode = 1 << 7,          // is "Z298"
+  kStimulationCode = 1 << 8,   // begins with "99411"
+  kBreastfeedingCode = 1 << 9, // begins with "Z391" or "Z0015"
+  kDeliveryCode = 1 << 10,     // its first three characters lie between "O80" and "O84"
+  kVisualCode = 1 << 11,       // begins with "Z0182"
+  kPerinatalCode = 1 << 12,    // begins with "P"
+  kSterilisationCode = 1 << 13, // is "Z302"
+};
+
+// What the rules ask of one slot code: its lists, its shapes, its length without trailing blanks.
+struct CodeFacts {
+  uint16_t lists = 0;
+  uint16_t shapes = 0;
+  uint32_t trimmed_length = 0;
+};
+
+// What the rules ask of one lab value: its lists, and whether it is blank or begins with a digit.
+struct LabFacts {
+  uint16_t lists = 0;
+  bool blank = false;
+  bool digit_led = false;  // the first non-blank character is a digit
+};
+
+// The facts of the codes and lab values one pass meets, each worked out once and kept in a
+// small cache: a month holds a few thousand distinct codes, met millions of times. One per
+// thread; `catalogs` must outlive it.
+class ThematicFacts {
+ public:
+  explicit ThematicFacts(const ThematicCatalogs& catalogs);
+  ThematicFacts(const ThematicFacts&) = delete;
+  ThematicFacts& operator=(const ThematicFacts&) = delete;
+
+  CodeFacts code(std::string_view code);
+  LabFacts lab(std::string_view lab);
+  // The rows of a sheet share their plaza: the last one's answer is kept.
+  bool staff_listed(std::string_view plaza);
+
+ private:
+  static constexpr size_t kEntries = 4096;  // the cache entries' index is 12 bits of a key's hash
+  // Texts of up to 7 bytes, packed with their length; 0 for a longer one, which is not kept.
+  static uint64_t key_of(std::string_view text);
+  CodeFacts work_out_code(std::string_view code) const;
+  LabFacts work_out_lab(std::string_view lab) const;
+
+  const ThematicCatalogs& catalogs_;
+  std::vector<uint64_t> code_keys_, lab_keys_;
+  std::vector<CodeFacts> codes_;
+  std::vector<LabFacts> labs_;
+  std::string last_plaza_;
+  bool last_plaza_listed_ = false, have_plaza_ = false;
+};
+
 // The fields of the working record table the rules read, resolved once.
 struct ThematicFields {
   dbf::Field fichafam, edad, tip_edad, sexo, fi, plaza, ambito, cat_estab;
@@ -82,34 +144,41 @@ struct ThematicFields {
 // One working row under test, with its slots' list tags looked up once. Slots are 1 to 6.
 class ThematicRow {
  public:
-  ThematicRow(const char* data, const ThematicFields& fields, const ThematicCatalogs& catalogs);
+  ThematicRow(const char* data, const ThematicFields& fields, ThematicFacts& facts);
 
   std::string_view type(int k) const { return text(f_.diagnost[static_cast<size_t>(k - 1)]); }
   std::string_view code(int k) const { return text(f_.codigo[static_cast<size_t>(k - 1)]); }
   std::string_view lab(int k) const { return text(f_.labconf[static_cast<size_t>(k - 1)]); }
 
   // --- codes ---
-  bool code_blank(int k) const { return (blank_slots_ >> (k - 1)) & 1u; }
+  bool code_blank(int k) const { return has_shape(k, kBlankCode); }
   // The code without its trailing blanks is exactly `x`.
-  bool code_is(int k, std::string_view x) const { return trimmed_codes_[static_cast<size_t>(k - 1)] == x; }
+  bool code_is(int k, std::string_view x) const { return trimmed_code(k) == x; }
   // The code without its trailing blanks.
-  std::string_view trimmed_code(int k) const { return trimmed_codes_[static_cast<size_t>(k - 1)]; }
+  std::string_view trimmed_code(int k) const {
+    return {data_ + f_.codigo[static_cast<size_t>(k - 1)].offset, codes_[static_cast<size_t>(k - 1)].trimmed_length};
+  }
   bool code_begins(int k, std::string_view x) const { return code(k).starts_with(x); }
-  bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)] & list) != 0; }
+  bool listed(int k, CodeList list) const { return (codes_[static_cast<size_t>(k - 1)].lists & list) != 0; }
   // Some slot's code is in one of `lists`.
   bool any_listed(uint16_t lists) const { return (listed_anywhere_ & lists) != 0; }
+  uint16_t listed_anywhere() const { return listed_anywhere_; }
   // The code's first three characters lie between `low` and `high` as text.
   bool code3_between(int k, std::string_view low, std::string_view high) const;
   // A PAP test: the code begins with "88141" or "Z0141".
-  bool pap_code(int k) const { return (pap_slots_ >> (k - 1)) & 1u; }
+  bool pap_code(int k) const { return has_shape(k, kPapCode); }
   // Prenatal care: begins with Z3591-Z3593 or Z3491-Z3493, or is "Z359".
-  bool prenatal_code(int k) const { return (prenatal_slots_ >> (k - 1)) & 1u; }
+  bool prenatal_code(int k) const { return has_shape(k, kPrenatalCode); }
+  bool has_shape(int k, CodeShape shape) const { return (codes_[static_cast<size_t>(k - 1)].shapes & shape) != 0; }
+  // Some slot's code has one of `shapes`.
+  bool any_shape(uint16_t shapes) const { return (shapes_anywhere_ & shapes) != 0; }
+  uint16_t shapes_anywhere() const { return shapes_anywhere_; }
 
   // --- diagnosis types: exact, an empty type being no letter ---
   bool type_is(int k, char t) const;
 
   // --- lab values ---
-  bool lab_blank(int k) const;
+  bool lab_blank(int k) const { return labs_[static_cast<size_t>(k - 1)].blank; }
   // The three characters are exactly `x` (blank-padded).
   bool lab_is(int k, std::string_view x) const;
   bool lab_begins(int k, std::string_view x) const { return lab(k).starts_with(x); }
@@ -117,9 +186,11 @@ class ThematicRow {
   bool trimmed_lab_begins(int k, std::string_view x) const;
   // The value of the leading digits after leading blanks; 0 without a digit there.
   int64_t lab_number(int k) const;
-  bool lab_listed(int k, LabList list) const { return (labs_[static_cast<size_t>(k - 1)] & list) != 0; }
+  bool lab_listed(int k, LabList list) const { return (labs_[static_cast<size_t>(k - 1)].lists & list) != 0; }
+  // Some slot's lab value is in `list`.
+  bool any_lab_listed(LabList list) const { return (labs_anywhere_ & list) != 0; }
   // The first non-blank character is a digit.
-  bool lab_digit_led(int k) const;
+  bool lab_digit_led(int k) const { return labs_[static_cast<size_t>(k - 1)].digit_led; }
 
   // --- the record ---
   bool days(int64_t low, int64_t high) const { return unit_ == 'D' && edad_ >= low && edad_ <= high; }
@@ -151,15 +222,14 @@ class ThematicRow {
 
   const char* data_;
   const ThematicFields& f_;
-  std::array<uint16_t, 6> codes_{};
+  std::array<CodeFacts, 6> codes_{};
   uint16_t listed_anywhere_ = 0;  // the lists of all six codes
-  std::array<std::string_view, 6> trimmed_codes_{};  // asked by many rules of every slot
-  std::array<uint16_t, 6> labs_{};
+  uint16_t shapes_anywhere_ = 0;  // the shapes of all six codes
+  std::array<LabFacts, 6> labs_{};
+  uint16_t labs_anywhere_ = 0;  // the lists of all six lab values
   char unit_ = ' ';
   int64_t edad_ = 0;
   bool plaza_listed_ = false;
-  // Bit k - 1 for slot k: many rules ask these of every slot, so each is answered once.
-  uint8_t pap_slots_ = 0, prenatal_slots_ = 0, blank_slots_ = 0;
   int64_t ambito_ = 0;
 };
 
@@ -183,6 +253,9 @@ struct ThematicRule {
   // CodeList bits a flag needs in its own slot's code; a row none of whose codes has one of
   // them is not written, and its flags need not be asked. 0: no such need.
   uint16_t needs_listed = 0;
+  // CodeShape bits the row's written test needs of some slot's code; a row none of whose
+  // codes has one of them is not written. 0: no such need.
+  uint16_t needs_shape = 0;
 };
 
 // The 28 rules in the order stage 4 writes their tables.
@@ -190,8 +263,18 @@ const std::vector<ThematicRule>& thematic_rules();
 // The position in thematic_rules() after which the general flags 093-098 are set.
 inline constexpr size_t kInactiveLabFlagsAfter = 9;
 
+// The rules whose tables may take `row`, bit i for thematic_rules()[i]: those whose needs of
+// the row's codes (needs_listed, needs_shape) some code meets; thematic_written() decides.
+uint32_t thematic_candidates(const ThematicRow& row);
+
 // Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>.
-bool thematic_written(const ThematicRule& rule, const ThematicRow& row);
+// Inline: it is asked of every rule for every row, and most rows fail its first tests.
+inline bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
+  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
+  if (rule.needs_shape != 0 && !row.any_shape(rule.needs_shape)) return false;
+  if (rule.written) return rule.written(row);
+  return row.any_slot([&](int k) { return rule.flag(row, k); });
+}
 uint16_t thematic_flags(const ThematicRule& rule, const ThematicRow& row);
 
 }  // namespace vok::quilmaro

@@ -78,7 +78,10 @@ FieldDef plain_def(const dbf::Table& table, std::string_view name) {
 class ErrorRows {
  public:
   ErrorRows(const fs::path& dest, std::vector<FieldDef> defs, dbf::Codepage codepage)
-      : writer_(dest, defs, {dbf::Format::DBase3, codepage}), blank_(writer_.table().blank_record()) {}
+      // A result table, remade by any "OK" that finds it not whole: not flushed to the disk.
+      : writer_(dest, defs,
+                {.format = dbf::Format::DBase3, .codepage = codepage, .durability = dbf::Durability::Never}),
+        blank_(writer_.table().blank_record()) {}
 
   const dbf::Table& table() const { return writer_.table(); }
   xbase::TableWriter& writer() { return writer_; }
@@ -97,6 +100,8 @@ class ErrorRows {
     record.bytes() = blank_.bytes();
     copies_->copy(source, record);
   }
+  // Asks for what fill() reads of a row to come (RowCopy::prefetch).
+  void prefetch(const dbf::Row& source) const { copies_->prefetch(source); }
   void append(const dbf::RecordBuffer& record) { writer_.append(record); }
   void commit(Session& session) {
     session.current_table = writer_.new_path().string();
@@ -117,8 +122,9 @@ std::vector<std::string> qota_record_fields() {
   return names;
 }
 
-void write_qota_errores(Session& session, const dbf::Table& working, const Validacion& v,
-                        const std::vector<std::vector<VaccineError>>& errors) {
+// Writes QOTA_Errores; with `naming`, the session names the table while it is put in place.
+void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
+                        const std::vector<std::vector<VaccineError>>& errors, Session* naming) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
@@ -144,7 +150,10 @@ void write_qota_errores(Session& session, const dbf::Table& working, const Valid
       },
       [&](size_t part, xbase::PartRows& made) {
         dbf::RecordBuffer record;
-        for (size_t n = xbase::part_begin(part, parts, rows); n < xbase::part_begin(part + 1, parts, rows); ++n) {
+        const size_t end = xbase::part_begin(part + 1, parts, rows);
+        for (size_t n = xbase::part_begin(part, parts, rows); n < end; ++n) {
+          // The source rows lie scattered: each is asked for some rows ahead of its turn.
+          if (n + 8 < end) out.prefetch(working.row(order[n + 8].second->recno));
           const auto [i, e] = order[n];
           out.fill(working.row(e->recno), record);
           record.set_text(tip_error, e->rule->tip_error);
@@ -155,7 +164,10 @@ void write_qota_errores(Session& session, const dbf::Table& working, const Valid
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });
-  out.commit(session);
+  if (naming)
+    out.commit(*naming);
+  else
+    out.writer().commit();
 }
 
 // ---- the standalone form ----
@@ -244,10 +256,17 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   const dbf::Table& working = found && found->working ? held_working(session, *found->working)
                                                       : own.emplace(open_working(session));
   // Errors found beforehand serve only for the very rules just read.
-  if (found && found->validacion == validacion)
-    write_qota_errores(session, working, validacion, found->errors);
-  else
-    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()));
+  if (found && found->validacion == validacion) {
+    if (!found->written) write_qota_errores(session, working, validacion, found->errors, &session);
+  } else {
+    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()),
+                       &session);
+  }
+}
+
+void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found) {
+  write_qota_errores(session, working, found.validacion, found.errors, nullptr);
+  found.written = true;
 }
 
 std::optional<Validacion> read_validacion_quietly(const Session& session) {

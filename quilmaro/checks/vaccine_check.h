@@ -15,6 +15,7 @@ struct FoundVaccineErrors {
   Validacion validacion;
   std::vector<std::vector<VaccineError>> errors;
   const dbf::Table* working = nullptr;  // the working table as the stage holds it open
+  bool written = false;  // QOTA_Errores already holds them (write_found_vaccine_errors)
 };
 
 // Writes QOTA_Errores.dbf into rutacalidad (plain dBASE): per broken rule the record's 40
@@ -28,6 +29,12 @@ struct FoundVaccineErrors {
 // With `found` for the rules validacion holds now, its errors are written and the working
 // table is not searched again.
 void vaccine_check(Session& session, const FoundVaccineErrors* found = nullptr);
+
+// Writes QOTA_Errores.dbf from `found` over `working` as vaccine_check writes it for the same
+// validacion, reading the session only, so that a stage writes it beside its other tables;
+// marks `found` written, and vaccine_check then writes it again only when validacion no
+// longer reads the same. Throws what writing the table throws.
+void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found);
 
 // validacion as vaccine_check reads it, read without switching its first byte and without
 // telling anything; none when it is missing or can't be read.

@@ -188,6 +188,7 @@ VaccineScan::Part VaccineScan::start(uint32_t begin) const {
   }
   part.slot_of.resize(validacion_.vaccines.size());
   part.errors.resize(validacion_.vaccines.size());
+  part.codes.emplace(six_wide_);
   return part;
 }
 
@@ -204,7 +205,7 @@ void VaccineScan::meet(Part& part, const dbf::Row& row) const {
   const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
   std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
   for (int k = kSlots; k >= 1; --k) {
-    const uint32_t n = six_wide_.find(items.text().data() + CodedItems::code_index(k));
+    const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
     if (n != xbase::FixedKeyIndex::kNone)
       for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
   }

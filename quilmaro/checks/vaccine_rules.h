@@ -111,6 +111,7 @@ class VaccineScan {
     CodedItems items;
     std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none
     std::vector<std::vector<VaccineError>> errors;  // per vaccine
+    std::optional<xbase::FixedKeyMemo> codes;  // the six-character vaccine codes met so far
   };
   // The state of a part whose first row is `begin`.
   Part start(uint32_t begin) const;

@@ -410,7 +410,8 @@ class ChangedRows {
 
 }  // namespace
 
-void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag) {
+void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag,
+                        const std::vector<uint32_t>* only_rows) {
   const fs::path path = working_table_path(session);
   if (!fs::exists(path)) throw MissingFile{session.state.nombrevoka + ".dbf"};
   dbf::Table work = dbf::Table::open(path, dbf::Access::Exclusive);
@@ -424,19 +425,29 @@ void run_general_checks(const Session& session, const CheckCatalogs& catalogs, i
   // Parts of the rows at once, each row checked in a copy of its own and written back only
   // when a flag changed; each part writes only rows of its own share.
   const std::string_view stored = work.rows_bytes(0, rows);
-  const size_t parts = xbase::parts_for(rows, kRowsPerPart);
-  xbase::run_parts(parts, [&](size_t part) {
+  const auto check = [&](uint32_t recno, std::string& row, ChangedRows& changed) {
+    const char* data = stored.data() + static_cast<size_t>(recno) * length;
+    if (data[0] == '*') return;
+    std::memcpy(row.data(), data, length);
+    if (check_row(row.data(), fields, flags, catalogs, checks)) changed.add(recno, row);
+  };
+  if (only_rows) {
     ChangedRows changed(work);
     std::string row(length, '\0');
-    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
-    for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno) {
-      const char* data = stored.data() + static_cast<size_t>(recno) * length;
-      if (data[0] == '*') continue;
-      std::memcpy(row.data(), data, length);
-      if (check_row(row.data(), fields, flags, catalogs, checks)) changed.add(recno, row);
-    }
+    for (const uint32_t recno : *only_rows)
+      if (recno < rows) check(recno, row, changed);
     changed.write();
-  });
+  } else {
+    const size_t parts = xbase::parts_for(rows, kRowsPerPart);
+    xbase::run_parts(parts, [&](size_t part) {
+      ChangedRows changed(work);
+      std::string row(length, '\0');
+      const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+      for (auto recno = static_cast<uint32_t>(xbase::part_begin(part, parts, rows)); recno < end; ++recno)
+        check(recno, row, changed);
+      changed.write();
+    });
+  }
   work.flush();
 }
 

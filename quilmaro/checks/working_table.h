@@ -36,8 +36,11 @@ CheckCatalogs load_consistency_catalogs(const Session& session);
 uint32_t build_working_table(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag);
 
 // Runs the checks [first_flag, last_flag] over the working record table in one pass and
-// writes back the rows whose flags changed. Throws MissingFile when the table is missing.
-void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag);
+// writes back the rows whose flags changed. With `only_rows` (row numbers, ascending) only
+// those rows are checked: the caller knows that no other row can fail a check of the range.
+// Throws MissingFile when the table is missing.
+void run_general_checks(const Session& session, const CheckCatalogs& catalogs, int first_flag, int last_flag,
+                        const std::vector<uint32_t>* only_rows = nullptr);
 
 // Shows `status` + " (<n>%)" + `tail` for each n of `percents`, in order.
 void show_progress(Session& session, std::string_view status, std::initializer_list<int> percents,

@@ -48,6 +48,27 @@ std::vector<std::string> codes(const Table& t) {
   return out;
 }
 
+// Whole numbers take a path of their own; they must read exactly as set_number lays them out,
+// at every width, too wide ones included.
+TEST(RecordBuffer, WholeNumbersAreLaidOutAsNumbersAre) {
+  const std::vector<int64_t> values = {0, 1, 9, 10, -1, -9, -10, 99, 100, 2019, -12345, 999999999, -999999999,
+                                       1000000000, -1000000000, 123456789012};
+  for (const char t : {type::Numeric, type::Float})
+    for (uint16_t length = 0; length <= 12; ++length)
+      for (const uint8_t decimals : {0, 2})
+        for (const int64_t value : values) {
+          Field f;
+          f.type = t;
+          f.offset = 1;
+          f.length = length;
+          f.decimals = decimals;
+          RecordBuffer by_integer(std::string(length + 2, 'x')), by_number(std::string(length + 2, 'x'));
+          by_integer.set_integer(f, value);
+          by_number.set_number(f, static_cast<double>(value));
+          EXPECT_EQ(by_integer.bytes(), by_number.bytes()) << value << " in " << length << "," << int{decimals};
+        }
+}
+
 TEST(Table, WrittenRowsReadBackAfterReopen) {
   TempFolder dir;
   const std::vector<Sample> rows = {{"000006208", 105, 12.5, Date::from_ymd(2019, 3, 15), true},

@@ -43,5 +43,24 @@ TEST(FixedKeyIndex, KeysDifferingInAnyOneByteStayApart) {
   }
 }
 
+// The memo answers as the index does, for keys it has met and keys it has not, at widths it
+// keeps and at one it passes on; thousands of keys share its entries.
+TEST(FixedKeyMemo, AnswersAsItsIndex) {
+  for (const size_t width : {1, 3, 6, 7, 9}) {
+    SCOPED_TRACE(width);
+    FixedKeyIndex index(width);
+    std::vector<std::string> keys;
+    for (int n = 0; n < 20000; ++n) {
+      std::string key = std::to_string(n * 7919);
+      key.resize(width, ' ');
+      keys.push_back(key);
+    }
+    for (size_t i = 0; i < keys.size(); i += 2) index.add(keys[i].data());
+    FixedKeyMemo memo(index);
+    for (int round = 0; round < 2; ++round)
+      for (const std::string& key : keys) ASSERT_EQ(memo.find(key.data()), index.find(key.data())) << key;
+  }
+}
+
 }  // namespace
 }  // namespace vok::xbase

@@ -232,6 +232,25 @@ TEST_F(NuevasFuncionesTest, AnInactiveLabValueSetsItsSlotsGeneralFlagAndSendsThe
   EXPECT_EQ(generales.row(0).integer(generales.field("num_reg")), 1);
 }
 
+// The flags are set after Anemia's table and before lab_inexistente's: a table that copies
+// sw shows it as it stood at the table's turn.
+TEST_F(NuevasFuncionesTest, TablesThatCopySwShowItAsItStoodAtTheirTurn) {
+  write_stage_four_tables(kCodeTables, kSituacio);
+  write_vok_inic({{"edad=10 tip_edad=D", {slot("D", "Z001", "4"), slot("D", "D509"), slot("D", "Z001", "INA")}}});
+  run_both_stages();
+  session.state.campos_estandar = std::string(kCamposEstandar) + ",sw";
+  Nuevas_Funciones(session);
+  EXPECT_EQ(flags_by_row(), (std::vector<std::set<int>>{{95}}));
+  const auto sw_by_num_reg = [&](std::string_view name) {
+    const dbf::Table table = dbf::Table::open(table_path(name), dbf::Access::ReadOnly);
+    std::map<int64_t, int64_t> sw;
+    table.scan([&](const dbf::Row& row) { sw[row.integer(table.field("num_reg"))] = row.integer(table.field("sw")); });
+    return sw;
+  };
+  EXPECT_EQ(sw_by_num_reg("Anemia"), (std::map<int64_t, int64_t>{{1, 0}}));
+  EXPECT_EQ(sw_by_num_reg("Cred_incorrecto"), (std::map<int64_t, int64_t>{{1, 1}}));
+}
+
 TEST_F(NuevasFuncionesTest, StaffGrowthControlAndIronTables) {
   write_stage_four_tables(kCodeTables, kSituacio);
   expect_cases({
