@@ -20,6 +20,7 @@
 #include "platform/workbook/cell_reference.h"
 #include "platform/workbook/utf8_text.h"
 #include "platform/workbook/xlsx_library.h"
+#include "platform/workbook/xlsx_row_runs.h"
 
 namespace vok::workbook {
 namespace {
@@ -29,12 +30,14 @@ using detail::fail;
 using detail::Formats;
 using detail::FileBeside;
 using detail::LibraryBook;
+using detail::RowRuns;
 
 // Writes one sheet row by row, as the library's streaming mode requires.
 class SheetWriter {
  public:
-  SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, Formats& formats)
-      : path_(path), book_(book), sheet_(sheet), formats_(formats) {
+  SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, size_t number, Formats& formats,
+              RowRuns& runs)
+      : path_(path), book_(book), sheet_(sheet), number_(number), formats_(formats), runs_(runs) {
     sheet_out_ = workbook_add_worksheet(book, sheet.name().c_str());
     if (!sheet_out_) fail(path_, "can't add the sheet " + sheet.name());
   }
@@ -210,7 +213,8 @@ class SheetWriter {
     if (!any) return true;
     row_xml_ += "</row>";
     plain_rows_ += row_xml_;
-    if (plain_rows_.size() >= kPlainRowsBuffer) flush_plain_rows();
+    if (runs_.chunk_bytes() == 0 && plain_rows_.size() >= kStreamWriteBytes) flush_plain_rows();
+    else if (runs_.chunk_bytes() > 0 && plain_rows_.size() >= runs_.chunk_bytes()) send_run_chunk();
     sheet_out_->optimize_row->row_num = r - 1;
     sheet_out_->dim_rowmin = std::min(sheet_out_->dim_rowmin, static_cast<lxw_row_t>(r - 1));
     sheet_out_->dim_rowmax = std::max(sheet_out_->dim_rowmax, static_cast<lxw_row_t>(r - 1));
@@ -219,13 +223,35 @@ class SheetWriter {
     return true;
   }
 
-  // The plain rows gathered so far go to the row stream, ahead of anything the library
-  // writes next.
+  // A chunk's worth of plain rows goes to the compressor, as part of a run that a marker in
+  // the row stream stands for.
+  void send_run_chunk() {
+    if (!in_run_) {
+      write_to_stream(RowRuns::kMarker);
+      runs_.start_run(number_);
+      in_run_ = true;
+    }
+    runs_.add(number_, std::move(plain_rows_));
+    plain_rows_ = std::string();
+    plain_rows_.reserve(runs_.chunk_bytes() + (size_t{64} << 10));
+  }
+
+  // The plain rows gathered so far end their run, ahead of anything the library writes
+  // next. A run shorter than a chunk goes to the row stream itself.
   void flush_plain_rows() {
-    if (plain_rows_.empty()) return;
-    if (std::fwrite(plain_rows_.data(), 1, plain_rows_.size(), sheet_out_->file) != plain_rows_.size())
-      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
+    if (in_run_) {
+      if (!plain_rows_.empty()) runs_.add(number_, std::move(plain_rows_));
+      plain_rows_.clear();
+      in_run_ = false;
+      return;
+    }
+    write_to_stream(plain_rows_);
     plain_rows_.clear();
+  }
+
+  void write_to_stream(std::string_view xml) {
+    if (!xml.empty() && std::fwrite(xml.data(), 1, xml.size(), sheet_out_->file) != xml.size())
+      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
   }
 
   // A text the library would write as it stands: not empty, no blank at either end (which
@@ -287,13 +313,16 @@ class SheetWriter {
   const fs::path& path_;
   lxw_workbook* book_;
   const Sheet& sheet_;
+  size_t number_;  // of the sheet in the workbook, from 1
   Formats& formats_;
+  RowRuns& runs_;
+  bool in_run_ = false;  // plain rows have gone to the compressor since the library last wrote
   lxw_worksheet* sheet_out_ = nullptr;
   std::vector<CellRange> merges_;  // by first row
   size_t next_merge_ = 0;
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
-  static constexpr size_t kPlainRowsBuffer = size_t{1} << 20;
+  static constexpr size_t kStreamWriteBytes = size_t{1} << 20;
   std::string row_xml_;     // a plain row as the file holds it
   std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
   std::string row_number_;  // its number
@@ -303,13 +332,30 @@ class SheetWriter {
 }  // namespace
 
 void write_xlsx(const std::filesystem::path& path, const Workbook& book) {
+  detail::write_xlsx_with(path, book, detail::PackageOptions{});
+}
+
+void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& book, const PackageOptions& options) {
   if (book.sheet_count() == 0) fail(path, "a workbook needs at least one sheet");
+  // The library writes its package beside the target; long runs of rows are compressed
+  // meanwhile on worker threads and spliced in by a second file, when there are any.
+  FileBeside library_file(path);
+  RowRuns runs(options.chunk_bytes);
+  {
+    LibraryBook library(library_file.path());
+    if (!library.get()) fail(path, "can't start the workbook");
+    Formats formats(path, library.get(), book.styles());
+    for (size_t i = 1; i <= book.sheet_count(); ++i)
+      SheetWriter(path, library.get(), book.sheet(i), i, formats, runs).write();
+    if (const lxw_error err = library.close(); err != LXW_NO_ERROR)
+      fail(path, std::string("writing failed: ") + lxw_strerror(err));
+  }
+  if (runs.empty()) {
+    library_file.commit();
+    return;
+  }
   FileBeside file(path);
-  LibraryBook library(file.path());
-  if (!library.get()) fail(path, "can't start the workbook");
-  Formats formats(path, library.get(), book.styles());
-  for (size_t i = 1; i <= book.sheet_count(); ++i) SheetWriter(path, library.get(), book.sheet(i), formats).write();
-  if (const lxw_error err = library.close(); err != LXW_NO_ERROR) fail(path, std::string("writing failed: ") + lxw_strerror(err));
+  runs.repackage(library_file.path(), file.path(), path, options.zip64_from);
   file.commit();
 }
 
