@@ -2,9 +2,10 @@
 // One sheet of the workbook model: cells addressed by row and column from 1, merges, column
 // widths, hidden columns and whole-column styles, row heights, and how it prints.
 //
-// Each cell holds a value and a style id of the workbook's StyleTable, in 16 bytes; the cells
-// of a row lie side by side from column 1 to the last one used in it, and texts lie in one
-// buffer per sheet. A cell that was never written reads as empty, with the style of its column.
+// Each cell holds a value, a style id of the workbook's StyleTable and its column, in 16 bytes;
+// a row holds only the cells written or styled in it, in column order (a register's row of a
+// few dates far apart takes a few cells, not one per column up to the last), and texts lie in
+// one buffer per sheet. A cell that was never written reads as empty, with the style of its column.
 //
 // Styles follow the spreadsheet: writing a value keeps the cell's style; a new cell starts
 // with its column's style; a whole-column or whole-sheet change restyles the cells already
@@ -173,10 +174,11 @@ class Sheet {
   struct Cell {
     uint64_t payload = 0;  // double bits; text offset << 32 | length; formula index
     StyleId style = kDefaultStyle;
+    uint16_t column = 0;  // from 1; kMaxColumns fits
     CellKind kind = CellKind::empty;
   };
   struct Row {
-    std::vector<Cell> cells;  // columns 1 to cells.size()
+    std::vector<Cell> cells;  // by column
     float height = 0;
   };
   struct Column {
@@ -196,7 +198,12 @@ class Sheet {
   // Gives each cell of `range` the style new_style(its style).
   template <class NewStyle>
   void restyle(const CellRange& range, NewStyle&& new_style);
-  Row& writable_row(uint32_t row, uint32_t width);
+  Row& writable_row(uint32_t row);
+  // The cells of columns `first` to `last` of `row`, side by side, made where missing.
+  Cell* cells_of(uint32_t row, uint32_t first, uint32_t last);
+  // The cell of `column` in `row`, if it has one.
+  const Cell* find_cell(uint32_t row, uint32_t column) const;
+  Cell blank_cell(uint32_t column) const { return Cell{0, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
   std::string_view text_of(uint64_t payload) const;
