@@ -241,7 +241,10 @@ void Sheet::set_formula_text(uint32_t row, uint32_t column, std::string_view for
 CellView Sheet::cell(uint32_t row, uint32_t column) const {
   const Cell* found = find_cell(row, column);
   if (!found) return CellView{CellKind::empty, column_style(column)};
-  const Cell& c = *found;
+  return view_of(*found);
+}
+
+CellView Sheet::view_of(const Cell& c) const {
   CellView view{c.kind, c.style};
   switch (c.kind) {
     case CellKind::empty:

@@ -103,6 +103,16 @@ class Sheet {
   // The first column of `row`, from `column` on, whose cell holds a value or a style other
   // than its column's (the cells a writer must write); last_column(row) + 1 when none.
   uint32_t next_written_column(uint32_t row, uint32_t column) const;
+  // Calls visit(column, cell) for each cell of `row` that a writer must write, as above, in
+  // column order, while visit returns true. False when a visit returned false.
+  template <class Visit>
+  bool for_each_written(uint32_t row, Visit&& visit) const {
+    if (row < 1 || row > rows_.size()) return true;
+    for (const Cell& c : rows_[row - 1].cells)
+      if ((c.kind != CellKind::empty || c.style != column_style(c.column)) && !visit(uint32_t{c.column}, view_of(c)))
+        return false;
+    return true;
+  }
 
   // Styles of cells. Each range op throws std::out_of_range for a range outside the sheet
   // or with a last row or column before its first; it creates the cells of the range.
@@ -203,6 +213,7 @@ class Sheet {
   Cell* cells_of(uint32_t row, uint32_t first, uint32_t last);
   // The cell of `column` in `row`, if it has one.
   const Cell* find_cell(uint32_t row, uint32_t column) const;
+  CellView view_of(const Cell& c) const;
   Cell blank_cell(uint32_t column) const { return Cell{0, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);

@@ -183,36 +183,38 @@ class SheetWriter {
   // a cell allocated and a walk of every column per cell. False, with nothing written, for
   // a row with any other cell, which then goes through the library.
   bool write_plain_row(uint32_t r) {
-    const uint32_t last = sheet_.last_column(r);
     // The whole row is judged before any of its formats is asked for its index: the library
     // numbers formats as they are first used, and a row handed back to it must find them
     // unnumbered, so that the styles part keeps the order the library alone gives it.
-    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
-      const CellView cell = sheet_.cell(r, c);
+    const bool plain = sheet_.for_each_written(r, [](uint32_t, const CellView& cell) {
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
       if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
       // A cell without a format of its own would take its column's from the library.
-      if (cell.style == kDefaultStyle) return false;
-    }
-    row_xml_.clear();
+      return cell.style != kDefaultStyle;
+    });
+    if (!plain) return false;
+    const size_t start = plain_rows_.size();
     bool any = false;
     uint32_t first_column = kMaxColumns, last_column = 0;
-    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
-      const CellView cell = sheet_.cell(r, c);
+    const bool written = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
       if (!any) {
         lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
         any = true;
         append_row_start(r);
       }
-      const int32_t index = lxw_format_get_xf_index(formats_.made(cell.style));
-      if (index <= 0) return false;
-      append_cell(c, index, cell);
+      const std::string* style = style_attribute(cell.style);
+      if (!style) return false;
+      append_cell(c, *style, cell);
       first_column = std::min(first_column, c - 1);
       last_column = c - 1;
+      return true;
+    });
+    if (!written) {
+      plain_rows_.resize(start);
+      return false;
     }
     if (!any) return true;
-    row_xml_ += "</row>";
-    plain_rows_ += row_xml_;
+    plain_rows_ += "</row>";
     if (runs_.chunk_bytes() == 0 && plain_rows_.size() >= kStreamWriteBytes) flush_plain_rows();
     else if (runs_.chunk_bytes() > 0 && plain_rows_.size() >= runs_.chunk_bytes()) send_run_chunk();
     sheet_out_->optimize_row->row_num = r - 1;
@@ -221,6 +223,20 @@ class SheetWriter {
     sheet_out_->dim_colmin = std::min(sheet_out_->dim_colmin, static_cast<lxw_col_t>(first_column));
     sheet_out_->dim_colmax = std::max(sheet_out_->dim_colmax, static_cast<lxw_col_t>(last_column));
     return true;
+  }
+
+  // "\" s=\"<index>" for the format of `style`, numbered by the library when first asked;
+  // none when the library gives it no index.
+  const std::string* style_attribute(StyleId style) {
+    if (style_attributes_.size() <= style) style_attributes_.resize(style + 1);
+    std::string& attribute = style_attributes_[style];
+    if (attribute.empty()) {
+      const int32_t index = lxw_format_get_xf_index(formats_.made(style));
+      if (index <= 0) return nullptr;
+      attribute = "\" s=\"";
+      attribute += fmt::format_int(index).c_str();
+    }
+    return &attribute;
   }
 
   // A chunk's worth of plain rows goes to the compressor, as part of a run that a marker in
@@ -268,26 +284,25 @@ class SheetWriter {
 
   void append_row_start(uint32_t r) {
     row_number_.assign(fmt::format_int(r).c_str());
-    row_xml_ += "<row r=\"";
-    row_xml_ += row_number_;
-    row_xml_ += "\">";
+    plain_rows_ += "<row r=\"";
+    plain_rows_ += row_number_;
+    plain_rows_ += "\">";
   }
 
-  void append_cell(uint32_t c, int32_t index, const CellView& cell) {
+  void append_cell(uint32_t c, const std::string& style_attribute, const CellView& cell) {
     if (letters_.size() < c) letters_.resize(c);
     if (letters_[c - 1].empty()) letters_[c - 1] = column_letters(c);
-    row_xml_ += "<c r=\"";
-    row_xml_ += letters_[c - 1];
-    row_xml_ += row_number_;
-    row_xml_ += "\" s=\"";
-    row_xml_ += fmt::format_int(index).c_str();
+    plain_rows_ += "<c r=\"";
+    plain_rows_ += letters_[c - 1];
+    plain_rows_ += row_number_;
+    plain_rows_ += style_attribute;
     if (cell.kind == CellKind::empty) {
-      row_xml_ += "\"/>";
+      plain_rows_ += "\"/>";
       return;
     }
-    row_xml_ += "\" t=\"inlineStr\"><is><t>";
-    row_xml_ += cell.text;
-    row_xml_ += "</t></is></c>";
+    plain_rows_ += "\" t=\"inlineStr\"><is><t>";
+    plain_rows_ += cell.text;
+    plain_rows_ += "</t></is></c>";
   }
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
@@ -323,9 +338,9 @@ class SheetWriter {
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
   static constexpr size_t kStreamWriteBytes = size_t{1} << 20;
-  std::string row_xml_;     // a plain row as the file holds it
   std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
-  std::string row_number_;  // its number
+  std::string row_number_;  // the number of the row being written
+  std::vector<std::string> style_attributes_;  // by style id, once asked for
   std::vector<std::string> letters_;  // column letters, by column
 };
 
