@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 namespace vok::workbook::detail {
-namespace {
 
 // A raw deflate stream (no zlib header or trailer), as a zip entry holds it.
 class RawDeflateStream {
@@ -21,8 +20,6 @@ class RawDeflateStream {
  private:
   z_stream stream_{};
 };
-
-}  // namespace
 
 const DeflatedChunk& ChunkJob::wait() {
   std::unique_lock lock(mutex_);
@@ -72,23 +69,42 @@ ChunkDeflater::~ChunkDeflater() {
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(std::string input, bool last) {
   auto job = std::make_shared<ChunkJob>(std::move(input), last);
+  std::shared_ptr<ChunkJob> oldest;
   {
-    std::unique_lock lock(mutex_);
-    taken_.wait(lock, [&] { return queue_.size() < max_waiting_; });
+    std::lock_guard lock(mutex_);
+    if (queue_.size() >= max_waiting_) {
+      oldest = std::move(queue_.front());
+      queue_.pop_front();
+    }
     queue_.push_back(job);
   }
   queued_.notify_one();
+  // Rather than wait for a worker, the caller compresses the oldest chunk itself.
+  if (oldest) run(*oldest, caller_stream_);
   return job;
+}
+
+void ChunkDeflater::run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream) {
+  DeflatedChunk result;
+  std::string error;
+  try {
+    if (!stream) stream = std::make_unique<RawDeflateStream>(level_);
+    result = deflate_chunk(stream->get(), job.input_, job.last_);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  std::string().swap(job.input_);
+  {
+    std::lock_guard lock(job.mutex_);
+    job.result_ = std::move(result);
+    job.error_ = std::move(error);
+    job.done_ = true;
+  }
+  job.finished_.notify_all();
 }
 
 void ChunkDeflater::work() {
   std::unique_ptr<RawDeflateStream> stream;
-  std::string start_error;
-  try {
-    stream = std::make_unique<RawDeflateStream>(level_);
-  } catch (const std::exception& e) {
-    start_error = e.what();
-  }
   for (;;) {
     std::shared_ptr<ChunkJob> job;
     {
@@ -98,24 +114,7 @@ void ChunkDeflater::work() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    taken_.notify_one();
-    DeflatedChunk result;
-    std::string error = start_error;
-    if (error.empty()) {
-      try {
-        result = deflate_chunk(stream->get(), job->input_, job->last_);
-      } catch (const std::exception& e) {
-        error = e.what();
-      }
-    }
-    std::string().swap(job->input_);
-    {
-      std::lock_guard lock(job->mutex_);
-      job->result_ = std::move(result);
-      job->error_ = std::move(error);
-      job->done_ = true;
-    }
-    job->finished_.notify_all();
+    run(*job, stream);
   }
 }
 

@@ -18,6 +18,8 @@
 
 namespace vok::workbook::detail {
 
+class RawDeflateStream;
+
 // One chunk once compressed: its deflate bytes, and the CRC-32 and length of what it holds.
 struct DeflatedChunk {
   std::string bytes;
@@ -47,7 +49,8 @@ class ChunkJob {
 };
 
 // The worker threads and their queue. At most a few chunks wait uncompressed, so a long run
-// holds little more than its compressed bytes in memory: submit() waits while the queue is full.
+// holds little more than its compressed bytes in memory: when the queue is full, submit()
+// compresses its oldest chunk on the calling thread. submit() is called from one thread.
 class ChunkDeflater {
  public:
   // `level` as zlib's deflateInit2 takes it. `threads` workers (at least one).
@@ -66,15 +69,17 @@ class ChunkDeflater {
 
  private:
   void work();
+  // Compresses `job` with `stream`, started when missing; an error is the job's to tell.
+  void run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream);
 
   int level_;
   size_t max_waiting_;
   std::mutex mutex_;
   std::condition_variable queued_;  // a job came, or the deflater stops
-  std::condition_variable taken_;   // a job left the queue
   std::deque<std::shared_ptr<ChunkJob>> queue_;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<RawDeflateStream> caller_stream_;  // submit()'s own, made when first needed
 };
 
 // The worker threads a writer uses: one less than the machine's processors, one to eight.
