@@ -19,23 +19,28 @@ constexpr double kMaxColumnWidth = 255;
 constexpr double kMaxRowHeight = 409;
 constexpr const char* kDateFormat = "dd/mm/yyyy";
 
-void check_cell(uint32_t row, uint32_t column) {
+// A row past the last is what a list longer than a sheet asks for, and is told as such.
+void check_cell(std::string_view sheet, uint32_t row, uint32_t column) {
+  if (row > kMaxRows && column >= 1 && column <= kMaxColumns)
+    throw std::out_of_range(fmt::format("sheet {}: no row {}: the list has more rows than a sheet holds ({})", sheet,
+                                        row, kMaxRows));
   if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
-    throw std::out_of_range(fmt::format("no cell at row {}, column {}: a sheet has rows 1 to {} and columns 1 to {}",
-                                        row, column, kMaxRows, kMaxColumns));
+    throw std::out_of_range(fmt::format(
+        "sheet {}: no cell at row {}, column {}: a sheet has rows 1 to {} and columns 1 to {}", sheet, row, column,
+        kMaxRows, kMaxColumns));
 }
 
-void check_range(const CellRange& range) {
-  check_cell(range.first_row, range.first_column);
-  check_cell(range.last_row, range.last_column);
+void check_range(std::string_view sheet, const CellRange& range) {
+  check_cell(sheet, range.first_row, range.first_column);
+  check_cell(sheet, range.last_row, range.last_column);
   if (range.last_row < range.first_row || range.last_column < range.first_column)
-    throw std::out_of_range(fmt::format("the cell range from {} to {} ends before it begins",
+    throw std::out_of_range(fmt::format("sheet {}: the cell range from {} to {} ends before it begins", sheet,
                                         cell_address(range.first_row, range.first_column),
                                         cell_address(range.last_row, range.last_column)));
 }
 
-void check_columns(uint32_t first, uint32_t last) {
-  check_range(CellRange{1, first, 1, last});
+void check_columns(std::string_view sheet, uint32_t first, uint32_t last) {
+  check_range(sheet, CellRange{1, first, 1, last});
 }
 
 // Days from 1970-01-01 to a day of the proleptic Gregorian calendar.
@@ -99,22 +104,60 @@ std::string CellRange::address() const {
   return first + ":" + cell_address(last_row, last_column);
 }
 
-Sheet::Row& Sheet::writable_row(uint32_t row, uint32_t width) {
+namespace {
+
+template <class Cells>
+auto at_or_after(Cells& cells, uint32_t column) {
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const auto& cell, uint32_t c) { return cell.column < c; });
+}
+
+}  // namespace
+
+Sheet::Row& Sheet::writable_row(uint32_t row) {
   if (row > rows_.size()) rows_.resize(row);
   std::vector<Cell>& cells = rows_[row - 1].cells;
-  if (cells.size() < width) {
-    // A row is mostly as long as the one above it: growing to that at once saves regrowing.
-    const size_t above = row > 1 ? rows_[row - 2].cells.size() : 0;
-    if (cells.capacity() < width) cells.reserve(std::max<size_t>(width, above));
-    for (auto c = static_cast<uint32_t>(cells.size()) + 1; c <= width; ++c) cells.push_back(Cell{0, column_style(c), CellKind::empty});
-    widest_row_ = std::max(widest_row_, width);
-  }
+  // A row mostly holds as many cells as the one above it: room for them at once saves regrowing.
+  if (cells.empty() && row > 1) cells.reserve(rows_[row - 2].cells.size());
   return rows_[row - 1];
 }
 
 Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
-  check_cell(row, column);
-  return writable_row(row, column).cells[column - 1];
+  check_cell(name_, row, column);
+  std::vector<Cell>& cells = writable_row(row).cells;
+  if (cells.empty() || cells.back().column < column) {  // the usual case: rows are written left to right
+    cells.push_back(blank_cell(column));
+    widest_row_ = std::max(widest_row_, column);
+    return cells.back();
+  }
+  const auto at = at_or_after(cells, column);
+  if (at->column == column) return *at;
+  return *cells.insert(at, blank_cell(column));
+}
+
+Sheet::Cell* Sheet::cells_of(uint32_t row, uint32_t first, uint32_t last) {
+  std::vector<Cell>& cells = writable_row(row).cells;
+  const auto from = at_or_after(cells, first);
+  const auto to = at_or_after(cells, last + 1);
+  if (static_cast<uint32_t>(to - from) != last - first + 1) {
+    std::vector<Cell> merged;
+    merged.reserve(cells.size() + (last - first + 1) - static_cast<size_t>(to - from));
+    merged.insert(merged.end(), cells.begin(), from);
+    auto existing = from;
+    for (uint32_t c = first; c <= last; ++c)
+      merged.push_back(existing != to && existing->column == c ? *existing++ : blank_cell(c));
+    merged.insert(merged.end(), to, cells.end());
+    cells.swap(merged);
+    widest_row_ = std::max(widest_row_, last);
+  }
+  return &*at_or_after(cells, first);
+}
+
+const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
+  if (row < 1 || row > rows_.size()) return nullptr;
+  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const auto at = at_or_after(cells, column);
+  return at != cells.end() && at->column == column ? &*at : nullptr;
 }
 
 std::string_view Sheet::text_of(uint64_t payload) const {
@@ -196,9 +239,12 @@ void Sheet::set_formula_text(uint32_t row, uint32_t column, std::string_view for
 }
 
 CellView Sheet::cell(uint32_t row, uint32_t column) const {
-  if (row < 1 || row > rows_.size() || column < 1 || column > rows_[row - 1].cells.size())
-    return CellView{CellKind::empty, column_style(column)};
-  const Cell& c = rows_[row - 1].cells[column - 1];
+  const Cell* found = find_cell(row, column);
+  if (!found) return CellView{CellKind::empty, column_style(column)};
+  return view_of(*found);
+}
+
+CellView Sheet::view_of(const Cell& c) const {
   CellView view{c.kind, c.style};
   switch (c.kind) {
     case CellKind::empty:
@@ -224,28 +270,27 @@ CellView Sheet::cell(uint32_t row, uint32_t column) const {
 }
 
 uint32_t Sheet::last_column(uint32_t row) const {
-  return row >= 1 && row <= rows_.size() ? static_cast<uint32_t>(rows_[row - 1].cells.size()) : 0;
+  return row >= 1 && row <= rows_.size() && !rows_[row - 1].cells.empty() ? rows_[row - 1].cells.back().column : 0;
 }
 
 uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return 1;
   const std::vector<Cell>& cells = rows_[row - 1].cells;
-  const auto end = static_cast<uint32_t>(cells.size());
-  for (uint32_t c = std::max(column, 1u); c <= end; ++c) {
-    const Cell& cell = cells[c - 1];
-    if (cell.kind != CellKind::empty) return c;
+  for (auto at = at_or_after(cells, column); at != cells.end(); ++at) {
+    if (at->kind != CellKind::empty) return at->column;
+    const uint32_t c = at->column;
     const StyleId column_style = c <= columns_.size() && columns_[c - 1].style ? *columns_[c - 1].style : sheet_style_;
-    if (cell.style != column_style) return c;
+    if (at->style != column_style) return c;
   }
-  return end + 1;
+  return last_column(row) + 1;
 }
 
 template <class NewStyle>
 void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
-  check_range(range);
+  check_range(name_, range);
   for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
-    std::vector<Cell>& cells = writable_row(r, range.last_column).cells;
-    for (uint32_t c = range.first_column; c <= range.last_column; ++c) cells[c - 1].style = new_style(cells[c - 1].style);
+    Cell* cells = cells_of(r, range.first_column, range.last_column);
+    for (uint32_t i = 0; i <= range.last_column - range.first_column; ++i) cells[i].style = new_style(cells[i].style);
   }
 }
 
@@ -260,7 +305,7 @@ void Sheet::set_style(const CellRange& range, StyleId id) {
 }
 
 void Sheet::set_border(const CellRange& range, RangeEdge edge, const Border& line) {
-  check_range(range);
+  check_range(name_, range);
   const auto draw = [&](const CellRange& part, Border Style::*side) {
     edit_style(part, [&](Style& s) { s.*side = line; });
   };
@@ -294,7 +339,7 @@ void Sheet::set_border(const CellRange& range, RangeEdge edge, const Border& lin
 }
 
 void Sheet::merge(const CellRange& range) {
-  check_range(range);
+  check_range(name_, range);
   if (range.first_row == range.last_row && range.first_column == range.last_column) return;
   for (const CellRange& earlier : merges_)
     if (earlier.overlaps(range))
@@ -304,7 +349,7 @@ void Sheet::merge(const CellRange& range) {
 }
 
 void Sheet::set_column_width(uint32_t first, uint32_t last, double characters) {
-  check_columns(first, last);
+  check_columns(name_, first, last);
   if (!(characters >= 0 && characters <= kMaxColumnWidth))
     throw std::invalid_argument(fmt::format("a column can't be {} characters wide (0 to {})", characters, kMaxColumnWidth));
   if (columns_.size() < last) columns_.resize(last);
@@ -317,7 +362,7 @@ std::optional<double> Sheet::column_width(uint32_t column) const {
 }
 
 void Sheet::set_column_hidden(uint32_t first, uint32_t last, bool hidden) {
-  check_columns(first, last);
+  check_columns(name_, first, last);
   if (columns_.size() < last) columns_.resize(last);
   for (uint32_t c = first; c <= last; ++c) columns_[c - 1].hidden = hidden;
 }
@@ -332,18 +377,18 @@ StyleId Sheet::column_style(uint32_t column) const {
 }
 
 void Sheet::edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit) {
-  check_columns(first, last);
+  check_columns(name_, first, last);
   StyleMapper map(*styles_, edit);
   if (columns_.size() < last) columns_.resize(last);
   for (uint32_t c = first; c <= last; ++c) columns_[c - 1].style = map(columns_[c - 1].style.value_or(sheet_style_));
   for (Row& row : rows_) {
-    const auto end = std::min<size_t>(last, row.cells.size());
-    for (size_t c = first; c <= end; ++c) row.cells[c - 1].style = map(row.cells[c - 1].style);
+    for (auto at = at_or_after(row.cells, first); at != row.cells.end() && at->column <= last; ++at)
+      at->style = map(at->style);
   }
 }
 
 void Sheet::set_row_height(uint32_t row, double points) {
-  check_cell(row, 1);
+  check_cell(name_, row, 1);
   if (!(points > 0 && points <= kMaxRowHeight))
     throw std::invalid_argument(fmt::format("a row can't be {} points high (above 0, at most {})", points, kMaxRowHeight));
   if (row > rows_.size()) rows_.resize(row);

@@ -2,9 +2,10 @@
 // One sheet of the workbook model: cells addressed by row and column from 1, merges, column
 // widths, hidden columns and whole-column styles, row heights, and how it prints.
 //
-// Each cell holds a value and a style id of the workbook's StyleTable, in 16 bytes; the cells
-// of a row lie side by side from column 1 to the last one used in it, and texts lie in one
-// buffer per sheet. A cell that was never written reads as empty, with the style of its column.
+// Each cell holds a value, a style id of the workbook's StyleTable and its column, in 16 bytes;
+// a row holds only the cells written or styled in it, in column order (a register's row of a
+// few dates far apart takes a few cells, not one per column up to the last), and texts lie in
+// one buffer per sheet. A cell that was never written reads as empty, with the style of its column.
 //
 // Styles follow the spreadsheet: writing a value keeps the cell's style; a new cell starts
 // with its column's style; a whole-column or whole-sheet change restyles the cells already
@@ -102,6 +103,16 @@ class Sheet {
   // The first column of `row`, from `column` on, whose cell holds a value or a style other
   // than its column's (the cells a writer must write); last_column(row) + 1 when none.
   uint32_t next_written_column(uint32_t row, uint32_t column) const;
+  // Calls visit(column, cell) for each cell of `row` that a writer must write, as above, in
+  // column order, while visit returns true. False when a visit returned false.
+  template <class Visit>
+  bool for_each_written(uint32_t row, Visit&& visit) const {
+    if (row < 1 || row > rows_.size()) return true;
+    for (const Cell& c : rows_[row - 1].cells)
+      if ((c.kind != CellKind::empty || c.style != column_style(c.column)) && !visit(uint32_t{c.column}, view_of(c)))
+        return false;
+    return true;
+  }
 
   // Styles of cells. Each range op throws std::out_of_range for a range outside the sheet
   // or with a last row or column before its first; it creates the cells of the range.
@@ -173,10 +184,11 @@ class Sheet {
   struct Cell {
     uint64_t payload = 0;  // double bits; text offset << 32 | length; formula index
     StyleId style = kDefaultStyle;
+    uint16_t column = 0;  // from 1; kMaxColumns fits
     CellKind kind = CellKind::empty;
   };
   struct Row {
-    std::vector<Cell> cells;  // columns 1 to cells.size()
+    std::vector<Cell> cells;  // by column
     float height = 0;
   };
   struct Column {
@@ -196,7 +208,13 @@ class Sheet {
   // Gives each cell of `range` the style new_style(its style).
   template <class NewStyle>
   void restyle(const CellRange& range, NewStyle&& new_style);
-  Row& writable_row(uint32_t row, uint32_t width);
+  Row& writable_row(uint32_t row);
+  // The cells of columns `first` to `last` of `row`, side by side, made where missing.
+  Cell* cells_of(uint32_t row, uint32_t first, uint32_t last);
+  // The cell of `column` in `row`, if it has one.
+  const Cell* find_cell(uint32_t row, uint32_t column) const;
+  CellView view_of(const Cell& c) const;
+  Cell blank_cell(uint32_t column) const { return Cell{0, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
   std::string_view text_of(uint64_t payload) const;

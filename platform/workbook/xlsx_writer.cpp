@@ -20,6 +20,7 @@
 #include "platform/workbook/cell_reference.h"
 #include "platform/workbook/utf8_text.h"
 #include "platform/workbook/xlsx_library.h"
+#include "platform/workbook/xlsx_row_runs.h"
 
 namespace vok::workbook {
 namespace {
@@ -29,12 +30,14 @@ using detail::fail;
 using detail::Formats;
 using detail::FileBeside;
 using detail::LibraryBook;
+using detail::RowRuns;
 
 // Writes one sheet row by row, as the library's streaming mode requires.
 class SheetWriter {
  public:
-  SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, Formats& formats)
-      : path_(path), book_(book), sheet_(sheet), formats_(formats) {
+  SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, size_t number, Formats& formats,
+              RowRuns& runs)
+      : path_(path), book_(book), sheet_(sheet), number_(number), formats_(formats), runs_(runs) {
     sheet_out_ = workbook_add_worksheet(book, sheet.name().c_str());
     if (!sheet_out_) fail(path_, "can't add the sheet " + sheet.name());
   }
@@ -180,37 +183,40 @@ class SheetWriter {
   // a cell allocated and a walk of every column per cell. False, with nothing written, for
   // a row with any other cell, which then goes through the library.
   bool write_plain_row(uint32_t r) {
-    const uint32_t last = sheet_.last_column(r);
     // The whole row is judged before any of its formats is asked for its index: the library
     // numbers formats as they are first used, and a row handed back to it must find them
     // unnumbered, so that the styles part keeps the order the library alone gives it.
-    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
-      const CellView cell = sheet_.cell(r, c);
+    const bool plain = sheet_.for_each_written(r, [](uint32_t, const CellView& cell) {
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
       if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
       // A cell without a format of its own would take its column's from the library.
-      if (cell.style == kDefaultStyle) return false;
-    }
-    row_xml_.clear();
+      return cell.style != kDefaultStyle;
+    });
+    if (!plain) return false;
+    const size_t start = plain_rows_.size();
     bool any = false;
     uint32_t first_column = kMaxColumns, last_column = 0;
-    for (uint32_t c = sheet_.next_written_column(r, 1); c <= last; c = sheet_.next_written_column(r, c + 1)) {
-      const CellView cell = sheet_.cell(r, c);
+    const bool written = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
       if (!any) {
         lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
         any = true;
         append_row_start(r);
       }
-      const int32_t index = lxw_format_get_xf_index(formats_.made(cell.style));
-      if (index <= 0) return false;
-      append_cell(c, index, cell);
+      const std::string* style = style_attribute(cell.style);
+      if (!style) return false;
+      append_cell(c, *style, cell);
       first_column = std::min(first_column, c - 1);
       last_column = c - 1;
+      return true;
+    });
+    if (!written) {
+      plain_rows_.resize(start);
+      return false;
     }
     if (!any) return true;
-    row_xml_ += "</row>";
-    plain_rows_ += row_xml_;
-    if (plain_rows_.size() >= kPlainRowsBuffer) flush_plain_rows();
+    plain_rows_ += "</row>";
+    if (runs_.chunk_bytes() == 0 && plain_rows_.size() >= kStreamWriteBytes) flush_plain_rows();
+    else if (runs_.chunk_bytes() > 0 && plain_rows_.size() >= runs_.chunk_bytes()) send_run_chunk();
     sheet_out_->optimize_row->row_num = r - 1;
     sheet_out_->dim_rowmin = std::min(sheet_out_->dim_rowmin, static_cast<lxw_row_t>(r - 1));
     sheet_out_->dim_rowmax = std::max(sheet_out_->dim_rowmax, static_cast<lxw_row_t>(r - 1));
@@ -219,13 +225,49 @@ class SheetWriter {
     return true;
   }
 
-  // The plain rows gathered so far go to the row stream, ahead of anything the library
-  // writes next.
+  // "\" s=\"<index>" for the format of `style`, numbered by the library when first asked;
+  // none when the library gives it no index.
+  const std::string* style_attribute(StyleId style) {
+    if (style_attributes_.size() <= style) style_attributes_.resize(style + 1);
+    std::string& attribute = style_attributes_[style];
+    if (attribute.empty()) {
+      const int32_t index = lxw_format_get_xf_index(formats_.made(style));
+      if (index <= 0) return nullptr;
+      attribute = "\" s=\"";
+      attribute += fmt::format_int(index).c_str();
+    }
+    return &attribute;
+  }
+
+  // A chunk's worth of plain rows goes to the compressor, as part of a run that a marker in
+  // the row stream stands for.
+  void send_run_chunk() {
+    if (!in_run_) {
+      write_to_stream(RowRuns::kMarker);
+      runs_.start_run(number_);
+      in_run_ = true;
+    }
+    runs_.add(number_, std::move(plain_rows_));
+    plain_rows_ = std::string();
+    plain_rows_.reserve(runs_.chunk_bytes() + (size_t{64} << 10));
+  }
+
+  // The plain rows gathered so far end their run, ahead of anything the library writes
+  // next. A run shorter than a chunk goes to the row stream itself.
   void flush_plain_rows() {
-    if (plain_rows_.empty()) return;
-    if (std::fwrite(plain_rows_.data(), 1, plain_rows_.size(), sheet_out_->file) != plain_rows_.size())
-      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
+    if (in_run_) {
+      if (!plain_rows_.empty()) runs_.add(number_, std::move(plain_rows_));
+      plain_rows_.clear();
+      in_run_ = false;
+      return;
+    }
+    write_to_stream(plain_rows_);
     plain_rows_.clear();
+  }
+
+  void write_to_stream(std::string_view xml) {
+    if (!xml.empty() && std::fwrite(xml.data(), 1, xml.size(), sheet_out_->file) != xml.size())
+      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
   }
 
   // A text the library would write as it stands: not empty, no blank at either end (which
@@ -242,26 +284,25 @@ class SheetWriter {
 
   void append_row_start(uint32_t r) {
     row_number_.assign(fmt::format_int(r).c_str());
-    row_xml_ += "<row r=\"";
-    row_xml_ += row_number_;
-    row_xml_ += "\">";
+    plain_rows_ += "<row r=\"";
+    plain_rows_ += row_number_;
+    plain_rows_ += "\">";
   }
 
-  void append_cell(uint32_t c, int32_t index, const CellView& cell) {
+  void append_cell(uint32_t c, const std::string& style_attribute, const CellView& cell) {
     if (letters_.size() < c) letters_.resize(c);
     if (letters_[c - 1].empty()) letters_[c - 1] = column_letters(c);
-    row_xml_ += "<c r=\"";
-    row_xml_ += letters_[c - 1];
-    row_xml_ += row_number_;
-    row_xml_ += "\" s=\"";
-    row_xml_ += fmt::format_int(index).c_str();
+    plain_rows_ += "<c r=\"";
+    plain_rows_ += letters_[c - 1];
+    plain_rows_ += row_number_;
+    plain_rows_ += style_attribute;
     if (cell.kind == CellKind::empty) {
-      row_xml_ += "\"/>";
+      plain_rows_ += "\"/>";
       return;
     }
-    row_xml_ += "\" t=\"inlineStr\"><is><t>";
-    row_xml_ += cell.text;
-    row_xml_ += "</t></is></c>";
+    plain_rows_ += "\" t=\"inlineStr\"><is><t>";
+    plain_rows_ += cell.text;
+    plain_rows_ += "</t></is></c>";
   }
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
@@ -287,29 +328,49 @@ class SheetWriter {
   const fs::path& path_;
   lxw_workbook* book_;
   const Sheet& sheet_;
+  size_t number_;  // of the sheet in the workbook, from 1
   Formats& formats_;
+  RowRuns& runs_;
+  bool in_run_ = false;  // plain rows have gone to the compressor since the library last wrote
   lxw_worksheet* sheet_out_ = nullptr;
   std::vector<CellRange> merges_;  // by first row
   size_t next_merge_ = 0;
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
-  static constexpr size_t kPlainRowsBuffer = size_t{1} << 20;
-  std::string row_xml_;     // a plain row as the file holds it
+  static constexpr size_t kStreamWriteBytes = size_t{1} << 20;
   std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
-  std::string row_number_;  // its number
+  std::string row_number_;  // the number of the row being written
+  std::vector<std::string> style_attributes_;  // by style id, once asked for
   std::vector<std::string> letters_;  // column letters, by column
 };
 
 }  // namespace
 
 void write_xlsx(const std::filesystem::path& path, const Workbook& book) {
+  detail::write_xlsx_with(path, book, detail::PackageOptions{});
+}
+
+void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& book, const PackageOptions& options) {
   if (book.sheet_count() == 0) fail(path, "a workbook needs at least one sheet");
+  // The library writes its package beside the target; long runs of rows are compressed
+  // meanwhile on worker threads and spliced in by a second file, when there are any.
+  FileBeside library_file(path);
+  RowRuns runs(options.chunk_bytes);
+  {
+    LibraryBook library(library_file.path());
+    if (!library.get()) fail(path, "can't start the workbook");
+    Formats formats(path, library.get(), book.styles());
+    for (size_t i = 1; i <= book.sheet_count(); ++i)
+      SheetWriter(path, library.get(), book.sheet(i), i, formats, runs).write();
+    if (const lxw_error err = library.close(); err != LXW_NO_ERROR)
+      fail(path, std::string("writing failed: ") + lxw_strerror(err));
+  }
+  if (runs.empty()) {
+    library_file.commit();
+    return;
+  }
   FileBeside file(path);
-  LibraryBook library(file.path());
-  if (!library.get()) fail(path, "can't start the workbook");
-  Formats formats(path, library.get(), book.styles());
-  for (size_t i = 1; i <= book.sheet_count(); ++i) SheetWriter(path, library.get(), book.sheet(i), formats).write();
-  if (const lxw_error err = library.close(); err != LXW_NO_ERROR) fail(path, std::string("writing failed: ") + lxw_strerror(err));
+  runs.repackage(library_file.path(), file.path(), path, options.zip64_from);
   file.commit();
 }
 

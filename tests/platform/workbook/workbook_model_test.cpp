@@ -120,6 +120,59 @@ TEST(SheetCells, ValuesReadBackAsWritten) {
   EXPECT_NO_THROW(s.set_number(kMaxRows, kMaxColumns, 1));
 }
 
+// A row holds only its cells, however far apart and in whatever order they come; styled
+// ranges and whole columns take in those it has.
+TEST(SheetCells, CellsFarApartAndOutOfOrderReadBack) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  s.set_text(5, 200, "b");
+  s.set_text(5, 3, "a");
+  s.set_number(5, 100, 7);
+  s.set_text(6, 150, "c");
+  s.edit_style({5, 2, 5, 4}, [](Style& st) { st.bold = true; });
+  s.edit_columns(100, 150, [](Style& st) { st.italic = true; });
+  const StyleTable& styles = book.styles();
+  EXPECT_EQ(s.cell(5, 3).text, "a");
+  EXPECT_TRUE(styles.style(s.cell(5, 3).style).bold);
+  EXPECT_EQ(s.cell(5, 2).kind, CellKind::empty);
+  EXPECT_TRUE(styles.style(s.cell(5, 2).style).bold);
+  EXPECT_EQ(s.cell(5, 100).number, 7);
+  EXPECT_TRUE(styles.style(s.cell(5, 100).style).italic);
+  EXPECT_EQ(s.cell(5, 120).style, s.column_style(120));
+  EXPECT_TRUE(styles.style(s.cell(6, 150).style).italic);
+  EXPECT_EQ(s.cell(5, 200).text, "b");
+  EXPECT_EQ(s.last_column(5), 200u);
+  EXPECT_EQ(s.last_column(6), 150u);
+  EXPECT_EQ(s.last_column(), 200u);
+  const struct {
+    uint32_t from, next;
+  } written[] = {{1, 2}, {3, 3}, {5, 100}, {101, 200}, {201, 201}};
+  for (const auto& w : written) EXPECT_EQ(s.next_written_column(5, w.from), w.next) << w.from;
+}
+
+// A cell outside the sheet is refused naming the sheet; a row past the last is told as a
+// list longer than a sheet holds.
+TEST(SheetCells, CellsOutsideTheSheetAreRefusedNamingIt) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Seguimiento");
+  const struct {
+    uint32_t row, column;
+    const char* message;
+  } cases[] = {
+      {kMaxRows + 1, 1, "sheet Seguimiento: no row 1048577: the list has more rows than a sheet holds (1048576)"},
+      {0, 1, "sheet Seguimiento: no cell at row 0, column 1"},
+      {1, kMaxColumns + 1, "sheet Seguimiento: no cell at row 1, column 16385"},
+  };
+  for (const auto& c : cases) {
+    try {
+      s.set_text(c.row, c.column, "x");
+      ADD_FAILURE() << "no error at " << c.row << ", " << c.column;
+    } catch (const std::out_of_range& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(SheetCells, DatesAreTheSpreadsheetsDayNumbers) {
   struct Case {
     int year, month, day;

@@ -1,0 +1,88 @@
+#pragma once
+// Raw deflate of long runs of bytes on worker threads: the run is cut into chunks, each
+// compressed on its own and ended on a byte boundary (a sync flush), so that the chunks of a
+// zip entry, laid one after the other in order, form one deflate stream; the entry's last
+// chunk ends with the final block instead. Internal to platform/workbook.
+
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace vok::workbook::detail {
+
+class RawDeflateStream;
+
+// One chunk once compressed: its deflate bytes, and the CRC-32 and length of what it holds.
+struct DeflatedChunk {
+  std::string bytes;
+  uint32_t crc = 0;
+  uint64_t size = 0;
+};
+
+// A chunk handed to the compressor; its result is there once wait() has returned.
+class ChunkJob {
+ public:
+  ChunkJob(std::string input, bool last) : input_(std::move(input)), last_(last) {}
+  ChunkJob(const ChunkJob&) = delete;
+  ChunkJob& operator=(const ChunkJob&) = delete;
+
+  // The compressed chunk, waiting for it as needed. Throws std::runtime_error when zlib failed.
+  const DeflatedChunk& wait();
+
+ private:
+  friend class ChunkDeflater;
+  std::string input_;  // released once compressed
+  bool last_;
+  DeflatedChunk result_;
+  std::string error_;
+  bool done_ = false;
+  std::mutex mutex_;
+  std::condition_variable finished_;
+};
+
+// The worker threads and their queue. At most a few chunks wait uncompressed, so a long run
+// holds little more than its compressed bytes in memory: when the queue is full, submit()
+// compresses its oldest chunk on the calling thread. submit() is called from one thread.
+class ChunkDeflater {
+ public:
+  // `level` as zlib's deflateInit2 takes it. `threads` workers (at least one).
+  ChunkDeflater(int level, unsigned threads);
+  ChunkDeflater(const ChunkDeflater&) = delete;
+  ChunkDeflater& operator=(const ChunkDeflater&) = delete;
+  // Waits for the chunks in hand, then stops the workers.
+  ~ChunkDeflater();
+
+  // Queues `input` to be compressed; `last` ends it with the final block of the stream.
+  std::shared_ptr<ChunkJob> submit(std::string input, bool last);
+
+  // Compresses `input` with `stream`, a raw deflate stream started by deflateInit2, as a
+  // worker does.
+  static DeflatedChunk deflate_chunk(z_stream& stream, std::string_view input, bool last);
+
+ private:
+  void work();
+  // Compresses `job` with `stream`, started when missing; an error is the job's to tell.
+  void run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream);
+
+  int level_;
+  size_t max_waiting_;
+  std::mutex mutex_;
+  std::condition_variable queued_;  // a job came, or the deflater stops
+  std::deque<std::shared_ptr<ChunkJob>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+  std::unique_ptr<RawDeflateStream> caller_stream_;  // submit()'s own, made when first needed
+};
+
+// The worker threads a writer uses: one less than the machine's processors, one to eight.
+unsigned deflate_threads();
+
+}  // namespace vok::workbook::detail

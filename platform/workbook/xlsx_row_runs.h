@@ -1,0 +1,67 @@
+#pragma once
+// Long runs of rows compressed beside the library. The XML of a run of plain rows goes in
+// chunks to the worker threads of a ChunkDeflater, and a marker takes its place in the
+// library's row stream; once the library has written its package, repackage() writes the
+// final file: every entry's compressed bytes as the library left them, except each marked
+// sheet, whose part is the library's XML with the compressed runs spliced in at their
+// markers. The entries keep the library's order and names. Internal to platform/workbook.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/workbook/deflate_chunks.h"
+#include "platform/workbook/workbook.h"
+#include "platform/workbook/zip_writer.h"
+
+namespace vok::workbook::detail {
+
+// How write_xlsx packages a workbook; tests choose other sizes.
+struct PackageOptions {
+  size_t chunk_bytes = size_t{1} << 20;  // uncompressed, a chunk of a run; 0: no runs, the library writes every row
+  uint64_t zip64_from = ZipWriter::kZip64Limit;
+};
+
+// write_xlsx() with `options`.
+void write_xlsx_with(const std::filesystem::path& path, const Workbook& book, const PackageOptions& options);
+
+class RowRuns {
+ public:
+  // What stands for a run in the library's row stream. The library writes every "<" of a
+  // value as "&lt;", so no cell can hold it.
+  static constexpr std::string_view kMarker = "<vok-rows/>";
+  static constexpr int kLevel = Z_DEFAULT_COMPRESSION;  // the library's own
+
+  explicit RowRuns(size_t chunk_bytes) : chunk_bytes_(chunk_bytes) {}
+  RowRuns(const RowRuns&) = delete;
+  RowRuns& operator=(const RowRuns&) = delete;
+
+  // Starts a run of sheet number `sheet` (from 1), which follows its earlier runs.
+  void start_run(size_t sheet);
+  // Adds `xml` to the sheet's current run, as one chunk. REQUIRES: start_run(sheet) before.
+  void add(size_t sheet, std::string xml);
+  bool empty() const { return sheets_.empty(); }
+  // The size from which gathered rows go to the compressor; 0 when they never do.
+  size_t chunk_bytes() const { return chunk_bytes_; }
+
+  // Writes at `out` the package the library wrote at `library_file`, with the runs spliced
+  // into their sheets. Errors name `shown`; `zip64_from` as ZipWriter takes it.
+  // Throws std::runtime_error when a sheet lacks a marker or the files can't be read or written.
+  void repackage(const std::filesystem::path& library_file, const std::filesystem::path& out,
+                 const std::filesystem::path& shown, uint64_t zip64_from = ZipWriter::kZip64Limit);
+
+ private:
+  using Run = std::vector<std::shared_ptr<ChunkJob>>;
+
+  ChunkDeflater& deflater();
+
+  size_t chunk_bytes_;
+  std::unique_ptr<ChunkDeflater> deflater_;  // started with the first run
+  std::map<size_t, std::vector<Run>> sheets_;  // runs by sheet number
+};
+
+}  // namespace vok::workbook::detail

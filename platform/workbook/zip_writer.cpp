@@ -1,0 +1,170 @@
+#include "platform/workbook/zip_writer.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/workbook/little_endian.h"
+#include "platform/workbook/xlsx_library.h"
+
+namespace vok::workbook::detail {
+namespace {
+
+constexpr uint32_t kLocalHeader = 0x04034b50;
+constexpr uint32_t kCentralHeader = 0x02014b50;
+constexpr uint32_t kEndOfCentral = 0x06054b50;
+constexpr uint32_t kZip64EndOfCentral = 0x06064b50;
+constexpr uint32_t kZip64Locator = 0x07064b50;
+constexpr uint16_t kZip64Extra = 0x0001;
+constexpr uint16_t kVersion = 20;       // deflate
+constexpr uint16_t kZip64Version = 45;  // ZIP64 fields
+constexpr uint16_t kUtf8Names = 1 << 11;
+
+uint16_t name_flags(std::string_view name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return kUtf8Names;
+  return 0;
+}
+
+uint32_t low32(bool big, uint64_t value) { return big ? 0xFFFFFFFFu : static_cast<uint32_t>(value); }
+
+// The fields the local and the central header share, from the version needed to the length
+// of the extra field.
+void put_entry_fields(std::string& out, uint16_t version, const ZipEntry& e, bool big_compressed, bool big_size,
+                      size_t extra_length) {
+  put16(out, version);
+  put16(out, name_flags(e.name));
+  put16(out, e.method);
+  put16(out, e.dos_time);
+  put16(out, e.dos_date);
+  put32(out, e.crc);
+  put32(out, low32(big_compressed, e.compressed_size));
+  put32(out, low32(big_size, e.size));
+  put16(out, static_cast<uint16_t>(e.name.size()));
+  put16(out, static_cast<uint16_t>(extra_length));
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(const std::filesystem::path& path, const std::filesystem::path& shown, uint64_t zip64_from)
+    : shown_(shown), zip64_from_(zip64_from), buffer_(size_t{1} << 20) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+ZipWriter::~ZipWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void ZipWriter::write(const void* data, size_t size) {
+  if (size > 0 && std::fwrite(data, 1, size, file_) != size)
+    fail(shown_, "can't write the workbook: " + errno_text(errno));
+  offset_ += size;
+}
+
+void ZipWriter::check_entry_complete() const {
+  if (data_left_ != 0)
+    fail(shown_, fmt::format("the entry {} lacks {} of its {} bytes", entries_.back().entry.name, data_left_,
+                             entries_.back().entry.compressed_size));
+}
+
+void ZipWriter::begin(const ZipEntry& entry) {
+  check_entry_complete();
+  if (entry.name.size() > std::numeric_limits<uint16_t>::max()) fail(shown_, "an entry name is too long");
+  // The local header's sizes go to the ZIP64 field together, as readers expect them.
+  const bool big_sizes = big(entry.size) || big(entry.compressed_size);
+  entries_.push_back({entry, offset_});
+  scratch_.clear();
+  put32(scratch_, kLocalHeader);
+  put_entry_fields(scratch_, big_sizes ? kZip64Version : kVersion, entry, big_sizes, big_sizes, big_sizes ? 20 : 0);
+  scratch_ += entry.name;
+  if (big_sizes) {
+    put16(scratch_, kZip64Extra);
+    put16(scratch_, 16);
+    put64(scratch_, entry.size);
+    put64(scratch_, entry.compressed_size);
+  }
+  write(scratch_.data(), scratch_.size());
+  data_left_ = entry.compressed_size;
+}
+
+void ZipWriter::write_data(std::string_view bytes) {
+  if (entries_.empty() || bytes.size() > data_left_)
+    fail(shown_, "an entry's data is longer than its header says");
+  write(bytes.data(), bytes.size());
+  data_left_ -= bytes.size();
+}
+
+void ZipWriter::write_central_entry(const Written& w) {
+  const ZipEntry& e = w.entry;
+  const bool big_size = big(e.size), big_compressed = big(e.compressed_size), big_offset = big(w.offset);
+  std::string extra;
+  if (big_size) put64(extra, e.size);
+  if (big_compressed) put64(extra, e.compressed_size);
+  if (big_offset) put64(extra, w.offset);
+  const bool zip64 = !extra.empty();
+  scratch_.clear();
+  put32(scratch_, kCentralHeader);
+  put16(scratch_, zip64 ? kZip64Version : kVersion);  // made by, on MS-DOS
+  put_entry_fields(scratch_, zip64 ? kZip64Version : kVersion, e, big_compressed, big_size, zip64 ? 4 + extra.size() : 0);
+  put16(scratch_, 0);  // comment
+  put16(scratch_, 0);  // disk
+  put16(scratch_, 0);  // internal attributes
+  put32(scratch_, 0);  // external attributes
+  put32(scratch_, low32(big_offset, w.offset));
+  scratch_ += e.name;
+  if (zip64) {
+    put16(scratch_, kZip64Extra);
+    put16(scratch_, static_cast<uint16_t>(extra.size()));
+    scratch_ += extra;
+  }
+  write(scratch_.data(), scratch_.size());
+}
+
+void ZipWriter::finish() {
+  check_entry_complete();
+  const uint64_t central_offset = offset_;
+  for (const Written& w : entries_) write_central_entry(w);
+  const uint64_t central_size = offset_ - central_offset;
+  const uint64_t count = entries_.size();
+  const bool big_count = count >= 0xFFFF || big(count);
+  const bool zip64 = big_count || big(central_size) || big(central_offset);
+  std::string end;
+  if (zip64) {
+    const uint64_t zip64_end = offset_;
+    put32(end, kZip64EndOfCentral);
+    put64(end, 44);  // the size of the rest of this record
+    put16(end, kZip64Version);
+    put16(end, kZip64Version);
+    put32(end, 0);  // this disk
+    put32(end, 0);  // the disk of the central directory
+    put64(end, count);
+    put64(end, count);
+    put64(end, central_size);
+    put64(end, central_offset);
+    put32(end, kZip64Locator);
+    put32(end, 0);
+    put64(end, zip64_end);
+    put32(end, 1);  // disks
+  }
+  put32(end, kEndOfCentral);
+  put16(end, 0);
+  put16(end, 0);
+  put16(end, big_count ? 0xFFFF : static_cast<uint16_t>(count));
+  put16(end, big_count ? 0xFFFF : static_cast<uint16_t>(count));
+  put32(end, low32(big(central_size), central_size));
+  put32(end, low32(big(central_offset), central_offset));
+  put16(end, 0);  // comment
+  write(end.data(), end.size());
+  std::FILE* file = file_;
+  file_ = nullptr;
+  const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
+  const int err = errno;
+  if (std::fclose(file) != 0 || failed) fail(shown_, "can't write the workbook: " + errno_text(failed ? err : errno));
+}
+
+}  // namespace vok::workbook::detail
