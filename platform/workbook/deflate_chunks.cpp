@@ -68,7 +68,14 @@ ChunkDeflater::~ChunkDeflater() {
 }
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(std::string input, bool last) {
-  auto job = std::make_shared<ChunkJob>(std::move(input), last);
+  return enqueue(std::make_shared<ChunkJob>(std::move(input), last));
+}
+
+std::shared_ptr<ChunkJob> ChunkDeflater::submit(ChunkJob::Maker make, bool last) {
+  return enqueue(std::make_shared<ChunkJob>(std::move(make), last));
+}
+
+std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job) {
   std::shared_ptr<ChunkJob> oldest;
   {
     std::lock_guard lock(mutex_);
@@ -88,11 +95,13 @@ void ChunkDeflater::run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream
   DeflatedChunk result;
   std::string error;
   try {
+    if (job.make_) job.input_ = job.make_();
     if (!stream) stream = std::make_unique<RawDeflateStream>(level_);
     result = deflate_chunk(stream->get(), job.input_, job.last_);
   } catch (const std::exception& e) {
     error = e.what();
   }
+  job.make_ = nullptr;
   std::string().swap(job.input_);
   {
     std::lock_guard lock(job.mutex_);

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,7 +31,11 @@ struct DeflatedChunk {
 // A chunk handed to the compressor; its result is there once wait() has returned.
 class ChunkJob {
  public:
+  // What a chunk holds, made by the thread that compresses it.
+  using Maker = std::function<std::string()>;
+
   ChunkJob(std::string input, bool last) : input_(std::move(input)), last_(last) {}
+  ChunkJob(Maker make, bool last) : make_(std::move(make)), last_(last) {}
   ChunkJob(const ChunkJob&) = delete;
   ChunkJob& operator=(const ChunkJob&) = delete;
 
@@ -39,6 +44,7 @@ class ChunkJob {
 
  private:
   friend class ChunkDeflater;
+  Maker make_;         // the input, when made by the compressing thread; released once run
   std::string input_;  // released once compressed
   bool last_;
   DeflatedChunk result_;
@@ -62,12 +68,16 @@ class ChunkDeflater {
 
   // Queues `input` to be compressed; `last` ends it with the final block of the stream.
   std::shared_ptr<ChunkJob> submit(std::string input, bool last);
+  // The same for the input `make` returns, called by the thread that compresses it; its
+  // exception is the job's error.
+  std::shared_ptr<ChunkJob> submit(ChunkJob::Maker make, bool last);
 
   // Compresses `input` with `stream`, a raw deflate stream started by deflateInit2, as a
   // worker does.
   static DeflatedChunk deflate_chunk(z_stream& stream, std::string_view input, bool last);
 
  private:
+  std::shared_ptr<ChunkJob> enqueue(std::shared_ptr<ChunkJob> job);
   void work();
   // Compresses `job` with `stream`, started when missing; an error is the job's to tell.
   void run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream);

@@ -104,6 +104,10 @@ void RowRuns::add(size_t sheet, std::string xml) {
   sheets_.at(sheet).back().push_back(deflater().submit(std::move(xml), false));
 }
 
+void RowRuns::add(size_t sheet, ChunkJob::Maker make) {
+  sheets_.at(sheet).back().push_back(deflater().submit(std::move(make), false));
+}
+
 void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, const fs::path& shown,
                         uint64_t zip64_from) {
   const ReadPackage package(library_file, shown);

@@ -47,6 +47,8 @@ class RowRuns {
   void start_run(size_t sheet);
   // Adds `xml` to the sheet's current run, as one chunk. REQUIRES: start_run(sheet) before.
   void add(size_t sheet, std::string xml);
+  // The same for the XML `make` returns on a worker thread.
+  void add(size_t sheet, ChunkJob::Maker make);
   bool empty() const { return sheets_.empty(); }
   // The size from which gathered rows go to the compressor; 0 when they never do.
   size_t chunk_bytes() const { return chunk_bytes_; }

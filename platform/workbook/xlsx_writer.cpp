@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,72 @@ using detail::Formats;
 using detail::FileBeside;
 using detail::LibraryBook;
 using detail::RowRuns;
+
+// The XML of plain rows as the library writes them: "<row r=...>" and each cell's inline
+// text or framed blank, with its style attribute (StyleId-indexed). Copies share one table of
+// column letters, and rows() reads the sheet only, so workers may each hold one.
+class PlainRowsXml {
+ public:
+  explicit PlainRowsXml(uint32_t columns) : letters_(std::make_shared<std::vector<std::string>>()) {
+    letters_->reserve(columns);
+    for (uint32_t c = 1; c <= columns; ++c) letters_->push_back(column_letters(c));
+  }
+
+  // The length of row `r`'s XML with `cells` cells, whose own lengths cell_bytes() gives.
+  size_t row_bytes(uint32_t r, size_t cells) const {
+    const size_t number = digits(r);
+    return kRowStart.size() + number + kRowOpened.size() + kRowEnd.size() + cells * number;
+  }
+  // A cell's XML without its row number.
+  size_t cell_bytes(uint32_t c, const std::string& style_attribute, const CellView& cell) const {
+    const size_t head = kCellStart.size() + (*letters_)[c - 1].size() + style_attribute.size();
+    if (cell.kind == CellKind::empty) return head + kBlankEnd.size();
+    return head + kTextStart.size() + cell.text.size() + kTextEnd.size();
+  }
+  // The XML of the plain rows `first` to `last` of `sheet`, `bytes` long; their rows without
+  // cells give none.
+  std::string rows(const Sheet& sheet, uint32_t first, uint32_t last, const std::vector<std::string>& styles,
+                   size_t bytes) const {
+    std::string xml;
+    xml.reserve(bytes);
+    for (uint32_t r = first; r <= last; ++r) {
+      const fmt::format_int number(r);
+      const std::string_view row(number.data(), number.size());
+      bool any = false;
+      sheet.for_each_written(r, [&](uint32_t c, const CellView& cell) {
+        if (!any) {
+          xml += kRowStart;
+          xml += row;
+          xml += kRowOpened;
+          any = true;
+        }
+        xml += kCellStart;
+        xml += (*letters_)[c - 1];
+        xml += row;
+        xml += styles[cell.style];
+        if (cell.kind == CellKind::empty) {
+          xml += kBlankEnd;
+        } else {
+          xml += kTextStart;
+          xml += cell.text;
+          xml += kTextEnd;
+        }
+        return true;
+      });
+      if (any) xml += kRowEnd;
+    }
+    return xml;
+  }
+
+ private:
+  static constexpr std::string_view kRowStart = "<row r=\"", kRowOpened = "\">", kRowEnd = "</row>";
+  static constexpr std::string_view kCellStart = "<c r=\"", kBlankEnd = "\"/>";
+  static constexpr std::string_view kTextStart = "\" t=\"inlineStr\"><is><t>", kTextEnd = "</t></is></c>";
+
+  static size_t digits(uint32_t n) { return fmt::format_int(n).size(); }
+
+  std::shared_ptr<std::vector<std::string>> letters_;  // by column, from 1
+};
 
 // Writes one sheet row by row, as the library's streaming mode requires.
 class SheetWriter {
@@ -181,42 +248,45 @@ class SheetWriter {
   // The rows of a long list hold only plain texts and framed blanks. Such a row is written
   // straight to the library's row stream, as the library itself would write it, sparing it
   // a cell allocated and a walk of every column per cell. False, with nothing written, for
-  // a row with any other cell, which then goes through the library.
+  // a row with any other cell, which then goes through the library. Here the row is only
+  // judged and its formats numbered; its XML is made later, on a worker for a long run.
   bool write_plain_row(uint32_t r) {
     // The whole row is judged before any of its formats is asked for its index: the library
     // numbers formats as they are first used, and a row handed back to it must find them
     // unnumbered, so that the styles part keeps the order the library alone gives it.
-    const bool plain = sheet_.for_each_written(r, [](uint32_t, const CellView& cell) {
+    size_t bytes = 0, cells = 0;
+    bool numbered = true;
+    uint32_t first_column = kMaxColumns, last_column = 0;
+    const bool plain = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
       if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
       // A cell without a format of its own would take its column's from the library.
-      return cell.style != kDefaultStyle;
-    });
-    if (!plain) return false;
-    const size_t start = plain_rows_.size();
-    bool any = false;
-    uint32_t first_column = kMaxColumns, last_column = 0;
-    const bool written = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
-      if (!any) {
-        lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
-        any = true;
-        append_row_start(r);
-      }
-      const std::string* style = style_attribute(cell.style);
-      if (!style) return false;
-      append_cell(c, *style, cell);
-      first_column = std::min(first_column, c - 1);
+      if (cell.style == kDefaultStyle) return false;
+      const std::string* style = cell.style < styles_->size() ? &(*styles_)[cell.style] : nullptr;
+      if (!style || style->empty()) numbered = false;
+      else bytes += plain_xml_.cell_bytes(c, *style, cell);
+      if (cells++ == 0) first_column = c - 1;
       last_column = c - 1;
       return true;
     });
-    if (!written) {
-      plain_rows_.resize(start);
-      return false;
+    if (!plain) return false;
+    if (cells == 0) return true;
+    lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
+    if (!numbered) {
+      bytes = 0;
+      const bool resolved = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
+        const std::string* style = style_attribute(cell.style);
+        if (!style) return false;
+        bytes += plain_xml_.cell_bytes(c, *style, cell);
+        return true;
+      });
+      if (!resolved) return false;
     }
-    if (!any) return true;
-    plain_rows_ += "</row>";
-    if (runs_.chunk_bytes() == 0 && plain_rows_.size() >= kStreamWriteBytes) flush_plain_rows();
-    else if (runs_.chunk_bytes() > 0 && plain_rows_.size() >= runs_.chunk_bytes()) send_run_chunk();
+    if (plain_rows_bytes_ == 0) plain_first_row_ = r;
+    plain_last_row_ = r;
+    plain_rows_bytes_ += plain_xml_.row_bytes(r, cells) + bytes;
+    if (runs_.chunk_bytes() == 0 && plain_rows_bytes_ >= kStreamWriteBytes) flush_plain_rows();
+    else if (runs_.chunk_bytes() > 0 && plain_rows_bytes_ >= runs_.chunk_bytes()) send_run_chunk();
     sheet_out_->optimize_row->row_num = r - 1;
     sheet_out_->dim_rowmin = std::min(sheet_out_->dim_rowmin, static_cast<lxw_row_t>(r - 1));
     sheet_out_->dim_rowmax = std::max(sheet_out_->dim_rowmax, static_cast<lxw_row_t>(r - 1));
@@ -228,41 +298,48 @@ class SheetWriter {
   // "\" s=\"<index>" for the format of `style`, numbered by the library when first asked;
   // none when the library gives it no index.
   const std::string* style_attribute(StyleId style) {
-    if (style_attributes_.size() <= style) style_attributes_.resize(style + 1);
-    std::string& attribute = style_attributes_[style];
-    if (attribute.empty()) {
+    if (styles_->size() <= style || (*styles_)[style].empty()) {
       const int32_t index = lxw_format_get_xf_index(formats_.made(style));
       if (index <= 0) return nullptr;
-      attribute = "\" s=\"";
-      attribute += fmt::format_int(index).c_str();
+      // Chunks in the workers' hands keep the table they were given.
+      if (styles_.use_count() > 1) styles_ = std::make_shared<std::vector<std::string>>(*styles_);
+      if (styles_->size() <= style) styles_->resize(style + 1);
+      (*styles_)[style] = "\" s=\"";
+      (*styles_)[style] += fmt::format_int(index).c_str();
     }
-    return &attribute;
+    return &(*styles_)[style];
   }
 
-  // A chunk's worth of plain rows goes to the compressor, as part of a run that a marker in
-  // the row stream stands for.
+  // The plain rows gathered so far, as XML.
+  std::string plain_rows_xml() const {
+    return plain_xml_.rows(sheet_, plain_first_row_, plain_last_row_, *styles_, plain_rows_bytes_);
+  }
+
+  // A chunk's worth of plain rows goes to a worker, which makes their XML and compresses it,
+  // as part of a run that a marker in the row stream stands for. The sheet stays as it is
+  // until the package is written.
   void send_run_chunk() {
     if (!in_run_) {
       write_to_stream(RowRuns::kMarker);
       runs_.start_run(number_);
       in_run_ = true;
     }
-    runs_.add(number_, std::move(plain_rows_));
-    plain_rows_ = std::string();
-    plain_rows_.reserve(runs_.chunk_bytes() + (size_t{64} << 10));
+    runs_.add(number_, [xml = plain_xml_, sheet = &sheet_, first = plain_first_row_, last = plain_last_row_,
+                        styles = std::shared_ptr<const std::vector<std::string>>(styles_),
+                        bytes = plain_rows_bytes_] { return xml.rows(*sheet, first, last, *styles, bytes); });
+    plain_rows_bytes_ = 0;
   }
 
   // The plain rows gathered so far end their run, ahead of anything the library writes
   // next. A run shorter than a chunk goes to the row stream itself.
   void flush_plain_rows() {
     if (in_run_) {
-      if (!plain_rows_.empty()) runs_.add(number_, std::move(plain_rows_));
-      plain_rows_.clear();
+      if (plain_rows_bytes_ > 0) send_run_chunk();
       in_run_ = false;
       return;
     }
-    write_to_stream(plain_rows_);
-    plain_rows_.clear();
+    if (plain_rows_bytes_ > 0) write_to_stream(plain_rows_xml());
+    plain_rows_bytes_ = 0;
   }
 
   void write_to_stream(std::string_view xml) {
@@ -280,29 +357,6 @@ class SheetWriter {
       const auto b = static_cast<unsigned char>(ch);
       return b < 0x20 || b == 0x7F || ch == '&' || ch == '<' || ch == '>' || ch == '"' || ch == '\'' || ch == '_';
     });
-  }
-
-  void append_row_start(uint32_t r) {
-    row_number_.assign(fmt::format_int(r).c_str());
-    plain_rows_ += "<row r=\"";
-    plain_rows_ += row_number_;
-    plain_rows_ += "\">";
-  }
-
-  void append_cell(uint32_t c, const std::string& style_attribute, const CellView& cell) {
-    if (letters_.size() < c) letters_.resize(c);
-    if (letters_[c - 1].empty()) letters_[c - 1] = column_letters(c);
-    plain_rows_ += "<c r=\"";
-    plain_rows_ += letters_[c - 1];
-    plain_rows_ += row_number_;
-    plain_rows_ += style_attribute;
-    if (cell.kind == CellKind::empty) {
-      plain_rows_ += "\"/>";
-      return;
-    }
-    plain_rows_ += "\" t=\"inlineStr\"><is><t>";
-    plain_rows_ += cell.text;
-    plain_rows_ += "</t></is></c>";
   }
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
@@ -338,10 +392,13 @@ class SheetWriter {
   std::string text_;     // the current text, as the library takes it
   std::string formula_;  // the current formula, likewise
   static constexpr size_t kStreamWriteBytes = size_t{1} << 20;
-  std::string plain_rows_;  // plain rows not yet written, in a few large writes rather than many small
-  std::string row_number_;  // the number of the row being written
-  std::vector<std::string> style_attributes_;  // by style id, once asked for
-  std::vector<std::string> letters_;  // column letters, by column
+  PlainRowsXml plain_xml_{sheet_.last_column()};
+  // The plain rows not yet written, in a few large writes rather than many small: their
+  // rows and the length of their XML.
+  uint32_t plain_first_row_ = 0, plain_last_row_ = 0;
+  size_t plain_rows_bytes_ = 0;
+  // The style attributes by style id, once asked for; a new table once a worker holds this one.
+  std::shared_ptr<std::vector<std::string>> styles_ = std::make_shared<std::vector<std::string>>();
 };
 
 }  // namespace

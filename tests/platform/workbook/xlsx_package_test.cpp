@@ -73,7 +73,8 @@ void drop_write_time(std::vector<std::pair<std::string, std::string>>& parts) {
 }
 
 // A long framed list as the nominal registers write theirs, a number and a row height now and
-// then among its rows (rows the library writes), a short sheet, and a second long one.
+// then among its rows (rows the library writes), styles first used deep into it, a short
+// sheet, and a second long one.
 Workbook long_lists() {
   Workbook book;
   for (const char* name : {"Lista", "Pie", "Otra lista"}) {
@@ -86,6 +87,11 @@ Workbook long_lists() {
       if (r % 3 == 0) s.set_text(r, 5, "10-05-2018");
       if (r % 397 == 0) s.set_number(r, 7, r);
       if (r % 600 == 0) s.set_row_height(r, 20);
+      // A style first met far into the list, after chunks made with the styles known before.
+      if (r % 250 == 0) {
+        s.set_text(r, 3, "NUEVO");
+        s.edit_style(CellRange::cell(r, 3), [&](Style& st) { st.fill = Color::palette(static_cast<int>(r / 250 + 30)); });
+      }
     }
     s.set_border({1, 1, rows, 8}, RangeEdge::inside_vertical, {BorderStyle::thin});
     s.set_border({1, 1, rows, 8}, RangeEdge::bottom, {BorderStyle::thin});
