@@ -115,8 +115,7 @@ Gathered count_records(Session& session, const RecordSelection& selection, const
                        const RulePlan& plan) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const Settings& s = session.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   const SlotCodes codes(kFormBVaccineCodes);
   const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field fecha = table.field("fecha"), estab = table.field("cod_estab");

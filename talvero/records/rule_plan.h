@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/date.h"
 #include "talvero/records/record_items.h"
 #include "talvero/records/rule_table.h"
 
@@ -31,6 +32,11 @@ struct RuleContext {
   int period_start = 0;
   int period_end = 0;
 };
+
+// The context of a report over the period from `start` to `end`.
+inline RuleContext period_context(const dbf::Date& start, const dbf::Date& end) {
+  return {start.year() * 100 + start.month(), end.year() * 100 + end.month()};
+}
 
 // Applies hits to a row of totals indexed by target number.
 inline void apply_hits(const std::vector<RuleHit>& hits, std::vector<double>& totals) {

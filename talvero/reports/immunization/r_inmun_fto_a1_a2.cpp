@@ -75,8 +75,7 @@ void NominalRegister::p_ReportesX() {
 
   const RecordSelection selection(session_, SectorTerms::ChosenOrAll);
   const Settings& s = session_.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   const SlotCodes codes(kFormBVaccineCodes);
   const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), estab = table.field("cod_estab");

@@ -125,8 +125,7 @@ void count_by_rules(Session& session, const RulePlan& plan, const RecordKey& key
   for (const uint32_t t : options.order_targets) orders.at(t) = 1;
   const bool by_first_hit = !options.order_targets.empty();
   const Settings& s = session.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   // Each establishment's type, for the rules that read it.
   std::vector<char> testb(selection.establishment_count(), ' ');
   if (const std::optional<dbf::Field> field = session.areas.area("establec").table().find_field("cod_testb"))

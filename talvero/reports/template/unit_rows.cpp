@@ -180,8 +180,7 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
   const RulePlan& plan = *run.plan;
   const size_t targets = counted_width(run);
   const Settings& s = session.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   std::vector<uint64_t> codes;
   for (const std::string& c : run.codes) codes.push_back(packed(padded(c, reg::kCodeLength)));
   std::sort(codes.begin(), codes.end());

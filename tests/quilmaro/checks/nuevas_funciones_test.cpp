@@ -244,7 +244,8 @@ TEST_F(NuevasFuncionesTest, TablesThatCopySwShowItAsItStoodAtTheirTurn) {
   const auto sw_by_num_reg = [&](std::string_view name) {
     const dbf::Table table = dbf::Table::open(table_path(name), dbf::Access::ReadOnly);
     std::map<int64_t, int64_t> sw;
-    table.scan([&](const dbf::Row& row) { sw[row.integer(table.field("num_reg"))] = row.integer(table.field("sw")); });
+    const dbf::Field num_reg = table.field("num_reg"), sw_field = table.field("sw");
+    table.scan([&](const dbf::Row& row) { sw[row.integer(num_reg)] = row.integer(sw_field); });
     return sw;
   };
   EXPECT_EQ(sw_by_num_reg("Anemia"), (std::map<int64_t, int64_t>{{1, 0}}));

@@ -63,8 +63,7 @@ void Register::p_ReportesX() {
   const std::vector<uint32_t> column_of = superseded_columns(plan);
   const RecordSelection selection(session_, SectorTerms::ChosenOrAll);
   const Settings& s = session_.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   const SlotCodes codes(r_.codes);
   const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), fichafam = table.field("fichafam");

@@ -59,8 +59,7 @@ PersonRows read_rows(Session& session, bool revision) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const RecordSelection selection(session, SectorTerms::ChosenOrAll);
   const Settings& s = session.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   const DateColumns columns = date_columns(revision);
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), fichafam = table.field("fichafam");
   const uint32_t width = static_cast<uint32_t>(kFirstGenerationColumns.size()) + (revision ? kNewborn - kReplaced : 0);

@@ -54,8 +54,7 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
   const size_t block_count = (size_t{rows} + kBlockRows - 1) / kBlockRows;
   const size_t threads = std::clamp<size_t>(xbase::worker_count(), 1, std::max<size_t>(block_count, 1));
   const Settings& s = session.state.settings;
-  const RuleContext context{s._vmfechaini.year() * 100 + s._vmfechaini.month(),
-                            s._vmfechafin.year() * 100 + s._vmfechafin.month()};
+  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
   std::vector<char> counted_once(plan.target_count(), 0);
   for (uint32_t t = 0; t < plan.target_count(); ++t) counted_once[t] = plan.once(t) != nullptr;
   std::vector<std::unique_ptr<Worker>> workers;
