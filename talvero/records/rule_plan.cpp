@@ -39,6 +39,9 @@ uint64_t code_key(std::string_view code6) {
   return key;
 }
 
+// The code of an empty slot: a record's blank codes lead to nothing.
+const uint64_t kBlankCode = code_key("      ");
+
 // The code of a slot at `code` as code_key() makes it, read in one load: the ";" string goes
 // on for more than 8 bytes past every slot's code, and a load of 6 bytes after a copy of
 // them would stall on the copy.
@@ -233,6 +236,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
   }
   build_code_places();
+  resolve_must_codes();
   make_heads();
   group_lists();
 }
@@ -310,6 +314,15 @@ void RulePlan::build_code_places() {
     code_entries_[at] = std::move(entry);
   }
   by_code_.clear();
+}
+
+void RulePlan::resolve_must_codes() {
+  for (size_t r = 0; r < must_.size(); ++r) {
+    auto free = std::find(must_[r].begin(), must_[r].end(), kNoKey);
+    for (const uint64_t code : must_codes_[r])
+      *free++ = kCodeKey | static_cast<uint32_t>(by_code(code) - code_entries_.data());
+  }
+  must_codes_.clear();
 }
 
 const RulePlan::OnceCount* RulePlan::once(uint32_t target) const {
@@ -465,12 +478,11 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
   return std::move(stack.back());
 }
 
-// The ages and the sex that the condition's outermost "and" asks for: a record of another
-// can't meet the rule, and is passed over without testing it.
-void RulePlan::find_reach(uint32_t number) {
-  const CompiledRule& rule = rules_[number];
-  const std::vector<RuleStep>& steps = rule.condition;
-  RuleReach& reach = rule_reach_[number];
+namespace {
+
+// The predicates (by position) that stand as operands of the condition's outermost "and"s:
+// the condition can't hold unless each of them does.
+std::vector<uint32_t> outermost_and_predicates(const std::vector<RuleStep>& steps) {
   // The first step of the operand whose last step is steps[last].
   const auto operand_start = [&](size_t last) {
     size_t needed = 1, i = last + 1;
@@ -482,6 +494,7 @@ void RulePlan::find_reach(uint32_t number) {
     return i;
   };
   // The operands of the outermost "and"s, by their last steps, from the condition's last one.
+  std::vector<uint32_t> predicates;
   std::vector<size_t> lasts;
   if (!steps.empty()) lasts.push_back(steps.size() - 1);
   while (!lasts.empty()) {
@@ -494,8 +507,20 @@ void RulePlan::find_reach(uint32_t number) {
       lasts.push_back(right - 1);  // and the left one just before the right one begins
       continue;
     }
-    if (step.op != RuleStep::Op::Predicate) continue;
-    const RulePredicate& p = atoms_[rule.atoms[step.predicate]].predicate;
+    if (step.op == RuleStep::Op::Predicate) predicates.push_back(step.predicate);
+  }
+  return predicates;
+}
+
+}  // namespace
+
+// The ages and the sex that the condition's outermost "and" asks for: a record of another
+// can't meet the rule, and is passed over without testing it.
+void RulePlan::find_reach(uint32_t number) {
+  const CompiledRule& rule = rules_[number];
+  RuleReach& reach = rule_reach_[number];
+  for (const uint32_t predicate : outermost_and_predicates(rule.condition)) {
+    const RulePredicate& p = atoms_[rule.atoms[predicate]].predicate;
     if (p.kind == Kind::Age) {
       reach.from = std::max(reach.from, p.from);
       reach.to = std::min(reach.to, p.to);
@@ -506,7 +531,7 @@ void RulePlan::find_reach(uint32_t number) {
 
 void RulePlan::index_rule(uint32_t number) {
   CompiledRule& rule = rules_[number];
-  const std::optional<Needs> needs = condition_needs(rule.condition, [&](uint32_t predicate) {
+  const auto of_predicate = [&](uint32_t predicate) {
       const Atom& atom = atoms_[rule.atoms[predicate]];
       const RulePredicate& p = atom.predicate;
       std::optional<Needs> needs;
@@ -542,7 +567,29 @@ void RulePlan::index_rule(uint32_t number) {
         default: break;
       }
       return needs;
-  });
+  };
+  const std::optional<Needs> needs = condition_needs(rule.condition, of_predicate);
+  // The single codes and texts the outermost "and" needs: each must be in the record too.
+  // A blank code is never met (its slot is empty), so it is not one of them.
+  must_.push_back({kNoKey, kNoKey, kNoKey});
+  must_codes_.emplace_back();
+  size_t keys = 0;
+  for (const uint32_t predicate : outermost_and_predicates(rule.condition)) {
+    const std::optional<Needs> one = of_predicate(predicate);
+    if (!one || !one->other_texts.empty() || one->codes.size() + one->literals.size() != 1 || keys == kMustKeys)
+      continue;
+    if (!one->literals.empty()) {
+      const uint32_t literal = one->literals[0];
+      if (std::find(must_.back().begin(), must_.back().end(), literal) == must_.back().end()) must_.back()[keys++] = literal;
+      continue;
+    }
+    const uint64_t code = one->codes[0];
+    std::vector<uint64_t>& codes = must_codes_.back();
+    if (code == kBlankCode || std::find(codes.begin(), codes.end(), code) != codes.end()) continue;
+    codes.push_back(code);
+    by_code_.try_emplace(code);  // placed in the index by code, to be marked when met
+    ++keys;
+  }
   // A per-slot rule whose slot predicates need codes needs them in the slot it counts.
   if (rule.per_slot) {
     const std::optional<Needs> in_slot = condition_needs(rule.condition, [&](uint32_t predicate) {
@@ -650,8 +697,8 @@ void RulePlan::build_automaton() {
 RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) : plan_(plan), context_(context) {
   constexpr size_t kPadding = 32;  // 128 bytes, two cache lines
   const size_t atoms = plan.atoms_.size(), literals = plan.literals_.size(), rules = plan.rules_.size();
-  const size_t cases = plan.case_lists_ + 1;
-  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + kPadding, 0);
+  const size_t cases = plan.case_lists_ + 1, codes = plan.code_places_.size();
+  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + codes + kPadding, 0);
   uint32_t* at = state_.data() + kPadding;
   const auto take = [&](size_t n) { return std::exchange(at, at + n); };
   atom_stamp_ = take(atoms);
@@ -661,6 +708,8 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
   case_stamp_ = take(cases);
+  code_stamp_ = take(codes);
+  met_lists_.reserve(plan.literals_.size() + reg::kSlots + 1);
   if (plan.few_texts_.empty() && plan.literals_.size() > plan.across_items_.size()) memo_.resize(size_t{1} << kMemoBits);
 }
 
@@ -968,6 +1017,15 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
+bool RuleEvaluator::lacks_need(uint32_t rule) const {
+  for (const uint32_t key : plan_.must_[rule]) {
+    if (key == RulePlan::kNoKey) return false;
+    const uint32_t seen = (key & RulePlan::kCodeKey) != 0 ? code_stamp_[key & ~RulePlan::kCodeKey] : literal_stamp_[key];
+    if (seen != stamp_) return true;
+  }
+  return false;
+}
+
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
   const uint32_t stamp = stamp_;
   const int64_t edad = edad_;
@@ -987,7 +1045,7 @@ void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
     }
     for (const size_t end = at + size; at < end; ++at) {
       const uint32_t rule = groups[at];
-      if (rule_stamp[rule] == stamp) continue;
+      if (rule_stamp[rule] == stamp || lacks_need(rule)) continue;
       rule_stamp[rule] = stamp;
       candidates[count++] = rule;
     }
@@ -1003,7 +1061,7 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   }
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
-  add_candidates(plan_.by_literal_[literal]);
+  if (!plan_.by_literal_[literal].empty()) met_lists_.push_back(&plan_.by_literal_[literal]);
   if (literal < plan_.literal_atoms_.size())
     for (const uint32_t atom : plan_.literal_atoms_[literal]) {
       atom_stamp_[atom] = stamp_;
@@ -1014,7 +1072,8 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
 // What slot k's code leads to: the rules that need it, and the predicates its slot decides.
 void RuleEvaluator::meet_code(size_t k, const RulePlan::ByCode* entry) {
   if (entry == nullptr) return;
-  add_candidates(entry->rules);
+  code_stamp_[entry - plan_.code_entries_.data()] = stamp_;
+  if (!entry->rules.empty()) met_lists_.push_back(&entry->rules);
   for (const RulePlan::SlotDecided& d : entry->decided) {
     if (atom_stamp_[d.atom] != stamp_) {
       atom_stamp_[d.atom] = stamp_;
@@ -1049,7 +1108,6 @@ void RuleEvaluator::read_items() {
   while (!plan_.blank_texts_ && items > 0 &&
          std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
     --items;
-  static const uint64_t kBlankCode = code_key("      ");
   // Every item's place first, so that their reads from memory overlap.
   std::array<uint64_t, reg::kSlots> heads{};
   std::array<uint16_t, reg::kSlots> tails{};
@@ -1134,7 +1192,6 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   edad_ = record.edad();
   sexo_ = record.sexo();
   ++stamp_;
-  static const uint64_t kBlankCode = code_key("      ");
   for (size_t k = 1; k <= reg::kSlots; ++k) {
     const std::string_view item = record.item(k);
     code_[k] = slot_code_key(item.data() + 1);
@@ -1142,11 +1199,12 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     filled_[k] = !blank_item(item.data());
   }
   candidate_count_ = 0;
+  met_lists_.clear();
   // The rules every record meets, read off the table of its age and sex where it has one.
   if (!plan_.always_by_age_.empty() && edad_ >= 0 && edad_ < RulePlan::kAgeTable && (sexo_ == 'F' || sexo_ == 'M'))
-    add_candidates(plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
+    met_lists_.push_back(&plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
   else
-    add_candidates(plan_.always_);
+    met_lists_.push_back(&plan_.always_);
   if (plan_.few_texts_.empty() && plan_.literals_.size() > plan_.across_items_.size()) {
     read_items();  // the codes and the texts of the automaton, item by item
   } else {
@@ -1160,7 +1218,8 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     if (at != std::string_view::npos) found(literal, static_cast<uint32_t>(at + plan_.literals_[literal].size() - 1));
   }
   for (const auto& [atom, rules] : plan_.by_other_text_)
-    if (atom_holds(atom, 0)) add_candidates(rules);
+    if (atom_holds(atom, 0)) met_lists_.push_back(&rules);
+  for (const std::vector<uint32_t>* rules : met_lists_) add_candidates(*rules);
   if (candidate_count_ == 0) return;
   // Rule order: a few candidates are sorted; many are read off the rules' stamps in order,
   // which costs less than sorting them once they are more than a sixteenth of the rules.

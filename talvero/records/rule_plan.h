@@ -146,6 +146,15 @@ class RulePlan {
     int64_t from, to;    // Age
   };
   std::vector<RuleHead> heads_;
+  // Per rule, the codes and texts its condition's outermost "and" can't hold without, up to
+  // kMustKeys of them: a record met by the rule through one of them is passed over, untested,
+  // when it lacks another. A text by its literal number, a code by its entry in
+  // code_entries_ with kCodeKey set; kNoKey fills the rest.
+  static constexpr size_t kMustKeys = 3;
+  static constexpr uint32_t kCodeKey = 0x8000'0000u, kNoKey = ~uint32_t{0};
+  std::vector<std::array<uint32_t, kMustKeys>> must_;
+  std::vector<std::vector<uint64_t>> must_codes_;  // per rule, while the plan is compiled
+  void resolve_must_codes();
   std::vector<Test> tests_;  // every rule's tests, rule after rule, each rule's numbered from 0
   std::vector<AtomHead> atom_heads_;
   void make_heads();
@@ -293,6 +302,11 @@ class RuleEvaluator {
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
   uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
+  uint32_t* code_stamp_ = nullptr;     // per place of the index by code: the record a slot held its code in
+  // The lists of rules the record meets, gathered as its codes and texts are read and taken
+  // once they all are, so that each rule's other needs (RulePlan::must_) are known.
+  std::vector<const std::vector<uint32_t>*> met_lists_;
+  bool lacks_need(uint32_t rule) const;
   // What a slot's item leads to, kept for the items met most often (the same items come back
   // record after record): its code's entry in the index by code and the texts the automaton
   // finds in it, each with where in the item it first ends. A place by the item's hash.
