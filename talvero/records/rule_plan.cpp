@@ -237,6 +237,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
   }
   build_code_places();
   resolve_must_codes();
+  index_pairs();
   make_heads();
   group_lists();
 }
@@ -277,6 +278,10 @@ void RulePlan::group_lists() {
   grouped(always_);
   for (ByCode& entry : code_entries_) grouped(entry.rules);
   for (std::vector<uint32_t>& rules : by_literal_) grouped(rules);
+  for (ByCode& entry : code_entries_)
+    for (Partner& p : entry.partners) grouped(p.rules);
+  for (std::vector<Partner>& partners : literal_partners_)
+    for (Partner& p : partners) grouped(p.rules);
   for (auto& [atom, rules] : by_other_text_) grouped(rules);
 }
 
@@ -323,6 +328,25 @@ void RulePlan::resolve_must_codes() {
       *free++ = kCodeKey | static_cast<uint32_t>(by_code(code) - code_entries_.data());
   }
   must_codes_.clear();
+}
+
+void RulePlan::index_pairs() {
+  literal_partners_.resize(literals_.size());
+  std::map<uint32_t, size_t> needing;  // per key, the rules that need it
+  for (const std::array<uint32_t, kMustKeys>& keys : must_)
+    for (const uint32_t key : keys)
+      if (key != kNoKey) ++needing[key];
+  for (const uint32_t rule : paired_) {
+    std::array<uint32_t, kMustKeys> keys = must_[rule];
+    const auto end = std::find(keys.begin(), keys.end(), kNoKey);
+    std::stable_sort(keys.begin(), end, [&](uint32_t a, uint32_t b) { return needing[a] < needing[b]; });
+    std::vector<Partner>& partners = (keys[0] & kCodeKey) != 0 ? code_entries_[keys[0] & ~kCodeKey].partners
+                                                               : literal_partners_[keys[0]];
+    auto it = std::find_if(partners.begin(), partners.end(), [&](const Partner& p) { return p.key == keys[1]; });
+    if (it == partners.end()) it = partners.insert(partners.end(), {keys[1], {}});
+    it->rules.push_back(rule);
+  }
+  paired_.clear();
 }
 
 const RulePlan::OnceCount* RulePlan::once(uint32_t target) const {
@@ -603,6 +627,10 @@ void RulePlan::index_rule(uint32_t number) {
     });
     if (in_slot) rule.slot_codes = in_slot->codes;
   }
+  if (keys >= 2) {
+    paired_.push_back(number);
+    return;
+  }
   if (!needs) {
     always_.push_back(number);
     return;
@@ -709,7 +737,8 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   rule_stamp_ = take(rules);
   case_stamp_ = take(cases);
   code_stamp_ = take(codes);
-  met_lists_.reserve(plan.literals_.size() + reg::kSlots + 1);
+  met_lists_.reserve(plan.literals_.size() + reg::kSlots + 1 + plan.by_other_text_.size());
+  met_partners_.reserve(plan.literals_.size() + reg::kSlots);
   if (plan.few_texts_.empty() && plan.literals_.size() > plan.across_items_.size()) memo_.resize(size_t{1} << kMemoBits);
 }
 
@@ -1017,11 +1046,14 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
+bool RuleEvaluator::holds_key(uint32_t key) const {
+  return ((key & RulePlan::kCodeKey) != 0 ? code_stamp_[key & ~RulePlan::kCodeKey] : literal_stamp_[key]) == stamp_;
+}
+
 bool RuleEvaluator::lacks_need(uint32_t rule) const {
   for (const uint32_t key : plan_.must_[rule]) {
     if (key == RulePlan::kNoKey) return false;
-    const uint32_t seen = (key & RulePlan::kCodeKey) != 0 ? code_stamp_[key & ~RulePlan::kCodeKey] : literal_stamp_[key];
-    if (seen != stamp_) return true;
+    if (!holds_key(key)) return true;
   }
   return false;
 }
@@ -1062,6 +1094,7 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
   if (!plan_.by_literal_[literal].empty()) met_lists_.push_back(&plan_.by_literal_[literal]);
+  if (!plan_.literal_partners_[literal].empty()) met_partners_.push_back(&plan_.literal_partners_[literal]);
   if (literal < plan_.literal_atoms_.size())
     for (const uint32_t atom : plan_.literal_atoms_[literal]) {
       atom_stamp_[atom] = stamp_;
@@ -1072,8 +1105,13 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
 // What slot k's code leads to: the rules that need it, and the predicates its slot decides.
 void RuleEvaluator::meet_code(size_t k, const RulePlan::ByCode* entry) {
   if (entry == nullptr) return;
-  code_stamp_[entry - plan_.code_entries_.data()] = stamp_;
-  if (!entry->rules.empty()) met_lists_.push_back(&entry->rules);
+  // A code met in an earlier slot has led to its rules already.
+  uint32_t& met = code_stamp_[entry - plan_.code_entries_.data()];
+  if (met != stamp_) {
+    met = stamp_;
+    if (!entry->rules.empty()) met_lists_.push_back(&entry->rules);
+    if (!entry->partners.empty()) met_partners_.push_back(&entry->partners);
+  }
   for (const RulePlan::SlotDecided& d : entry->decided) {
     if (atom_stamp_[d.atom] != stamp_) {
       atom_stamp_[d.atom] = stamp_;
@@ -1200,6 +1238,7 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   }
   candidate_count_ = 0;
   met_lists_.clear();
+  met_partners_.clear();
   // The rules every record meets, read off the table of its age and sex where it has one.
   if (!plan_.always_by_age_.empty() && edad_ >= 0 && edad_ < RulePlan::kAgeTable && (sexo_ == 'F' || sexo_ == 'M'))
     met_lists_.push_back(&plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
@@ -1220,6 +1259,9 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   for (const auto& [atom, rules] : plan_.by_other_text_)
     if (atom_holds(atom, 0)) met_lists_.push_back(&rules);
   for (const std::vector<uint32_t>* rules : met_lists_) add_candidates(*rules);
+  for (const std::vector<RulePlan::Partner>* partners : met_partners_)
+    for (const RulePlan::Partner& p : *partners)
+      if (holds_key(p.key)) add_candidates(p.rules);
   if (candidate_count_ == 0) return;
   // Rule order: a few candidates are sorted; many are read off the rules' stamps in order,
   // which costs less than sorting them once they are more than a sixteenth of the rules.

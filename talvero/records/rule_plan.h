@@ -185,9 +185,16 @@ class RulePlan {
     bool with_lab;      // Item: the lab value must be `lab` too
     char lab[3];
   };
+  // The rules met through a pair of keys (RulePlan::must_), listed under the first: taken
+  // when the record holds the second too.
+  struct Partner {
+    uint32_t key;
+    std::vector<uint32_t> rules;
+  };
   struct ByCode {
     std::vector<uint32_t> rules;
     std::vector<SlotDecided> decided;
+    std::vector<Partner> partners;
   };
   std::unordered_map<uint64_t, ByCode> by_code_;  // while the plan is compiled
   // by_code_ then moves to a table of open addressing, for the lookups of every slot of
@@ -206,6 +213,11 @@ class RulePlan {
     }
   }
   std::vector<std::vector<uint32_t>> by_literal_;
+  std::vector<std::vector<Partner>> literal_partners_;  // per text, as ByCode::partners
+  // A rule that needs two keys or more is listed under a pair of them only, the two that the
+  // fewest rules need (likely the rarest in the records), in place of what it needs.
+  std::vector<uint32_t> paired_;  // those rules, while the plan is compiled
+  void index_pairs();
   // Per text, the lists of texts (AnyTyped atoms) that hold once it is found.
   std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
@@ -306,6 +318,8 @@ class RuleEvaluator {
   // The lists of rules the record meets, gathered as its codes and texts are read and taken
   // once they all are, so that each rule's other needs (RulePlan::must_) are known.
   std::vector<const std::vector<uint32_t>*> met_lists_;
+  std::vector<const std::vector<RulePlan::Partner>*> met_partners_;
+  bool holds_key(uint32_t key) const;  // a key of RulePlan::must_
   bool lacks_need(uint32_t rule) const;
   // What a slot's item leads to, kept for the items met most often (the same items come back
   // record after record): its code's entry in the index by code and the texts the automaton
