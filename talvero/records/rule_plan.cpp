@@ -42,16 +42,6 @@ uint64_t code_key(std::string_view code6) {
 // The code of an empty slot: a record's blank codes lead to nothing.
 const uint64_t kBlankCode = code_key("      ");
 
-// The code of a slot at `code` as code_key() makes it, read in one load: the ";" string goes
-// on for more than 8 bytes past every slot's code, and a load of 6 bytes after a copy of
-// them would stall on the copy.
-uint64_t slot_code_key(const char* code) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t key = 0;
-  std::memcpy(&key, code, sizeof key);
-  return key & 0xFFFF'FFFF'FFFFu;
-}
-
 // text.starts_with(prefix) for the few bytes of a sheet prefix, without a call to memcmp.
 bool starts_with_short(std::string_view text, std::string_view prefix) {
   if (prefix.size() > text.size()) return false;
@@ -110,17 +100,10 @@ const char* slot_lab(const RecordItems& r, size_t k) {
   return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
 }
 
-constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
-static_assert(sizeof kBlankItem == reg::kItemLength + 1);
-
-// dbf::is_blank() of a slot's 10-character item, read as two words: a byte is blank when
-// it is ' ' or '\0', the two bytes that turn to ' ' with its 0x20 bit set.
-bool blank_item(const char* item) {
-  static_assert(reg::kItemLength == 10);
-  uint64_t head;
-  uint16_t tail;
-  std::memcpy(&head, item, sizeof head);
-  std::memcpy(&tail, item + sizeof head, sizeof tail);
+// dbf::is_blank() of a slot's 10-character item read as two words, its first 8 bytes and its
+// last 2: a byte is blank when it is ' ' or '\0', the two bytes that turn to ' ' with its
+// 0x20 bit set.
+bool blank_words(uint64_t head, uint16_t tail) {
   return (head | 0x2020'2020'2020'2020u) == 0x2020'2020'2020'2020u && (tail | 0x2020u) == 0x2020u;
 }
 
@@ -1140,28 +1123,21 @@ void RuleEvaluator::find_in_item(const char* item) {
 
 void RuleEvaluator::read_items() {
   const char* coded = record_->coded().data();
-  // The items after the last filled one are blank: they are read only for a text of blanks
-  // (their codes, blank, lead to no rule).
+  // The items after the last filled one are blank (or NUL): they are read only for a text of
+  // blanks (their codes lead to no rule, and no other text lies in them).
   size_t items = reg::kSlots;
-  while (!plan_.blank_texts_ && items > 0 &&
-         std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
-    --items;
+  while (!plan_.blank_texts_ && items > 0 && !filled_[items]) --items;
   // Every item's place first, so that their reads from memory overlap.
-  std::array<uint64_t, reg::kSlots> heads{};
-  std::array<uint16_t, reg::kSlots> tails{};
   std::array<ItemMemo*, reg::kSlots> places{};
   for (size_t k = 1; k <= items; ++k) {
-    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
-    std::memcpy(&heads[k - 1], item, sizeof heads[k - 1]);
-    std::memcpy(&tails[k - 1], item + sizeof heads[k - 1], sizeof tails[k - 1]);
-    const uint64_t hash = heads[k - 1] * 0x9E37'79B9'7F4A'7C15u + tails[k - 1] * 0xC2B2'AE3D'27D4'EB4Fu;
+    const uint64_t hash = head_[k] * 0x9E37'79B9'7F4A'7C15u + tail_[k] * 0xC2B2'AE3D'27D4'EB4Fu;
     places[k - 1] = &memo_[hash >> (64 - kMemoBits)];
     __builtin_prefetch(places[k - 1]);
   }
   for (size_t k = 1; k <= items; ++k) {
     const char* item = coded + (k - 1) * (reg::kItemLength + 1);
-    const uint64_t head = heads[k - 1];
-    const uint16_t tail = tails[k - 1];
+    const uint64_t head = head_[k];
+    const uint16_t tail = tail_[k];
     ItemMemo& memo = *places[k - 1];
     const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1));
     if (memo.count != kNoMemo && memo.head == head && memo.tail == tail) [[likely]] {
@@ -1230,11 +1206,16 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   edad_ = record.edad();
   sexo_ = record.sexo();
   ++stamp_;
+  // Each slot's item read as two words, its type and code taken from the first.
+  static_assert(std::endian::native == std::endian::little && reg::kItemLength == 10 && reg::kCodeLength == 6);
+  const char* coded = record.coded().data();
   for (size_t k = 1; k <= reg::kSlots; ++k) {
-    const std::string_view item = record.item(k);
-    code_[k] = slot_code_key(item.data() + 1);
-    type_[k] = item[0];
-    filled_[k] = !blank_item(item.data());
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    std::memcpy(&head_[k], item, sizeof head_[k]);
+    std::memcpy(&tail_[k], item + sizeof head_[k], sizeof tail_[k]);
+    code_[k] = head_[k] >> 8 & 0xFFFF'FFFF'FFFFu;
+    type_[k] = static_cast<char>(head_[k] & 0xFF);
+    filled_[k] = !blank_words(head_[k], tail_[k]);
   }
   candidate_count_ = 0;
   met_lists_.clear();

@@ -299,6 +299,8 @@ class RuleEvaluator {
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};
   std::array<bool, reg::kSlots + 1> filled_{};
+  std::array<uint64_t, reg::kSlots + 1> head_{};  // the item's first 8 bytes
+  std::array<uint16_t, reg::kSlots + 1> tail_{};  // and its last 2
   uint32_t stamp_ = 0;
   // The per-record state below lies in one block of `state_`, padded at both ends: the
   // evaluators of a pass are made on one thread, and small blocks of their own would share
