@@ -115,7 +115,7 @@ OnceBlock OnceBlock::first_sights(OnceKeySet& scratch) const {
 }
 
 bool OnceKeySet::insert(const OnceSight& sight, const char* text) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
+  if ((used_ + 1) * 2 > slots_.size()) grow(std::max<size_t>(slots_.size() * 2, 64));
   const size_t mask = slots_.size() - 1;
   for (size_t i = sight.hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -137,8 +137,14 @@ void OnceKeySet::clear() {
   used_ = 0;
 }
 
-void OnceKeySet::grow() {
-  std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 64), Slot{});
+void OnceKeySet::reserve(size_t keys) {
+  size_t places = std::max<size_t>(slots_.size(), 64);
+  while (places < 2 * keys) places *= 2;
+  if (places > slots_.size()) grow(places);
+}
+
+void OnceKeySet::grow(size_t places) {
+  std::vector<Slot> old(places, Slot{});
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
@@ -155,6 +161,9 @@ OnceCounts tally(std::span<const OnceBlock> blocks, size_t shards, uint32_t targ
     OnceCounts& mine = counts[s].state;
     mine.targets.assign(target_count, 0);
     OnceKeySet seen;
+    size_t sights = 0;
+    for (const OnceBlock& block : blocks) sights += block.shard(s).size();
+    seen.reserve(sights);
     for (const OnceBlock& block : blocks)
       for (const OnceSight& sight : block.shard(s)) {
         if (!seen.insert(sight, block.text().data() + sight.offset)) continue;
