@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -50,13 +51,29 @@ int person_type(std::string_view dni) {
   return 1;
 }
 
+namespace {
+
+// Appends ";" and the number, as "{}" writes it, to `key`: the keys of a keyed record are
+// built without a format string to read.
+void append_number(std::string& key, int64_t number) {
+  char digits[24];
+  key.push_back(';');
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+}  // namespace
+
 void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
   const std::string_view fecha = row.raw(fecha_);  // "YYYYMMDD"
   const std::string_view dni = row.text(dni_);
   keys.identificador.assign(row.text(cod_estab_));
-  fmt::format_to(std::back_inserter(keys.identificador), ";{};{};{};{};{}", row.text(plaza_),
-                 number_in(fecha.substr(0, 4)), number_in(fecha.substr(4, 2)), number_in(fecha.substr(6, 2)),
-                 row.text(cod_turno_));
+  keys.identificador.push_back(';');
+  keys.identificador.append(row.text(plaza_));
+  append_number(keys.identificador, number_in(fecha.substr(0, 4)));
+  append_number(keys.identificador, number_in(fecha.substr(4, 2)));
+  append_number(keys.identificador, number_in(fecha.substr(6, 2)));
+  keys.identificador.push_back(';');
+  keys.identificador.append(row.text(cod_turno_));
   keys.id_cod_estab.assign(row.text(cod_estab_));
   keys.id_dni.clear();
   keys.id_sin_documento.clear();
@@ -68,7 +85,10 @@ void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
     keys.id_dni.push_back(';');
     keys.id_dni.append(dni);
   } else if (without) {
-    fmt::format_to(std::back_inserter(keys.id_sin_documento), "{};{};{}", keys.identificador, row.integer(edad_), dni);
+    keys.id_sin_documento = keys.identificador;
+    append_number(keys.id_sin_documento, row.integer(edad_));
+    keys.id_sin_documento.push_back(';');
+    keys.id_sin_documento.append(dni);
   }
 }
 
