@@ -587,7 +587,11 @@ void RulePlan::index_rule(uint32_t number) {
       continue;
     if (!one->literals.empty()) {
       const uint32_t literal = one->literals[0];
-      if (std::find(must_.back().begin(), must_.back().end(), literal) == must_.back().end()) must_.back()[keys++] = literal;
+      // The texts first, the codes after them once their entries are known.
+      std::array<uint32_t, kMustKeys>& texts = must_.back();
+      if (std::find(texts.begin(), texts.end(), literal) != texts.end()) continue;
+      *std::find(texts.begin(), texts.end(), kNoKey) = literal;
+      ++keys;
       continue;
     }
     const uint64_t code = one->codes[0];

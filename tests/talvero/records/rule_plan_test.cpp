@@ -225,12 +225,13 @@ TEST(RulePlan, ARuleOfSeveralNeedsCountsEveryRecordThatHoldsThemAll) {
       "s: code \"B01\" and (code \"A970\" or code \"X1\")\n"
       "t per slot: code \"B01\" and next code \"C01\"\n"
       "v: lab of \"C01\" > 1 and code \"B01\"\n"
-      "w: lab of \"C01\" < 3 and code \"B01\"\n",
+      "w: lab of \"C01\" < 3 and code \"B01\"\n"
+      "x: code \"B01\" and \"DA970 \" and code \"C01\"\n",
       records);
   const struct {
     const char* target;
     double count;
-  } expected[] = {{"p", 1}, {"q", 1}, {"r", 2}, {"s", 3}, {"t", 2}, {"v", 1}, {"w", 3}};
+  } expected[] = {{"p", 1}, {"q", 1}, {"r", 2}, {"s", 3}, {"t", 2}, {"v", 1}, {"w", 3}, {"x", 2}};
   for (const auto& e : expected) EXPECT_EQ(t.at(e.target), e.count) << e.target;
 }
 
