@@ -39,15 +39,8 @@ uint64_t code_key(std::string_view code6) {
   return key;
 }
 
-// The code of a slot at `code` as code_key() makes it, read in one load: the ";" string goes
-// on for more than 8 bytes past every slot's code, and a load of 6 bytes after a copy of
-// them would stall on the copy.
-uint64_t slot_code_key(const char* code) {
-  static_assert(std::endian::native == std::endian::little);
-  uint64_t key = 0;
-  std::memcpy(&key, code, sizeof key);
-  return key & 0xFFFF'FFFF'FFFFu;
-}
+// The code of an empty slot: a record's blank codes lead to nothing.
+const uint64_t kBlankCode = code_key("      ");
 
 // text.starts_with(prefix) for the few bytes of a sheet prefix, without a call to memcmp.
 bool starts_with_short(std::string_view text, std::string_view prefix) {
@@ -107,17 +100,10 @@ const char* slot_lab(const RecordItems& r, size_t k) {
   return r.coded().data() + (k - 1) * (reg::kItemLength + 1) + 1 + reg::kCodeLength;
 }
 
-constexpr char kBlankItem[] = "          ";  // a slot's item, all blanks
-static_assert(sizeof kBlankItem == reg::kItemLength + 1);
-
-// dbf::is_blank() of a slot's 10-character item, read as two words: a byte is blank when
-// it is ' ' or '\0', the two bytes that turn to ' ' with its 0x20 bit set.
-bool blank_item(const char* item) {
-  static_assert(reg::kItemLength == 10);
-  uint64_t head;
-  uint16_t tail;
-  std::memcpy(&head, item, sizeof head);
-  std::memcpy(&tail, item + sizeof head, sizeof tail);
+// dbf::is_blank() of a slot's 10-character item read as two words, its first 8 bytes and its
+// last 2: a byte is blank when it is ' ' or '\0', the two bytes that turn to ' ' with its
+// 0x20 bit set.
+bool blank_words(uint64_t head, uint16_t tail) {
   return (head | 0x2020'2020'2020'2020u) == 0x2020'2020'2020'2020u && (tail | 0x2020u) == 0x2020u;
 }
 
@@ -233,6 +219,8 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
     for (const uint64_t code : atom.code_keys) by_code_[code].decided.push_back(d);
   }
   build_code_places();
+  resolve_must_codes();
+  index_pairs();
   make_heads();
   group_lists();
 }
@@ -273,6 +261,10 @@ void RulePlan::group_lists() {
   grouped(always_);
   for (ByCode& entry : code_entries_) grouped(entry.rules);
   for (std::vector<uint32_t>& rules : by_literal_) grouped(rules);
+  for (ByCode& entry : code_entries_)
+    for (Partner& p : entry.partners) grouped(p.rules);
+  for (std::vector<Partner>& partners : literal_partners_)
+    for (Partner& p : partners) grouped(p.rules);
   for (auto& [atom, rules] : by_other_text_) grouped(rules);
 }
 
@@ -310,6 +302,34 @@ void RulePlan::build_code_places() {
     code_entries_[at] = std::move(entry);
   }
   by_code_.clear();
+}
+
+void RulePlan::resolve_must_codes() {
+  for (size_t r = 0; r < must_.size(); ++r) {
+    auto free = std::find(must_[r].begin(), must_[r].end(), kNoKey);
+    for (const uint64_t code : must_codes_[r])
+      *free++ = kCodeKey | static_cast<uint32_t>(by_code(code) - code_entries_.data());
+  }
+  must_codes_.clear();
+}
+
+void RulePlan::index_pairs() {
+  literal_partners_.resize(literals_.size());
+  std::map<uint32_t, size_t> needing;  // per key, the rules that need it
+  for (const std::array<uint32_t, kMustKeys>& keys : must_)
+    for (const uint32_t key : keys)
+      if (key != kNoKey) ++needing[key];
+  for (const uint32_t rule : paired_) {
+    std::array<uint32_t, kMustKeys> keys = must_[rule];
+    const auto end = std::find(keys.begin(), keys.end(), kNoKey);
+    std::stable_sort(keys.begin(), end, [&](uint32_t a, uint32_t b) { return needing[a] < needing[b]; });
+    std::vector<Partner>& partners = (keys[0] & kCodeKey) != 0 ? code_entries_[keys[0] & ~kCodeKey].partners
+                                                               : literal_partners_[keys[0]];
+    auto it = std::find_if(partners.begin(), partners.end(), [&](const Partner& p) { return p.key == keys[1]; });
+    if (it == partners.end()) it = partners.insert(partners.end(), {keys[1], {}});
+    it->rules.push_back(rule);
+  }
+  paired_.clear();
 }
 
 const RulePlan::OnceCount* RulePlan::once(uint32_t target) const {
@@ -465,12 +485,11 @@ std::optional<Needs> condition_needs(const std::vector<RuleStep>& condition, OfA
   return std::move(stack.back());
 }
 
-// The ages and the sex that the condition's outermost "and" asks for: a record of another
-// can't meet the rule, and is passed over without testing it.
-void RulePlan::find_reach(uint32_t number) {
-  const CompiledRule& rule = rules_[number];
-  const std::vector<RuleStep>& steps = rule.condition;
-  RuleReach& reach = rule_reach_[number];
+namespace {
+
+// The predicates (by position) that stand as operands of the condition's outermost "and"s:
+// the condition can't hold unless each of them does.
+std::vector<uint32_t> outermost_and_predicates(const std::vector<RuleStep>& steps) {
   // The first step of the operand whose last step is steps[last].
   const auto operand_start = [&](size_t last) {
     size_t needed = 1, i = last + 1;
@@ -482,6 +501,7 @@ void RulePlan::find_reach(uint32_t number) {
     return i;
   };
   // The operands of the outermost "and"s, by their last steps, from the condition's last one.
+  std::vector<uint32_t> predicates;
   std::vector<size_t> lasts;
   if (!steps.empty()) lasts.push_back(steps.size() - 1);
   while (!lasts.empty()) {
@@ -494,8 +514,20 @@ void RulePlan::find_reach(uint32_t number) {
       lasts.push_back(right - 1);  // and the left one just before the right one begins
       continue;
     }
-    if (step.op != RuleStep::Op::Predicate) continue;
-    const RulePredicate& p = atoms_[rule.atoms[step.predicate]].predicate;
+    if (step.op == RuleStep::Op::Predicate) predicates.push_back(step.predicate);
+  }
+  return predicates;
+}
+
+}  // namespace
+
+// The ages and the sex that the condition's outermost "and" asks for: a record of another
+// can't meet the rule, and is passed over without testing it.
+void RulePlan::find_reach(uint32_t number) {
+  const CompiledRule& rule = rules_[number];
+  RuleReach& reach = rule_reach_[number];
+  for (const uint32_t predicate : outermost_and_predicates(rule.condition)) {
+    const RulePredicate& p = atoms_[rule.atoms[predicate]].predicate;
     if (p.kind == Kind::Age) {
       reach.from = std::max(reach.from, p.from);
       reach.to = std::min(reach.to, p.to);
@@ -506,7 +538,7 @@ void RulePlan::find_reach(uint32_t number) {
 
 void RulePlan::index_rule(uint32_t number) {
   CompiledRule& rule = rules_[number];
-  const std::optional<Needs> needs = condition_needs(rule.condition, [&](uint32_t predicate) {
+  const auto of_predicate = [&](uint32_t predicate) {
       const Atom& atom = atoms_[rule.atoms[predicate]];
       const RulePredicate& p = atom.predicate;
       std::optional<Needs> needs;
@@ -542,7 +574,33 @@ void RulePlan::index_rule(uint32_t number) {
         default: break;
       }
       return needs;
-  });
+  };
+  const std::optional<Needs> needs = condition_needs(rule.condition, of_predicate);
+  // The single codes and texts the outermost "and" needs: each must be in the record too.
+  // A blank code is never met (its slot is empty), so it is not one of them.
+  must_.push_back({kNoKey, kNoKey, kNoKey});
+  must_codes_.emplace_back();
+  size_t keys = 0;
+  for (const uint32_t predicate : outermost_and_predicates(rule.condition)) {
+    const std::optional<Needs> one = of_predicate(predicate);
+    if (!one || !one->other_texts.empty() || one->codes.size() + one->literals.size() != 1 || keys == kMustKeys)
+      continue;
+    if (!one->literals.empty()) {
+      const uint32_t literal = one->literals[0];
+      // The texts first, the codes after them once their entries are known.
+      std::array<uint32_t, kMustKeys>& texts = must_.back();
+      if (std::find(texts.begin(), texts.end(), literal) != texts.end()) continue;
+      *std::find(texts.begin(), texts.end(), kNoKey) = literal;
+      ++keys;
+      continue;
+    }
+    const uint64_t code = one->codes[0];
+    std::vector<uint64_t>& codes = must_codes_.back();
+    if (code == kBlankCode || std::find(codes.begin(), codes.end(), code) != codes.end()) continue;
+    codes.push_back(code);
+    by_code_.try_emplace(code);  // placed in the index by code, to be marked when met
+    ++keys;
+  }
   // A per-slot rule whose slot predicates need codes needs them in the slot it counts.
   if (rule.per_slot) {
     const std::optional<Needs> in_slot = condition_needs(rule.condition, [&](uint32_t predicate) {
@@ -555,6 +613,10 @@ void RulePlan::index_rule(uint32_t number) {
       return needs;
     });
     if (in_slot) rule.slot_codes = in_slot->codes;
+  }
+  if (keys >= 2) {
+    paired_.push_back(number);
+    return;
   }
   if (!needs) {
     always_.push_back(number);
@@ -650,8 +712,8 @@ void RulePlan::build_automaton() {
 RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) : plan_(plan), context_(context) {
   constexpr size_t kPadding = 32;  // 128 bytes, two cache lines
   const size_t atoms = plan.atoms_.size(), literals = plan.literals_.size(), rules = plan.rules_.size();
-  const size_t cases = plan.case_lists_ + 1;
-  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + kPadding, 0);
+  const size_t cases = plan.case_lists_ + 1, codes = plan.code_places_.size();
+  state_.assign(kPadding + 2 * atoms + 2 * literals + 2 * rules + cases + codes + kPadding, 0);
   uint32_t* at = state_.data() + kPadding;
   const auto take = [&](size_t n) { return std::exchange(at, at + n); };
   atom_stamp_ = take(atoms);
@@ -661,6 +723,9 @@ RuleEvaluator::RuleEvaluator(const RulePlan& plan, const RuleContext& context) :
   candidates_ = take(rules);
   rule_stamp_ = take(rules);
   case_stamp_ = take(cases);
+  code_stamp_ = take(codes);
+  met_lists_.reserve(plan.literals_.size() + reg::kSlots + 1 + plan.by_other_text_.size());
+  met_partners_.reserve(plan.literals_.size() + reg::kSlots);
   if (plan.few_texts_.empty() && plan.literals_.size() > plan.across_items_.size()) memo_.resize(size_t{1} << kMemoBits);
 }
 
@@ -968,6 +1033,18 @@ void RuleEvaluator::act(const RulePlan::CompiledRule& rule, size_t slot, std::ve
   for (const uint32_t target : rule.targets) hits.push_back({target, set_zero, value});
 }
 
+bool RuleEvaluator::holds_key(uint32_t key) const {
+  return ((key & RulePlan::kCodeKey) != 0 ? code_stamp_[key & ~RulePlan::kCodeKey] : literal_stamp_[key]) == stamp_;
+}
+
+bool RuleEvaluator::lacks_need(uint32_t rule) const {
+  for (const uint32_t key : plan_.must_[rule]) {
+    if (key == RulePlan::kNoKey) return false;
+    if (!holds_key(key)) return true;
+  }
+  return false;
+}
+
 void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
   const uint32_t stamp = stamp_;
   const int64_t edad = edad_;
@@ -987,7 +1064,7 @@ void RuleEvaluator::add_candidates(const std::vector<uint32_t>& groups) {
     }
     for (const size_t end = at + size; at < end; ++at) {
       const uint32_t rule = groups[at];
-      if (rule_stamp[rule] == stamp) continue;
+      if (rule_stamp[rule] == stamp || lacks_need(rule)) continue;
       rule_stamp[rule] = stamp;
       candidates[count++] = rule;
     }
@@ -1003,7 +1080,8 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
   }
   literal_stamp_[literal] = stamp_;
   literal_at_[literal] = position;
-  add_candidates(plan_.by_literal_[literal]);
+  if (!plan_.by_literal_[literal].empty()) met_lists_.push_back(&plan_.by_literal_[literal]);
+  if (!plan_.literal_partners_[literal].empty()) met_partners_.push_back(&plan_.literal_partners_[literal]);
   if (literal < plan_.literal_atoms_.size())
     for (const uint32_t atom : plan_.literal_atoms_[literal]) {
       atom_stamp_[atom] = stamp_;
@@ -1014,7 +1092,13 @@ void RuleEvaluator::found(uint32_t literal, uint32_t position) {
 // What slot k's code leads to: the rules that need it, and the predicates its slot decides.
 void RuleEvaluator::meet_code(size_t k, const RulePlan::ByCode* entry) {
   if (entry == nullptr) return;
-  add_candidates(entry->rules);
+  // A code met in an earlier slot has led to its rules already.
+  uint32_t& met = code_stamp_[entry - plan_.code_entries_.data()];
+  if (met != stamp_) {
+    met = stamp_;
+    if (!entry->rules.empty()) met_lists_.push_back(&entry->rules);
+    if (!entry->partners.empty()) met_partners_.push_back(&entry->partners);
+  }
   for (const RulePlan::SlotDecided& d : entry->decided) {
     if (atom_stamp_[d.atom] != stamp_) {
       atom_stamp_[d.atom] = stamp_;
@@ -1043,29 +1127,21 @@ void RuleEvaluator::find_in_item(const char* item) {
 
 void RuleEvaluator::read_items() {
   const char* coded = record_->coded().data();
-  // The items after the last filled one are blank: they are read only for a text of blanks
-  // (their codes, blank, lead to no rule).
+  // The items after the last filled one are blank (or NUL): they are read only for a text of
+  // blanks (their codes lead to no rule, and no other text lies in them).
   size_t items = reg::kSlots;
-  while (!plan_.blank_texts_ && items > 0 &&
-         std::memcmp(coded + (items - 1) * (reg::kItemLength + 1), kBlankItem, reg::kItemLength) == 0)
-    --items;
-  static const uint64_t kBlankCode = code_key("      ");
+  while (!plan_.blank_texts_ && items > 0 && !filled_[items]) --items;
   // Every item's place first, so that their reads from memory overlap.
-  std::array<uint64_t, reg::kSlots> heads{};
-  std::array<uint16_t, reg::kSlots> tails{};
   std::array<ItemMemo*, reg::kSlots> places{};
   for (size_t k = 1; k <= items; ++k) {
-    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
-    std::memcpy(&heads[k - 1], item, sizeof heads[k - 1]);
-    std::memcpy(&tails[k - 1], item + sizeof heads[k - 1], sizeof tails[k - 1]);
-    const uint64_t hash = heads[k - 1] * 0x9E37'79B9'7F4A'7C15u + tails[k - 1] * 0xC2B2'AE3D'27D4'EB4Fu;
+    const uint64_t hash = head_[k] * 0x9E37'79B9'7F4A'7C15u + tail_[k] * 0xC2B2'AE3D'27D4'EB4Fu;
     places[k - 1] = &memo_[hash >> (64 - kMemoBits)];
     __builtin_prefetch(places[k - 1]);
   }
   for (size_t k = 1; k <= items; ++k) {
     const char* item = coded + (k - 1) * (reg::kItemLength + 1);
-    const uint64_t head = heads[k - 1];
-    const uint16_t tail = tails[k - 1];
+    const uint64_t head = head_[k];
+    const uint16_t tail = tail_[k];
     ItemMemo& memo = *places[k - 1];
     const auto position = static_cast<uint32_t>((k - 1) * (reg::kItemLength + 1));
     if (memo.count != kNoMemo && memo.head == head && memo.tail == tail) [[likely]] {
@@ -1134,19 +1210,25 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
   edad_ = record.edad();
   sexo_ = record.sexo();
   ++stamp_;
-  static const uint64_t kBlankCode = code_key("      ");
+  // Each slot's item read as two words, its type and code taken from the first.
+  static_assert(std::endian::native == std::endian::little && reg::kItemLength == 10 && reg::kCodeLength == 6);
+  const char* coded = record.coded().data();
   for (size_t k = 1; k <= reg::kSlots; ++k) {
-    const std::string_view item = record.item(k);
-    code_[k] = slot_code_key(item.data() + 1);
-    type_[k] = item[0];
-    filled_[k] = !blank_item(item.data());
+    const char* item = coded + (k - 1) * (reg::kItemLength + 1);
+    std::memcpy(&head_[k], item, sizeof head_[k]);
+    std::memcpy(&tail_[k], item + sizeof head_[k], sizeof tail_[k]);
+    code_[k] = head_[k] >> 8 & 0xFFFF'FFFF'FFFFu;
+    type_[k] = static_cast<char>(head_[k] & 0xFF);
+    filled_[k] = !blank_words(head_[k], tail_[k]);
   }
   candidate_count_ = 0;
+  met_lists_.clear();
+  met_partners_.clear();
   // The rules every record meets, read off the table of its age and sex where it has one.
   if (!plan_.always_by_age_.empty() && edad_ >= 0 && edad_ < RulePlan::kAgeTable && (sexo_ == 'F' || sexo_ == 'M'))
-    add_candidates(plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
+    met_lists_.push_back(&plan_.always_by_age_[static_cast<size_t>(2 * edad_ + (sexo_ == 'M'))]);
   else
-    add_candidates(plan_.always_);
+    met_lists_.push_back(&plan_.always_);
   if (plan_.few_texts_.empty() && plan_.literals_.size() > plan_.across_items_.size()) {
     read_items();  // the codes and the texts of the automaton, item by item
   } else {
@@ -1160,7 +1242,11 @@ void RuleEvaluator::evaluate(const RecordItems& record, std::vector<RuleHit>& hi
     if (at != std::string_view::npos) found(literal, static_cast<uint32_t>(at + plan_.literals_[literal].size() - 1));
   }
   for (const auto& [atom, rules] : plan_.by_other_text_)
-    if (atom_holds(atom, 0)) add_candidates(rules);
+    if (atom_holds(atom, 0)) met_lists_.push_back(&rules);
+  for (const std::vector<uint32_t>* rules : met_lists_) add_candidates(*rules);
+  for (const std::vector<RulePlan::Partner>* partners : met_partners_)
+    for (const RulePlan::Partner& p : *partners)
+      if (holds_key(p.key)) add_candidates(p.rules);
   if (candidate_count_ == 0) return;
   // Rule order: a few candidates are sorted; many are read off the rules' stamps in order,
   // which costs less than sorting them once they are more than a sixteenth of the rules.

@@ -146,6 +146,15 @@ class RulePlan {
     int64_t from, to;    // Age
   };
   std::vector<RuleHead> heads_;
+  // Per rule, the codes and texts its condition's outermost "and" can't hold without, up to
+  // kMustKeys of them: a record met by the rule through one of them is passed over, untested,
+  // when it lacks another. A text by its literal number, a code by its entry in
+  // code_entries_ with kCodeKey set; kNoKey fills the rest.
+  static constexpr size_t kMustKeys = 3;
+  static constexpr uint32_t kCodeKey = 0x8000'0000u, kNoKey = ~uint32_t{0};
+  std::vector<std::array<uint32_t, kMustKeys>> must_;
+  std::vector<std::vector<uint64_t>> must_codes_;  // per rule, while the plan is compiled
+  void resolve_must_codes();
   std::vector<Test> tests_;  // every rule's tests, rule after rule, each rule's numbered from 0
   std::vector<AtomHead> atom_heads_;
   void make_heads();
@@ -176,9 +185,16 @@ class RulePlan {
     bool with_lab;      // Item: the lab value must be `lab` too
     char lab[3];
   };
+  // The rules met through a pair of keys (RulePlan::must_), listed under the first: taken
+  // when the record holds the second too.
+  struct Partner {
+    uint32_t key;
+    std::vector<uint32_t> rules;
+  };
   struct ByCode {
     std::vector<uint32_t> rules;
     std::vector<SlotDecided> decided;
+    std::vector<Partner> partners;
   };
   std::unordered_map<uint64_t, ByCode> by_code_;  // while the plan is compiled
   // by_code_ then moves to a table of open addressing, for the lookups of every slot of
@@ -197,6 +213,11 @@ class RulePlan {
     }
   }
   std::vector<std::vector<uint32_t>> by_literal_;
+  std::vector<std::vector<Partner>> literal_partners_;  // per text, as ByCode::partners
+  // A rule that needs two keys or more is listed under a pair of them only, the two that the
+  // fewest rules need (likely the rarest in the records), in place of what it needs.
+  std::vector<uint32_t> paired_;  // those rules, while the plan is compiled
+  void index_pairs();
   // Per text, the lists of texts (AnyTyped atoms) that hold once it is found.
   std::vector<std::vector<uint32_t>> literal_atoms_;
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> by_other_text_;  // atom, rules
@@ -278,6 +299,8 @@ class RuleEvaluator {
   std::array<uint64_t, reg::kSlots + 1> code_{};  // slots 1 to 6
   std::array<char, reg::kSlots + 1> type_{};
   std::array<bool, reg::kSlots + 1> filled_{};
+  std::array<uint64_t, reg::kSlots + 1> head_{};  // the item's first 8 bytes
+  std::array<uint16_t, reg::kSlots + 1> tail_{};  // and its last 2
   uint32_t stamp_ = 0;
   // The per-record state below lies in one block of `state_`, padded at both ends: the
   // evaluators of a pass are made on one thread, and small blocks of their own would share
@@ -293,6 +316,13 @@ class RuleEvaluator {
   size_t candidate_count_ = 0;
   uint32_t* rule_stamp_ = nullptr;
   uint32_t* case_stamp_ = nullptr;     // per case list: the record one of its rules acted for
+  uint32_t* code_stamp_ = nullptr;     // per place of the index by code: the record a slot held its code in
+  // The lists of rules the record meets, gathered as its codes and texts are read and taken
+  // once they all are, so that each rule's other needs (RulePlan::must_) are known.
+  std::vector<const std::vector<uint32_t>*> met_lists_;
+  std::vector<const std::vector<RulePlan::Partner>*> met_partners_;
+  bool holds_key(uint32_t key) const;  // a key of RulePlan::must_
+  bool lacks_need(uint32_t rule) const;
   // What a slot's item leads to, kept for the items met most often (the same items come back
   // record after record): its code's entry in the index by code and the texts the automaton
   // finds in it, each with where in the item it first ends. A place by the item's hash.

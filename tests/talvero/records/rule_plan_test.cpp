@@ -202,6 +202,39 @@ TEST(RulePlan, TheIndexKeepsEveryRuleThatHolds) {
   EXPECT_EQ(t.at("g"), 1);
 }
 
+// A rule that needs several codes or texts is met through one of them, or a pair, and passed
+// over when the record lacks another: it still counts every record that holds them all, in
+// whichever slots and order, and a code or text under "or", "not" or a lab that may read 0
+// is not needed.
+TEST(RulePlan, ARuleOfSeveralNeedsCountsEveryRecordThatHoldsThemAll) {
+  const std::vector<fixtures::Line> records = {
+      rec("", {"DC0009 1  ", "DU0089    "}),
+      rec("", {"DU0089    ", "DC0009 1  "}),
+      rec("", {"DC0010 LME", "DU0089    "}),
+      rec("", {"DC0010 AE ", "DU0089    "}),
+      rec("", {"DA970  1  ", "DB01   2  ", "DC01   3  "}),
+      rec("", {"DB01   1  ", "DX1       "}),
+      rec("", {"DB01   1  ", "DC01   1  "}),
+      rec("", {"DC01   2  "}),
+      rec("", {"DB01   2  ", "PB01   1  ", "DA970  1  ", "PC01   1  "}),
+  };
+  const fixtures::RuleTotals t = run_rules(
+      "p: slot 1 \"DC0009 \" and slot 2 code \"U0089\"\n"
+      "q: code \"U0089\" and \"DC0010 \" and not labs \"AE \"\n"
+      "r: code \"C01\" and code \"B01\" and code \"A970\"\n"
+      "s: code \"B01\" and (code \"A970\" or code \"X1\")\n"
+      "t per slot: code \"B01\" and next code \"C01\"\n"
+      "v: lab of \"C01\" > 1 and code \"B01\"\n"
+      "w: lab of \"C01\" < 3 and code \"B01\"\n"
+      "x: code \"B01\" and \"DA970 \" and code \"C01\"\n",
+      records);
+  const struct {
+    const char* target;
+    double count;
+  } expected[] = {{"p", 1}, {"q", 1}, {"r", 2}, {"s", 3}, {"t", 2}, {"v", 1}, {"w", 3}, {"x", 2}};
+  for (const auto& e : expected) EXPECT_EQ(t.at(e.target), e.count) << e.target;
+}
+
 // A few texts are sought one by one, many through one automaton: both find the same texts,
 // each where it first occurs (the slot whose lab value "lab at" reads).
 TEST(RulePlan, FewTextsAndManyTextsAreFoundAlike) {

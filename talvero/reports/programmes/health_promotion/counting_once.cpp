@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -50,13 +51,29 @@ int person_type(std::string_view dni) {
   return 1;
 }
 
+namespace {
+
+// Appends ";" and the number, as "{}" writes it, to `key`: the keys of a keyed record are
+// built without a format string to read.
+void append_number(std::string& key, int64_t number) {
+  char digits[24];
+  key.push_back(';');
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+}  // namespace
+
 void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
   const std::string_view fecha = row.raw(fecha_);  // "YYYYMMDD"
   const std::string_view dni = row.text(dni_);
   keys.identificador.assign(row.text(cod_estab_));
-  fmt::format_to(std::back_inserter(keys.identificador), ";{};{};{};{};{}", row.text(plaza_),
-                 number_in(fecha.substr(0, 4)), number_in(fecha.substr(4, 2)), number_in(fecha.substr(6, 2)),
-                 row.text(cod_turno_));
+  keys.identificador.push_back(';');
+  keys.identificador.append(row.text(plaza_));
+  append_number(keys.identificador, number_in(fecha.substr(0, 4)));
+  append_number(keys.identificador, number_in(fecha.substr(4, 2)));
+  append_number(keys.identificador, number_in(fecha.substr(6, 2)));
+  keys.identificador.push_back(';');
+  keys.identificador.append(row.text(cod_turno_));
   keys.id_cod_estab.assign(row.text(cod_estab_));
   keys.id_dni.clear();
   keys.id_sin_documento.clear();
@@ -68,7 +85,10 @@ void KeyFields::read(const dbf::Row& row, RecordKeys& keys) const {
     keys.id_dni.push_back(';');
     keys.id_dni.append(dni);
   } else if (without) {
-    fmt::format_to(std::back_inserter(keys.id_sin_documento), "{};{};{}", keys.identificador, row.integer(edad_), dni);
+    keys.id_sin_documento = keys.identificador;
+    append_number(keys.id_sin_documento, row.integer(edad_));
+    keys.id_sin_documento.push_back(';');
+    keys.id_sin_documento.append(dni);
   }
 }
 
@@ -115,7 +135,7 @@ OnceBlock OnceBlock::first_sights(OnceKeySet& scratch) const {
 }
 
 bool OnceKeySet::insert(const OnceSight& sight, const char* text) {
-  if ((used_ + 1) * 2 > slots_.size()) grow();
+  if ((used_ + 1) * 2 > slots_.size()) grow(std::max<size_t>(slots_.size() * 2, 64));
   const size_t mask = slots_.size() - 1;
   for (size_t i = sight.hash & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
@@ -137,8 +157,14 @@ void OnceKeySet::clear() {
   used_ = 0;
 }
 
-void OnceKeySet::grow() {
-  std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 64), Slot{});
+void OnceKeySet::reserve(size_t keys) {
+  size_t places = std::max<size_t>(slots_.size(), 64);
+  while (places < 2 * keys) places *= 2;
+  if (places > slots_.size()) grow(places);
+}
+
+void OnceKeySet::grow(size_t places) {
+  std::vector<Slot> old(places, Slot{});
   old.swap(slots_);
   const size_t mask = slots_.size() - 1;
   for (const Slot& slot : old) {
@@ -155,6 +181,9 @@ OnceCounts tally(std::span<const OnceBlock> blocks, size_t shards, uint32_t targ
     OnceCounts& mine = counts[s].state;
     mine.targets.assign(target_count, 0);
     OnceKeySet seen;
+    size_t sights = 0;
+    for (const OnceBlock& block : blocks) sights += block.shard(s).size();
+    seen.reserve(sights);
     for (const OnceBlock& block : blocks)
       for (const OnceSight& sight : block.shard(s)) {
         if (!seen.insert(sight, block.text().data() + sight.offset)) continue;

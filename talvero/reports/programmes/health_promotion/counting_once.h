@@ -69,13 +69,15 @@ class OnceKeySet {
   bool insert(const OnceSight& sight, const char* text);
   // Forgets every key, keeping the room.
   void clear();
+  // Makes room for `keys` keys at once, so that the set need not grow up to them.
+  void reserve(size_t keys);
 
  private:
   struct Slot {
     const OnceSight* sight;  // nullptr: free
     const char* text;
   };
-  void grow();
+  void grow(size_t places);  // a power of two, more than the keys kept
 
   std::vector<Slot> slots_;
   size_t used_ = 0;

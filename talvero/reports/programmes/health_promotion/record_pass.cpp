@@ -8,6 +8,7 @@
 
 #include "platform/xbase/block_scan.h"
 #include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/relation_lookup.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
 
@@ -24,6 +25,7 @@ struct Worker {
   RuleEvaluator evaluator;
   KeyFields keys;
   RecordKeys record;
+  xbase::RelationLookup::LastFound establishment;  // the records come in runs of one establishment
   std::vector<RuleHit> hits;
   std::vector<double> totals;  // per target, the hits that count every time
   OnceBlock block;             // their sights
@@ -70,7 +72,7 @@ std::array<size_t, kActivities> count_records(Session& session, const RulePlan& 
     for (uint32_t i = 0; i < block.count(); ++i) {
       const dbf::Row row = block.row(i);
       if (row.deleted() || !selection.in_period(row)) continue;
-      const uint32_t establishment = selection.establishment(row);
+      const uint32_t establishment = selection.establishment(row, w.establishment);
       if (!selection.in_scope(row, establishment) || !selection.validado(row, establishment)) continue;
       w.items.load(row);
       w.hits.clear();
