@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,10 +123,12 @@ struct LaterFindings {
 // its turn comes, tells what it tells, and takes what the pass found only for the same rules.
 void read_later_rules(const Session& session, LaterFindings& later) {
   if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
-  if (auto entries = read_rule_codes_quietly(session, family_planning_plan().code_table))
-    later.family_planning = FoundRuleJobs{std::move(*entries), {}};
-  if (auto entries = read_rule_codes_quietly(session, eye_health_plan().code_table))
-    later.eye_health = FoundRuleJobs{std::move(*entries), {}};
+  const auto read_rules = [&](const RuleCheckPlan& plan, std::optional<FoundRuleJobs>& into) {
+    if (auto entries = read_rule_codes_quietly(session, plan.code_table))
+      into = FoundRuleJobs{.entries = std::move(*entries), .rule_tables = read_rule_tables_quietly(session, plan)};
+  };
+  read_rules(family_planning_plan(), later.family_planning);
+  read_rules(eye_health_plan(), later.eye_health);
 }
 
 // A search of a later check, or none when the working table lacks a field it reads: the
@@ -290,30 +293,41 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // `found` lists. Each table on a thread of its own, each written beside and renamed into
 // place; a failure is the first one's in that sequence, and a table's error names its file.
 // The flags change no column the tables copy, so they are set at the same time; where the
-// standard columns hold one of them, the tables after Anemia wait for the flags.
+// standard columns hold one of them, the tables after Anemia wait for the flags. The later
+// checks' error tables found in the pass, which copy no flag, are written beside the last
+// tables.
 void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
-                            const CheckCatalogs& general, FoundVaccineErrors* vaccine) {
+                            const CheckCatalogs& general, LaterFindings* later) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
-  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables, and the
-  // vaccine errors, which copy no flag, are written last beside the last tables.
-  const auto tables = [&](size_t first, size_t last, bool with_flags, FoundVaccineErrors* with_vaccine) {
+  std::vector<std::function<void()>> later_tables;
+  if (later && later->vaccine)
+    later_tables.emplace_back([&] { write_found_vaccine_errors(session, working, *later->vaccine); });
+  // A rule check's rows are judged here too; a failure leaves the check to judge them again.
+  if (later && later->family_planning)
+    later_tables.emplace_back(
+        [&] { write_found_rule_errors(session, family_planning_plan(), working, *later->family_planning); });
+  if (later && later->eye_health)
+    later_tables.emplace_back([&] { write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health); });
+  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
+  // tables come after the last ones.
+  const auto tables = [&](size_t first, size_t last, bool with_flags, bool with_later) {
     const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
     const size_t parts = last - first + (with_flags ? 1 : 0);
-    xbase::run_parts(parts + (with_vaccine ? 1 : 0), [&](size_t i) {
-      if (i == parts) return write_found_vaccine_errors(session, working, *with_vaccine);
+    xbase::run_parts(parts + (with_later ? later_tables.size() : 0), [&](size_t i) {
+      if (i >= parts) return later_tables[i - parts]();
       if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
       const size_t rule = first + (i > flags_part ? i - 1 : i);
       write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
     });
   };
   if (tables_copy_flags(session, working)) {
-    tables(0, kInactiveLabFlagsAfter, false, nullptr);
+    tables(0, kInactiveLabFlagsAfter, false, false);
     run_general_checks(session, general, 93, 98, &found.inactive_labs);
-    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, vaccine);
+    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, true);
   } else {
-    tables(0, thematic_rules().size(), true, vaccine);
+    tables(0, thematic_rules().size(), true, true);
   }
   session.current_table.clear();
 }
@@ -331,8 +345,7 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
   const PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_tables_and_flags(session, working, found, catalogs.general,
-                         later && later->vaccine ? &*later->vaccine : nullptr);
+  write_tables_and_flags(session, working, found, catalogs.general, later);
 }
 
 }  // namespace
