@@ -224,9 +224,14 @@ void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row
   for (uint8_t k = 0; k < 6; ++k) {
     char key[kCodeWidth];
     const std::string_view text = row.text(slots_[k]);
-    std::memset(key, ' ', kCodeWidth);
-    std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes.find(key) : xbase::FixedKeyIndex::kNone;
+    const char* code = text.data();
+    // A slot of six characters is its own key; others are padded or cut to six.
+    if (text.size() != kCodeWidth) {
+      std::memset(key, ' ', kCodeWidth);
+      std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
+      code = key;
+    }
+    seen[k] = code_start_[static_cast<unsigned char>(code[0])] ? codes.find(code) : xbase::FixedKeyIndex::kNone;
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
     for (const ListEntry& e : entries_of_code_[seen[k]])

@@ -176,7 +176,15 @@ VaccineScan::VaccineScan(const dbf::Table& working, const Validacion& validacion
     if (n == vaccines_of_code_.size()) vaccines_of_code_.emplace_back();
     vaccines_of_code_[n].push_back(i);
   }
+  six_wide_slots_ = std::all_of(fields_.codigo.begin(), fields_.codigo.end(),
+                                [&](const dbf::Field& f) { return f.length == six_wide_.width(); });
   age_at_end_ = last_encoded_age(working, fields_);
+}
+
+bool VaccineScan::may_hold(const dbf::Row& row) const {
+  for (const dbf::Field& code : fields_.codigo)
+    if (code_start_[static_cast<unsigned char>(first_char(row.raw(code)))]) return true;
+  return false;
 }
 
 VaccineScan::Part VaccineScan::start(uint32_t begin) const {
@@ -193,22 +201,38 @@ VaccineScan::Part VaccineScan::start(uint32_t begin) const {
 }
 
 void VaccineScan::meet(Part& part, const dbf::Row& row) const {
-  const std::optional<int> own = rule_encoded_age(row, fields_);
-  if (own) part.carried = own;
-  // A record none of whose codes starts like a vaccine code holds none.
-  bool may_hold = false;
-  for (int k = 0; k < kSlots && !may_hold; ++k)
-    may_hold = code_start_[static_cast<unsigned char>(first_char(row.raw(fields_.codigo[static_cast<size_t>(k)])))];
-  if (!may_hold) return;
+  // Only a record holding a vaccine code reads the age carried to it.
+  if (rule_age_unit(row.text(fields_.tip_edad))) part.carried_from = row.recno();
   CodedItems& items = part.items;
-  items.build(row, fields_);
-  const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
   std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
-  for (int k = kSlots; k >= 1; --k) {
-    const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
-    if (n != xbase::FixedKeyIndex::kNone)
+  // Six-character slots are looked up as the record holds them, before the coded-item
+  // string, which only a record holding a vaccine code needs.
+  bool holds = false;
+  if (six_wide_slots_) {
+    for (int k = kSlots; k >= 1; --k) {
+      const char* code = row.raw(fields_.codigo[static_cast<size_t>(k - 1)]).data();
+      if (!code_start_[static_cast<unsigned char>(code[0])]) continue;
+      const uint32_t n = part.codes->find(code);
+      if (n == xbase::FixedKeyIndex::kNone) continue;
       for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
+      holds = true;
+    }
+    if (!holds && (other_widths_.empty() || !may_hold(row))) return;
+    items.build(row, fields_);
+  } else {
+    if (!may_hold(row)) return;
+    items.build(row, fields_);
+    for (int k = kSlots; k >= 1; --k) {
+      const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
+      if (n != xbase::FixedKeyIndex::kNone)
+        for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;
+    }
   }
+  if (part.carried_from) {
+    part.carried = rule_encoded_age(working_.row(*part.carried_from), fields_);
+    part.carried_from.reset();
+  }
+  const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
   for (const size_t i : other_widths_) part.slot_of[i] = items.first_slot(validacion_.vaccines[i].codigo);
   for (size_t i = 0; i < validacion_.vaccines.size(); ++i) {
     const Vaccine& v = validacion_.vaccines[i];
