@@ -254,8 +254,9 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
-  // Consecutive parts of the rows made at once, each in a small block of its own.
-  const size_t parts = xbase::parts_for(hits.size(), 8192), length = writer.table().record_length();
+  // The tables are written beside one another: a table takes more threads of its own only
+  // when it is large (xbase::parts_for_bytes), each making consecutive rows in a small block.
+  const size_t length = writer.table().record_length(), parts = xbase::parts_for_bytes(uint64_t{hits.size()} * length);
   const dbf::RecordBuffer blank = writer.table().blank_record();
   xbase::write_by_parts(
       writer, parts,
