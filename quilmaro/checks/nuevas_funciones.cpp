@@ -1,5 +1,6 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -312,15 +313,26 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
   if (later && later->eye_health)
     later_tables.emplace_back([&] { write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health); });
   // Part kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
-  // tables come after the last ones.
+  // tables come after the last ones. The parts are taken in turn by a thread each of a few:
+  // the later tables first (the vaccine errors are the largest of all), then the flags and
+  // the thematic tables by their rows, most first.
   const auto tables = [&](size_t first, size_t last, bool with_flags, bool with_later) {
     const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
     const size_t parts = last - first + (with_flags ? 1 : 0);
-    xbase::run_parts(parts + (with_later ? later_tables.size() : 0), [&](size_t i) {
+    const auto rule_of = [&](size_t i) { return first + (i > flags_part ? i - 1 : i); };
+    std::vector<size_t> order;
+    for (size_t i = parts; i < parts + (with_later ? later_tables.size() : 0); ++i) order.push_back(i);
+    if (with_flags) order.push_back(flags_part);
+    const size_t thematic_from = order.size();
+    for (size_t i = 0; i < parts; ++i)
+      if (i != flags_part) order.push_back(i);
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
+      return found.hits[rule_of(a)].size() > found.hits[rule_of(b)].size();
+    });
+    xbase::run_items_in_turn(order, xbase::worker_count(), [&](size_t i) {
       if (i >= parts) return later_tables[i - parts]();
       if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
-      const size_t rule = first + (i > flags_part ? i - 1 : i);
-      write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
+      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits[rule_of(i)]);
     });
   };
   if (tables_copy_flags(session, working)) {
