@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -183,20 +184,19 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   LaterFindings& found = later ? *later : none;
   const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
   const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
-  // Consecutive parts of the rows at once, each with findings of its own, joined in part order.
+  // Consecutive parts of the rows, each with findings of its own, joined in part order. A
+  // few threads take the parts in turn, each with its own facts of the codes: parts several
+  // times as many as the threads, so that a thread the machine holds back delays only its own.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
-  const size_t parts = xbase::parts_for(rows, 16384);
+  const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>> part_findings(parts);
-  xbase::run_parts(parts, [&](size_t part) {
+  const auto scan_part = [&](size_t part, ThematicFacts& facts, std::optional<xbase::FixedKeyMemo>& job_codes) {
     PartFindings& own = part_findings[part].state;
     own.hits.resize(rules.size());
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
-    std::optional<xbase::FixedKeyMemo> job_codes;
-    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
-    ThematicFacts facts(catalogs);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
@@ -209,6 +209,13 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       if (vaccines) vaccines->meet(own.vaccine, row);
       if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);
     }
+  };
+  std::atomic<size_t> next_part = 0;
+  xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {
+    std::optional<xbase::FixedKeyMemo> job_codes;
+    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
+    ThematicFacts facts(catalogs);
+    for (size_t part = next_part++; part < parts; part = next_part++) scan_part(part, facts, job_codes);
   });
   PassFindings findings;
   findings.hits.resize(rules.size());
