@@ -203,46 +203,53 @@ VaccineScan::Part VaccineScan::start(uint32_t begin) const {
 void VaccineScan::meet(Part& part, const dbf::Row& row) const {
   // Only a record holding a vaccine code reads the age carried to it.
   if (rule_age_unit(row.text(fields_.tip_edad))) part.carried_from = row.recno();
-  CodedItems& items = part.items;
-  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
-  // Six-character slots are looked up as the record holds them, before the coded-item
-  // string, which only a record holding a vaccine code needs.
-  bool holds = false;
-  if (six_wide_slots_) {
+  if (six_wide_slots_ && other_widths_.empty()) {
+    // The slots are looked up as the record holds them, before the coded-item string, which
+    // only a record holding a vaccine code needs; only the vaccines found are judged.
+    part.found.clear();
     for (int k = kSlots; k >= 1; --k) {
       const char* code = row.raw(fields_.codigo[static_cast<size_t>(k - 1)]).data();
       if (!code_start_[static_cast<unsigned char>(code[0])]) continue;
       const uint32_t n = part.codes->find(code);
       if (n == xbase::FixedKeyIndex::kNone) continue;
-      for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
-      holds = true;
+      for (const size_t i : vaccines_of_code_[n]) {
+        if (part.slot_of[i] == 0) part.found.push_back(i);
+        part.slot_of[i] = k;  // from the last slot: the first one stays
+      }
     }
-    if (!holds && (other_widths_.empty() || !may_hold(row))) return;
-    items.build(row, fields_);
-  } else {
-    if (!may_hold(row)) return;
-    items.build(row, fields_);
-    for (int k = kSlots; k >= 1; --k) {
-      const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
-      if (n != xbase::FixedKeyIndex::kNone)
-        for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;
-    }
+    if (part.found.empty()) return;
+    part.items.build(row, fields_);
+    for (const size_t i : part.found) judge(part, row, i);
+    for (const size_t i : part.found) part.slot_of[i] = 0;
+    return;
   }
+  // A record none of whose codes starts like a vaccine code holds none.
+  if (!may_hold(row)) return;
+  CodedItems& items = part.items;
+  items.build(row, fields_);
+  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
+  for (int k = kSlots; k >= 1; --k) {
+    const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
+    if (n != xbase::FixedKeyIndex::kNone)
+      for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
+  }
+  for (const size_t i : other_widths_) part.slot_of[i] = items.first_slot(validacion_.vaccines[i].codigo);
+  for (size_t i = 0; i < validacion_.vaccines.size(); ++i)
+    if (part.slot_of[i] != 0) judge(part, row, i);
+  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
+}
+
+void VaccineScan::judge(Part& part, const dbf::Row& row, size_t i) const {
   if (part.carried_from) {
     part.carried = rule_encoded_age(working_.row(*part.carried_from), fields_);
     part.carried_from.reset();
   }
-  const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
-  for (const size_t i : other_widths_) part.slot_of[i] = items.first_slot(validacion_.vaccines[i].codigo);
-  for (size_t i = 0; i < validacion_.vaccines.size(); ++i) {
-    const Vaccine& v = validacion_.vaccines[i];
-    const int slot = part.slot_of[i];
-    if (slot == 0) continue;
-    const int ledad = part.carried ? *part.carried : (v.id == 1 ? 0 : age_at_end_);
-    const VaccineCase c{v, items, slot, ledad, est, serv};
-    for (const VaccineRule& rule : rules_)
-      if (rule.broken(c)) part.errors[i].push_back({row.recno(), slot, &rule});
-  }
+  const Vaccine& v = validacion_.vaccines[i];
+  const int slot = part.slot_of[i];
+  const int ledad = part.carried ? *part.carried : (v.id == 1 ? 0 : age_at_end_);
+  const VaccineCase c{v, part.items, slot, ledad, first_char(row.raw(establec_)), first_char(row.raw(servicio_))};
+  for (const VaccineRule& rule : rules_)
+    if (rule.broken(c)) part.errors[i].push_back({row.recno(), slot, &rule});
 }
 
 std::vector<std::vector<VaccineError>> VaccineScan::join(const std::vector<xbase::PartState<Part>>& parts) const {

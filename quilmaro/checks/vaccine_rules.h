@@ -110,7 +110,8 @@ class VaccineScan {
     std::optional<int> carried;  // the last encoded age with unit D, M or A so far
     std::optional<uint32_t> carried_from;  // a later row with such a unit, whose age is not yet read
     CodedItems items;
-    std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none
+    std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none, and between rows
+    std::vector<size_t> found;  // the vaccines the row holds, as they were found
     std::vector<std::vector<VaccineError>> errors;  // per vaccine
     std::optional<xbase::FixedKeyMemo> codes;  // the six-character vaccine codes met so far
   };
@@ -124,6 +125,9 @@ class VaccineScan {
  private:
   // Some slot's code starts like a vaccine code: a record where none does holds none.
   bool may_hold(const dbf::Row& row) const;
+  // Runs the rules for vaccine i at its slot part.slot_of[i] of `row`, whose coded-item
+  // string part.items holds.
+  void judge(Part& part, const dbf::Row& row, size_t i) const;
 
   const dbf::Table& working_;
   const Validacion& validacion_;
