@@ -4,6 +4,7 @@
 // caller puts the parts' results together, in part order, once all have ended.
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <thread>
@@ -63,6 +64,29 @@ void run_parts(size_t parts, Work&& work) {
   }
   if (parts > 0) run(0);
   for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// Calls work(i) for every item i of `order` (a permutation of 0 to order.size() - 1) on at
+// most `threads` threads at once, the calling thread one of them, each taking the next item
+// of `order` when it is free: for many items of unequal size, listed largest first, which
+// would crowd the processors if each had a thread of its own. Returns when all have ended;
+// when items throw, the exception of the lowest-numbered of them is rethrown after all have
+// ended. REQUIRES: threads > 0.
+template <class Work>
+void run_items_in_turn(const std::vector<size_t>& order, size_t threads, Work&& work) {
+  std::vector<std::exception_ptr> errors(order.size());
+  std::atomic<size_t> next = 0;
+  run_parts(std::min(threads, order.size()), [&](size_t) {
+    for (size_t at = next++; at < order.size(); at = next++) {
+      try {
+        work(order[at]);
+      } catch (...) {
+        errors[order[at]] = std::current_exception();
+      }
+    }
+  });
   for (const std::exception_ptr& e : errors)
     if (e) std::rethrow_exception(e);
 }

@@ -1,8 +1,11 @@
 #include "quilmaro/checks/nuevas_funciones.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,10 +125,12 @@ struct LaterFindings {
 // its turn comes, tells what it tells, and takes what the pass found only for the same rules.
 void read_later_rules(const Session& session, LaterFindings& later) {
   if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
-  if (auto entries = read_rule_codes_quietly(session, family_planning_plan().code_table))
-    later.family_planning = FoundRuleJobs{std::move(*entries), {}};
-  if (auto entries = read_rule_codes_quietly(session, eye_health_plan().code_table))
-    later.eye_health = FoundRuleJobs{std::move(*entries), {}};
+  const auto read_rules = [&](const RuleCheckPlan& plan, std::optional<FoundRuleJobs>& into) {
+    if (auto entries = read_rule_codes_quietly(session, plan.code_table))
+      into = FoundRuleJobs{.entries = std::move(*entries), .rule_tables = read_rule_tables_quietly(session, plan)};
+  };
+  read_rules(family_planning_plan(), later.family_planning);
+  read_rules(eye_health_plan(), later.eye_health);
 }
 
 // A search of a later check, or none when the working table lacks a field it reads: the
@@ -179,20 +184,19 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   LaterFindings& found = later ? *later : none;
   const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
   const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
-  // Consecutive parts of the rows at once, each with findings of its own, joined in part order.
+  // Consecutive parts of the rows, each with findings of its own, joined in part order. A
+  // few threads take the parts in turn, each with its own facts of the codes: parts several
+  // times as many as the threads, so that a thread the machine holds back delays only its own.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
-  const size_t parts = xbase::parts_for(rows, 16384);
+  const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>> part_findings(parts);
-  xbase::run_parts(parts, [&](size_t part) {
+  const auto scan_part = [&](size_t part, ThematicFacts& facts, std::optional<xbase::FixedKeyMemo>& job_codes) {
     PartFindings& own = part_findings[part].state;
     own.hits.resize(rules.size());
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
-    std::optional<xbase::FixedKeyMemo> job_codes;
-    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
-    ThematicFacts facts(catalogs);
     for (uint32_t recno = begin; recno < end; ++recno) {
       const dbf::Row row = working.row(recno);
       if (row.deleted()) continue;
@@ -205,6 +209,13 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       if (vaccines) vaccines->meet(own.vaccine, row);
       if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);
     }
+  };
+  std::atomic<size_t> next_part = 0;
+  xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {
+    std::optional<xbase::FixedKeyMemo> job_codes;
+    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
+    ThematicFacts facts(catalogs);
+    for (size_t part = next_part++; part < parts; part = next_part++) scan_part(part, facts, job_codes);
   });
   PassFindings findings;
   findings.hits.resize(rules.size());
@@ -251,8 +262,9 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
-  // Consecutive parts of the rows made at once, each in a small block of its own.
-  const size_t parts = xbase::parts_for(hits.size(), 8192), length = writer.table().record_length();
+  // The tables are written beside one another: a table takes more threads of its own only
+  // when it is large (xbase::parts_for_bytes), each making consecutive rows in a small block.
+  const size_t length = writer.table().record_length(), parts = xbase::parts_for_bytes(uint64_t{hits.size()} * length);
   const dbf::RecordBuffer blank = writer.table().blank_record();
   xbase::write_by_parts(
       writer, parts,
@@ -290,30 +302,52 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // `found` lists. Each table on a thread of its own, each written beside and renamed into
 // place; a failure is the first one's in that sequence, and a table's error names its file.
 // The flags change no column the tables copy, so they are set at the same time; where the
-// standard columns hold one of them, the tables after Anemia wait for the flags.
+// standard columns hold one of them, the tables after Anemia wait for the flags. The later
+// checks' error tables found in the pass, which copy no flag, are written beside the last
+// tables.
 void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
-                            const CheckCatalogs& general, FoundVaccineErrors* vaccine) {
+                            const CheckCatalogs& general, LaterFindings* later) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
-  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables, and the
-  // vaccine errors, which copy no flag, are written last beside the last tables.
-  const auto tables = [&](size_t first, size_t last, bool with_flags, FoundVaccineErrors* with_vaccine) {
+  std::vector<std::function<void()>> later_tables;
+  if (later && later->vaccine)
+    later_tables.emplace_back([&] { write_found_vaccine_errors(session, working, *later->vaccine); });
+  // A rule check's rows are judged here too; a failure leaves the check to judge them again.
+  if (later && later->family_planning)
+    later_tables.emplace_back(
+        [&] { write_found_rule_errors(session, family_planning_plan(), working, *later->family_planning); });
+  if (later && later->eye_health)
+    later_tables.emplace_back([&] { write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health); });
+  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
+  // tables come after the last ones. The parts are taken in turn by a thread each of a few:
+  // the later tables first (the vaccine errors are the largest of all), then the flags and
+  // the thematic tables by their rows, most first.
+  const auto tables = [&](size_t first, size_t last, bool with_flags, bool with_later) {
     const size_t flags_part = with_flags ? kInactiveLabFlagsAfter - first : SIZE_MAX;
     const size_t parts = last - first + (with_flags ? 1 : 0);
-    xbase::run_parts(parts + (with_vaccine ? 1 : 0), [&](size_t i) {
-      if (i == parts) return write_found_vaccine_errors(session, working, *with_vaccine);
+    const auto rule_of = [&](size_t i) { return first + (i > flags_part ? i - 1 : i); };
+    std::vector<size_t> order;
+    for (size_t i = parts; i < parts + (with_later ? later_tables.size() : 0); ++i) order.push_back(i);
+    if (with_flags) order.push_back(flags_part);
+    const size_t thematic_from = order.size();
+    for (size_t i = 0; i < parts; ++i)
+      if (i != flags_part) order.push_back(i);
+    std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
+      return found.hits[rule_of(a)].size() > found.hits[rule_of(b)].size();
+    });
+    xbase::run_items_in_turn(order, xbase::worker_count(), [&](size_t i) {
+      if (i >= parts) return later_tables[i - parts]();
       if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
-      const size_t rule = first + (i > flags_part ? i - 1 : i);
-      write_thematic_table(session, working, thematic_rules()[rule], found.hits[rule]);
+      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits[rule_of(i)]);
     });
   };
   if (tables_copy_flags(session, working)) {
-    tables(0, kInactiveLabFlagsAfter, false, nullptr);
+    tables(0, kInactiveLabFlagsAfter, false, false);
     run_general_checks(session, general, 93, 98, &found.inactive_labs);
-    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, vaccine);
+    tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, true);
   } else {
-    tables(0, thematic_rules().size(), true, vaccine);
+    tables(0, thematic_rules().size(), true, true);
   }
   session.current_table.clear();
 }
@@ -331,8 +365,7 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
   const PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_tables_and_flags(session, working, found, catalogs.general,
-                         later && later->vaccine ? &*later->vaccine : nullptr);
+  write_tables_and_flags(session, working, found, catalogs.general, later);
 }
 
 }  // namespace

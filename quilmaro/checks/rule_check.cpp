@@ -73,16 +73,18 @@ std::vector<CodeEntry> load_codes(Session& session, std::string_view name) {
   return std::move(codes.entries);
 }
 
-// The rule tables of the plan, each loaded once.
-std::map<std::string_view, RuleTable> load_rule_tables(Session& session, const RuleCheckPlan& plan) {
-  std::map<std::string_view, RuleTable> out;
+// The rule tables of the plan, each loaded once; `naming`, when given, names each table
+// while it is read.
+RuleTables load_rule_tables(const Session& session, const RuleCheckPlan& plan, Session* naming) {
+  RuleTables out;
   for (const RuleKind& kind : plan.kinds)
     for (const RuleStep& step : kind.steps) {
       if (out.contains(step.table)) continue;
       const std::string file = std::string(step.table) + ".dbf";
       require_file(session, session.state.rutadiagnosticos, file);
-      session.current_table = host(session, session.state.rutadiagnosticos + file).string();
-      out.emplace(step.table, RuleTable::load(session.current_table, step.fields_read));
+      const fs::path path = host(session, session.state.rutadiagnosticos + file);
+      if (naming) naming->current_table = path.string();
+      out.emplace(step.table, RuleTable::load(path, step.fields_read));
     }
   return out;
 }
@@ -133,8 +135,9 @@ class ErrorRows {
     writer_.append(record);
   }
 
-  void commit(Session& session) {
-    session.current_table = writer_.new_path().string();
+  // With `naming`, the session names the table while it is put in place.
+  void commit(Session* naming) {
+    if (naming) naming->current_table = writer_.new_path().string();
     writer_.commit();
   }
 
@@ -161,6 +164,47 @@ class ErrorRows {
   dbf::Field tip_error_, n_codigo_, num_error_;
 };
 
+// Judges `jobs` over `working` and writes the plan's error table: one row per error, by
+// job, then procedure. Reads the session only; `naming`, when given, names the table.
+void write_rule_errors(const Session& session, const RuleCheckPlan& plan, const dbf::Table& working,
+                       const std::vector<CodeEntry>& entries, const RuleTables& rule_tables,
+                       const std::vector<Job>& jobs, Session* naming) {
+  ErrorRows errors(host(session, session.state.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
+  const RuleRecord::Fields fields(working);
+  // Consecutive parts of the jobs judged at once, each part's errors in job order, written
+  // in part order.
+  struct Found {
+    uint32_t recno;
+    int slot;
+    RuleError error;
+  };
+  const size_t parts = xbase::parts_for(jobs.size(), 4096);
+  std::vector<xbase::PartState<std::vector<Found>>> errors_of(parts);
+  xbase::run_parts(parts, [&](size_t part) {
+    RuleRecord record;
+    const size_t end = xbase::part_begin(part + 1, parts, jobs.size());
+    for (size_t n = xbase::part_begin(part, parts, jobs.size()); n < end; ++n) {
+      const Job& job = jobs[n];
+      const CodeEntry& entry = entries[job.entry];
+      const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
+                                     [&](const RuleKind& k) { return k.tabla == entry.tabla; });
+      if (kind == plan.kinds.end()) continue;
+      const dbf::Row row = working.row(job.recno);
+      if (kind->needs_eye_care && !RuleRecord::holds_eye_care(row, fields)) continue;
+      record.fill(row, fields);
+      for (const RuleStep& step : kind->steps) {
+        const RuleTable& table = rule_tables.at(step.table);
+        for (const RuleProcedure procedure : step.procedures)
+          if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
+            errors_of[part].state.push_back({job.recno, job.slot, error});
+      }
+    }
+  });
+  for (const auto& part : errors_of)
+    for (const Found& f : part.state) errors.add(working.row(f.recno), f.slot, f.error);
+  errors.commit(naming);
+}
+
 }  // namespace
 
 RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std::vector<RuleCodeEntry>*>& lists)
@@ -180,9 +224,14 @@ void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row
   for (uint8_t k = 0; k < 6; ++k) {
     char key[kCodeWidth];
     const std::string_view text = row.text(slots_[k]);
-    std::memset(key, ' ', kCodeWidth);
-    std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
-    seen[k] = code_start_[static_cast<unsigned char>(key[0])] ? codes.find(key) : xbase::FixedKeyIndex::kNone;
+    const char* code = text.data();
+    // A slot of six characters is its own key; others are padded or cut to six.
+    if (text.size() != kCodeWidth) {
+      std::memset(key, ' ', kCodeWidth);
+      std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
+      code = key;
+    }
+    seen[k] = code_start_[static_cast<unsigned char>(code[0])] ? codes.find(code) : xbase::FixedKeyIndex::kNone;
     // A code is judged at its first slot only.
     if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
     for (const ListEntry& e : entries_of_code_[seen[k]])
@@ -217,51 +266,42 @@ void run_rule_check(Session& session, const RuleCheckPlan& plan, const FoundRule
   const std::string working_file = s.nombrevoka + ".dbf";
   require_file(session, s.rutacalidad, working_file);
   const std::vector<CodeEntry> entries = load_codes(session, plan.code_table);
-  const std::map<std::string_view, RuleTable> rule_tables = load_rule_tables(session, plan);
+  const RuleTables rule_tables = load_rule_tables(session, plan, &session);
 
   session.current_table = host(session, s.rutacalidad + working_file).string();
   std::optional<dbf::Table> own;
   const dbf::Table& working = found && found->working
                                   ? *found->working
                                   : own.emplace(dbf::Table::open(session.current_table, dbf::Access::ReadOnly));
-  // Jobs found beforehand serve only for the very entries just read.
-  const std::vector<Job> jobs = found && found->entries == entries ? found->jobs : find_jobs(working, entries);
-
-  ErrorRows errors(host(session, s.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
-  const RuleRecord::Fields fields(working);
-  // Consecutive parts of the jobs judged at once, each part's errors in job order, written
-  // in part order.
-  struct Found {
-    uint32_t recno;
-    int slot;
-    RuleError error;
-  };
-  const size_t parts = xbase::parts_for(jobs.size(), 4096);
-  std::vector<xbase::PartState<std::vector<Found>>> errors_of(parts);
-  xbase::run_parts(parts, [&](size_t part) {
-    RuleRecord record;
-    const size_t end = xbase::part_begin(part + 1, parts, jobs.size());
-    for (size_t n = xbase::part_begin(part, parts, jobs.size()); n < end; ++n) {
-      const Job& job = jobs[n];
-      const CodeEntry& entry = entries[job.entry];
-      const auto kind = std::find_if(plan.kinds.begin(), plan.kinds.end(),
-                                     [&](const RuleKind& k) { return k.tabla == entry.tabla; });
-      if (kind == plan.kinds.end()) continue;
-      const dbf::Row row = working.row(job.recno);
-      if (kind->needs_eye_care && !RuleRecord::holds_eye_care(row, fields)) continue;
-      record.fill(row, fields);
-      for (const RuleStep& step : kind->steps) {
-        const RuleTable& table = rule_tables.at(step.table);
-        for (const RuleProcedure procedure : step.procedures)
-          if (const RuleError error = run_rule(procedure, table, entry.code, record, job.slot))
-            errors_of[part].state.push_back({job.recno, job.slot, error});
-      }
-    }
-  });
-  for (const auto& part : errors_of)
-    for (const Found& f : part.state) errors.add(working.row(f.recno), f.slot, f.error);
-  errors.commit(session);
+  // Jobs found beforehand serve only for the very entries just read, and a table written
+  // beforehand only for the very rules just read as well.
+  const bool same_entries = found && found->entries == entries;
+  if (same_entries && found->written && found->rule_tables == rule_tables) {
+    session.current_table.clear();
+    return;
+  }
+  const std::vector<Job> jobs = same_entries ? found->jobs : find_jobs(working, entries);
+  write_rule_errors(session, plan, working, entries, rule_tables, jobs, &session);
   session.current_table.clear();
+}
+
+std::optional<RuleTables> read_rule_tables_quietly(const Session& session, const RuleCheckPlan& plan) {
+  try {
+    return load_rule_tables(session, plan, nullptr);
+  } catch (const std::exception&) {
+    return std::nullopt;  // the check reads them again and tells what is wrong
+  }
+}
+
+void write_found_rule_errors(const Session& session, const RuleCheckPlan& plan, const dbf::Table& working,
+                             FoundRuleJobs& found) {
+  if (!found.rule_tables) return;
+  try {
+    write_rule_errors(session, plan, working, found.entries, *found.rule_tables, found.jobs, nullptr);
+    found.written = true;
+  } catch (const std::exception&) {
+    // The check judges the jobs again in its turn and tells what is wrong.
+  }
 }
 
 }  // namespace vok::quilmaro

@@ -5,6 +5,7 @@
 // of the check's error table in the month's result folder.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,12 +83,30 @@ class RuleJobScan {
 // telling anything; none when the table is missing or can't be read.
 std::optional<std::vector<RuleCodeEntry>> read_rule_codes_quietly(const Session& session, std::string_view code_table);
 
+// The rule tables of a plan, by table name.
+using RuleTables = std::map<std::string_view, RuleTable>;
+
+// The rule tables of `plan` as run_rule_check reads them, read without telling anything;
+// none when one is missing or can't be read.
+std::optional<RuleTables> read_rule_tables_quietly(const Session& session, const RuleCheckPlan& plan);
+
 // Jobs found beforehand, with the entries they were found for.
 struct FoundRuleJobs {
   std::vector<RuleCodeEntry> entries;
   std::vector<RuleJob> jobs;
   const dbf::Table* working = nullptr;  // the working table as the stage holds it open
+  std::optional<RuleTables> rule_tables;  // read beforehand, for write_found_rule_errors
+  bool written = false;  // the error table already holds the jobs' errors under rule_tables
 };
+
+// Judges found.jobs under found.rule_tables (when read) and writes the plan's error table
+// from `working` as run_rule_check writes it for the same entries and rules, reading the
+// session only, so that a stage writes it beside its other tables; marks `found` written.
+// A failure leaves it unwritten (the table beside removed), for run_rule_check to judge
+// and tell in its turn; that writes it again only when its code or rule tables no longer
+// read the same.
+void write_found_rule_errors(const Session& session, const RuleCheckPlan& plan, const dbf::Table& working,
+                             FoundRuleJobs& found);
 
 // The error table's fields beside those of the working table: tip_error C(55), n_codigo
 // N(1), num_error N(2).

@@ -72,6 +72,7 @@ struct RuleRow {
   std::string lab_without_blanks;  // lab with every blank removed
   std::string inactive_text;       // "Inactivo." and comentario, cut to the error text's width
   std::string comment_text;        // comentario cut to the error text's width
+  bool operator==(const RuleRow&) const = default;
 };
 
 // A rule table, loaded once per check and indexed by code.
@@ -86,6 +87,8 @@ class RuleTable {
   // The rows whose codigo is `code`, in table order.
   std::span<const uint32_t> rows_with_codigo(std::string_view code) const { return find(by_codigo_, code); }
   const RuleRow& row(uint32_t i) const { return rows_[i]; }
+  // The same rows (the indexes follow from them).
+  bool operator==(const RuleTable& other) const { return rows_ == other.rows_; }
 
  private:
   using Index = std::unordered_map<std::string, std::vector<uint32_t>>;

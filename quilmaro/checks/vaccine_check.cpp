@@ -137,12 +137,26 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
-  // The rows in their order (by vaccine, then record, then rule), made by parts at once.
-  std::vector<std::pair<size_t, const VaccineError*>> order;
-  for (size_t i = 0; i < errors.size(); ++i)
-    for (const VaccineError& e : errors[i]) order.emplace_back(i, &e);
-  const size_t rows = order.size(), parts = xbase::parts_for(rows, 16384);
+  // The rows in their order (by vaccine, then record, then rule), made by parts at once; a
+  // part finds its first row by the running totals of the vaccines' errors.
+  std::vector<size_t> before(errors.size() + 1, 0);
+  for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].size();
+  const size_t rows = before.back(), parts = xbase::parts_for(rows, 16384);
   const size_t length = out.table().record_length();
+  // Row n of the table: the error e of vaccine i. REQUIRES: n < rows.
+  struct Place {
+    size_t i, e;
+  };
+  const auto place_of = [&](size_t n) {
+    const auto i = static_cast<size_t>(std::upper_bound(before.begin(), before.end(), n) - before.begin()) - 1;
+    return Place{i, n - before[i]};
+  };
+  const auto step = [&](Place& at) {
+    if (++at.e < errors[at.i].size()) return;
+    at.e = 0;
+    do ++at.i;
+    while (at.i < errors.size() && errors[at.i].empty());
+  };
   xbase::write_by_parts(
       out.writer(), parts,
       [&](size_t part) {
@@ -150,11 +164,18 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
       },
       [&](size_t part, xbase::PartRows& made) {
         dbf::RecordBuffer record;
-        const size_t end = xbase::part_begin(part + 1, parts, rows);
-        for (size_t n = xbase::part_begin(part, parts, rows); n < end; ++n) {
-          // The source rows lie scattered: each is asked for some rows ahead of its turn.
-          if (n + 8 < end) out.prefetch(working.row(order[n + 8].second->recno));
-          const auto [i, e] = order[n];
+        const size_t begin = xbase::part_begin(part, parts, rows), end = xbase::part_begin(part + 1, parts, rows);
+        if (begin == end) return;
+        // The source rows lie scattered: each is asked for some rows ahead of its turn.
+        constexpr size_t kAhead = 8;
+        Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
+        for (size_t n = begin; n < end; ++n, step(at)) {
+          if (n + kAhead < end) {
+            out.prefetch(working.row(errors[ahead.i][ahead.e].recno));
+            step(ahead);
+          }
+          const size_t i = at.i;
+          const VaccineError* e = &errors[i][at.e];
           out.fill(working.row(e->recno), record);
           record.set_text(tip_error, e->rule->tip_error);
           record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));

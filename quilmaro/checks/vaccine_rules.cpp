@@ -176,7 +176,15 @@ VaccineScan::VaccineScan(const dbf::Table& working, const Validacion& validacion
     if (n == vaccines_of_code_.size()) vaccines_of_code_.emplace_back();
     vaccines_of_code_[n].push_back(i);
   }
+  six_wide_slots_ = std::all_of(fields_.codigo.begin(), fields_.codigo.end(),
+                                [&](const dbf::Field& f) { return f.length == six_wide_.width(); });
   age_at_end_ = last_encoded_age(working, fields_);
+}
+
+bool VaccineScan::may_hold(const dbf::Row& row) const {
+  for (const dbf::Field& code : fields_.codigo)
+    if (code_start_[static_cast<unsigned char>(first_char(row.raw(code)))]) return true;
+  return false;
 }
 
 VaccineScan::Part VaccineScan::start(uint32_t begin) const {
@@ -193,16 +201,32 @@ VaccineScan::Part VaccineScan::start(uint32_t begin) const {
 }
 
 void VaccineScan::meet(Part& part, const dbf::Row& row) const {
-  const std::optional<int> own = rule_encoded_age(row, fields_);
-  if (own) part.carried = own;
+  // Only a record holding a vaccine code reads the age carried to it.
+  if (rule_age_unit(row.text(fields_.tip_edad))) part.carried_from = row.recno();
+  if (six_wide_slots_ && other_widths_.empty()) {
+    // The slots are looked up as the record holds them, before the coded-item string, which
+    // only a record holding a vaccine code needs; only the vaccines found are judged.
+    part.found.clear();
+    for (int k = kSlots; k >= 1; --k) {
+      const char* code = row.raw(fields_.codigo[static_cast<size_t>(k - 1)]).data();
+      if (!code_start_[static_cast<unsigned char>(code[0])]) continue;
+      const uint32_t n = part.codes->find(code);
+      if (n == xbase::FixedKeyIndex::kNone) continue;
+      for (const size_t i : vaccines_of_code_[n]) {
+        if (part.slot_of[i] == 0) part.found.push_back(i);
+        part.slot_of[i] = k;  // from the last slot: the first one stays
+      }
+    }
+    if (part.found.empty()) return;
+    part.items.build(row, fields_);
+    for (const size_t i : part.found) judge(part, row, i);
+    for (const size_t i : part.found) part.slot_of[i] = 0;
+    return;
+  }
   // A record none of whose codes starts like a vaccine code holds none.
-  bool may_hold = false;
-  for (int k = 0; k < kSlots && !may_hold; ++k)
-    may_hold = code_start_[static_cast<unsigned char>(first_char(row.raw(fields_.codigo[static_cast<size_t>(k)])))];
-  if (!may_hold) return;
+  if (!may_hold(row)) return;
   CodedItems& items = part.items;
   items.build(row, fields_);
-  const char est = first_char(row.raw(establec_)), serv = first_char(row.raw(servicio_));
   std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
   for (int k = kSlots; k >= 1; --k) {
     const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
@@ -210,15 +234,22 @@ void VaccineScan::meet(Part& part, const dbf::Row& row) const {
       for (const size_t i : vaccines_of_code_[n]) part.slot_of[i] = k;  // from the last slot: the first one stays
   }
   for (const size_t i : other_widths_) part.slot_of[i] = items.first_slot(validacion_.vaccines[i].codigo);
-  for (size_t i = 0; i < validacion_.vaccines.size(); ++i) {
-    const Vaccine& v = validacion_.vaccines[i];
-    const int slot = part.slot_of[i];
-    if (slot == 0) continue;
-    const int ledad = part.carried ? *part.carried : (v.id == 1 ? 0 : age_at_end_);
-    const VaccineCase c{v, items, slot, ledad, est, serv};
-    for (const VaccineRule& rule : rules_)
-      if (rule.broken(c)) part.errors[i].push_back({row.recno(), slot, &rule});
+  for (size_t i = 0; i < validacion_.vaccines.size(); ++i)
+    if (part.slot_of[i] != 0) judge(part, row, i);
+  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
+}
+
+void VaccineScan::judge(Part& part, const dbf::Row& row, size_t i) const {
+  if (part.carried_from) {
+    part.carried = rule_encoded_age(working_.row(*part.carried_from), fields_);
+    part.carried_from.reset();
   }
+  const Vaccine& v = validacion_.vaccines[i];
+  const int slot = part.slot_of[i];
+  const int ledad = part.carried ? *part.carried : (v.id == 1 ? 0 : age_at_end_);
+  const VaccineCase c{v, part.items, slot, ledad, first_char(row.raw(establec_)), first_char(row.raw(servicio_))};
+  for (const VaccineRule& rule : rules_)
+    if (rule.broken(c)) part.errors[i].push_back({row.recno(), slot, &rule});
 }
 
 std::vector<std::vector<VaccineError>> VaccineScan::join(const std::vector<xbase::PartState<Part>>& parts) const {

@@ -108,8 +108,10 @@ class VaccineScan {
 
   struct Part {
     std::optional<int> carried;  // the last encoded age with unit D, M or A so far
+    std::optional<uint32_t> carried_from;  // a later row with such a unit, whose age is not yet read
     CodedItems items;
-    std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none
+    std::vector<int> slot_of;  // each vaccine's first slot in the row; 0 for none, and between rows
+    std::vector<size_t> found;  // the vaccines the row holds, as they were found
     std::vector<std::vector<VaccineError>> errors;  // per vaccine
     std::optional<xbase::FixedKeyMemo> codes;  // the six-character vaccine codes met so far
   };
@@ -121,6 +123,12 @@ class VaccineScan {
   std::vector<std::vector<VaccineError>> join(const std::vector<xbase::PartState<Part>>& parts) const;
 
  private:
+  // Some slot's code starts like a vaccine code: a record where none does holds none.
+  bool may_hold(const dbf::Row& row) const;
+  // Runs the rules for vaccine i at its slot part.slot_of[i] of `row`, whose coded-item
+  // string part.items holds.
+  void judge(Part& part, const dbf::Row& row, size_t i) const;
+
   const dbf::Table& working_;
   const Validacion& validacion_;
   std::span<const VaccineRule> rules_;
@@ -132,6 +140,7 @@ class VaccineScan {
   xbase::FixedKeyIndex six_wide_;
   std::vector<std::vector<size_t>> vaccines_of_code_;
   std::vector<size_t> other_widths_;
+  bool six_wide_slots_ = false;  // every slot's code field is six characters wide
   int age_at_end_ = 0;
 };
 

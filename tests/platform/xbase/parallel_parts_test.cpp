@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,44 @@ TEST(RunParts, RethrowsTheFirstPartsErrorOnceAllHaveEnded) {
     EXPECT_STREQ(e.what(), "part 1");
   }
   EXPECT_EQ(ended, 4);
+}
+
+TEST(RunItemsInTurn, RunsEveryItemOnceOnTheThreadsGivenAndRethrowsTheLowestNumberedError) {
+  const struct {
+    std::vector<size_t> order;
+    size_t threads;
+    std::vector<size_t> failing;
+    std::string error;  // empty: none
+  } cases[] = {{{2, 0, 1}, 1, {}, ""}, {{4, 3, 2, 1, 0}, 2, {3, 1}, "item 1"}, {{0, 1}, 8, {0}, "item 0"},
+               {{}, 3, {}, ""}};
+  for (const auto& c : cases) {
+    std::vector<PartState<int>> runs(c.order.size());
+    std::atomic<size_t> at_once = 0, most_at_once = 0;
+    std::string error;
+    try {
+      run_items_in_turn(c.order, c.threads, [&](size_t item) {
+        const size_t now = ++at_once;
+        for (size_t seen = most_at_once; now > seen && !most_at_once.compare_exchange_weak(seen, now);) {
+        }
+        ++runs[item].state;
+        --at_once;
+        if (std::find(c.failing.begin(), c.failing.end(), item) != c.failing.end())
+          throw std::runtime_error("item " + std::to_string(item));
+      });
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error, c.error) << c.threads;
+    for (const auto& run : runs) EXPECT_EQ(run.state, 1);
+    EXPECT_LE(most_at_once, c.threads);
+  }
+}
+
+// With one thread the items run in the order given.
+TEST(RunItemsInTurn, OneThreadTakesTheItemsInTheirOrder) {
+  std::vector<size_t> ran;
+  run_items_in_turn({3, 1, 2, 0}, 1, [&](size_t item) { ran.push_back(item); });
+  EXPECT_EQ(ran, (std::vector<size_t>{3, 1, 2, 0}));
 }
 
 }  // namespace

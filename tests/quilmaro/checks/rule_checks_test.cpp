@@ -15,6 +15,7 @@
 #include "quilmaro/checks/eye_health_check.h"
 #include "quilmaro/checks/family_planning_check.h"
 #include "quilmaro/checks/nuevas_funciones.h"
+#include "quilmaro/checks/rule_check.h"
 #include "register/tables.h"
 #include "tests/quilmaro/checks/check_fixture.h"
 
@@ -101,6 +102,37 @@ TEST_F(FamilyPlanningTest, TheStageWritesTheRowsTheCheckFindsByItself) {
                                                  {1, 1, 1, "Error en Edad"}}));
   family_planning_check(session);
   EXPECT_EQ(errors("Errores_PF"), by_the_stage);
+}
+
+// The stage writes the check's table beside its others from the rule tables as they read
+// then; the check keeps that table only while they read the same.
+TEST_F(FamilyPlanningTest, ATableWrittenBeforehandStandsOnlyWhileItsRulesReadTheSame) {
+  working({fixtures::rec("", {"DA001", "DB002"}), fixtures::rec("edad=15", {"DA001"})});
+  const RuleCheckPlan& plan = family_planning_plan();
+  const dbf::Table rows = dbf::Table::open(working_table(), dbf::Access::ReadOnly);
+  for (const bool rules_changed : {false, true}) {
+    table("SSR_no_lab", {"B002|B002|F|D|A|0|110|119|||", "A001|A001|F|D|A|0|110|119|||"});
+    FoundRuleJobs found{.entries = *read_rule_codes_quietly(session, plan.code_table),
+                        .working = &rows,
+                        .rule_tables = read_rule_tables_quietly(session, plan)};
+    const RuleJobScan scan(rows, {&found.entries});
+    std::vector<xbase::PartState<std::vector<RuleJob>>> jobs(1);
+    xbase::FixedKeyMemo codes = scan.memo();
+    for (uint32_t recno = 0; recno < rows.record_count(); ++recno)
+      scan.meet(std::span(&jobs[0].state, 1), rows.row(recno), codes);
+    found.jobs = RuleJobScan::join(jobs);
+    write_found_rule_errors(session, plan, rows, found);
+    ASSERT_TRUE(found.written);
+    const std::vector<ErrorRow> beforehand = errors("Errores_PF");
+    ASSERT_EQ(beforehand.size(), 2u);
+    // Every age allowed: the check finds none of the errors written beforehand.
+    if (rules_changed) table("SSR_no_lab", {"B002|B002|F|D|A|0|0|199|||", "A001|A001|F|D|A|0|0|199|||"});
+    family_planning_check(session, &found);
+    const std::vector<ErrorRow> with_found = errors("Errores_PF");
+    family_planning_check(session);
+    EXPECT_EQ(with_found, errors("Errores_PF")) << rules_changed;
+    EXPECT_EQ(with_found == beforehand, !rules_changed);
+  }
 }
 
 TEST_F(FamilyPlanningTest, ErrorRowsCarryTheRecordAsStoredInTheirOwnFortyEightFields) {

@@ -293,7 +293,10 @@ TEST(RuleRecord, TheCodedItemStringPlacesEachSlotAndTheAgeIsThePlainFormula) {
     std::optional<int> age;
   } ages[] = {{0, "D", 0}, {5, "D", 5}, {0, "M", 50}, {11, "M", 61}, {0, "A", 100}, {99, "A", 199},
               {45, "A", 145}, {3, " ", std::nullopt}, {3, "X", std::nullopt}, {3, "d", std::nullopt}};
-  for (const auto& a : ages) EXPECT_EQ(rule_encoded_age(a.edad, a.unit), a.age) << a.edad << a.unit;
+  for (const auto& a : ages) {
+    EXPECT_EQ(rule_encoded_age(a.edad, a.unit), a.age) << a.edad << a.unit;
+    EXPECT_EQ(rule_age_unit(a.unit), a.age.has_value()) << a.unit;
+  }
 }
 
 }  // namespace
