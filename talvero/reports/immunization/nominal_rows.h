@@ -16,7 +16,6 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
-#include "platform/xbase/fixed_key_index.h"
 #include "register/care_record.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/state/session.h"
@@ -87,47 +86,54 @@ struct DatedCell {
   int32_t value;
 };
 
-// The person rows of a register, in the order they are made, numbered from 0 by identity
-// number in a fixed-width index (no index file); the record that made a row gives its label.
-// The writes are kept as they come, a few per record, and laid out by row once the scan ends.
+// The person rows of a register, in the order they are made, one per identity number; the
+// record that made a row gives its label. The scan only keeps each block's records as they
+// come: the first call that reads the rows numbers them and lays their writes out by row, on
+// several threads, each one taking the identity numbers of its own share of hashes.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
   PersonRows(uint32_t columns, size_t label_length, size_t key_width)
-      : columns_(columns), label_length_(label_length), index_(key_width) {}
+      : columns_(columns), label_length_(label_length), key_width_(key_width) {}
   PersonRows(const PersonRows&) = delete;
   PersonRows& operator=(const PersonRows&) = delete;
   PersonRows(PersonRows&&) = default;
   PersonRows& operator=(PersonRows&&) = default;
 
   // AgregarX for each record of `block` in turn, then its columns: a record read later
-  // overwrites an earlier one's date. REQUIRES: no cells() yet.
+  // overwrites an earlier one's date. REQUIRES: the rows not read yet.
   void deliver(const DatedRecords& block);
 
-  uint32_t size() const { return index_.size(); }
+  uint32_t size() { return settled().rows; }
   // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
-  std::string_view dni(uint32_t row) const { return dbf::trim_right(index_.key(row)); }
-  std::string_view label(uint32_t row) const {
-    return std::string_view(labels_).substr(static_cast<size_t>(row) * label_length_, label_length_);
+  std::string_view dni(uint32_t row) {
+    return dbf::trim_right(std::string_view(settled().keys).substr(static_cast<size_t>(row) * key_width_, key_width_));
+  }
+  std::string_view label(uint32_t row) {
+    return std::string_view(settled().labels).substr(static_cast<size_t>(row) * label_length_, label_length_);
   }
   // The dated columns row `row` holds, in column order, each with its last write, those that
   // hold 0 left out. The cells last until the next call.
   std::span<const DatedCell> cells(uint32_t row);
 
  private:
-  struct Write {
-    uint32_t row;
-    DatedCell cell;
+  struct Settled {
+    uint32_t rows = 0;
+    std::string keys, labels;            // by row
+    std::vector<uint32_t> row_starts;    // row r's writes are by_row[row_starts[r], row_starts[r + 1])
+    std::vector<DatedCell> by_row;       // each row's in reading order
   };
-  void lay_out_by_row();
+  Settled& settled() {
+    if (!settled_) settle();
+    return *settled_;
+  }
+  void settle();
 
   uint32_t columns_;
   size_t label_length_;
-  xbase::FixedKeyIndex index_;
-  std::string labels_;
-  std::vector<Write> writes_;          // in reading order, until laid out
-  std::vector<uint32_t> row_starts_;   // laid out: row r's writes are by_row_[row_starts_[r], row_starts_[r + 1])
-  std::vector<DatedCell> by_row_;
+  size_t key_width_;
+  DatedRecords delivered_;  // every block's records, end to end, until settled
+  std::optional<Settled> settled_;
   std::vector<uint32_t> written_in_;   // by column: 1 + the row whose cells() last wrote it
   std::vector<int32_t> last_value_;    // by column
   std::vector<DatedCell> cells_;
