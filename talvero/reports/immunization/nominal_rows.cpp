@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace {
 constexpr size_t kCodeWidth = 6;
 // Records a part of the person rows' numbering takes at least: fewer are numbered on one thread.
 constexpr size_t kRecordsPerPart = 16384;
+// Sheet rows a thread makes at a time for write_rows_on_threads().
+constexpr uint32_t kRowsPerStretch = 4096;
 
 uint64_t packed(std::string_view bytes) {
   char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
@@ -203,28 +206,70 @@ void PersonRows::settle() {
     }
   });
   delivered_ = DatedRecords();
-  written_in_.assign(columns_, 0);
-  last_value_.assign(columns_, 0);
   settled_ = std::move(out);
 }
 
-std::span<const DatedCell> PersonRows::cells(uint32_t row) {
-  const Settled& s = settled();
-  cells_.clear();
+std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch) const {
+  const Settled& s = *settled_;
+  if (scratch.written_in.size() != columns_) {
+    scratch.written_in.assign(columns_, 0);
+    scratch.last_value.assign(columns_, 0);
+  }
+  std::vector<DatedCell>& cells = scratch.cells;
+  cells.clear();
   for (uint32_t i = s.row_starts[row]; i < s.row_starts[row + 1]; ++i) {
     const DatedCell& c = s.by_row[i];
-    if (written_in_[c.column] != row + 1) {
-      written_in_[c.column] = row + 1;
-      cells_.push_back({c.column, 0});
+    if (scratch.written_in[c.column] != row + 1) {
+      scratch.written_in[c.column] = row + 1;
+      cells.push_back({c.column, 0});
     }
-    last_value_[c.column] = c.value;
+    scratch.last_value[c.column] = c.value;
   }
-  std::sort(cells_.begin(), cells_.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
+  std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;
-  for (const DatedCell& c : cells_)
-    if (const int32_t v = last_value_[c.column]; v != 0) cells_[kept++] = {c.column, v};
-  cells_.resize(kept);
-  return cells_;
+  for (const DatedCell& c : cells)
+    if (const int32_t v = scratch.last_value[c.column]; v != 0) cells[kept++] = {c.column, v};
+  cells.resize(kept);
+  return cells;
+}
+
+void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
+  size_t cell = 0, at = 0;
+  for (size_t r = 0; r < row_ends_.size(); ++r)
+    for (; cell < row_ends_[r]; ++cell) {
+      const auto [column, length] = cells_[cell];
+      sheet.set_text(first_row + static_cast<uint32_t>(r), column, std::string_view(texts_).substr(at, length));
+      at += length;
+    }
+}
+
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
+  const size_t workers = xbase::worker_count();
+  const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
+  // Two rounds of stretches: one being made while the other is written.
+  std::array<std::vector<RowTexts>, 2> rounds = {std::vector<RowTexts>(workers), std::vector<RowTexts>(workers)};
+  const auto make_round = [&](uint32_t first, std::vector<RowTexts>& texts) {
+    const uint32_t end = std::min(rows, first + round_rows);
+    xbase::run_parts(workers, [&, first, end](size_t worker) {
+      RowTexts& t = texts[worker];
+      t.clear();
+      const uint32_t from = std::min(end, first + static_cast<uint32_t>(worker) * kRowsPerStretch);
+      for (uint32_t row = from; row < std::min(end, from + kRowsPerStretch); ++row) {
+        make(worker, row, t);
+        t.end_row();
+      }
+    });
+  };
+  if (rows == 0) return;
+  make_round(0, rounds[0]);
+  for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
+    std::future<void> next;
+    if (first + round_rows < rows)
+      next = std::async(std::launch::async, make_round, first + round_rows, std::ref(rounds[round ^ 1]));
+    for (size_t w = 0; w < workers; ++w) rounds[round][w].write(sheet, first_row + first + static_cast<uint32_t>(w) * kRowsPerStretch);
+    if (next.valid()) next.get();
+  }
 }
 
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {

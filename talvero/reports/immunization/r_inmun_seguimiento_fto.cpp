@@ -183,20 +183,24 @@ void VerificationListing::list(const dbf::Row& row, ListedRow& r) const {
 void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) {
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
-  uint32_t r = kFirstRow;
-  ListedRow row;
-  std::string converted;
-  for (size_t at = 0; at < records_.size(); at += record_length_) {
-    list(dbf::Row(records_.data() + at, 0), row);
-    const auto name = establishments_.find(std::string(dbf::trim(row[0])));
-    const std::string descrip = row[0] + " / " + (name == establishments_.end() ? "" : name->second);
+  // Each thread's buffers for the rows it makes.
+  struct Buffers {
+    ListedRow row;
+    std::string converted;
+  };
+  std::vector<Buffers> buffers(xbase::worker_count());
+  const auto records = static_cast<uint32_t>(records_.size() / record_length_);
+  write_rows_on_threads(sheet, kFirstRow, records, [&](size_t worker, uint32_t record, RowTexts& texts) {
+    Buffers& b = buffers[worker];
+    list(dbf::Row(records_.data() + size_t{record} * record_length_, 0), b.row);
+    const auto name = establishments_.find(std::string(dbf::trim(b.row[0])));
+    const std::string descrip = b.row[0] + " / " + (name == establishments_.end() ? "" : name->second);
     for (size_t c = 0; c < kColumns; ++c) {
       const std::string_view trimmed =
-          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_, converted);
-      if (!trimmed.empty()) sheet.set_text(r, static_cast<uint32_t>(c + 1), trimmed);
+          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : b.row[c], codepage_, b.converted);
+      if (!trimmed.empty()) texts.add(static_cast<uint32_t>(c + 1), trimmed);
     }
-    ++r;
-  }
+  });
   sheet.set_text(5, 18, state._cperiodo);
   const int level = state.settings._vmnivel;
   if (level >= 2 && level <= 5) sheet.set_text(5, 2, state.nom_disa);
