@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,20 +128,26 @@ void NominalRegister::make_row(uint32_t person, PersonRows::CellScratch& scratch
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {
   const State& state = session_.state;
-  workbook::Sheet& sheet = book.sheet(1);
-  if (rows_) {
-    std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
-    write_rows_on_threads(sheet, kFirstRow, rows_->size(), [&](size_t worker, uint32_t person, RowTexts& texts) {
-      make_row(person, scratch[worker], texts);
-    });
-  }
-  sheet.set_text(5, 2, state._cperiodo);
-  sheet.set_text(6, 3, ldescentidad);
+  const std::array<std::string, 5> heading = {state._cperiodo, std::string(ldescentidad), state.nom_dpto, state.nom_prov,
+                                              state.nom_dist};
   const int level = state.settings._vmnivel;
-  if (level >= 6 && level <= 8) sheet.set_text(5, 10, state.nom_dpto);
-  if (level >= 7 && level <= 8) sheet.set_text(6, 10, state.nom_prov);
-  if (level == 8) sheet.set_text(6, 16, state.nom_dist);
-  r_inmun_fto_fe(session_, book);
+  workbook::Sheet& sheet = book.sheet(1);
+  const uint32_t persons = rows_ ? rows_->size() : 0;
+  // The second sheet is counted while the first is filled; the first's cells use nothing of
+  // the session. A list longer than the sheet holds stops the run before the second is counted.
+  const bool fits = persons <= workbook::kMaxRows - kFirstRow + 1;
+  std::future<OutOfScheduleSheet> second;
+  if (fits) second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
+  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
+    make_row(person, scratch[worker], texts);
+  });
+  sheet.set_text(5, 2, heading[0]);
+  sheet.set_text(6, 3, heading[1]);
+  if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);
+  if (level >= 7 && level <= 8) sheet.set_text(6, 10, heading[3]);
+  if (level == 8) sheet.set_text(6, 16, heading[4]);
+  (fits ? second.get() : OutOfScheduleSheet::count(session_)).write(session_, book);
 }
 
 }  // namespace

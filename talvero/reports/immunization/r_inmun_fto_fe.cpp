@@ -35,11 +35,6 @@ const RulePlan& plan() {
   return *p;
 }
 
-struct LabelledRow {
-  std::array<std::string, 4> label;  // descrip, dpto, prov, distr (UTF-8, trimmed)
-  std::vector<double> counts;
-};
-
 }  // namespace
 
 const RuleTable& out_of_schedule_rules() {
@@ -47,26 +42,30 @@ const RuleTable& out_of_schedule_rules() {
   return t;
 }
 
-void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
+void r_inmun_fto_fe(Session& session, workbook::Workbook& book) { OutOfScheduleSheet::count(session).write(session, book); }
+
+OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
   State& state = session.state;
   ui::UserInterface& ui = session.ui;
+  OutOfScheduleSheet sheet;
   const int year = state.settings._vmfechafin.year();
   if (year < kFirstYear) {
     ui.status_wait(fmt::format("Reporte no disponible para el año {}", year), kRefusalSeconds);
-    return;
+    return sheet;
   }
   // Looked up for every year, though the sheet is the register's own workbook's.
-  if (!find_template(session, "201_Reporte_Inmunizaciones_FtoA1A2_2016", {".XLTX", ".XLT"})) return;
+  if (!find_template(session, "201_Reporte_Inmunizaciones_FtoA1A2_2016", {".XLTX", ".XLT"})) return sheet;
 
   ui.status("Procesando ...");
-  if (!AbrirBD(session, "vok")) return;
+  if (!AbrirBD(session, "vok")) return sheet;
+  sheet.counted_ = true;
+  std::vector<Row>& rows = sheet.rows_;
   std::vector<UnitPass> passes;
   for (UnitPass p : consolidated_passes(state))
     if (p.level < 9) {
       p.recode_establishments = false;
       passes.push_back(p);
     }
-  std::vector<LabelledRow> rows;
   if (!passes.empty()) {
     UnitRun run;
     run.passes = std::move(passes);
@@ -84,7 +83,7 @@ void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
                                                  records.field("cod_dist")};
     const ResidenceNames names = ResidenceNames::read(session);
     for (const UnitRow& u : counted) {
-      LabelledRow row{{}, u.counters};
+      Row row{{}, u.counters};
       if (u.last_counted != 0) {
         const dbf::Row r = records.row(u.last_counted - 1);
         std::string res;
@@ -97,16 +96,21 @@ void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
     session.areas.area(kLadataArea).clear_filter();
   }
   session.areas.close(kLadataArea);
-
-  ui.status("Abriendo aplicación Excel.");
-  ui.status("Preparando la tabla del reporte");
-  workbook::Sheet& sheet = book.sheet(2);
-  std::stable_sort(rows.begin(), rows.end(), [](const LabelledRow& a, const LabelledRow& b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     if (a.label[0].empty() != b.label[0].empty()) return b.label[0].empty();
     return a.label[0] < b.label[0];
   });
+  return sheet;
+}
+
+void OutOfScheduleSheet::write(Session& session, workbook::Workbook& book) const {
+  if (!counted_) return;
+  const State& state = session.state;
+  session.ui.status("Abriendo aplicación Excel.");
+  session.ui.status("Preparando la tabla del reporte");
+  workbook::Sheet& sheet = book.sheet(2);
   uint32_t at = kFirstRow;
-  for (const LabelledRow& row : rows) {
+  for (const Row& row : rows_) {
     for (uint32_t c = 0; c < row.label.size(); ++c)
       if (!row.label[c].empty()) sheet.set_text(at, c + 1, row.label[c]);
     for (uint32_t c = 0; c < kCounts; ++c) sheet.set_number(at, c + 5, row.counts[c]);
