@@ -70,10 +70,16 @@ OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
     UnitRun run;
     run.passes = std::move(passes);
     run.plan = &plan();
-    run.codes.assign(kCodes.begin(), kCodes.end());
     run.columns = kCounts;
-    const dbf::Field dni = session.areas.area(kLadataArea).table().field("dni");
-    run.also = [dni](const dbf::Row& row) { return !passed_over_identity(row.raw(dni)); };
+    // The extract's codes are the sheet's own term: most slots hold none of them, which their
+    // first two bytes already say.
+    const dbf::Table& table = session.areas.area(kLadataArea).table();
+    const SlotCodes codes(kCodes);
+    const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
+    const dbf::Field dni = table.field("dni");
+    run.also = [&codes, &code_fields, dni](const dbf::Row& row) {
+      return codes.in_any(row, code_fields) && !passed_over_identity(row.raw(dni));
+    };
     for (uint32_t t = 0; t < run.plan->target_count(); ++t)
       run.column_of_target.push_back(static_cast<uint32_t>(std::stoul(run.plan->target(t).substr(3)) - 1));
     const std::vector<UnitRow> counted = count_unit_rows(session, run);
