@@ -154,7 +154,7 @@ void PersonRows::deliver(const DatedRecords& block) {
 // numbers, so that every number and all its records fall to one part: each part numbers its
 // own in an index of its own, and a row's place is the rank of the record that made it.
 void PersonRows::settle() {
-  const DatedRecords& d = delivered_;
+  DatedRecords& d = delivered_;
   const size_t records = d.dates.size();
   const SharedOut shared = share_out(d.keys, key_width_, records);
   const size_t parts = shared.part_starts.size() - 1;
@@ -175,18 +175,13 @@ void PersonRows::settle() {
   Settled out;
   std::vector<uint32_t> rank(records);
   for (size_t i = 0; i < records; ++i) rank[i] = out.rows, out.rows += made[i];
-  out.keys.resize(static_cast<size_t>(out.rows) * key_width_);
-  out.labels.resize(static_cast<size_t>(out.rows) * label_length_);
+  out.maker.resize(out.rows);
   out.row_starts.assign(static_cast<size_t>(out.rows) + 1, 0);
   const auto writes_of = [&](uint32_t i) { return std::pair<uint32_t, uint32_t>(i == 0 ? 0 : d.write_ends[i - 1], d.write_ends[i]); };
   xbase::run_parts(parts, [&](size_t part) {
     const std::vector<uint32_t>& maker = makers[part];
     std::vector<uint32_t> row_of_number(maker.size());
-    for (size_t n = 0; n < maker.size(); ++n) {
-      const uint32_t row = row_of_number[n] = rank[maker[n]];
-      std::memcpy(&out.keys[size_t{row} * key_width_], &d.keys[size_t{maker[n]} * key_width_], key_width_);
-      std::memcpy(&out.labels[size_t{row} * label_length_], &d.labels[size_t{maker[n]} * label_length_], label_length_);
-    }
+    for (size_t n = 0; n < maker.size(); ++n) out.maker[row_of_number[n] = rank[maker[n]]] = maker[n];
     for (const uint32_t i : shared.records_of(part)) {
       const uint32_t row = row_of[i] = row_of_number[row_of[i]];
       const auto [first, end] = writes_of(i);
@@ -205,6 +200,9 @@ void PersonRows::settle() {
         out.by_row[at++] = {d.writes[w] >> 1, (d.writes[w] & 1) != 0 ? kDashesMark : d.dates[i]};
     }
   });
+  // The rows' identity numbers and labels are read where their records left them.
+  out.keys = std::move(d.keys);
+  out.labels = std::move(d.labels);
   delivered_ = DatedRecords();
   settled_ = std::move(out);
 }

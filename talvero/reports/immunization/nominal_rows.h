@@ -110,10 +110,12 @@ class PersonRows {
   // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
   // REQUIRES: size() called.
   std::string_view dni(uint32_t row) const {
-    return dbf::trim_right(std::string_view(settled_->keys).substr(static_cast<size_t>(row) * key_width_, key_width_));
+    const size_t maker = settled_->maker[row];
+    return dbf::trim_right(std::string_view(settled_->keys).substr(maker * key_width_, key_width_));
   }
   std::string_view label(uint32_t row) const {
-    return std::string_view(settled_->labels).substr(static_cast<size_t>(row) * label_length_, label_length_);
+    const size_t maker = settled_->maker[row];
+    return std::string_view(settled_->labels).substr(maker * label_length_, label_length_);
   }
   // The dated columns row `row` holds, in column order, each with its last write, those that
   // hold 0 left out. The cells last until the next call.
@@ -133,7 +135,8 @@ class PersonRows {
  private:
   struct Settled {
     uint32_t rows = 0;
-    std::string keys, labels;            // by row
+    std::string keys, labels;            // by record, as delivered
+    std::vector<uint32_t> maker;         // by row: the record that made it
     std::vector<uint32_t> row_starts;    // row r's writes are by_row[row_starts[r], row_starts[r + 1])
     std::vector<DatedCell> by_row;       // each row's in reading order
   };
