@@ -249,10 +249,11 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
   std::array<std::vector<RowTexts>, 2> rounds = {std::vector<RowTexts>(workers), std::vector<RowTexts>(workers)};
   const auto make_round = [&](uint32_t first, std::vector<RowTexts>& texts) {
     const uint32_t end = std::min(rows, first + round_rows);
-    xbase::run_parts(workers, [&, first, end](size_t worker) {
+    // As many threads as the round has stretches: a short list starts no thread it leaves idle.
+    xbase::run_parts((end - first + kRowsPerStretch - 1) / kRowsPerStretch, [&, first, end](size_t worker) {
       RowTexts& t = texts[worker];
       t.clear();
-      const uint32_t from = std::min(end, first + static_cast<uint32_t>(worker) * kRowsPerStretch);
+      const uint32_t from = first + static_cast<uint32_t>(worker) * kRowsPerStretch;
       for (uint32_t row = from; row < std::min(end, from + kRowsPerStretch); ++row) {
         make(worker, row, t);
         t.end_row();
@@ -265,7 +266,8 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
     std::future<void> next;
     if (first + round_rows < rows)
       next = std::async(std::launch::async, make_round, first + round_rows, std::ref(rounds[round ^ 1]));
-    for (size_t w = 0; w < workers; ++w) rounds[round][w].write(sheet, first_row + first + static_cast<uint32_t>(w) * kRowsPerStretch);
+    for (uint32_t w = 0; w < workers && first + w * kRowsPerStretch < rows; ++w)
+      rounds[round][w].write(sheet, first_row + first + w * kRowsPerStretch);
     if (next.valid()) next.get();
   }
 }

@@ -336,28 +336,32 @@ TEST(PersonRowsTest, RowsNumberedOnSeveralThreadsAsInReadingOrder) {
   }
 }
 
-// Rows made on the threads reach the sheet as made: over several rounds of stretches, rows
-// without cells and cells added out of column order included.
+// Rows made on the threads reach the sheet as made: none, one, a stretch's worth and several
+// rounds of stretches ending in a short one, rows without cells and cells added out of column
+// order included.
 TEST(WriteRowsOnThreadsTest, EveryRowReachesTheSheetAsMade) {
-  const uint32_t rows = static_cast<uint32_t>(3 * xbase::worker_count() * 4096 + 77);
-  workbook::Workbook book;
-  workbook::Sheet& sheet = book.add_sheet("Hoja1");
-  write_rows_on_threads(sheet, 13, rows, [](size_t, uint32_t row, RowTexts& texts) {
-    if (row % 5 == 4) return;
-    texts.add(9, fmt::format("last {}", row));
-    texts.add(1, std::to_string(row));
-    if (row % 2 == 0) texts.add(4, "");
-  });
-  EXPECT_EQ(sheet.last_row(), 13 + rows - 1 - (rows - 1) % 5 / 4);
-  for (uint32_t row = 0; row < rows; ++row) {
-    const uint32_t r = 13 + row;
-    if (row % 5 == 4) {
-      ASSERT_EQ(sheet.last_column(r), 0u) << row;
-      continue;
+  const uint32_t rounds = static_cast<uint32_t>(3 * xbase::worker_count() * 4096 + 77);
+  for (const uint32_t rows : {0u, 1u, 4096u, rounds}) {
+    SCOPED_TRACE(rows);
+    workbook::Workbook book;
+    workbook::Sheet& sheet = book.add_sheet("Hoja1");
+    write_rows_on_threads(sheet, 13, rows, [](size_t, uint32_t row, RowTexts& texts) {
+      if (row % 5 == 4) return;
+      texts.add(9, fmt::format("last {}", row));
+      texts.add(1, std::to_string(row));
+      if (row % 2 == 0) texts.add(4, "");
+    });
+    EXPECT_EQ(sheet.last_row(), rows == 0 ? 0 : 13 + rows - 1 - (rows - 1) % 5 / 4);
+    for (uint32_t row = 0; row < rows; ++row) {
+      const uint32_t r = 13 + row;
+      if (row % 5 == 4) {
+        ASSERT_EQ(sheet.last_column(r), 0u) << row;
+        continue;
+      }
+      ASSERT_EQ(sheet.cell(r, 1).text, std::to_string(row));
+      ASSERT_EQ(sheet.cell(r, 9).text, fmt::format("last {}", row));
+      ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
     }
-    ASSERT_EQ(sheet.cell(r, 1).text, std::to_string(row));
-    ASSERT_EQ(sheet.cell(r, 9).text, fmt::format("last {}", row));
-    ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
   }
 }
 
