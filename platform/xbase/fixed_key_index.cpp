@@ -63,12 +63,20 @@ uint32_t FixedKeyIndex::add(const char* key) {
   keys_.append(key, width_);
   if (short_) words_.push_back(words_of(key));
   slots_[slot] = number + 1;
-  if (2 * static_cast<size_t>(count_) > slots_.size()) grow();
+  if (2 * static_cast<size_t>(count_) > slots_.size()) rehash(2 * slots_.size());
   return number;
 }
 
-void FixedKeyIndex::grow() {
-  slots_.assign(2 * slots_.size(), 0);
+void FixedKeyIndex::reserve(size_t keys) {
+  keys_.reserve(keys * width_);
+  if (short_) words_.reserve(keys);
+  size_t slots = slots_.size();
+  while (slots < 2 * keys) slots *= 2;
+  if (slots > slots_.size()) rehash(slots);
+}
+
+void FixedKeyIndex::rehash(size_t slots) {
+  slots_.assign(slots, 0);
   mask_ = slots_.size() - 1;
   for (uint32_t number = 0; number < count_; ++number) {
     const char* key = keys_.data() + number * width_;

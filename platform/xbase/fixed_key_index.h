@@ -28,6 +28,8 @@ class FixedKeyIndex {
   uint32_t find(const char* key) const;
   // The number of the key, added with number size() when it is new.
   uint32_t add(const char* key);
+  // Room for `keys` keys in all, so that adding up to them never rebuilds the table.
+  void reserve(size_t keys);
 
  private:
   // A key of up to 16 bytes as two words that tell it from every other key of its width.
@@ -39,7 +41,8 @@ class FixedKeyIndex {
   size_t slot_of(const char* key, const Words& w) const;
   // The slot holding `key`, or the empty slot where it would go.
   size_t probe(const char* key) const;
-  void grow();
+  // Lays the keys out again in a table of `slots` slots, a power of two.
+  void rehash(size_t slots);
 
   size_t width_;
   bool short_;  // width_ <= 16: keys compared as words

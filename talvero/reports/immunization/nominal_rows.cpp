@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -9,6 +11,9 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/date.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/fixed_key_index.h"
+#include "platform/xbase/key_hash.h"
+#include "platform/xbase/parallel_parts.h"
 #include "platform/dbf/compare.h"
 #include "talvero/framework/opener.h"
 
@@ -16,6 +21,10 @@ namespace vok::talvero {
 namespace {
 
 constexpr size_t kCodeWidth = 6;
+// Records a part of the person rows' numbering takes at least: fewer are numbered on one thread.
+constexpr size_t kRecordsPerPart = 16384;
+// Sheet rows a thread makes at a time for write_rows_on_threads().
+constexpr uint32_t kRowsPerStretch = 4096;
 
 uint64_t packed(std::string_view bytes) {
   char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
@@ -23,6 +32,40 @@ uint64_t packed(std::string_view bytes) {
   uint64_t n = 0;
   std::memcpy(&n, b, 8);
   return n;
+}
+
+// The records of the person rows shared out among parts by a hash of their identity numbers,
+// each part's in reading order.
+struct SharedOut {
+  std::vector<uint32_t> order;        // part after part
+  std::vector<size_t> part_starts;    // part p's are order[part_starts[p], part_starts[p + 1])
+  std::span<const uint32_t> records_of(size_t part) const {
+    return std::span<const uint32_t>(order).subspan(part_starts[part], part_starts[part + 1] - part_starts[part]);
+  }
+};
+
+// `records` identity numbers of `width` bytes each, end to end in `keys`, shared out: each
+// range of records counts its parts' records, then lays them out where the counts place them.
+SharedOut share_out(const std::string& keys, size_t width, size_t records) {
+  const size_t parts = xbase::parts_for(records, kRecordsPerPart);
+  const auto range = [&](size_t r) { return std::pair(xbase::part_begin(r, parts, records), xbase::part_begin(r + 1, parts, records)); };
+  std::vector<uint8_t> part_of(records);
+  std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(parts, 0));  // [range][part]: its count, then its next place
+  xbase::run_parts(parts, [&](size_t r) {
+    for (auto [i, end] = range(r); i < end; ++i) ++at[r][part_of[i] = static_cast<uint8_t>(xbase::hash_bytes(&keys[i * width], width) % parts)];
+  });
+  SharedOut out;
+  out.part_starts.assign(parts + 1, 0);
+  for (size_t part = 0, place = 0; part < parts; ++part) {
+    out.part_starts[part] = place;
+    for (size_t r = 0; r < parts; ++r) place += std::exchange(at[r][part], place);
+    out.part_starts[part + 1] = place;
+  }
+  out.order.resize(records);
+  xbase::run_parts(parts, [&](size_t r) {
+    for (auto [i, end] = range(r); i < end; ++i) out.order[at[r][part_of[i]]++] = static_cast<uint32_t>(i);
+  });
+  return out;
 }
 
 std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
@@ -97,50 +140,136 @@ const std::string& ResidenceNames::find(const std::unordered_map<std::string, st
 }
 
 void PersonRows::deliver(const DatedRecords& block) {
-  const size_t key_width = index_.width();
-  uint32_t write = 0;
-  for (size_t r = 0; r < block.dates.size(); ++r) {
-    const uint32_t made = index_.size();
-    const uint32_t row = index_.add(block.keys.data() + r * key_width);
-    if (row == made)
-      labels_.append(std::string_view(block.labels).substr(r * label_length_, label_length_));
-    for (; write < block.write_ends[r]; ++write) {
-      const uint32_t w = block.writes[write];
-      writes_.push_back({row, {w >> 1, (w & 1) != 0 ? kDashesMark : block.dates[r]}});
-    }
-  }
+  DatedRecords& d = delivered_;
+  const uint32_t base = static_cast<uint32_t>(d.writes.size());
+  d.keys.append(block.keys);
+  d.labels.append(block.labels);
+  d.dates.insert(d.dates.end(), block.dates.begin(), block.dates.end());
+  d.writes.insert(d.writes.end(), block.writes.begin(), block.writes.end());
+  for (const uint32_t end : block.write_ends) d.write_ends.push_back(base + end);
 }
 
-// A counting sort of the writes by row, each row's in reading order.
-void PersonRows::lay_out_by_row() {
-  row_starts_.assign(size() + 1, 0);
-  for (const Write& w : writes_) ++row_starts_[w.row + 1];
-  for (uint32_t r = 0; r < size(); ++r) row_starts_[r + 1] += row_starts_[r];
-  std::vector<uint32_t> next(row_starts_.begin(), row_starts_.end() - 1);
-  by_row_.resize(writes_.size());
-  for (const Write& w : writes_) by_row_[next[w.row]++] = w.cell;
-  std::vector<Write>().swap(writes_);
-  written_in_.assign(columns_, 0);
-  last_value_.assign(columns_, 0);
+// Numbers the rows in the order of the records that made them and lays the writes out by
+// row, each row's in reading order. The records are shared out by a hash of their identity
+// numbers, so that every number and all its records fall to one part: each part numbers its
+// own in an index of its own, and a row's place is the rank of the record that made it.
+void PersonRows::settle() {
+  DatedRecords& d = delivered_;
+  const size_t records = d.dates.size();
+  const SharedOut shared = share_out(d.keys, key_width_, records);
+  const size_t parts = shared.part_starts.size() - 1;
+  // A record's number in its part, then its row.
+  std::vector<uint32_t> row_of(records);
+  std::vector<uint8_t> made(records, 0);
+  std::vector<std::vector<uint32_t>> makers(parts);  // by part, by its own number: the record that made it
+  xbase::run_parts(parts, [&](size_t part) {
+    xbase::FixedKeyIndex index(key_width_);
+    index.reserve(shared.part_starts[part + 1] - shared.part_starts[part]);
+    std::vector<uint32_t>& maker = makers[part];
+    for (const uint32_t i : shared.records_of(part)) {
+      const uint32_t number = index.add(d.keys.data() + static_cast<size_t>(i) * key_width_);
+      if (number == maker.size()) maker.push_back(i), made[i] = 1;
+      row_of[i] = number;
+    }
+  });
+  Settled out;
+  std::vector<uint32_t> rank(records);
+  for (size_t i = 0; i < records; ++i) rank[i] = out.rows, out.rows += made[i];
+  out.maker.resize(out.rows);
+  out.row_starts.assign(static_cast<size_t>(out.rows) + 1, 0);
+  const auto writes_of = [&](uint32_t i) { return std::pair<uint32_t, uint32_t>(i == 0 ? 0 : d.write_ends[i - 1], d.write_ends[i]); };
+  xbase::run_parts(parts, [&](size_t part) {
+    const std::vector<uint32_t>& maker = makers[part];
+    std::vector<uint32_t> row_of_number(maker.size());
+    for (size_t n = 0; n < maker.size(); ++n) out.maker[row_of_number[n] = rank[maker[n]]] = maker[n];
+    for (const uint32_t i : shared.records_of(part)) {
+      const uint32_t row = row_of[i] = row_of_number[row_of[i]];
+      const auto [first, end] = writes_of(i);
+      out.row_starts[row + 1] += end - first;
+    }
+  });
+  for (uint32_t r = 0; r < out.rows; ++r) out.row_starts[r + 1] += out.row_starts[r];
+  // A counting sort of the writes by row: a row's records all lie in one part, in reading order.
+  std::vector<uint32_t> next(out.row_starts.begin(), out.row_starts.end() - 1);
+  out.by_row.resize(d.writes.size());
+  xbase::run_parts(parts, [&](size_t part) {
+    for (const uint32_t i : shared.records_of(part)) {
+      uint32_t& at = next[row_of[i]];
+      const auto [first, end] = writes_of(i);
+      for (uint32_t w = first; w < end; ++w)
+        out.by_row[at++] = {d.writes[w] >> 1, (d.writes[w] & 1) != 0 ? kDashesMark : d.dates[i]};
+    }
+  });
+  // The rows' identity numbers and labels are read where their records left them.
+  out.keys = std::move(d.keys);
+  out.labels = std::move(d.labels);
+  delivered_ = DatedRecords();
+  settled_ = std::move(out);
 }
 
-std::span<const DatedCell> PersonRows::cells(uint32_t row) {
-  if (row_starts_.empty()) lay_out_by_row();
-  cells_.clear();
-  for (uint32_t i = row_starts_[row]; i < row_starts_[row + 1]; ++i) {
-    const DatedCell& c = by_row_[i];
-    if (written_in_[c.column] != row + 1) {
-      written_in_[c.column] = row + 1;
-      cells_.push_back({c.column, 0});
-    }
-    last_value_[c.column] = c.value;
+std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch) const {
+  const Settled& s = *settled_;
+  if (scratch.written_in.size() != columns_) {
+    scratch.written_in.assign(columns_, 0);
+    scratch.last_value.assign(columns_, 0);
   }
-  std::sort(cells_.begin(), cells_.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
+  std::vector<DatedCell>& cells = scratch.cells;
+  cells.clear();
+  for (uint32_t i = s.row_starts[row]; i < s.row_starts[row + 1]; ++i) {
+    const DatedCell& c = s.by_row[i];
+    if (scratch.written_in[c.column] != row + 1) {
+      scratch.written_in[c.column] = row + 1;
+      cells.push_back({c.column, 0});
+    }
+    scratch.last_value[c.column] = c.value;
+  }
+  std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;
-  for (const DatedCell& c : cells_)
-    if (const int32_t v = last_value_[c.column]; v != 0) cells_[kept++] = {c.column, v};
-  cells_.resize(kept);
-  return cells_;
+  for (const DatedCell& c : cells)
+    if (const int32_t v = scratch.last_value[c.column]; v != 0) cells[kept++] = {c.column, v};
+  cells.resize(kept);
+  return cells;
+}
+
+void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
+  size_t cell = 0, at = 0;
+  for (size_t r = 0; r < row_ends_.size(); ++r)
+    for (; cell < row_ends_[r]; ++cell) {
+      const auto [column, length] = cells_[cell];
+      sheet.set_text(first_row + static_cast<uint32_t>(r), column, std::string_view(texts_).substr(at, length));
+      at += length;
+    }
+}
+
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
+  const size_t workers = xbase::worker_count();
+  const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
+  // Two rounds of stretches: one being made while the other is written.
+  std::array<std::vector<RowTexts>, 2> rounds = {std::vector<RowTexts>(workers), std::vector<RowTexts>(workers)};
+  const auto make_round = [&](uint32_t first, std::vector<RowTexts>& texts) {
+    const uint32_t end = std::min(rows, first + round_rows);
+    // As many threads as the round has stretches: a short list starts no thread it leaves idle.
+    xbase::run_parts((end - first + kRowsPerStretch - 1) / kRowsPerStretch, [&, first, end](size_t worker) {
+      RowTexts& t = texts[worker];
+      t.clear();
+      const uint32_t from = first + static_cast<uint32_t>(worker) * kRowsPerStretch;
+      for (uint32_t row = from; row < std::min(end, from + kRowsPerStretch); ++row) {
+        make(worker, row, t);
+        t.end_row();
+      }
+    });
+  };
+  if (rows == 0) return;
+  make_round(0, rounds[0]);
+  for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
+    std::future<void> next;
+    if (first + round_rows < rows)
+      next = std::async(std::launch::async, make_round, first + round_rows, std::ref(rounds[round ^ 1]));
+    for (uint32_t w = 0; w < workers && first + w * kRowsPerStretch < rows; ++w)
+      rounds[round][w].write(sheet, first_row + first + w * kRowsPerStretch);
+    if (next.valid()) next.get();
+  }
 }
 
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {

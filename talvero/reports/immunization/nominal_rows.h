@@ -16,7 +16,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
-#include "platform/xbase/fixed_key_index.h"
+#include "platform/workbook/sheet.h"
 #include "register/care_record.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/state/session.h"
@@ -87,51 +87,99 @@ struct DatedCell {
   int32_t value;
 };
 
-// The person rows of a register, in the order they are made, numbered from 0 by identity
-// number in a fixed-width index (no index file); the record that made a row gives its label.
-// The writes are kept as they come, a few per record, and laid out by row once the scan ends.
+// The person rows of a register, in the order they are made, one per identity number; the
+// record that made a row gives its label. The scan only keeps each block's records as they
+// come: the first call that reads the rows numbers them and lays their writes out by row, on
+// several threads, each one taking the identity numbers of its own share of hashes.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
   PersonRows(uint32_t columns, size_t label_length, size_t key_width)
-      : columns_(columns), label_length_(label_length), index_(key_width) {}
+      : columns_(columns), label_length_(label_length), key_width_(key_width) {}
   PersonRows(const PersonRows&) = delete;
   PersonRows& operator=(const PersonRows&) = delete;
   PersonRows(PersonRows&&) = default;
   PersonRows& operator=(PersonRows&&) = default;
 
   // AgregarX for each record of `block` in turn, then its columns: a record read later
-  // overwrites an earlier one's date. REQUIRES: no cells() yet.
+  // overwrites an earlier one's date. REQUIRES: the rows not read yet.
   void deliver(const DatedRecords& block);
 
-  uint32_t size() const { return index_.size(); }
+  // The rows made; the first call lays them out.
+  uint32_t size() { return settled().rows; }
   // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
-  std::string_view dni(uint32_t row) const { return dbf::trim_right(index_.key(row)); }
+  // REQUIRES: size() called.
+  std::string_view dni(uint32_t row) const {
+    const size_t maker = settled_->maker[row];
+    return dbf::trim_right(std::string_view(settled_->keys).substr(maker * key_width_, key_width_));
+  }
   std::string_view label(uint32_t row) const {
-    return std::string_view(labels_).substr(static_cast<size_t>(row) * label_length_, label_length_);
+    const size_t maker = settled_->maker[row];
+    return std::string_view(settled_->labels).substr(maker * label_length_, label_length_);
   }
   // The dated columns row `row` holds, in column order, each with its last write, those that
   // hold 0 left out. The cells last until the next call.
-  std::span<const DatedCell> cells(uint32_t row);
+  std::span<const DatedCell> cells(uint32_t row) {
+    settled();
+    return cells(row, scratch_);
+  }
+  // What cells() works in: one for each thread that reads the rows at once.
+  struct CellScratch {
+    std::vector<uint32_t> written_in;  // by column: 1 + the row whose cells last wrote it
+    std::vector<int32_t> last_value;   // by column
+    std::vector<DatedCell> cells;
+  };
+  // The same, in `scratch`; the cells last until its next use. REQUIRES: size() called.
+  std::span<const DatedCell> cells(uint32_t row, CellScratch& scratch) const;
 
  private:
-  struct Write {
-    uint32_t row;
-    DatedCell cell;
+  struct Settled {
+    uint32_t rows = 0;
+    std::string keys, labels;            // by record, as delivered
+    std::vector<uint32_t> maker;         // by row: the record that made it
+    std::vector<uint32_t> row_starts;    // row r's writes are by_row[row_starts[r], row_starts[r + 1])
+    std::vector<DatedCell> by_row;       // each row's in reading order
   };
-  void lay_out_by_row();
+  Settled& settled() {
+    if (!settled_) settle();
+    return *settled_;
+  }
+  void settle();
 
   uint32_t columns_;
   size_t label_length_;
-  xbase::FixedKeyIndex index_;
-  std::string labels_;
-  std::vector<Write> writes_;          // in reading order, until laid out
-  std::vector<uint32_t> row_starts_;   // laid out: row r's writes are by_row_[row_starts_[r], row_starts_[r + 1])
-  std::vector<DatedCell> by_row_;
-  std::vector<uint32_t> written_in_;   // by column: 1 + the row whose cells() last wrote it
-  std::vector<int32_t> last_value_;    // by column
-  std::vector<DatedCell> cells_;
+  size_t key_width_;
+  DatedRecords delivered_;  // every block's records, end to end, until settled
+  std::optional<Settled> settled_;
+  CellScratch scratch_;
 };
+
+// The text cells of a stretch of sheet rows, made on a thread of their own and then written
+// on the sheet's: the sheet takes one writer at a time, but what its cells hold need not wait.
+class RowTexts {
+ public:
+  void clear() { texts_.clear(), cells_.clear(), row_ends_.clear(); }
+  // The next cell of the row being made, in the order the sheet is to take them.
+  void add(uint32_t column, std::string_view utf8) {
+    texts_.append(utf8);
+    cells_.push_back({column, static_cast<uint32_t>(utf8.size())});
+  }
+  void end_row() { row_ends_.push_back(static_cast<uint32_t>(cells_.size())); }
+  // Writes the rows made from `first_row` down, each cell with set_text in the order added.
+  void write(workbook::Sheet& sheet, uint32_t first_row) const;
+
+ private:
+  std::string texts_;
+  std::vector<std::pair<uint32_t, uint32_t>> cells_;  // column, length of its text
+  std::vector<uint32_t> row_ends_;                    // row i's cells end at cells_[row_ends_[i]]
+};
+
+// Writes `rows` rows of `sheet` from `first_row` down: make(worker, row, texts) adds the cells
+// of row `row` (from 0) to `texts` on one of several threads, a stretch of rows each, while
+// this thread writes the stretches made before, in row order. `worker` tells the threads'
+// own state apart (below xbase::worker_count()).
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make);
 
 // Reads ladata on `threads` scanning threads: each record that is not deleted, lies in the
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,8 @@ class NominalRegister final : public TemplateReport {
     const int year = session_.state.settings._vmfechafin.year();
     return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
   }
-  void write_row(workbook::Sheet& sheet, uint32_t r, uint32_t person);
+  // The cells of person row `person`, made on one of several threads.
+  void make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const;
 
   Session& session_;
   // Labelled by the residence (6 bytes) and cod_estab of the record that made the row.
@@ -108,7 +110,7 @@ void NominalRegister::p_ReportesX() {
   names_ = ResidenceNames::read(session_);
 }
 
-void NominalRegister::write_row(workbook::Sheet& sheet, uint32_t r, uint32_t person) {
+void NominalRegister::make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const {
   const std::string_view label = rows_->label(person);
   const std::string residence(label.substr(0, 6));
   const std::string descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6));
@@ -116,27 +118,36 @@ void NominalRegister::write_row(workbook::Sheet& sheet, uint32_t r, uint32_t per
   const std::array<std::string_view, kIdentityFields> identity = {
       descrip, dni, names_.department(residence), names_.province(residence), names_.district(residence)};
   // The row's last cell first, so that the sheet makes the row its full length at once.
-  const std::span<const DatedCell> cells = rows_->cells(person);
-  if (!cells.empty()) sheet.set_text(r, kIdentityFields + 1 + cells.back().column, date_text(cells.back().value));
+  const std::span<const DatedCell> cells = rows_->cells(person, scratch);
+  if (!cells.empty()) texts.add(kIdentityFields + 1 + cells.back().column, date_text(cells.back().value));
   for (uint32_t i = 0; i < kIdentityFields; ++i)
-    if (!identity[i].empty()) sheet.set_text(r, i + 1, identity[i]);
+    if (!identity[i].empty()) texts.add(i + 1, identity[i]);
   for (const DatedCell& c : cells.first(cells.empty() ? 0 : cells.size() - 1))
-    sheet.set_text(r, kIdentityFields + 1 + c.column, date_text(c.value));
+    texts.add(kIdentityFields + 1 + c.column, date_text(c.value));
 }
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {
   const State& state = session_.state;
-  workbook::Sheet& sheet = book.sheet(1);
-  uint32_t r = kFirstRow;
-  if (rows_)
-    for (uint32_t person = 0; person < rows_->size(); ++person) write_row(sheet, r++, person);
-  sheet.set_text(5, 2, state._cperiodo);
-  sheet.set_text(6, 3, ldescentidad);
+  const std::array<std::string, 5> heading = {state._cperiodo, std::string(ldescentidad), state.nom_dpto, state.nom_prov,
+                                              state.nom_dist};
   const int level = state.settings._vmnivel;
-  if (level >= 6 && level <= 8) sheet.set_text(5, 10, state.nom_dpto);
-  if (level >= 7 && level <= 8) sheet.set_text(6, 10, state.nom_prov);
-  if (level == 8) sheet.set_text(6, 16, state.nom_dist);
-  r_inmun_fto_fe(session_, book);
+  workbook::Sheet& sheet = book.sheet(1);
+  const uint32_t persons = rows_ ? rows_->size() : 0;
+  // The second sheet is counted while the first is filled; the first's cells use nothing of
+  // the session. A list longer than the sheet holds stops the run before the second is counted.
+  const bool fits = persons <= workbook::kMaxRows - kFirstRow + 1;
+  std::future<OutOfScheduleSheet> second;
+  if (fits) second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
+  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
+    make_row(person, scratch[worker], texts);
+  });
+  sheet.set_text(5, 2, heading[0]);
+  sheet.set_text(6, 3, heading[1]);
+  if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);
+  if (level >= 7 && level <= 8) sheet.set_text(6, 10, heading[3]);
+  if (level == 8) sheet.set_text(6, 16, heading[4]);
+  (fits ? second.get() : OutOfScheduleSheet::count(session_)).write(session_, book);
 }
 
 }  // namespace

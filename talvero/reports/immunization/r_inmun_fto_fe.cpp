@@ -35,11 +35,6 @@ const RulePlan& plan() {
   return *p;
 }
 
-struct LabelledRow {
-  std::array<std::string, 4> label;  // descrip, dpto, prov, distr (UTF-8, trimmed)
-  std::vector<double> counts;
-};
-
 }  // namespace
 
 const RuleTable& out_of_schedule_rules() {
@@ -47,34 +42,44 @@ const RuleTable& out_of_schedule_rules() {
   return t;
 }
 
-void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
+void r_inmun_fto_fe(Session& session, workbook::Workbook& book) { OutOfScheduleSheet::count(session).write(session, book); }
+
+OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
   State& state = session.state;
   ui::UserInterface& ui = session.ui;
+  OutOfScheduleSheet sheet;
   const int year = state.settings._vmfechafin.year();
   if (year < kFirstYear) {
     ui.status_wait(fmt::format("Reporte no disponible para el año {}", year), kRefusalSeconds);
-    return;
+    return sheet;
   }
   // Looked up for every year, though the sheet is the register's own workbook's.
-  if (!find_template(session, "201_Reporte_Inmunizaciones_FtoA1A2_2016", {".XLTX", ".XLT"})) return;
+  if (!find_template(session, "201_Reporte_Inmunizaciones_FtoA1A2_2016", {".XLTX", ".XLT"})) return sheet;
 
   ui.status("Procesando ...");
-  if (!AbrirBD(session, "vok")) return;
+  if (!AbrirBD(session, "vok")) return sheet;
+  sheet.counted_ = true;
+  std::vector<Row>& rows = sheet.rows_;
   std::vector<UnitPass> passes;
   for (UnitPass p : consolidated_passes(state))
     if (p.level < 9) {
       p.recode_establishments = false;
       passes.push_back(p);
     }
-  std::vector<LabelledRow> rows;
   if (!passes.empty()) {
     UnitRun run;
     run.passes = std::move(passes);
     run.plan = &plan();
-    run.codes.assign(kCodes.begin(), kCodes.end());
     run.columns = kCounts;
-    const dbf::Field dni = session.areas.area(kLadataArea).table().field("dni");
-    run.also = [dni](const dbf::Row& row) { return !passed_over_identity(row.raw(dni)); };
+    // The extract's codes are the sheet's own term: most slots hold none of them, which their
+    // first two bytes already say.
+    const dbf::Table& table = session.areas.area(kLadataArea).table();
+    const SlotCodes codes(kCodes);
+    const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
+    const dbf::Field dni = table.field("dni");
+    run.also = [&codes, &code_fields, dni](const dbf::Row& row) {
+      return codes.in_any(row, code_fields) && !passed_over_identity(row.raw(dni));
+    };
     for (uint32_t t = 0; t < run.plan->target_count(); ++t)
       run.column_of_target.push_back(static_cast<uint32_t>(std::stoul(run.plan->target(t).substr(3)) - 1));
     const std::vector<UnitRow> counted = count_unit_rows(session, run);
@@ -84,7 +89,7 @@ void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
                                                  records.field("cod_dist")};
     const ResidenceNames names = ResidenceNames::read(session);
     for (const UnitRow& u : counted) {
-      LabelledRow row{{}, u.counters};
+      Row row{{}, u.counters};
       if (u.last_counted != 0) {
         const dbf::Row r = records.row(u.last_counted - 1);
         std::string res;
@@ -97,16 +102,21 @@ void r_inmun_fto_fe(Session& session, workbook::Workbook& book) {
     session.areas.area(kLadataArea).clear_filter();
   }
   session.areas.close(kLadataArea);
-
-  ui.status("Abriendo aplicación Excel.");
-  ui.status("Preparando la tabla del reporte");
-  workbook::Sheet& sheet = book.sheet(2);
-  std::stable_sort(rows.begin(), rows.end(), [](const LabelledRow& a, const LabelledRow& b) {
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
     if (a.label[0].empty() != b.label[0].empty()) return b.label[0].empty();
     return a.label[0] < b.label[0];
   });
+  return sheet;
+}
+
+void OutOfScheduleSheet::write(Session& session, workbook::Workbook& book) const {
+  if (!counted_) return;
+  const State& state = session.state;
+  session.ui.status("Abriendo aplicación Excel.");
+  session.ui.status("Preparando la tabla del reporte");
+  workbook::Sheet& sheet = book.sheet(2);
   uint32_t at = kFirstRow;
-  for (const LabelledRow& row : rows) {
+  for (const Row& row : rows_) {
     for (uint32_t c = 0; c < row.label.size(); ++c)
       if (!row.label[c].empty()) sheet.set_text(at, c + 1, row.label[c]);
     for (uint32_t c = 0; c < kCounts; ++c) sheet.set_number(at, c + 5, row.counts[c]);

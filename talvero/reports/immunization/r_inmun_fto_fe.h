@@ -5,6 +5,10 @@
 // records; each row labelled by the residence and establishment of the last record counted
 // into it, the rows sorted on that label (blank labels last) from row 20.
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "platform/workbook/workbook.h"
 #include "talvero/records/rule_table.h"
 #include "talvero/state/session.h"
@@ -18,5 +22,24 @@ const RuleTable& out_of_schedule_rules();
 // disponible para el año <yyyy>") or the 2016 template missing from Plantillas\ leaves the
 // sheet as the template has it.
 void r_inmun_fto_fe(Session& session, workbook::Workbook& book);
+
+// The same in two steps: the sheet's rows counted apart from the workbook, so that the
+// register can count them while it fills its first sheet, then written into sheet 2.
+class OutOfScheduleSheet {
+ public:
+  // Counts the rows, with r_inmun_fto_fe's status texts and tables; no rows when the sheet
+  // stays as the template has it. Uses the session alone, and nothing of a workbook.
+  static OutOfScheduleSheet count(Session& session);
+  // Writes the rows counted into sheet 2 of `book`, with the status texts that follow the count.
+  void write(Session& session, workbook::Workbook& book) const;
+
+ private:
+  struct Row {
+    std::array<std::string, 4> label;  // descrip, dpto, prov, distr (UTF-8, trimmed)
+    std::vector<double> counts;
+  };
+  bool counted_ = false;  // false: the sheet stays as the template has it
+  std::vector<Row> rows_;
+};
 
 }  // namespace vok::talvero

@@ -91,7 +91,7 @@ class VerificationListing final : public TemplateReport {
   std::optional<std::string> template_name(int) const override { return "Reporte_QOTA_Seguimiento"; }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
   bool one_year() const override { return false; }
-  void zero_counters() override { records_.clear(); }
+  void zero_counters() override { blocks_.clear(), records_.clear(); }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) override;
 
@@ -101,9 +101,10 @@ class VerificationListing final : public TemplateReport {
   void list(const dbf::Row& row, ListedRow& r) const;
 
   Session& session_;
-  // The listed records' bytes end to end, in stored order: their columns are made as the
-  // sheet is written, each in the same buffers.
-  std::string records_;
+  // The listed records' bytes, each block's end to end as its scan kept them, and where each
+  // record starts, in stored order: their columns are made as the sheet is written.
+  std::vector<std::string> blocks_;
+  std::vector<const char*> records_;
   uint16_t record_length_ = 0;
   std::optional<ListedFields> fields_;
   std::optional<SlotCodes> listed_;
@@ -155,7 +156,13 @@ void VerificationListing::p_ReportesX() {
           out.append(row.data(), record_length_);
         }
       },
-      [&](const std::string& block) { records_.append(block); });
+      [&](std::string& block) {
+        if (block.empty()) return;
+        // The block's bytes are kept as they are: the scan's next block into this one makes its own.
+        blocks_.push_back(std::move(block));
+        block = std::string();
+        for (size_t at = 0; at < blocks_.back().size(); at += record_length_) records_.push_back(blocks_.back().data() + at);
+      });
   session_.areas.area(kLadataArea).clear_filter();
 }
 
@@ -183,20 +190,24 @@ void VerificationListing::list(const dbf::Row& row, ListedRow& r) const {
 void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) {
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
-  uint32_t r = kFirstRow;
-  ListedRow row;
-  std::string converted;
-  for (size_t at = 0; at < records_.size(); at += record_length_) {
-    list(dbf::Row(records_.data() + at, 0), row);
-    const auto name = establishments_.find(std::string(dbf::trim(row[0])));
-    const std::string descrip = row[0] + " / " + (name == establishments_.end() ? "" : name->second);
+  // Each thread's buffers for the rows it makes.
+  struct Buffers {
+    ListedRow row;
+    std::string converted;
+  };
+  std::vector<Buffers> buffers(xbase::worker_count());
+  const auto records = static_cast<uint32_t>(records_.size());
+  write_rows_on_threads(sheet, kFirstRow, records, [&](size_t worker, uint32_t record, RowTexts& texts) {
+    Buffers& b = buffers[worker];
+    list(dbf::Row(records_[record], 0), b.row);
+    const auto name = establishments_.find(std::string(dbf::trim(b.row[0])));
+    const std::string descrip = b.row[0] + " / " + (name == establishments_.end() ? "" : name->second);
     for (size_t c = 0; c < kColumns; ++c) {
       const std::string_view trimmed =
-          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : row[c], codepage_, converted);
-      if (!trimmed.empty()) sheet.set_text(r, static_cast<uint32_t>(c + 1), trimmed);
+          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : b.row[c], codepage_, b.converted);
+      if (!trimmed.empty()) texts.add(static_cast<uint32_t>(c + 1), trimmed);
     }
-    ++r;
-  }
+  });
   sheet.set_text(5, 18, state._cperiodo);
   const int level = state.settings._vmnivel;
   if (level >= 2 && level <= 5) sheet.set_text(5, 2, state.nom_disa);

@@ -20,10 +20,12 @@ TEST(FixedKeyIndex, NumbersKeysInTheOrderAdded) {
 }
 
 // Every width, short keys compared as words and long ones byte by byte: keys that differ in
-// one byte anywhere are different keys, and thousands of them outgrow the first table.
+// one byte anywhere are different keys, and thousands of them outgrow the first table, or a
+// table made room for half of them.
 TEST(FixedKeyIndex, KeysDifferingInAnyOneByteStayApart) {
+  for (const bool reserved : {false, true})
   for (const size_t width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
-    SCOPED_TRACE(width);
+    SCOPED_TRACE(testing::Message() << width << (reserved ? " reserved" : ""));
     FixedKeyIndex index(width);
     std::vector<std::string> keys;
     for (size_t pos = 0; pos < width; ++pos) {
@@ -34,6 +36,7 @@ TEST(FixedKeyIndex, KeysDifferingInAnyOneByteStayApart) {
       }
     }
     keys.emplace_back(width, ' ');
+    if (reserved) index.reserve(keys.size() / 2);
     for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(index.add(keys[i].data()), i);
     ASSERT_EQ(index.size(), keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {

@@ -6,7 +6,13 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/workbook/workbook.h"
 #include "platform/workbook/xlsx_writer.h"
+#include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/local_catalogs.h"
 #include "talvero/reports/immunization/nominal_rows.h"
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
@@ -294,6 +300,69 @@ TEST(PersonRowsTest, EachColumnKeepsItsLastWriteAcrossBlocks) {
   EXPECT_EQ(row(0), fmt::format("111 A 0:10 2:30 4:{}", kDashesMark));
   EXPECT_EQ(row(1), "222 B 1:50");
   EXPECT_EQ(row(2), "333 E 1:40 4:40");
+}
+
+// Enough records that several parts number the rows, identity numbers met again blocks
+// apart: each row in the order of its first record, its label from that record, and each
+// column its last write, as a map kept record by record gives them.
+TEST(PersonRowsTest, RowsNumberedOnSeveralThreadsAsInReadingOrder) {
+  constexpr uint32_t kRecords = 200000, kColumns = 7;
+  PersonRows rows(kColumns, 2, 8);
+  std::map<std::string, uint32_t> row_of;
+  std::vector<std::string> expected;  // by row: dni, label and cells
+  std::vector<std::map<uint32_t, int32_t>> last;
+  DatedRecords block;
+  for (uint32_t i = 0; i < kRecords; ++i) {
+    const std::string dni = fmt::format("{:08}", (i * 7919u) % 90001u);
+    const std::string label = fmt::format("{:02}", i % 100);
+    const size_t first = block.writes.size();
+    const uint32_t column = i % kColumns, dashes = i % 11 == 0;
+    block.writes.push_back(column << 1 | dashes);
+    if (i % 3 == 0) block.writes.push_back((i / 3 % kColumns) << 1);
+    ASSERT_TRUE(block.end_record(first, dni, static_cast<int32_t>(i + 1)));
+    block.labels.append(label);
+    const auto [at, made] = row_of.try_emplace(dni, static_cast<uint32_t>(expected.size()));
+    if (made) expected.push_back(dni + " " + label), last.emplace_back();
+    last[at->second][column] = dashes ? kDashesMark : static_cast<int32_t>(i + 1);
+    if (i % 3 == 0) last[at->second][i / 3 % kColumns] = static_cast<int32_t>(i + 1);
+    if (block.dates.size() == 4096 || i + 1 == kRecords) rows.deliver(block), block.clear();
+  }
+  ASSERT_EQ(rows.size(), expected.size());
+  for (uint32_t r = 0; r < rows.size(); ++r) {
+    std::string text = fmt::format("{} {}", rows.dni(r), rows.label(r)), want = expected[r];
+    for (const DatedCell& c : rows.cells(r)) text += fmt::format(" {}:{}", c.column, c.value);
+    for (const auto& [column, value] : last[r]) want += fmt::format(" {}:{}", column, value);
+    ASSERT_EQ(text, want) << "row " << r;
+  }
+}
+
+// Rows made on the threads reach the sheet as made: none, one, a stretch's worth and several
+// rounds of stretches ending in a short one, rows without cells and cells added out of column
+// order included.
+TEST(WriteRowsOnThreadsTest, EveryRowReachesTheSheetAsMade) {
+  const uint32_t rounds = static_cast<uint32_t>(3 * xbase::worker_count() * 4096 + 77);
+  for (const uint32_t rows : {0u, 1u, 4096u, rounds}) {
+    SCOPED_TRACE(rows);
+    workbook::Workbook book;
+    workbook::Sheet& sheet = book.add_sheet("Hoja1");
+    write_rows_on_threads(sheet, 13, rows, [](size_t, uint32_t row, RowTexts& texts) {
+      if (row % 5 == 4) return;
+      texts.add(9, fmt::format("last {}", row));
+      texts.add(1, std::to_string(row));
+      if (row % 2 == 0) texts.add(4, "");
+    });
+    EXPECT_EQ(sheet.last_row(), rows == 0 ? 0 : 13 + rows - 1 - (rows - 1) % 5 / 4);
+    for (uint32_t row = 0; row < rows; ++row) {
+      const uint32_t r = 13 + row;
+      if (row % 5 == 4) {
+        ASSERT_EQ(sheet.last_column(r), 0u) << row;
+        continue;
+      }
+      ASSERT_EQ(sheet.cell(r, 1).text, std::to_string(row));
+      ASSERT_EQ(sheet.cell(r, 9).text, fmt::format("last {}", row));
+      ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
+    }
+  }
 }
 
 }  // namespace
