@@ -107,6 +107,14 @@ class Children {
     }
     return n;
   }
+  // Brings what a data row reads of child `n` into the cache, without waiting for it.
+  void fetch(uint32_t n, const std::vector<uint32_t>& establishment_of) const {
+    __builtin_prefetch(keys_.key(n).data());
+    __builtin_prefetch(establishments_.data() + n * estab_length_);
+    __builtin_prefetch(establishment_of.data() + n);
+    const char* d = reinterpret_cast<const char*>(dates(n));
+    for (size_t at = 0; at < columns_ * sizeof(int32_t); at += 64) __builtin_prefetch(d + at);
+  }
   // The children in key order: their keys are of one width, so their bytes order them as
   // texts would.
   std::vector<uint32_t> key_order() const {
@@ -261,12 +269,71 @@ std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
   return {out.data(), out.size()};
 }
 
-void write_rows(Sheet& sheet, const ChildList& list, const ChildRows& rows, uint32_t columns, dbf::Codepage codepage) {
+// The body frame of LineasYBordes, drawn over the body's first rows only: every row between
+// the first and the last ends with the styles of the second, which each later row is given
+// when it is written, a run of alike columns at a time, its cells made at once while they
+// are at hand, in place of framing two million cells one edit after another.
+// REQUIRES: no edit of the body's rows follows, and row styles are given in row order.
+class BodyFrame {
+ public:
+  BodyFrame(Sheet& sheet, uint32_t ncols, uint32_t end_of_body)
+      : sheet_(sheet), ncols_(ncols), end_(end_of_body), drawn_(std::min(end_of_body, kBodyFirstRow + 2)) {
+    LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow,
+                  static_cast<int>(drawn_));
+    if (end_ == drawn_) return;
+    middle_ = runs_of(kBodyFirstRow + 1);
+    const std::vector<Run> last = runs_of(drawn_);
+    set_styles(end_, last);  // the last row first: the sheet's rows are then made at once
+  }
+
+  // Gives `row` the styles of the frame's middle rows when the frame was drawn without it.
+  void style_row(uint32_t row) {
+    if (row >= drawn_ && row < end_) set_styles(row, middle_);
+  }
+
+ private:
+  struct Run {
+    uint32_t first, last;
+    workbook::StyleId style;
+  };
+  // The styles of `row`'s cells, as runs of alike columns, the widest first.
+  std::vector<Run> runs_of(uint32_t row) const {
+    std::vector<Run> runs;
+    for (uint32_t c = 1; c <= ncols_; ++c) {
+      const workbook::StyleId style = sheet_.cell(row, c).style;
+      if (runs.empty() || runs.back().style != style) runs.push_back({c, c, style});
+      else runs.back().last = c;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.last - a.first > b.last - b.first; });
+    return runs;
+  }
+  void set_styles(uint32_t row, const std::vector<Run>& runs) {
+    // The widest run's style over the whole row first, so that its cells are made together.
+    sheet_.set_style({row, 1, row, ncols_}, runs.front().style);
+    for (size_t i = 1; i < runs.size(); ++i)
+      if (runs[i].style != runs.front().style) sheet_.set_style({row, runs[i].first, row, runs[i].last}, runs[i].style);
+  }
+
+  Sheet& sheet_;
+  uint32_t ncols_, end_, drawn_;
+  std::vector<Run> middle_;
+};
+
+// How many rows on write_rows() fetches a child's data.
+constexpr size_t kFetchAhead = 8;
+
+void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const ChildRows& rows, uint32_t columns,
+                dbf::Codepage codepage) {
   const Children& children = rows.children;
   uint32_t r = kFirstDataRow;
   std::string_view previous_dni;
   std::array<char, 10> date;
-  for (const uint32_t n : rows.order) {
+  for (size_t i = 0; i < rows.order.size(); ++i) {
+    // The children lie in the order they were first met: what a row reads of the child a few
+    // rows on is fetched ahead, as the rows go.
+    if (i + kFetchAhead < rows.order.size()) children.fetch(rows.order[i + kFetchAhead], rows.establishment_of);
+    const uint32_t n = rows.order[i];
+    frame.style_row(r);
     const std::string_view key = children.key(n);
     const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
     const std::string_view fichafam = dbf::trim(key.substr(kIdentityLength));
@@ -298,9 +365,11 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   if (!list.variant)
     for (const uint32_t c : {1u, 2u, 4u})
       sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
-  write_rows(sheet, list, rows, ncols - kIdentityColumns, codepage);
-  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.order.size());
-  LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
+  // Before any cell is made: no other edit sets a number format, so every cell of the event
+  // columns ends with it as when the columns' cells are edited at the end.
+  sheet.edit_columns(kIdentityColumns + 1, ncols, [](Style& s) { s.number_format = std::string(kCounterFormat); });
+  BodyFrame frame(sheet, ncols, kFirstDataRow + static_cast<uint32_t>(rows.order.size()));
+  write_rows(sheet, frame, list, rows, ncols - kIdentityColumns, codepage);
 
   sheet.edit_style({1, 1, 2, ncols}, [](Style& s) {
     s.horizontal = HorizontalAlign::left;
@@ -325,7 +394,6 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   write_header(sheet, *list.header);
   sheet.edit_style({kHeaderLastRow, 1, kHeaderLastRow, ncols}, [](Style& s) { s.bold = true; });
 
-  sheet.edit_columns(kIdentityColumns + 1, ncols, [](Style& s) { s.number_format = std::string(kCounterFormat); });
   const std::vector<double> widths = lcampos_widths(list, ncols);
   for (uint32_t c = 1; c <= ncols; ++c) sheet.set_column_width(c, c, widths[c - 1]);
 }
