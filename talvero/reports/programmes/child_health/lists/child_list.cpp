@@ -19,6 +19,7 @@
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/spreadsheet.h"
+#include "talvero/reports/programmes/child_health/lists/event_tests.h"
 
 namespace vok::talvero::child_lists {
 namespace {
@@ -161,14 +162,12 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
 // table's stretches are scanned at once, each with children of its own, which are then put
 // together in stretch order, so that every column holds the date of the last record in
 // stored order that met it and every row the establishment of the first.
-Children scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
+Children scan_children(Session& session, const ChildList& list, const EventTests& tests, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
-  std::vector<uint8_t> column_of(plan.target_count());
-  for (uint32_t t = 0; t < plan.target_count(); ++t)
-    column_of[t] = static_cast<uint8_t>(std::stoul(plan.target(t).substr(3)) - 1);
-  // No rule holds outside the plan's ages: a record of another age is passed over unread.
-  std::pair<int64_t, int64_t> ages = plan.ages();
+  const reg::SlotFields slots(table);
+  // No rule holds outside the rules' ages: a record of another age is passed over unread.
+  std::pair<int64_t, int64_t> ages = tests.ages();
   if (list.ages) ages = {std::max(ages.first, list.ages->first), std::min(ages.second, list.ages->second)};
   const size_t key_length = kIdentityLength + f.fichafam.length;
   const uint32_t record_count = table.record_count();
@@ -180,9 +179,9 @@ Children scan_children(Session& session, const ChildList& list, const RulePlan& 
   std::atomic<size_t> next_stretch{0};
 
   xbase::run_parts(threads, [&](size_t) {
-    RecordItems items(table);
-    RuleEvaluator evaluator(plan);
-    std::vector<RuleHit> hits;
+    reg::CodedItems items;
+    RecordTexts texts(tests);
+    std::vector<uint32_t> met(tests.most_stamps());
     std::string key(key_length, ' ');
     std::vector<char> buffer;
     for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
@@ -203,16 +202,16 @@ Children scan_children(Session& session, const ChildList& list, const RulePlan& 
           if (edad < ages.first || edad > ages.second) continue;
           const std::string_view identity = identity_of(row, f.dni);
           if (skipped_identity(identity)) continue;
-          items.load(row);
-          hits.clear();
-          evaluator.evaluate(items, hits);
-          if (hits.empty()) continue;
+          items.load(row, slots);
+          size_t met_count = 0;
+          tests.for_each_met(edad, texts.of(items), [&](uint32_t c) { met[met_count++] = c; });
+          if (met_count == 0) continue;
           std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
           identity.copy(key.data(), identity.size());
           row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
           const int32_t date = row.date(f.fecha).serial();
           int32_t* dates = mine.dates(mine.add(key.data(), row.raw(f.cod_estab)));
-          for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
+          for (size_t m = 0; m < met_count; ++m) dates[met[m]] = date;
         }
       }
     }
@@ -430,13 +429,15 @@ std::vector<double> lcampos_widths(const ChildList& list, uint32_t ncols) {
 
 void run_child_list(Session& session, const ChildList& list) {
   ui::UserInterface& ui = session.ui;
-  const RulePlan plan(RuleTable::parse(list.rules_name, list.rules_text));
+  const RuleTable table = RuleTable::parse(list.rules_name, list.rules_text);
+  const RulePlan plan(table);
+  const EventTests tests(table);
   const uint32_t columns = event_columns(list, plan);
   const AllTablesClosed closed(session);
   ui.status("Procesando ...");
   if (!opendbf(session, "vok")) return;
   const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
-  ChildRows rows{scan_children(session, list, plan, columns), {}, {}, {}};
+  ChildRows rows{scan_children(session, list, tests, columns), {}, {}, {}};
   session.areas.close(kLadataArea);
   const Children& children = rows.children;
   rows.order = children.key_order();
