@@ -82,14 +82,16 @@ constexpr size_t kStretchesPerThread = 4;
 // which stands over an earlier record's date as any later date does.
 constexpr int32_t kUnmet = INT32_MIN;
 
-// The rows of trabajo: children numbered in the order they were first met, each with its
-// key (identity number + fichafam, as stored), the cod_estab of the record that first met it
-// and the day of each event column (dbf::Date serials, 0 for blank; `unmet` where no record
-// met the column).
+// The children of one stretch of the table, numbered in the order they were first met, each
+// with its key (identity number + fichafam, as stored), the cod_estab of the record that
+// first met it and the day of each event column (dbf::Date serials, 0 for blank; `unmet`
+// where no record met the column).
 class Children {
  public:
   Children(size_t key_length, size_t estab_length, uint32_t columns, int32_t unmet)
       : keys_(key_length), estab_length_(estab_length), columns_(columns), unmet_(unmet) {}
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
 
   uint32_t size() const { return keys_.size(); }
   size_t establishment_length() const { return estab_length_; }
@@ -108,25 +110,6 @@ class Children {
     }
     return n;
   }
-  // Brings what a data row reads of child `n` into the cache, without waiting for it.
-  void fetch(uint32_t n, const std::vector<uint32_t>& establishment_of) const {
-    __builtin_prefetch(keys_.key(n).data());
-    __builtin_prefetch(establishments_.data() + n * estab_length_);
-    __builtin_prefetch(establishment_of.data() + n);
-    const char* d = reinterpret_cast<const char*>(dates(n));
-    for (size_t at = 0; at < columns_ * sizeof(int32_t); at += 64) __builtin_prefetch(d + at);
-  }
-  // The children in key order: their keys are of one width, so their bytes order them as
-  // texts would.
-  std::vector<uint32_t> key_order() const {
-    std::vector<uint32_t> order(size());
-    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return std::memcmp(keys_.key(a).data(), keys_.key(b).data(), keys_.width()) < 0;
-    });
-    return order;
-  }
-
  private:
   xbase::FixedKeyIndex keys_;
   size_t estab_length_;
@@ -136,10 +119,90 @@ class Children {
   std::vector<int32_t> dates_;  // columns_ per child
 };
 
+// The rows of trabajo: the children of every stretch put together in stretch order, numbered
+// in the order they were first met, each with its key and the cod_estab of the record that
+// first met it. A child's dates are those of its rows in the stretches, the later stretch's
+// over the earlier's, worked out as its sheet row is written rather than copied into a
+// table of every child's columns.
+class AllChildren {
+ public:
+  AllChildren(std::vector<std::unique_ptr<Children>> stretches, size_t key_length, size_t estab_length,
+              uint32_t columns)
+      : stretches_(std::move(stretches)), keys_(key_length), estab_length_(estab_length), columns_(columns) {
+    for (uint32_t s = 0; s < stretches_.size(); ++s) {
+      const Children& stretch = *stretches_[s];
+      for (uint32_t n = 0; n < stretch.size(); ++n) {
+        const uint32_t child = keys_.add(stretch.key(n).data());
+        if (child == first_.size()) {
+          establishments_.append(stretch.establishment(n));
+          first_.push_back(kNoPlace);
+          last_.push_back(kNoPlace);
+        }
+        const auto place = static_cast<uint32_t>(places_.size());
+        places_.push_back({s, n, kNoPlace});
+        (last_[child] == kNoPlace ? first_[child] : places_[last_[child]].next) = place;
+        last_[child] = place;
+      }
+    }
+  }
+
+  uint32_t size() const { return keys_.size(); }
+  size_t establishment_length() const { return estab_length_; }
+  std::string_view key(uint32_t n) const { return keys_.key(n); }
+  std::string_view establishment(uint32_t n) const {
+    return std::string_view(establishments_).substr(n * estab_length_, estab_length_);
+  }
+  // The day of each event column of child `n` in out[0, columns): a dbf::Date serial of the
+  // last record in stored order that met it, 0 for blank and where none did.
+  void dates(uint32_t n, int32_t* out) const {
+    std::fill(out, out + columns_, 0);
+    for (uint32_t p = first_[n]; p != kNoPlace; p = places_[p].next) {
+      const int32_t* dates = stretches_[places_[p].stretch]->dates(places_[p].number);
+      for (uint32_t c = 0; c < columns_; ++c)
+        if (dates[c] != kUnmet) out[c] = dates[c];
+    }
+  }
+  // The children in key order: their keys are of one width, so their bytes order them as
+  // texts would; the first 8 bytes, the identity number, order most of them at once.
+  std::vector<uint32_t> key_order() const {
+    struct Entry {
+      uint64_t head;
+      uint32_t n;
+    };
+    std::vector<Entry> entries(size());
+    for (uint32_t n = 0; n < entries.size(); ++n) {
+      uint64_t head = 0;
+      for (const char c : key(n).substr(0, 8)) head = head << 8 | static_cast<unsigned char>(c);
+      entries[n] = {head, n};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+      if (a.head != b.head) return a.head < b.head;
+      return std::memcmp(key(a.n).data(), key(b.n).data(), keys_.width()) < 0;
+    });
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].n;
+    return order;
+  }
+
+ private:
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
+  // A child's row in one stretch, and the next stretch's row of the same child.
+  struct Place {
+    uint32_t stretch, number, next;
+  };
+  std::vector<std::unique_ptr<Children>> stretches_;
+  xbase::FixedKeyIndex keys_;
+  size_t estab_length_;
+  uint32_t columns_;
+  std::string establishments_;   // estab_length_ bytes per child
+  std::vector<Place> places_;
+  std::vector<uint32_t> first_, last_;  // per child, its first and last place
+};
+
 // What the sheet's data rows show: the children in key order, and the name of each one's
 // establishment, by its number among the establishments the children name.
 struct ChildRows {
-  Children children;
+  AllChildren children;
   std::vector<uint32_t> order;
   std::vector<uint32_t> establishment_of;  // per child
   std::vector<std::string> names;          // per establishment
@@ -162,7 +225,7 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
 // table's stretches are scanned at once, each with children of its own, which are then put
 // together in stretch order, so that every column holds the date of the last record in
 // stored order that met it and every row the establishment of the first.
-Children scan_children(Session& session, const ChildList& list, const EventTests& tests, uint32_t columns) {
+AllChildren scan_children(Session& session, const ChildList& list, const EventTests& tests, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
   const reg::SlotFields slots(table);
@@ -217,17 +280,9 @@ Children scan_children(Session& session, const ChildList& list, const EventTests
     }
   });
 
-  Children all(key_length, f.cod_estab.length, columns, 0);
-  for (const auto& state : found) {
-    const Children& stretch = *state.state;
-    for (uint32_t n = 0; n < stretch.size(); ++n) {
-      int32_t* into = all.dates(all.add(stretch.key(n).data(), stretch.establishment(n)));
-      const int32_t* dates = stretch.dates(n);
-      for (uint32_t c = 0; c < columns; ++c)
-        if (dates[c] != kUnmet) into[c] = dates[c];
-    }
-  }
-  return all;
+  std::vector<std::unique_ptr<Children>> stretches_found;
+  for (auto& state : found) stretches_found.push_back(std::move(state.state));
+  return AllChildren(std::move(stretches_found), key_length, f.cod_estab.length, columns);
 }
 
 // The names of the establishments the rows name, by their numbers in `codes`, each sought
@@ -318,20 +373,14 @@ class BodyFrame {
   std::vector<Run> middle_;
 };
 
-// How many rows on write_rows() fetches a child's data.
-constexpr size_t kFetchAhead = 8;
-
 void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const ChildRows& rows, uint32_t columns,
                 dbf::Codepage codepage) {
-  const Children& children = rows.children;
+  const AllChildren& children = rows.children;
   uint32_t r = kFirstDataRow;
   std::string_view previous_dni;
   std::array<char, 10> date;
-  for (size_t i = 0; i < rows.order.size(); ++i) {
-    // The children lie in the order they were first met: what a row reads of the child a few
-    // rows on is fetched ahead, as the rows go.
-    if (i + kFetchAhead < rows.order.size()) children.fetch(rows.order[i + kFetchAhead], rows.establishment_of);
-    const uint32_t n = rows.order[i];
+  std::vector<int32_t> dates(columns);
+  for (const uint32_t n : rows.order) {
     frame.style_row(r);
     const std::string_view key = children.key(n);
     const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
@@ -345,7 +394,7 @@ void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const Chi
     const std::string& name = rows.names[rows.establishment_of[n]];
     if (!name.empty()) sheet.set_text(r, 3, name);
     if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
-    const int32_t* dates = children.dates(n);
+    children.dates(n, dates.data());
     for (uint32_t c = 0; c < columns; ++c)
       if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(dates[c], date));
     ++r;
@@ -439,7 +488,7 @@ void run_child_list(Session& session, const ChildList& list) {
   const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
   ChildRows rows{scan_children(session, list, tests, columns), {}, {}, {}};
   session.areas.close(kLadataArea);
-  const Children& children = rows.children;
+  const AllChildren& children = rows.children;
   rows.order = children.key_order();
   xbase::FixedKeyIndex codes(children.establishment_length());
   for (uint32_t n = 0; n < children.size(); ++n) rows.establishment_of.push_back(codes.add(children.establishment(n).data()));
