@@ -327,7 +327,7 @@ std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
 // the first and the last ends with the styles of the second, which each later row is given
 // when it is written, a run of alike columns at a time, its cells made at once while they
 // are at hand, in place of framing two million cells one edit after another.
-// REQUIRES: no edit of the body's rows follows, and row styles are given in row order.
+// REQUIRES: no edit of the body's rows follows.
 class BodyFrame {
  public:
   BodyFrame(Sheet& sheet, uint32_t ncols, uint32_t end_of_body)
@@ -337,12 +337,15 @@ class BodyFrame {
     if (end_ == drawn_) return;
     middle_ = runs_of(kBodyFirstRow + 1);
     const std::vector<Run> last = runs_of(drawn_);
-    set_styles(end_, last);  // the last row first: the sheet's rows are then made at once
+    set_styles(end_, end_, last);  // the last row first: the sheet's rows are then made at once
   }
 
-  // Gives `row` the styles of the frame's middle rows when the frame was drawn without it.
-  void style_row(uint32_t row) {
-    if (row >= drawn_ && row < end_) set_styles(row, middle_);
+  // Gives the rows from `first` to `last` that the frame was drawn without the styles of its
+  // middle rows.
+  void style_rows(uint32_t first, uint32_t last) {
+    first = std::max(first, drawn_);
+    last = std::min(last, end_ - 1);
+    if (first <= last) set_styles(first, last, middle_);
   }
 
  private:
@@ -361,17 +364,19 @@ class BodyFrame {
     std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.last - a.first > b.last - b.first; });
     return runs;
   }
-  void set_styles(uint32_t row, const std::vector<Run>& runs) {
-    // The widest run's style over the whole row first, so that its cells are made together.
-    sheet_.set_style({row, 1, row, ncols_}, runs.front().style);
+  void set_styles(uint32_t first, uint32_t last, const std::vector<Run>& runs) {
+    // The widest run's style over the whole rows first, so that each row's cells are made together.
+    sheet_.set_style({first, 1, last, ncols_}, runs.front().style);
     for (size_t i = 1; i < runs.size(); ++i)
-      if (runs[i].style != runs.front().style) sheet_.set_style({row, runs[i].first, row, runs[i].last}, runs[i].style);
+      if (runs[i].style != runs.front().style) sheet_.set_style({first, runs[i].first, last, runs[i].last}, runs[i].style);
   }
 
   Sheet& sheet_;
   uint32_t ncols_, end_, drawn_;
   std::vector<Run> middle_;
 };
+
+constexpr uint32_t kStyledRows = 32;
 
 void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const ChildRows& rows, uint32_t columns,
                 dbf::Codepage codepage) {
@@ -381,7 +386,8 @@ void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const Chi
   std::array<char, 10> date;
   std::vector<int32_t> dates(columns);
   for (const uint32_t n : rows.order) {
-    frame.style_row(r);
+    // A few rows at a time, their cells at hand as they are written.
+    if ((r - kFirstDataRow) % kStyledRows == 0) frame.style_rows(r, r + kStyledRows - 1);
     const std::string_view key = children.key(n);
     const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
     const std::string_view fichafam = dbf::trim(key.substr(kIdentityLength));
