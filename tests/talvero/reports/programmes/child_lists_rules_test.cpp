@@ -151,7 +151,8 @@ TEST(ChildListRules, TheCompiledEventTestsStampWhatTheRuleEngineFinds) {
       "DZ00PR 1  ", "RE660  PC ", "RZ724  PR ", "DZ298  SF ", "DZ006     "};
   const std::vector<std::vector<std::string>> labs = {{}, {"DZ001  PC "}, {"DZ002  PR "}, {"DZ002  PR ", "DZ003  PC "}};
   const int64_t ages[] = {0, 28, 29, 55, 56, 57, 61, 62, 100, 101, 102, 103, 104, 105, 111, 112};
-  for (const ChildList* list : {&r_ninno0_list(), &r_ninno1_list(), &r_ninno2_list(), &r_ninno3_list(), &r_ninno5_list()}) {
+  for (const ChildList* list :
+       {&r_ninno0_list(), &r_ninno1_list(), &r_ninno2_list(), &r_ninno3_list(), &r_ninno5_list()}) {
     const RuleTable table = RuleTable::parse(list->rules_name, list->rules_text);
     std::vector<std::string> items = near_misses;
     for (const CountingRule& rule : table.rules)

@@ -110,6 +110,7 @@ class Children {
     }
     return n;
   }
+
  private:
   xbase::FixedKeyIndex keys_;
   size_t estab_length_;
@@ -324,9 +325,9 @@ std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
 }
 
 // The body frame of LineasYBordes, drawn over the body's first rows only: every row between
-// the first and the last ends with the styles of the second, which each later row is given
-// when it is written, a run of alike columns at a time, its cells made at once while they
-// are at hand, in place of framing two million cells one edit after another.
+// the first and the last ends with the styles of the second, which the later rows are given
+// as they are written, a run of alike columns at a time, each row's cells made at once while
+// they are at hand, in place of framing two million cells one edit after another.
 // REQUIRES: no edit of the body's rows follows.
 class BodyFrame {
  public:
@@ -361,14 +362,16 @@ class BodyFrame {
       if (runs.empty() || runs.back().style != style) runs.push_back({c, c, style});
       else runs.back().last = c;
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.last - a.first > b.last - b.first; });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.last - a.first > b.last - b.first; });
     return runs;
   }
   void set_styles(uint32_t first, uint32_t last, const std::vector<Run>& runs) {
     // The widest run's style over the whole rows first, so that each row's cells are made together.
     sheet_.set_style({first, 1, last, ncols_}, runs.front().style);
     for (size_t i = 1; i < runs.size(); ++i)
-      if (runs[i].style != runs.front().style) sheet_.set_style({first, runs[i].first, last, runs[i].last}, runs[i].style);
+      if (runs[i].style != runs.front().style)
+        sheet_.set_style({first, runs[i].first, last, runs[i].last}, runs[i].style);
   }
 
   Sheet& sheet_;
@@ -376,6 +379,7 @@ class BodyFrame {
   std::vector<Run> middle_;
 };
 
+// The rows write_rows() styles at a time.
 constexpr uint32_t kStyledRows = 32;
 
 void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const ChildRows& rows, uint32_t columns,

@@ -19,8 +19,8 @@ constexpr unsigned kTextBits = 8;  // places for 4 times the most texts
 uint32_t column_of(const std::string& target) {
   uint32_t nn = 0;
   const char* end = target.data() + target.size();
-  if (target.size() <= 3 || target.compare(0, 3, "col") != 0 || std::from_chars(target.data() + 3, end, nn).ptr != end ||
-      nn == 0)
+  if (target.size() <= 3 || target.compare(0, 3, "col") != 0 ||
+      std::from_chars(target.data() + 3, end, nn).ptr != end || nn == 0)
     throw std::logic_error(fmt::format("an event rule names the target {}", target));
   return nn - 1;
 }
@@ -48,7 +48,8 @@ EventTests::EventTests(const RuleTable& table) {
           const RulePredicate& p = rule.predicates[s.predicate];
           if (p.kind == Kind::Age) {
             step = {Step::Op::Age, p.from, p.to, 0};
-          } else if (p.kind == Kind::Typed && p.text.size() <= reg::kItemLength && p.text.find(';') == std::string::npos) {
+          } else if (p.kind == Kind::Typed && p.text.size() <= reg::kItemLength &&
+                     p.text.find(';') == std::string::npos) {
             auto at = std::find(texts_.begin(), texts_.end(), p.text);
             if (at == texts_.end()) {
               if (texts_.size() == kMaxTexts) throw std::logic_error("the event rules seek too many texts");
