@@ -1,12 +1,17 @@
 // The follow-up lists' event rules through the rule test runner, the shape each list gives
 // the frame, and the identity-number rule.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/workbook/cell_reference.h"
+#include "platform/dbf/table.h"
+#include "talvero/records/rule_plan.h"
 #include "talvero/records/rule_table.h"
+#include "talvero/reports/programmes/child_health/lists/event_tests.h"
 #include "talvero/reports/programmes/child_health/lists/lists.h"
 #include "tests/support/rule_runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace vok::talvero::child_lists {
 namespace {
@@ -135,6 +140,61 @@ TEST(ChildListRules, IdentityNumbersThatNameNoChildArePassedOver) {
       {"  123456", false}, {"1234ABCD", false}, {"10000001", false},
   };
   for (const auto& c : cases) EXPECT_EQ(skipped_identity(c.dni), c.skipped) << "'" << c.dni << "'";
+}
+
+// The lists' rules made into tests on the items stamp, record by record, the columns the rule
+// engine finds: every text of the rules as a whole item, alone and beside the labs they may
+// need, near misses, and texts that stand inside an item rather than at its start.
+TEST(ChildListRules, TheCompiledEventTestsStampWhatTheRuleEngineFinds) {
+  const std::vector<std::string> near_misses = {
+      "          ", "DZ001  10 ", "DZ001  1X ", "PZ001  1  ", "DE44   X  ", "XDZ138  AB", "DPC    1  ",
+      "DZ00PR 1  ", "RE660  PC ", "RZ724  PR ", "DZ298  SF ", "DZ006     "};
+  const std::vector<std::vector<std::string>> labs = {{}, {"DZ001  PC "}, {"DZ002  PR "}, {"DZ002  PR ", "DZ003  PC "}};
+  const int64_t ages[] = {0, 28, 29, 55, 56, 57, 61, 62, 100, 101, 102, 103, 104, 105, 111, 112};
+  for (const ChildList* list :
+       {&r_ninno0_list(), &r_ninno1_list(), &r_ninno2_list(), &r_ninno3_list(), &r_ninno5_list()}) {
+    const RuleTable table = RuleTable::parse(list->rules_name, list->rules_text);
+    std::vector<std::string> items = near_misses;
+    for (const CountingRule& rule : table.rules)
+      for (const RulePredicate& p : rule.predicates)
+        if (p.kind == RulePredicate::Kind::Typed) items.push_back((p.text + "          ").substr(0, 10));
+    std::vector<fixtures::Line> records;
+    for (const int64_t age : ages)
+      for (size_t i = 0; i < items.size(); ++i)
+        for (const std::vector<std::string>& with : labs) {
+          std::vector<std::string> slots = {items[i], items[(i + 1) % items.size()]};
+          slots.insert(slots.end(), with.begin(), with.end());
+          records.push_back(rec("edad=" + std::to_string(age), slots));
+        }
+    fixtures::TempFolder tmp;
+    const dbf::Table year =
+        dbf::Table::open(fixtures::write_year_table(tmp.path(), "vok", 2019, records), dbf::Access::ReadOnly);
+    const RulePlan plan(table);
+    RuleEvaluator evaluator(plan);
+    RecordItems engine_items(year);
+    const EventTests tests(table);
+    RecordTexts texts(tests);
+    const reg::SlotFields slots(year);
+    reg::CodedItems items_of_row;
+    std::vector<RuleHit> hits;
+    year.scan([&](const dbf::Row& row) {
+      engine_items.load(row);
+      hits.clear();
+      evaluator.evaluate(engine_items, hits);
+      std::set<std::string> expected, compiled;
+      for (const RuleHit& h : hits) expected.insert(plan.target(h.target));
+      items_of_row.load(row, slots);
+      tests.for_each_met(engine_items.edad(), texts.of(items_of_row),
+                         [&](uint32_t c) { compiled.insert(fmt::format("col{:02}", c + 1)); });
+      EXPECT_EQ(compiled, expected) << list->module << " age " << engine_items.edad() << " " << engine_items.coded();
+    });
+  }
+}
+
+TEST(ChildListRules, OnlyAgeAndTextTestsCompileToEventTests) {
+  for (const char* rules : {"col01: sex F and \"DZ001  \"\n", "col01 per slot: item contains \"Z001\"\n",
+                            "col01: \"DZ001  ;DZ002\"\n", "colA: \"DZ001  \"\n"})
+    EXPECT_THROW(EventTests(RuleTable::parse("test", rules)), std::logic_error) << rules;
 }
 
 }  // namespace

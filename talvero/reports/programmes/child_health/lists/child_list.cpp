@@ -19,6 +19,7 @@
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/spreadsheet.h"
+#include "talvero/reports/programmes/child_health/lists/event_tests.h"
 
 namespace vok::talvero::child_lists {
 namespace {
@@ -81,14 +82,16 @@ constexpr size_t kStretchesPerThread = 4;
 // which stands over an earlier record's date as any later date does.
 constexpr int32_t kUnmet = INT32_MIN;
 
-// The rows of trabajo: children numbered in the order they were first met, each with its
-// key (identity number + fichafam, as stored), the cod_estab of the record that first met it
-// and the day of each event column (dbf::Date serials, 0 for blank; `unmet` where no record
-// met the column).
+// The children of one stretch of the table, numbered in the order they were first met, each
+// with its key (identity number + fichafam, as stored), the cod_estab of the record that
+// first met it and the day of each event column (dbf::Date serials, 0 for blank; `unmet`
+// where no record met the column).
 class Children {
  public:
   Children(size_t key_length, size_t estab_length, uint32_t columns, int32_t unmet)
       : keys_(key_length), estab_length_(estab_length), columns_(columns), unmet_(unmet) {}
+  Children(const Children&) = delete;
+  Children& operator=(const Children&) = delete;
 
   uint32_t size() const { return keys_.size(); }
   size_t establishment_length() const { return estab_length_; }
@@ -107,16 +110,6 @@ class Children {
     }
     return n;
   }
-  // The children in key order: their keys are of one width, so their bytes order them as
-  // texts would.
-  std::vector<uint32_t> key_order() const {
-    std::vector<uint32_t> order(size());
-    for (uint32_t n = 0; n < order.size(); ++n) order[n] = n;
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-      return std::memcmp(keys_.key(a).data(), keys_.key(b).data(), keys_.width()) < 0;
-    });
-    return order;
-  }
 
  private:
   xbase::FixedKeyIndex keys_;
@@ -127,10 +120,90 @@ class Children {
   std::vector<int32_t> dates_;  // columns_ per child
 };
 
+// The rows of trabajo: the children of every stretch put together in stretch order, numbered
+// in the order they were first met, each with its key and the cod_estab of the record that
+// first met it. A child's dates are those of its rows in the stretches, the later stretch's
+// over the earlier's, worked out as its sheet row is written rather than copied into a
+// table of every child's columns.
+class AllChildren {
+ public:
+  AllChildren(std::vector<std::unique_ptr<Children>> stretches, size_t key_length, size_t estab_length,
+              uint32_t columns)
+      : stretches_(std::move(stretches)), keys_(key_length), estab_length_(estab_length), columns_(columns) {
+    for (uint32_t s = 0; s < stretches_.size(); ++s) {
+      const Children& stretch = *stretches_[s];
+      for (uint32_t n = 0; n < stretch.size(); ++n) {
+        const uint32_t child = keys_.add(stretch.key(n).data());
+        if (child == first_.size()) {
+          establishments_.append(stretch.establishment(n));
+          first_.push_back(kNoPlace);
+          last_.push_back(kNoPlace);
+        }
+        const auto place = static_cast<uint32_t>(places_.size());
+        places_.push_back({s, n, kNoPlace});
+        (last_[child] == kNoPlace ? first_[child] : places_[last_[child]].next) = place;
+        last_[child] = place;
+      }
+    }
+  }
+
+  uint32_t size() const { return keys_.size(); }
+  size_t establishment_length() const { return estab_length_; }
+  std::string_view key(uint32_t n) const { return keys_.key(n); }
+  std::string_view establishment(uint32_t n) const {
+    return std::string_view(establishments_).substr(n * estab_length_, estab_length_);
+  }
+  // The day of each event column of child `n` in out[0, columns): a dbf::Date serial of the
+  // last record in stored order that met it, 0 for blank and where none did.
+  void dates(uint32_t n, int32_t* out) const {
+    std::fill(out, out + columns_, 0);
+    for (uint32_t p = first_[n]; p != kNoPlace; p = places_[p].next) {
+      const int32_t* dates = stretches_[places_[p].stretch]->dates(places_[p].number);
+      for (uint32_t c = 0; c < columns_; ++c)
+        if (dates[c] != kUnmet) out[c] = dates[c];
+    }
+  }
+  // The children in key order: their keys are of one width, so their bytes order them as
+  // texts would; the first 8 bytes, the identity number, order most of them at once.
+  std::vector<uint32_t> key_order() const {
+    struct Entry {
+      uint64_t head;
+      uint32_t n;
+    };
+    std::vector<Entry> entries(size());
+    for (uint32_t n = 0; n < entries.size(); ++n) {
+      uint64_t head = 0;
+      for (const char c : key(n).substr(0, 8)) head = head << 8 | static_cast<unsigned char>(c);
+      entries[n] = {head, n};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+      if (a.head != b.head) return a.head < b.head;
+      return std::memcmp(key(a.n).data(), key(b.n).data(), keys_.width()) < 0;
+    });
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].n;
+    return order;
+  }
+
+ private:
+  static constexpr uint32_t kNoPlace = UINT32_MAX;
+  // A child's row in one stretch, and the next stretch's row of the same child.
+  struct Place {
+    uint32_t stretch, number, next;
+  };
+  std::vector<std::unique_ptr<Children>> stretches_;
+  xbase::FixedKeyIndex keys_;
+  size_t estab_length_;
+  uint32_t columns_;
+  std::string establishments_;   // estab_length_ bytes per child
+  std::vector<Place> places_;
+  std::vector<uint32_t> first_, last_;  // per child, its first and last place
+};
+
 // What the sheet's data rows show: the children in key order, and the name of each one's
 // establishment, by its number among the establishments the children name.
 struct ChildRows {
-  Children children;
+  AllChildren children;
   std::vector<uint32_t> order;
   std::vector<uint32_t> establishment_of;  // per child
   std::vector<std::string> names;          // per establishment
@@ -153,14 +226,12 @@ std::string_view identity_of(const dbf::Row& row, const dbf::Field& dni) {
 // table's stretches are scanned at once, each with children of its own, which are then put
 // together in stretch order, so that every column holds the date of the last record in
 // stored order that met it and every row the establishment of the first.
-Children scan_children(Session& session, const ChildList& list, const RulePlan& plan, uint32_t columns) {
+AllChildren scan_children(Session& session, const ChildList& list, const EventTests& tests, uint32_t columns) {
   const dbf::Table& table = session.areas.area(kLadataArea).table();
   const ScanFields f(table);
-  std::vector<uint8_t> column_of(plan.target_count());
-  for (uint32_t t = 0; t < plan.target_count(); ++t)
-    column_of[t] = static_cast<uint8_t>(std::stoul(plan.target(t).substr(3)) - 1);
-  // No rule holds outside the plan's ages: a record of another age is passed over unread.
-  std::pair<int64_t, int64_t> ages = plan.ages();
+  const reg::SlotFields slots(table);
+  // No rule holds outside the rules' ages: a record of another age is passed over unread.
+  std::pair<int64_t, int64_t> ages = tests.ages();
   if (list.ages) ages = {std::max(ages.first, list.ages->first), std::min(ages.second, list.ages->second)};
   const size_t key_length = kIdentityLength + f.fichafam.length;
   const uint32_t record_count = table.record_count();
@@ -172,9 +243,9 @@ Children scan_children(Session& session, const ChildList& list, const RulePlan& 
   std::atomic<size_t> next_stretch{0};
 
   xbase::run_parts(threads, [&](size_t) {
-    RecordItems items(table);
-    RuleEvaluator evaluator(plan);
-    std::vector<RuleHit> hits;
+    reg::CodedItems items;
+    RecordTexts texts(tests);
+    std::vector<uint32_t> met(tests.most_stamps());
     std::string key(key_length, ' ');
     std::vector<char> buffer;
     for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
@@ -195,32 +266,24 @@ Children scan_children(Session& session, const ChildList& list, const RulePlan& 
           if (edad < ages.first || edad > ages.second) continue;
           const std::string_view identity = identity_of(row, f.dni);
           if (skipped_identity(identity)) continue;
-          items.load(row);
-          hits.clear();
-          evaluator.evaluate(items, hits);
-          if (hits.empty()) continue;
+          items.load(row, slots);
+          size_t met_count = 0;
+          tests.for_each_met(edad, texts.of(items), [&](uint32_t c) { met[met_count++] = c; });
+          if (met_count == 0) continue;
           std::fill(key.begin(), key.begin() + kIdentityLength, ' ');
           identity.copy(key.data(), identity.size());
           row.raw(f.fichafam).copy(key.data() + kIdentityLength, f.fichafam.length);
           const int32_t date = row.date(f.fecha).serial();
           int32_t* dates = mine.dates(mine.add(key.data(), row.raw(f.cod_estab)));
-          for (const RuleHit& hit : hits) dates[column_of[hit.target]] = date;
+          for (size_t m = 0; m < met_count; ++m) dates[met[m]] = date;
         }
       }
     }
   });
 
-  Children all(key_length, f.cod_estab.length, columns, 0);
-  for (const auto& state : found) {
-    const Children& stretch = *state.state;
-    for (uint32_t n = 0; n < stretch.size(); ++n) {
-      int32_t* into = all.dates(all.add(stretch.key(n).data(), stretch.establishment(n)));
-      const int32_t* dates = stretch.dates(n);
-      for (uint32_t c = 0; c < columns; ++c)
-        if (dates[c] != kUnmet) into[c] = dates[c];
-    }
-  }
-  return all;
+  std::vector<std::unique_ptr<Children>> stretches_found;
+  for (auto& state : found) stretches_found.push_back(std::move(state.state));
+  return AllChildren(std::move(stretches_found), key_length, f.cod_estab.length, columns);
 }
 
 // The names of the establishments the rows name, by their numbers in `codes`, each sought
@@ -261,12 +324,74 @@ std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
   return {out.data(), out.size()};
 }
 
-void write_rows(Sheet& sheet, const ChildList& list, const ChildRows& rows, uint32_t columns, dbf::Codepage codepage) {
-  const Children& children = rows.children;
+// The body frame of LineasYBordes, drawn over the body's first rows only: every row between
+// the first and the last ends with the styles of the second, which the later rows are given
+// as they are written, a run of alike columns at a time, each row's cells made at once while
+// they are at hand, in place of framing two million cells one edit after another.
+// REQUIRES: no edit of the body's rows follows.
+class BodyFrame {
+ public:
+  BodyFrame(Sheet& sheet, uint32_t ncols, uint32_t end_of_body)
+      : sheet_(sheet), ncols_(ncols), end_(end_of_body), drawn_(std::min(end_of_body, kBodyFirstRow + 2)) {
+    LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow,
+                  static_cast<int>(drawn_));
+    if (end_ == drawn_) return;
+    middle_ = runs_of(kBodyFirstRow + 1);
+    const std::vector<Run> last = runs_of(drawn_);
+    set_styles(end_, end_, last);  // the last row first: the sheet's rows are then made at once
+  }
+
+  // Gives the rows from `first` to `last` that the frame was drawn without the styles of its
+  // middle rows.
+  void style_rows(uint32_t first, uint32_t last) {
+    first = std::max(first, drawn_);
+    last = std::min(last, end_ - 1);
+    if (first <= last) set_styles(first, last, middle_);
+  }
+
+ private:
+  struct Run {
+    uint32_t first, last;
+    workbook::StyleId style;
+  };
+  // The styles of `row`'s cells, as runs of alike columns, the widest first.
+  std::vector<Run> runs_of(uint32_t row) const {
+    std::vector<Run> runs;
+    for (uint32_t c = 1; c <= ncols_; ++c) {
+      const workbook::StyleId style = sheet_.cell(row, c).style;
+      if (runs.empty() || runs.back().style != style) runs.push_back({c, c, style});
+      else runs.back().last = c;
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.last - a.first > b.last - b.first; });
+    return runs;
+  }
+  void set_styles(uint32_t first, uint32_t last, const std::vector<Run>& runs) {
+    // The widest run's style over the whole rows first, so that each row's cells are made together.
+    sheet_.set_style({first, 1, last, ncols_}, runs.front().style);
+    for (size_t i = 1; i < runs.size(); ++i)
+      if (runs[i].style != runs.front().style)
+        sheet_.set_style({first, runs[i].first, last, runs[i].last}, runs[i].style);
+  }
+
+  Sheet& sheet_;
+  uint32_t ncols_, end_, drawn_;
+  std::vector<Run> middle_;
+};
+
+// The rows write_rows() styles at a time.
+constexpr uint32_t kStyledRows = 32;
+
+void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const ChildRows& rows, uint32_t columns,
+                dbf::Codepage codepage) {
+  const AllChildren& children = rows.children;
   uint32_t r = kFirstDataRow;
   std::string_view previous_dni;
   std::array<char, 10> date;
+  std::vector<int32_t> dates(columns);
   for (const uint32_t n : rows.order) {
+    // A few rows at a time, their cells at hand as they are written.
+    if ((r - kFirstDataRow) % kStyledRows == 0) frame.style_rows(r, r + kStyledRows - 1);
     const std::string_view key = children.key(n);
     const std::string_view dni = dbf::trim(key.substr(0, kIdentityLength));
     const std::string_view fichafam = dbf::trim(key.substr(kIdentityLength));
@@ -279,7 +404,7 @@ void write_rows(Sheet& sheet, const ChildList& list, const ChildRows& rows, uint
     const std::string& name = rows.names[rows.establishment_of[n]];
     if (!name.empty()) sheet.set_text(r, 3, name);
     if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
-    const int32_t* dates = children.dates(n);
+    children.dates(n, dates.data());
     for (uint32_t c = 0; c < columns; ++c)
       if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(dates[c], date));
     ++r;
@@ -298,9 +423,11 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   if (!list.variant)
     for (const uint32_t c : {1u, 2u, 4u})
       sheet.edit_columns(c, c, [](Style& s) { s.horizontal = HorizontalAlign::center; });
-  write_rows(sheet, list, rows, ncols - kIdentityColumns, codepage);
-  const auto end_of_body = static_cast<int>(kFirstDataRow + rows.order.size());
-  LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderFirstRow, kHeaderLastRow, kBodyFirstRow, end_of_body);
+  // Before any cell is made: no other edit sets a number format, so every cell of the event
+  // columns ends with it as when the columns' cells are edited at the end.
+  sheet.edit_columns(kIdentityColumns + 1, ncols, [](Style& s) { s.number_format = std::string(kCounterFormat); });
+  BodyFrame frame(sheet, ncols, kFirstDataRow + static_cast<uint32_t>(rows.order.size()));
+  write_rows(sheet, frame, list, rows, ncols - kIdentityColumns, codepage);
 
   sheet.edit_style({1, 1, 2, ncols}, [](Style& s) {
     s.horizontal = HorizontalAlign::left;
@@ -325,7 +452,6 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
   write_header(sheet, *list.header);
   sheet.edit_style({kHeaderLastRow, 1, kHeaderLastRow, ncols}, [](Style& s) { s.bold = true; });
 
-  sheet.edit_columns(kIdentityColumns + 1, ncols, [](Style& s) { s.number_format = std::string(kCounterFormat); });
   const std::vector<double> widths = lcampos_widths(list, ncols);
   for (uint32_t c = 1; c <= ncols; ++c) sheet.set_column_width(c, c, widths[c - 1]);
 }
@@ -362,15 +488,17 @@ std::vector<double> lcampos_widths(const ChildList& list, uint32_t ncols) {
 
 void run_child_list(Session& session, const ChildList& list) {
   ui::UserInterface& ui = session.ui;
-  const RulePlan plan(RuleTable::parse(list.rules_name, list.rules_text));
+  const RuleTable table = RuleTable::parse(list.rules_name, list.rules_text);
+  const RulePlan plan(table);
+  const EventTests tests(table);
   const uint32_t columns = event_columns(list, plan);
   const AllTablesClosed closed(session);
   ui.status("Procesando ...");
   if (!opendbf(session, "vok")) return;
   const dbf::Codepage codepage = session.areas.area(kLadataArea).table().codepage();
-  ChildRows rows{scan_children(session, list, plan, columns), {}, {}, {}};
+  ChildRows rows{scan_children(session, list, tests, columns), {}, {}, {}};
   session.areas.close(kLadataArea);
-  const Children& children = rows.children;
+  const AllChildren& children = rows.children;
   rows.order = children.key_order();
   xbase::FixedKeyIndex codes(children.establishment_length());
   for (uint32_t n = 0; n < children.size(); ++n) rows.establishment_of.push_back(codes.add(children.establishment(n).data()));
