@@ -106,10 +106,12 @@ std::string CellRange::address() const {
 
 namespace {
 
+// The first entry of `cells` that covers `column` or lies after it.
 template <class Cells>
 auto at_or_after(Cells& cells, uint32_t column) {
-  return std::lower_bound(cells.begin(), cells.end(), column,
-                          [](const auto& cell, uint32_t c) { return cell.column < c; });
+  return std::lower_bound(cells.begin(), cells.end(), column, [](const auto& cell, uint32_t c) {
+    return (cell.kind == CellKind::empty ? cell.column + cell.payload : cell.column + 1u) <= c;
+  });
 }
 
 }  // namespace
@@ -125,39 +127,102 @@ Sheet::Row& Sheet::writable_row(uint32_t row) {
 Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
   check_cell(name_, row, column);
   std::vector<Cell>& cells = writable_row(row).cells;
-  if (cells.empty() || cells.back().column < column) {  // the usual case: rows are written left to right
+  if (cells.empty() || end_of(cells.back()) <= column) {  // the usual case: rows are written left to right
     cells.push_back(blank_cell(column));
     widest_row_ = std::max(widest_row_, column);
     return cells.back();
   }
   const auto at = at_or_after(cells, column);
-  if (at->column == column) return *at;
-  return *cells.insert(at, blank_cell(column));
+  if (at->column > column) return *cells.insert(at, blank_cell(column));
+  if (at->kind != CellKind::empty || at->payload == 1) return *at;
+  // The cell lies in a run of empty cells: it becomes a cell of its own between the run's two parts.
+  Cell run = *at;
+  const uint32_t end = end_of(run);
+  Cell before = run, single = run, after = run;
+  before.payload = column - run.column;
+  single.column = static_cast<uint16_t>(column);
+  single.payload = 1;
+  after.column = static_cast<uint16_t>(column + 1);
+  after.payload = end - column - 1;
+  auto it = at;
+  if (before.payload > 0) {
+    *it = before;
+    it = cells.insert(it + 1, single);
+  } else {
+    *it = single;
+  }
+  if (after.payload > 0) it = cells.insert(it + 1, after) - 1;
+  return *it;
 }
 
-Sheet::Cell* Sheet::cells_of(uint32_t row, uint32_t first, uint32_t last) {
-  std::vector<Cell>& cells = writable_row(row).cells;
-  const auto from = at_or_after(cells, first);
-  const auto to = at_or_after(cells, last + 1);
-  if (static_cast<uint32_t>(to - from) != last - first + 1) {
-    std::vector<Cell> merged;
-    merged.reserve(cells.size() + (last - first + 1) - static_cast<size_t>(to - from));
-    merged.insert(merged.end(), cells.begin(), from);
-    auto existing = from;
-    for (uint32_t c = first; c <= last; ++c)
-      merged.push_back(existing != to && existing->column == c ? *existing++ : blank_cell(c));
-    merged.insert(merged.end(), to, cells.end());
-    cells.swap(merged);
-    widest_row_ = std::max(widest_row_, last);
+template <class NewStyle>
+void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing,
+                        const std::vector<std::pair<uint32_t, StyleId>>& column_styles, NewStyle& new_style) {
+  std::vector<Cell>& old = row.cells;
+  std::vector<Cell>& out = rebuilt_;
+  out.clear();
+  out.reserve(old.size() + 4);
+  // Empty runs of one style that meet become one.
+  const auto put = [&out](const Cell& c) {
+    if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
+        out.back().style == c.style && end_of(out.back()) == c.column)
+      out.back().payload += c.payload;
+    else
+      out.push_back(c);
+  };
+  const size_t n = old.size();
+  size_t i = 0;
+  for (; i < n && end_of(old[i]) <= first; ++i) out.push_back(old[i]);
+  if (i < n && old[i].column < first) {  // a run that begins before the block: its part before stays
+    Cell head = old[i];
+    head.payload = first - head.column;
+    out.push_back(head);
   }
-  return &*at_or_after(cells, first);
+  size_t styles_at = 0;
+  for (uint32_t c = first; c <= last;) {
+    if (i < n && old[i].column <= c) {
+      Cell piece = old[i];
+      const uint32_t end = end_of(old[i]);
+      if (piece.kind == CellKind::empty) {
+        piece.column = static_cast<uint16_t>(c);
+        piece.payload = std::min(end, last + 1) - c;
+      }
+      piece.style = new_style(piece.style);
+      put(piece);
+      c = end_of(piece);
+      if (c >= end) ++i;
+      continue;
+    }
+    const uint32_t gap_end = i < n ? std::min<uint32_t>(old[i].column, last + 1) : last + 1;
+    if (make_missing) {
+      while (styles_at + 1 < column_styles.size() && column_styles[styles_at + 1].first <= c) ++styles_at;
+      for (uint32_t from = c; from < gap_end;) {
+        const uint32_t to = styles_at + 1 < column_styles.size() ? std::min(column_styles[styles_at + 1].first, gap_end)
+                                                                 : gap_end;
+        put(Cell{to - from, new_style(column_styles[styles_at].second), static_cast<uint16_t>(from), CellKind::empty});
+        from = to;
+        if (from < gap_end) ++styles_at;
+      }
+    }
+    c = gap_end;
+  }
+  if (i < n && old[i].column <= last) {  // a run that goes on after the block: its part after stays
+    Cell rest = old[i];
+    rest.payload = end_of(old[i]) - (last + 1);
+    rest.column = static_cast<uint16_t>(last + 1);
+    put(rest);
+    ++i;
+  }
+  if (i < n) put(old[i++]);
+  for (; i < n; ++i) out.push_back(old[i]);
+  old.swap(out);
 }
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return nullptr;
   const std::vector<Cell>& cells = rows_[row - 1].cells;
   const auto at = at_or_after(cells, column);
-  return at != cells.end() && at->column == column ? &*at : nullptr;
+  return at != cells.end() && at->column <= column ? &*at : nullptr;
 }
 
 std::string_view Sheet::text_of(uint64_t payload) const {
@@ -270,17 +335,17 @@ CellView Sheet::view_of(const Cell& c) const {
 }
 
 uint32_t Sheet::last_column(uint32_t row) const {
-  return row >= 1 && row <= rows_.size() && !rows_[row - 1].cells.empty() ? rows_[row - 1].cells.back().column : 0;
+  return row >= 1 && row <= rows_.size() && !rows_[row - 1].cells.empty() ? end_of(rows_[row - 1].cells.back()) - 1 : 0;
 }
 
 uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return 1;
   const std::vector<Cell>& cells = rows_[row - 1].cells;
   for (auto at = at_or_after(cells, column); at != cells.end(); ++at) {
-    if (at->kind != CellKind::empty) return at->column;
-    const uint32_t c = at->column;
-    const StyleId column_style = c <= columns_.size() && columns_[c - 1].style ? *columns_[c - 1].style : sheet_style_;
-    if (at->style != column_style) return c;
+    const uint32_t from = std::max<uint32_t>(at->column, column);
+    if (at->kind != CellKind::empty) return from;
+    for (uint32_t c = from, end = end_of(*at); c < end; ++c)
+      if (at->style != column_style(c)) return c;
   }
   return last_column(row) + 1;
 }
@@ -288,10 +353,17 @@ uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
 template <class NewStyle>
 void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
   check_range(name_, range);
-  for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
-    Cell* cells = cells_of(r, range.first_column, range.last_column);
-    for (uint32_t i = 0; i <= range.last_column - range.first_column; ++i) cells[i].style = new_style(cells[i].style);
+  // The runs of the column styles over the block, for the cells it makes.
+  std::vector<std::pair<uint32_t, StyleId>> column_styles;
+  for (uint32_t c = range.first_column; c <= range.last_column; ++c) {
+    const StyleId style = column_style(c);
+    if (column_styles.empty() || column_styles.back().second != style) column_styles.emplace_back(c, style);
+    if (c > columns_.size()) break;  // this column and those after take the sheet's style
   }
+  if (range.last_row > rows_.size()) rows_.resize(range.last_row);
+  for (uint32_t r = range.first_row; r <= range.last_row; ++r)
+    restyle_row(writable_row(r), range.first_column, range.last_column, true, column_styles, new_style);
+  widest_row_ = std::max(widest_row_, range.last_column);
 }
 
 void Sheet::edit_style(const CellRange& range, const StyleEdit& edit) {
@@ -371,19 +443,15 @@ bool Sheet::column_hidden(uint32_t column) const {
   return column >= 1 && column <= columns_.size() && columns_[column - 1].hidden;
 }
 
-StyleId Sheet::column_style(uint32_t column) const {
-  if (column < 1 || column > columns_.size()) return sheet_style_;
-  return columns_[column - 1].style.value_or(sheet_style_);
-}
-
 void Sheet::edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit) {
   check_columns(name_, first, last);
   StyleMapper map(*styles_, edit);
   if (columns_.size() < last) columns_.resize(last);
   for (uint32_t c = first; c <= last; ++c) columns_[c - 1].style = map(columns_[c - 1].style.value_or(sheet_style_));
+  const std::vector<std::pair<uint32_t, StyleId>> none;
   for (Row& row : rows_) {
-    for (auto at = at_or_after(row.cells, first); at != row.cells.end() && at->column <= last; ++at)
-      at->style = map(at->style);
+    const auto at = at_or_after(row.cells, first);
+    if (at != row.cells.end() && at->column <= last) restyle_row(row, first, last, false, none, map);
   }
 }
 
