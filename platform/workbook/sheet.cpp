@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -156,12 +157,12 @@ Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
 }
 
 template <class NewStyle>
-void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing,
-                        const std::vector<std::pair<uint32_t, StyleId>>& column_styles, NewStyle& new_style) {
+void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
+                        std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style) {
   std::vector<Cell>& old = row.cells;
   std::vector<Cell>& out = rebuilt_;
   out.clear();
-  out.reserve(old.size() + 4);
+  out.reserve(old.size() + 4 + cuts.size());
   // Empty runs of one style that meet become one.
   const auto put = [&out](const Cell& c) {
     if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
@@ -178,16 +179,21 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
     head.payload = first - head.column;
     out.push_back(head);
   }
-  size_t styles_at = 0;
+  size_t cut_at = 0, styles_at = 0;
+  // The column after the last that a piece beginning at `c` may cover.
+  const auto piece_end = [&](uint32_t c, uint32_t end) {
+    while (cut_at < cuts.size() && cuts[cut_at] <= c) ++cut_at;
+    return cut_at < cuts.size() ? std::min(end, cuts[cut_at]) : end;
+  };
   for (uint32_t c = first; c <= last;) {
     if (i < n && old[i].column <= c) {
       Cell piece = old[i];
       const uint32_t end = end_of(old[i]);
       if (piece.kind == CellKind::empty) {
         piece.column = static_cast<uint16_t>(c);
-        piece.payload = std::min(end, last + 1) - c;
+        piece.payload = piece_end(c, std::min(end, last + 1)) - c;
       }
-      piece.style = new_style(piece.style);
+      piece.style = new_style(piece.style, c);
       put(piece);
       c = end_of(piece);
       if (c >= end) ++i;
@@ -195,13 +201,12 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
     }
     const uint32_t gap_end = i < n ? std::min<uint32_t>(old[i].column, last + 1) : last + 1;
     if (make_missing) {
-      while (styles_at + 1 < column_styles.size() && column_styles[styles_at + 1].first <= c) ++styles_at;
-      for (uint32_t from = c; from < gap_end;) {
-        const uint32_t to = styles_at + 1 < column_styles.size() ? std::min(column_styles[styles_at + 1].first, gap_end)
-                                                                 : gap_end;
-        put(Cell{to - from, new_style(column_styles[styles_at].second), static_cast<uint16_t>(from), CellKind::empty});
-        from = to;
-        if (from < gap_end) ++styles_at;
+      while (c < gap_end) {
+        while (styles_at + 1 < column_styles.size() && column_styles[styles_at + 1].first <= c) ++styles_at;
+        uint32_t to = piece_end(c, gap_end);
+        if (styles_at + 1 < column_styles.size()) to = std::min(to, column_styles[styles_at + 1].first);
+        put(Cell{to - c, new_style(column_styles[styles_at].second, c), static_cast<uint16_t>(c), CellKind::empty});
+        c = to;
       }
     }
     c = gap_end;
@@ -351,7 +356,7 @@ uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
 }
 
 template <class NewStyle>
-void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
+void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style) {
   check_range(name_, range);
   // The runs of the column styles over the block, for the cells it makes.
   std::vector<std::pair<uint32_t, StyleId>> column_styles;
@@ -361,19 +366,49 @@ void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
     if (c > columns_.size()) break;  // this column and those after take the sheet's style
   }
   if (range.last_row > rows_.size()) rows_.resize(range.last_row);
-  for (uint32_t r = range.first_row; r <= range.last_row; ++r)
-    restyle_row(writable_row(r), range.first_column, range.last_column, true, column_styles, new_style);
+  for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
+    auto in_row = [&new_style, r](StyleId style, uint32_t column) { return new_style(style, r, column); };
+    restyle_row(writable_row(r), range.first_column, range.last_column, true, cuts, column_styles, in_row);
+  }
   widest_row_ = std::max(widest_row_, range.last_column);
 }
 
 void Sheet::edit_style(const CellRange& range, const StyleEdit& edit) {
   StyleMapper map(*styles_, edit);
-  restyle(range, map);
+  restyle(range, {}, [&map](StyleId style, uint32_t, uint32_t) { return map(style); });
 }
 
 void Sheet::set_style(const CellRange& range, StyleId id) {
   if (id >= styles_->size()) throw std::invalid_argument(fmt::format("no style {} in the workbook", id));
-  restyle(range, [id](StyleId) { return id; });
+  restyle(range, {}, [id](StyleId, uint32_t, uint32_t) { return id; });
+}
+
+void Sheet::set_borders(const CellRange& range, const Border& outline, const Border& inside_vertical,
+                        const std::optional<Border>& inside_horizontal) {
+  const auto [fr, fc, lr, lc] = range;
+  // A cell's place in the block, as bits: 1 on its first row or column, 2 on its last.
+  const auto place = [](uint32_t at, uint32_t first, uint32_t last) { return (at == first ? 1u : 0u) | (at == last ? 2u : 0u); };
+  struct Seen {
+    uint32_t places;
+    StyleId from, to;
+  };
+  std::vector<Seen> seen;  // a block holds few distinct styles in few places
+  const uint32_t cuts[] = {fc + 1, lc};
+  restyle(range, std::span(cuts, fc < lc ? 2 : 0), [&](StyleId from, uint32_t r, uint32_t c) {
+    const uint32_t places = place(r, fr, lr) << 2 | place(c, fc, lc);
+    for (const Seen& s : seen)
+      if (s.places == places && s.from == from) return s.to;
+    Style style = styles_->style(from);
+    style.left = places & 1 ? outline : inside_vertical;
+    style.right = places & 2 ? outline : inside_vertical;
+    if (places & 4) style.top = outline;
+    else if (inside_horizontal) style.top = *inside_horizontal;
+    if (places & 8) style.bottom = outline;
+    else if (inside_horizontal) style.bottom = *inside_horizontal;
+    const StyleId to = styles_->intern(style);
+    seen.push_back({places, from, to});
+    return to;
+  });
 }
 
 void Sheet::set_border(const CellRange& range, RangeEdge edge, const Border& line) {
@@ -448,10 +483,10 @@ void Sheet::edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit) {
   StyleMapper map(*styles_, edit);
   if (columns_.size() < last) columns_.resize(last);
   for (uint32_t c = first; c <= last; ++c) columns_[c - 1].style = map(columns_[c - 1].style.value_or(sheet_style_));
-  const std::vector<std::pair<uint32_t, StyleId>> none;
+  auto in_row = [&map](StyleId style, uint32_t) { return map(style); };
   for (Row& row : rows_) {
     const auto at = at_or_after(row.cells, first);
-    if (at != row.cells.end() && at->column <= last) restyle_row(row, first, last, false, none, map);
+    if (at != row.cells.end() && at->column <= last) restyle_row(row, first, last, false, {}, {}, in_row);
   }
 }
 

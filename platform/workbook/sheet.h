@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -135,6 +136,11 @@ class Sheet {
   // for a block one column wide or one row high); BorderStyle::none removes the lines.
   // An outer edge is set on the cells inside the block, an inside line on both its cells.
   void set_border(const CellRange& range, RangeEdge edge, const Border& line);
+  // Draws the lines of a block at once: `outline` on its four edges, `inside_vertical`
+  // between its columns and, when given, `inside_horizontal` between its rows, leaving each
+  // cell as set_border() edge by edge and then the inside lines would.
+  void set_borders(const CellRange& range, const Border& outline, const Border& inside_vertical,
+                   const std::optional<Border>& inside_horizontal);
   // Merges `range` into one cell showing its first cell's value; the other cells keep
   // theirs, hidden. A single cell is left alone. Throws std::invalid_argument when `range`
   // overlaps an earlier merge.
@@ -222,15 +228,18 @@ class Sheet {
   Sheet(StyleTable& styles, std::string name) : styles_(&styles), name_(std::move(name)) {}
 
   Cell& writable_cell(uint32_t row, uint32_t column);
-  // Gives each cell of `range` the style new_style(its style).
+  // Gives each cell of `range` the style new_style(its style, its row, its column), making
+  // the cells missing; new_style must give one style to a run of cells of one row between
+  // two `cuts` (the columns, in order, where its answer may change).
   template <class NewStyle>
-  void restyle(const CellRange& range, NewStyle&& new_style);
-  // Rebuilds `row` with new_style applied to its entries within columns `first` to `last`,
-  // cut to those bounds; with `make_missing`, the columns without a cell get empty ones of
-  // their column's style (`column_styles`: the runs of that style from `first` on) first.
+  void restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style);
+  // Rebuilds `row` with new_style(style, column) applied to its entries within columns
+  // `first` to `last`, cut to those bounds and at `cuts`; with `make_missing`, the columns
+  // without a cell get empty ones of their column's style (`column_styles`: the runs of that
+  // style from `first` on) first.
   template <class NewStyle>
-  void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing,
-                   const std::vector<std::pair<uint32_t, StyleId>>& column_styles, NewStyle& new_style);
+  void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
+                   std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style);
   Row& writable_row(uint32_t row);
   // The cell of `column` in `row`, if it has one (an empty run for an empty cell).
   const Cell* find_cell(uint32_t row, uint32_t column) const;
