@@ -137,23 +137,21 @@ Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
   if (at->column > column) return *cells.insert(at, blank_cell(column));
   if (at->kind != CellKind::empty || at->payload == 1) return *at;
   // The cell lies in a run of empty cells: it becomes a cell of its own between the run's two parts.
-  Cell run = *at;
-  const uint32_t end = end_of(run);
-  Cell before = run, single = run, after = run;
-  before.payload = column - run.column;
+  const size_t index = static_cast<size_t>(at - cells.begin());
+  const uint32_t end = end_of(*at);
+  Cell single = *at, after = *at;
   single.column = static_cast<uint16_t>(column);
   single.payload = 1;
   after.column = static_cast<uint16_t>(column + 1);
   after.payload = end - column - 1;
-  auto it = at;
-  if (before.payload > 0) {
-    *it = before;
-    it = cells.insert(it + 1, single);
-  } else {
-    *it = single;
+  if (at->column == column) {
+    *at = single;
+    cells.insert(at + 1, after);
+    return cells[index];
   }
-  if (after.payload > 0) it = cells.insert(it + 1, after) - 1;
-  return *it;
+  at->payload = column - at->column;
+  if (after.payload == 0) return *cells.insert(at + 1, single);
+  return *cells.insert(at + 1, {single, after});
 }
 
 template <class NewStyle>
@@ -162,7 +160,6 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   std::vector<Cell>& old = row.cells;
   std::vector<Cell>& out = rebuilt_;
   out.clear();
-  out.reserve(old.size() + 4 + cuts.size());
   // Empty runs of one style that meet become one.
   const auto put = [&out](const Cell& c) {
     if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
@@ -220,7 +217,9 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   }
   if (i < n) put(old[i++]);
   for (; i < n; ++i) out.push_back(old[i]);
-  old.swap(out);
+  // With room for a few cells more: a framed row mostly gets its values after its frame.
+  if (old.capacity() < out.size()) old.reserve(out.size() + 4);
+  old.assign(out.begin(), out.end());
 }
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
@@ -368,7 +367,7 @@ void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewS
   if (range.last_row > rows_.size()) rows_.resize(range.last_row);
   for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
     auto in_row = [&new_style, r](StyleId style, uint32_t column) { return new_style(style, r, column); };
-    restyle_row(writable_row(r), range.first_column, range.last_column, true, cuts, column_styles, in_row);
+    restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, in_row);
   }
   widest_row_ = std::max(widest_row_, range.last_column);
 }
