@@ -107,12 +107,17 @@ std::string CellRange::address() const {
 
 namespace {
 
-// The first entry of `cells` that covers `column` or lies after it.
+// The first entry of `cells` that covers `column` or lies after it: the one after the last
+// that begins at or before it, unless that one reaches it.
 template <class Cells>
 auto at_or_after(Cells& cells, uint32_t column) {
-  return std::lower_bound(cells.begin(), cells.end(), column, [](const auto& cell, uint32_t c) {
-    return (cell.kind == CellKind::empty ? cell.column + cell.payload : cell.column + 1u) <= c;
-  });
+  auto at = std::upper_bound(cells.begin(), cells.end(), column,
+                             [](uint32_t c, const auto& cell) { return c < cell.column; });
+  if (at != cells.begin()) {
+    const auto& before = *(at - 1);
+    if (before.column == column || (before.kind == CellKind::empty && before.column + before.payload > column)) --at;
+  }
+  return at;
 }
 
 }  // namespace

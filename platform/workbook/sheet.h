@@ -205,6 +205,7 @@ class Sheet {
     StyleId style = kDefaultStyle;
     uint16_t column = 0;  // from 1; kMaxColumns fits
     CellKind kind = CellKind::empty;
+    uint8_t unused = 0;  // every byte set, so that a cell is copied in two plain moves
   };
   // The column after the last that `c` covers.
   static uint32_t end_of(const Cell& c) {
