@@ -122,9 +122,13 @@ auto at_or_after(Cells& cells, uint32_t column) {
 
 }  // namespace
 
+void Sheet::add_rows(uint32_t row) {
+  while (rows_.size() < row) rows_.emplace_back(&cell_memory_);
+}
+
 Sheet::Row& Sheet::writable_row(uint32_t row) {
-  if (row > rows_.size()) rows_.resize(row);
-  std::vector<Cell>& cells = rows_[row - 1].cells;
+  add_rows(row);
+  std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   // A row mostly holds as many cells as the one above it: room for them at once saves regrowing.
   if (cells.empty() && row > 1) cells.reserve(rows_[row - 2].cells.size());
   return rows_[row - 1];
@@ -132,7 +136,7 @@ Sheet::Row& Sheet::writable_row(uint32_t row) {
 
 Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
   check_cell(name_, row, column);
-  std::vector<Cell>& cells = writable_row(row).cells;
+  std::pmr::vector<Cell>& cells = writable_row(row).cells;
   if (cells.empty() || end_of(cells.back()) <= column) {  // the usual case: rows are written left to right
     cells.push_back(blank_cell(column));
     widest_row_ = std::max(widest_row_, column);
@@ -162,7 +166,7 @@ Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
 template <class NewStyle>
 void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
                         std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style) {
-  std::vector<Cell>& old = row.cells;
+  std::pmr::vector<Cell>& old = row.cells;
   std::vector<Cell>& out = rebuilt_;
   out.clear();
   // Empty runs of one style that meet become one.
@@ -229,7 +233,7 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return nullptr;
-  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   const auto at = at_or_after(cells, column);
   return at != cells.end() && at->column <= column ? &*at : nullptr;
 }
@@ -349,7 +353,7 @@ uint32_t Sheet::last_column(uint32_t row) const {
 
 uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return 1;
-  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   for (auto at = at_or_after(cells, column); at != cells.end(); ++at) {
     const uint32_t from = std::max<uint32_t>(at->column, column);
     if (at->kind != CellKind::empty) return from;
@@ -369,7 +373,7 @@ void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewS
     if (column_styles.empty() || column_styles.back().second != style) column_styles.emplace_back(c, style);
     if (c > columns_.size()) break;  // this column and those after take the sheet's style
   }
-  if (range.last_row > rows_.size()) rows_.resize(range.last_row);
+  add_rows(range.last_row);
   for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
     auto in_row = [&new_style, r](StyleId style, uint32_t column) { return new_style(style, r, column); };
     restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, in_row);
@@ -498,7 +502,7 @@ void Sheet::set_row_height(uint32_t row, double points) {
   check_cell(name_, row, 1);
   if (!(points > 0 && points <= kMaxRowHeight))
     throw std::invalid_argument(fmt::format("a row can't be {} points high (above 0, at most {})", points, kMaxRowHeight));
-  if (row > rows_.size()) rows_.resize(row);
+  add_rows(row);
   rows_[row - 1].height = static_cast<float>(points);
 }
 

@@ -15,6 +15,7 @@
 // there as well as those to come.
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,7 +213,8 @@ class Sheet {
     return c.kind == CellKind::empty ? c.column + static_cast<uint32_t>(c.payload) : c.column + 1u;
   }
   struct Row {
-    std::vector<Cell> cells;  // by column
+    explicit Row(std::pmr::memory_resource* cell_memory) : cells(cell_memory) {}
+    std::pmr::vector<Cell> cells;  // by column
     float height = 0;
   };
   struct Column {
@@ -242,6 +244,8 @@ class Sheet {
   void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
                    std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style);
   Row& writable_row(uint32_t row);
+  // Makes rows up to `row`.
+  void add_rows(uint32_t row);
   // The cell of `column` in `row`, if it has one (an empty run for an empty cell).
   const Cell* find_cell(uint32_t row, uint32_t column) const;
   CellView view_of(const Cell& c) const;
@@ -252,6 +256,8 @@ class Sheet {
 
   StyleTable* styles_;
   std::string name_;
+  // The rows' cells, in pools given back whole with the sheet rather than row by row.
+  std::pmr::unsynchronized_pool_resource cell_memory_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
