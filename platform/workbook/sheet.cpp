@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -106,17 +107,28 @@ std::string CellRange::address() const {
 
 namespace {
 
+// The first entry of `cells` that covers `column` or lies after it: the one after the last
+// that begins at or before it, unless that one reaches it.
 template <class Cells>
 auto at_or_after(Cells& cells, uint32_t column) {
-  return std::lower_bound(cells.begin(), cells.end(), column,
-                          [](const auto& cell, uint32_t c) { return cell.column < c; });
+  auto at = std::upper_bound(cells.begin(), cells.end(), column,
+                             [](uint32_t c, const auto& cell) { return c < cell.column; });
+  if (at != cells.begin()) {
+    const auto& before = *(at - 1);
+    if (before.column == column || (before.kind == CellKind::empty && before.column + before.payload > column)) --at;
+  }
+  return at;
 }
 
 }  // namespace
 
+void Sheet::add_rows(uint32_t row) {
+  while (rows_.size() < row) rows_.emplace_back(&cell_memory_);
+}
+
 Sheet::Row& Sheet::writable_row(uint32_t row) {
-  if (row > rows_.size()) rows_.resize(row);
-  std::vector<Cell>& cells = rows_[row - 1].cells;
+  add_rows(row);
+  std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   // A row mostly holds as many cells as the one above it: room for them at once saves regrowing.
   if (cells.empty() && row > 1) cells.reserve(rows_[row - 2].cells.size());
   return rows_[row - 1];
@@ -124,40 +136,106 @@ Sheet::Row& Sheet::writable_row(uint32_t row) {
 
 Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
   check_cell(name_, row, column);
-  std::vector<Cell>& cells = writable_row(row).cells;
-  if (cells.empty() || cells.back().column < column) {  // the usual case: rows are written left to right
+  std::pmr::vector<Cell>& cells = writable_row(row).cells;
+  if (cells.empty() || end_of(cells.back()) <= column) {  // the usual case: rows are written left to right
     cells.push_back(blank_cell(column));
     widest_row_ = std::max(widest_row_, column);
     return cells.back();
   }
   const auto at = at_or_after(cells, column);
-  if (at->column == column) return *at;
-  return *cells.insert(at, blank_cell(column));
+  if (at->column > column) return *cells.insert(at, blank_cell(column));
+  if (at->kind != CellKind::empty || at->payload == 1) return *at;
+  // The cell lies in a run of empty cells: it becomes a cell of its own between the run's two parts.
+  const size_t index = static_cast<size_t>(at - cells.begin());
+  const uint32_t end = end_of(*at);
+  Cell single = *at, after = *at;
+  single.column = static_cast<uint16_t>(column);
+  single.payload = 1;
+  after.column = static_cast<uint16_t>(column + 1);
+  after.payload = end - column - 1;
+  if (at->column == column) {
+    *at = single;
+    cells.insert(at + 1, after);
+    return cells[index];
+  }
+  at->payload = column - at->column;
+  if (after.payload == 0) return *cells.insert(at + 1, single);
+  return *cells.insert(at + 1, {single, after});
 }
 
-Sheet::Cell* Sheet::cells_of(uint32_t row, uint32_t first, uint32_t last) {
-  std::vector<Cell>& cells = writable_row(row).cells;
-  const auto from = at_or_after(cells, first);
-  const auto to = at_or_after(cells, last + 1);
-  if (static_cast<uint32_t>(to - from) != last - first + 1) {
-    std::vector<Cell> merged;
-    merged.reserve(cells.size() + (last - first + 1) - static_cast<size_t>(to - from));
-    merged.insert(merged.end(), cells.begin(), from);
-    auto existing = from;
-    for (uint32_t c = first; c <= last; ++c)
-      merged.push_back(existing != to && existing->column == c ? *existing++ : blank_cell(c));
-    merged.insert(merged.end(), to, cells.end());
-    cells.swap(merged);
-    widest_row_ = std::max(widest_row_, last);
+template <class NewStyle>
+void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
+                        std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style) {
+  std::pmr::vector<Cell>& old = row.cells;
+  std::vector<Cell>& out = rebuilt_;
+  out.clear();
+  // Empty runs of one style that meet become one.
+  const auto put = [&out](const Cell& c) {
+    if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
+        out.back().style == c.style && end_of(out.back()) == c.column)
+      out.back().payload += c.payload;
+    else
+      out.push_back(c);
+  };
+  const size_t n = old.size();
+  size_t i = 0;
+  for (; i < n && end_of(old[i]) <= first; ++i) out.push_back(old[i]);
+  if (i < n && old[i].column < first) {  // a run that begins before the block: its part before stays
+    Cell head = old[i];
+    head.payload = first - head.column;
+    out.push_back(head);
   }
-  return &*at_or_after(cells, first);
+  size_t cut_at = 0, styles_at = 0;
+  // The column after the last that a piece beginning at `c` may cover.
+  const auto piece_end = [&](uint32_t c, uint32_t end) {
+    while (cut_at < cuts.size() && cuts[cut_at] <= c) ++cut_at;
+    return cut_at < cuts.size() ? std::min(end, cuts[cut_at]) : end;
+  };
+  for (uint32_t c = first; c <= last;) {
+    if (i < n && old[i].column <= c) {
+      Cell piece = old[i];
+      const uint32_t end = end_of(old[i]);
+      if (piece.kind == CellKind::empty) {
+        piece.column = static_cast<uint16_t>(c);
+        piece.payload = piece_end(c, std::min(end, last + 1)) - c;
+      }
+      piece.style = new_style(piece.style, c);
+      put(piece);
+      c = end_of(piece);
+      if (c >= end) ++i;
+      continue;
+    }
+    const uint32_t gap_end = i < n ? std::min<uint32_t>(old[i].column, last + 1) : last + 1;
+    if (make_missing) {
+      while (c < gap_end) {
+        while (styles_at + 1 < column_styles.size() && column_styles[styles_at + 1].first <= c) ++styles_at;
+        uint32_t to = piece_end(c, gap_end);
+        if (styles_at + 1 < column_styles.size()) to = std::min(to, column_styles[styles_at + 1].first);
+        put(Cell{to - c, new_style(column_styles[styles_at].second, c), static_cast<uint16_t>(c), CellKind::empty});
+        c = to;
+      }
+    }
+    c = gap_end;
+  }
+  if (i < n && old[i].column <= last) {  // a run that goes on after the block: its part after stays
+    Cell rest = old[i];
+    rest.payload = end_of(old[i]) - (last + 1);
+    rest.column = static_cast<uint16_t>(last + 1);
+    put(rest);
+    ++i;
+  }
+  if (i < n) put(old[i++]);
+  for (; i < n; ++i) out.push_back(old[i]);
+  // With room for a few cells more: a framed row mostly gets its values after its frame.
+  if (old.capacity() < out.size()) old.reserve(out.size() + 4);
+  old.assign(out.begin(), out.end());
 }
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return nullptr;
-  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   const auto at = at_or_after(cells, column);
-  return at != cells.end() && at->column == column ? &*at : nullptr;
+  return at != cells.end() && at->column <= column ? &*at : nullptr;
 }
 
 std::string_view Sheet::text_of(uint64_t payload) const {
@@ -270,38 +348,75 @@ CellView Sheet::view_of(const Cell& c) const {
 }
 
 uint32_t Sheet::last_column(uint32_t row) const {
-  return row >= 1 && row <= rows_.size() && !rows_[row - 1].cells.empty() ? rows_[row - 1].cells.back().column : 0;
+  return row >= 1 && row <= rows_.size() && !rows_[row - 1].cells.empty() ? end_of(rows_[row - 1].cells.back()) - 1 : 0;
 }
 
 uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
   if (row < 1 || row > rows_.size()) return 1;
-  const std::vector<Cell>& cells = rows_[row - 1].cells;
+  const std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   for (auto at = at_or_after(cells, column); at != cells.end(); ++at) {
-    if (at->kind != CellKind::empty) return at->column;
-    const uint32_t c = at->column;
-    const StyleId column_style = c <= columns_.size() && columns_[c - 1].style ? *columns_[c - 1].style : sheet_style_;
-    if (at->style != column_style) return c;
+    const uint32_t from = std::max<uint32_t>(at->column, column);
+    if (at->kind != CellKind::empty) return from;
+    for (uint32_t c = from, end = end_of(*at); c < end; ++c)
+      if (at->style != column_style(c)) return c;
   }
   return last_column(row) + 1;
 }
 
 template <class NewStyle>
-void Sheet::restyle(const CellRange& range, NewStyle&& new_style) {
+void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style) {
   check_range(name_, range);
-  for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
-    Cell* cells = cells_of(r, range.first_column, range.last_column);
-    for (uint32_t i = 0; i <= range.last_column - range.first_column; ++i) cells[i].style = new_style(cells[i].style);
+  // The runs of the column styles over the block, for the cells it makes.
+  std::vector<std::pair<uint32_t, StyleId>> column_styles;
+  for (uint32_t c = range.first_column; c <= range.last_column; ++c) {
+    const StyleId style = column_style(c);
+    if (column_styles.empty() || column_styles.back().second != style) column_styles.emplace_back(c, style);
+    if (c > columns_.size()) break;  // this column and those after take the sheet's style
   }
+  add_rows(range.last_row);
+  for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
+    auto in_row = [&new_style, r](StyleId style, uint32_t column) { return new_style(style, r, column); };
+    restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, in_row);
+  }
+  widest_row_ = std::max(widest_row_, range.last_column);
 }
 
 void Sheet::edit_style(const CellRange& range, const StyleEdit& edit) {
   StyleMapper map(*styles_, edit);
-  restyle(range, map);
+  restyle(range, {}, [&map](StyleId style, uint32_t, uint32_t) { return map(style); });
 }
 
 void Sheet::set_style(const CellRange& range, StyleId id) {
   if (id >= styles_->size()) throw std::invalid_argument(fmt::format("no style {} in the workbook", id));
-  restyle(range, [id](StyleId) { return id; });
+  restyle(range, {}, [id](StyleId, uint32_t, uint32_t) { return id; });
+}
+
+void Sheet::set_borders(const CellRange& range, const Border& outline, const Border& inside_vertical,
+                        const std::optional<Border>& inside_horizontal) {
+  const auto [fr, fc, lr, lc] = range;
+  // A cell's place in the block, as bits: 1 on its first row or column, 2 on its last.
+  const auto place = [](uint32_t at, uint32_t first, uint32_t last) { return (at == first ? 1u : 0u) | (at == last ? 2u : 0u); };
+  struct Seen {
+    uint32_t places;
+    StyleId from, to;
+  };
+  std::vector<Seen> seen;  // a block holds few distinct styles in few places
+  const uint32_t cuts[] = {fc + 1, lc};
+  restyle(range, std::span(cuts, fc < lc ? 2 : 0), [&](StyleId from, uint32_t r, uint32_t c) {
+    const uint32_t places = place(r, fr, lr) << 2 | place(c, fc, lc);
+    for (const Seen& s : seen)
+      if (s.places == places && s.from == from) return s.to;
+    Style style = styles_->style(from);
+    style.left = places & 1 ? outline : inside_vertical;
+    style.right = places & 2 ? outline : inside_vertical;
+    if (places & 4) style.top = outline;
+    else if (inside_horizontal) style.top = *inside_horizontal;
+    if (places & 8) style.bottom = outline;
+    else if (inside_horizontal) style.bottom = *inside_horizontal;
+    const StyleId to = styles_->intern(style);
+    seen.push_back({places, from, to});
+    return to;
+  });
 }
 
 void Sheet::set_border(const CellRange& range, RangeEdge edge, const Border& line) {
@@ -371,19 +486,15 @@ bool Sheet::column_hidden(uint32_t column) const {
   return column >= 1 && column <= columns_.size() && columns_[column - 1].hidden;
 }
 
-StyleId Sheet::column_style(uint32_t column) const {
-  if (column < 1 || column > columns_.size()) return sheet_style_;
-  return columns_[column - 1].style.value_or(sheet_style_);
-}
-
 void Sheet::edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit) {
   check_columns(name_, first, last);
   StyleMapper map(*styles_, edit);
   if (columns_.size() < last) columns_.resize(last);
   for (uint32_t c = first; c <= last; ++c) columns_[c - 1].style = map(columns_[c - 1].style.value_or(sheet_style_));
+  auto in_row = [&map](StyleId style, uint32_t) { return map(style); };
   for (Row& row : rows_) {
-    for (auto at = at_or_after(row.cells, first); at != row.cells.end() && at->column <= last; ++at)
-      at->style = map(at->style);
+    const auto at = at_or_after(row.cells, first);
+    if (at != row.cells.end() && at->column <= last) restyle_row(row, first, last, false, {}, {}, in_row);
   }
 }
 
@@ -391,7 +502,7 @@ void Sheet::set_row_height(uint32_t row, double points) {
   check_cell(name_, row, 1);
   if (!(points > 0 && points <= kMaxRowHeight))
     throw std::invalid_argument(fmt::format("a row can't be {} points high (above 0, at most {})", points, kMaxRowHeight));
-  if (row > rows_.size()) rows_.resize(row);
+  add_rows(row);
   rows_[row - 1].height = static_cast<float>(points);
 }
 

@@ -5,14 +5,19 @@
 // Each cell holds a value, a style id of the workbook's StyleTable and its column, in 16 bytes;
 // a row holds only the cells written or styled in it, in column order (a register's row of a
 // few dates far apart takes a few cells, not one per column up to the last), and texts lie in
-// one buffer per sheet. A cell that was never written reads as empty, with the style of its column.
+// one buffer per sheet. Neighbouring empty cells of one style are kept as one entry spanning
+// them, so a framed row of seventy columns takes a handful of entries, and a frame over a long
+// list costs a few entries a row. A cell that was never written reads as empty, with the style
+// of its column.
 //
 // Styles follow the spreadsheet: writing a value keeps the cell's style; a new cell starts
 // with its column's style; a whole-column or whole-sheet change restyles the cells already
 // there as well as those to come.
 
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,9 +113,15 @@ class Sheet {
   template <class Visit>
   bool for_each_written(uint32_t row, Visit&& visit) const {
     if (row < 1 || row > rows_.size()) return true;
-    for (const Cell& c : rows_[row - 1].cells)
-      if ((c.kind != CellKind::empty || c.style != column_style(c.column)) && !visit(uint32_t{c.column}, view_of(c)))
-        return false;
+    for (const Cell& c : rows_[row - 1].cells) {
+      if (c.kind != CellKind::empty) {
+        if (!visit(uint32_t{c.column}, view_of(c))) return false;
+        continue;
+      }
+      const CellView blank{CellKind::empty, c.style};
+      for (uint32_t column = c.column, end = end_of(c); column < end; ++column)
+        if (c.style != column_style(column) && !visit(column, blank)) return false;
+    }
     return true;
   }
 
@@ -126,6 +137,11 @@ class Sheet {
   // for a block one column wide or one row high); BorderStyle::none removes the lines.
   // An outer edge is set on the cells inside the block, an inside line on both its cells.
   void set_border(const CellRange& range, RangeEdge edge, const Border& line);
+  // Draws the lines of a block at once: `outline` on its four edges, `inside_vertical`
+  // between its columns and, when given, `inside_horizontal` between its rows, leaving each
+  // cell as set_border() edge by edge and then the inside lines would.
+  void set_borders(const CellRange& range, const Border& outline, const Border& inside_vertical,
+                   const std::optional<Border>& inside_horizontal);
   // Merges `range` into one cell showing its first cell's value; the other cells keep
   // theirs, hidden. A single cell is left alone. Throws std::invalid_argument when `range`
   // overlaps an earlier merge.
@@ -147,7 +163,10 @@ class Sheet {
   // format or alignment).
   void edit_columns(uint32_t first, uint32_t last, const StyleEdit& edit);
   // The style a new cell of `column` starts with.
-  StyleId column_style(uint32_t column) const;
+  StyleId column_style(uint32_t column) const {
+    if (column < 1 || column > columns_.size()) return sheet_style_;
+    return columns_[column - 1].style.value_or(sheet_style_);
+  }
   // The last column with a width, a style of its own or hidden; 0 when none.
   uint32_t last_set_column() const { return static_cast<uint32_t>(columns_.size()); }
 
@@ -181,14 +200,21 @@ class Sheet {
  private:
   friend class Workbook;
 
+  // A cell, or for an empty one, the run of empty cells of one style from `column` on.
   struct Cell {
-    uint64_t payload = 0;  // double bits; text offset << 32 | length; formula index
+    uint64_t payload = 0;  // double bits; text offset << 32 | length; formula index; an empty run's columns
     StyleId style = kDefaultStyle;
     uint16_t column = 0;  // from 1; kMaxColumns fits
     CellKind kind = CellKind::empty;
+    uint8_t unused = 0;  // every byte set, so that a cell is copied in two plain moves
   };
+  // The column after the last that `c` covers.
+  static uint32_t end_of(const Cell& c) {
+    return c.kind == CellKind::empty ? c.column + static_cast<uint32_t>(c.payload) : c.column + 1u;
+  }
   struct Row {
-    std::vector<Cell> cells;  // by column
+    explicit Row(std::pmr::memory_resource* cell_memory) : cells(cell_memory) {}
+    std::pmr::vector<Cell> cells;  // by column
     float height = 0;
   };
   struct Column {
@@ -205,22 +231,33 @@ class Sheet {
   Sheet(StyleTable& styles, std::string name) : styles_(&styles), name_(std::move(name)) {}
 
   Cell& writable_cell(uint32_t row, uint32_t column);
-  // Gives each cell of `range` the style new_style(its style).
+  // Gives each cell of `range` the style new_style(its style, its row, its column), making
+  // the cells missing; new_style must give one style to a run of cells of one row between
+  // two `cuts` (the columns, in order, where its answer may change).
   template <class NewStyle>
-  void restyle(const CellRange& range, NewStyle&& new_style);
+  void restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style);
+  // Rebuilds `row` with new_style(style, column) applied to its entries within columns
+  // `first` to `last`, cut to those bounds and at `cuts`; with `make_missing`, the columns
+  // without a cell get empty ones of their column's style (`column_styles`: the runs of that
+  // style from `first` on) first.
+  template <class NewStyle>
+  void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
+                   std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style);
   Row& writable_row(uint32_t row);
-  // The cells of columns `first` to `last` of `row`, side by side, made where missing.
-  Cell* cells_of(uint32_t row, uint32_t first, uint32_t last);
-  // The cell of `column` in `row`, if it has one.
+  // Makes rows up to `row`.
+  void add_rows(uint32_t row);
+  // The cell of `column` in `row`, if it has one (an empty run for an empty cell).
   const Cell* find_cell(uint32_t row, uint32_t column) const;
   CellView view_of(const Cell& c) const;
-  Cell blank_cell(uint32_t column) const { return Cell{0, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
+  Cell blank_cell(uint32_t column) const { return Cell{1, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
   std::string_view text_of(uint64_t payload) const;
 
   StyleTable* styles_;
   std::string name_;
+  // The rows' cells, in pools given back whole with the sheet rather than row by row.
+  std::pmr::unsynchronized_pool_resource cell_memory_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
@@ -229,6 +266,7 @@ class Sheet {
   StyleId sheet_style_ = kDefaultStyle;
   std::optional<PageSetup> page_setup_;
   std::vector<Chart> charts_;
+  std::vector<Cell> rebuilt_;        // the row being rebuilt by restyle_row, kept for its room
   uint32_t widest_row_ = 0;          // cells in the longest row
   std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
 };

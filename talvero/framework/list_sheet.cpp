@@ -131,11 +131,9 @@ void LineasYBordes(Sheet& sheet, int c1, int c2, int hr1, int hr2, int br1, int 
   const Border medium{BorderStyle::medium, Color()};
   const Border thin{BorderStyle::thin, Color()};
   const Border dotted{BorderStyle::dotted, Color()};
-  for (const CellRange block : {CellRange{u(hr1), u(c1), u(hr2), u(c2)}, CellRange{u(br1), u(c1), u(br2), u(c2)}}) {
-    for (const RangeEdge edge : {RangeEdge::left, RangeEdge::top, RangeEdge::bottom, RangeEdge::right})
-      sheet.set_border(block, edge, medium);
-    sheet.set_border(block, RangeEdge::inside_vertical, thin);
-  }
+  // Each block in one pass: a long list's body would otherwise be walked once per edge.
+  for (const CellRange block : {CellRange{u(hr1), u(c1), u(hr2), u(c2)}, CellRange{u(br1), u(c1), u(br2), u(c2)}})
+    sheet.set_borders(block, medium, thin, std::nullopt);
   const CellRange header{u(hr1), u(c1), u(hr2), u(c2)};
   if (hr2 > hr1) sheet.set_border(header, RangeEdge::inside_horizontal, dotted);
   sheet.edit_style(header, [](Style& s) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -281,6 +283,153 @@ TEST(SheetStyles, ColumnAndSheetStylesReachCellsNowAndToCome) {
   EXPECT_EQ(plain.number_format, "");
   EXPECT_EQ(s.column_style(4), s.sheet_style());
   EXPECT_EQ(s.cell(3, 1).style, s.sheet_style());  // a gap cell of a longer row
+}
+
+// Empty cells of one style are kept together; writing or styling part of them must leave
+// every cell as a sheet of one entry per cell would: checked against such a sheet, kept here
+// as a plain grid, after each script of writes and range, column and sheet styles.
+TEST(SheetStyles, CellsReadAsWrittenWhereverWritesAndStylesMeet) {
+  enum class Op { text, style, columns, sheet };
+  struct Step {
+    Op op;
+    CellRange range;  // for columns: its columns; for text: its first cell
+    int edit = 0;     // which of `edits`
+  };
+  const std::vector<std::function<void(Style&)>> edits = {
+      [](Style& st) { st.bold = true; },
+      [](Style& st) { st.fill = Color::palette(33); },
+      [](Style& st) { st.number_format = "0.0"; },
+      [](Style& st) { st.left = {BorderStyle::thin}; },
+  };
+  const std::vector<std::vector<Step>> scripts = {
+      // a frame over empty rows, then values into its middle, its edges and past it
+      {{Op::style, {2, 1, 5, 10}, 0}, {Op::text, {3, 5}}, {Op::text, {3, 1}}, {Op::text, {3, 10}}, {Op::text, {3, 12}},
+       {Op::style, {2, 4, 4, 6}, 1}},
+      // values first, then styles over them and the gaps between them
+      {{Op::text, {1, 3}}, {Op::text, {1, 7}}, {Op::text, {2, 12}}, {Op::style, {1, 2, 2, 8}, 1},
+       {Op::style, {1, 5, 1, 5}, 0}, {Op::style, {1, 1, 2, 12}, 2}},
+      // column styles between range styles, met by cells made before and after
+      {{Op::style, {1, 3, 3, 9}, 0}, {Op::columns, {1, 5, 1, 6}, 2}, {Op::style, {2, 1, 4, 12}, 1},
+       {Op::columns, {1, 2, 1, 11}, 3}, {Op::text, {4, 6}}, {Op::style, {5, 6, 5, 7}, 0}},
+      // a styled run cut by a column style that changes it back and forth, and the sheet's style
+      {{Op::style, {1, 1, 1, 12}, 2}, {Op::columns, {1, 4, 1, 8}, 2}, {Op::style, {1, 6, 2, 6}, 0},
+       {Op::sheet, {}, 1}, {Op::text, {1, 8}}, {Op::style, {1, 7, 1, 9}, 3}, {Op::text, {2, 2}}},
+  };
+  constexpr uint32_t kRows = 6, kColumns = 14;
+  struct Plain {
+    bool exists = false;
+    std::optional<std::string> text;
+    Style style;
+  };
+  for (size_t n = 0; n < scripts.size(); ++n) {
+    SCOPED_TRACE(n);
+    Workbook book;
+    Sheet& s = book.add_sheet("Hoja1");
+    std::vector<std::vector<Plain>> grid(kRows + 1, std::vector<Plain>(kColumns + 1));
+    std::vector<std::optional<Style>> columns(kColumns + 1);
+    Style sheet_style;
+    const auto column_style = [&](uint32_t c) { return columns[c].value_or(sheet_style); };
+    const auto make = [&](uint32_t r, uint32_t c) -> Plain& {
+      Plain& p = grid[r][c];
+      if (!p.exists) p = {true, std::nullopt, column_style(c)};
+      return p;
+    };
+    int written = 0;
+    for (const Step& step : scripts[n]) {
+      const CellRange& g = step.range;
+      const auto& edit = edits[static_cast<size_t>(step.edit)];
+      switch (step.op) {
+        case Op::text: {
+          const std::string text = "t" + std::to_string(++written);
+          s.set_text(g.first_row, g.first_column, text);
+          make(g.first_row, g.first_column).text = text;
+          break;
+        }
+        case Op::style:
+          s.edit_style(g, edit);
+          for (uint32_t r = g.first_row; r <= g.last_row; ++r)
+            for (uint32_t c = g.first_column; c <= g.last_column; ++c) edit(make(r, c).style);
+          break;
+        case Op::columns:
+          s.edit_columns(g.first_column, g.last_column, edit);
+          for (uint32_t c = g.first_column; c <= g.last_column; ++c) {
+            Style st = column_style(c);
+            edit(st);
+            columns[c] = st;
+            for (uint32_t r = 1; r <= kRows; ++r)
+              if (grid[r][c].exists) edit(grid[r][c].style);
+          }
+          break;
+        case Op::sheet:
+          s.edit_sheet(edit);
+          edit(sheet_style);
+          for (auto& c : columns)
+            if (c) edit(*c);
+          for (auto& row : grid)
+            for (Plain& p : row)
+              if (p.exists) edit(p.style);
+          break;
+      }
+    }
+    for (uint32_t r = 1; r <= kRows; ++r) {
+      SCOPED_TRACE(r);
+      uint32_t last = 0;
+      std::vector<uint32_t> to_write;
+      for (uint32_t c = 1; c <= kColumns; ++c) {
+        const Plain& p = grid[r][c];
+        const CellView cell = s.cell(r, c);
+        EXPECT_EQ(book.styles().style(cell.style), p.exists ? p.style : column_style(c)) << c;
+        EXPECT_EQ(cell.kind, p.text ? CellKind::text : CellKind::empty) << c;
+        EXPECT_EQ(cell.text, p.text.value_or("")) << c;
+        if (p.exists) last = c;
+        if (p.text || (p.exists && !(p.style == column_style(c)))) to_write.push_back(c);
+      }
+      EXPECT_EQ(s.last_column(r), last);
+      std::vector<uint32_t> visited;
+      s.for_each_written(r, [&](uint32_t c, const CellView&) {
+        visited.push_back(c);
+        return true;
+      });
+      EXPECT_EQ(visited, to_write);
+      for (uint32_t from = 1; from <= kColumns; ++from) {
+        const auto next = std::lower_bound(to_write.begin(), to_write.end(), from);
+        EXPECT_EQ(s.next_written_column(r, from), next == to_write.end() ? last + 1 : *next) << from;
+      }
+    }
+  }
+}
+
+// A block's lines drawn at once leave each cell as drawing them edge by edge does, over cells
+// already written or styled, for blocks of one cell, one row, one column and more.
+TEST(SheetStyles, LinesOfABlockDrawnAtOnceAreThoseDrawnEdgeByEdge) {
+  const Border medium{BorderStyle::medium}, thin{BorderStyle::thin}, dotted{BorderStyle::dotted, Color::palette(3)};
+  const struct {
+    CellRange block;
+    std::optional<Border> inside_horizontal;
+  } cases[] = {
+      {{2, 2, 2, 2}, std::nullopt}, {{2, 2, 2, 7}, dotted}, {{2, 3, 6, 3}, dotted},
+      {{2, 2, 6, 7}, std::nullopt}, {{1, 1, 6, 9}, dotted},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block.address());
+    Workbook book;
+    Sheet& at_once = book.add_sheet("A");
+    Sheet& by_edge = book.add_sheet("B");
+    for (Sheet* s : {&at_once, &by_edge}) {
+      s->edit_columns(4, 5, [](Style& st) { st.number_format = "0"; });
+      s->set_text(3, 4, "x");
+      s->edit_style({3, 1, 4, 3}, [](Style& st) { st.bold = true; });
+    }
+    at_once.set_borders(c.block, medium, thin, c.inside_horizontal);
+    for (const RangeEdge edge : {RangeEdge::left, RangeEdge::top, RangeEdge::bottom, RangeEdge::right})
+      by_edge.set_border(c.block, edge, medium);
+    by_edge.set_border(c.block, RangeEdge::inside_vertical, thin);
+    if (c.inside_horizontal) by_edge.set_border(c.block, RangeEdge::inside_horizontal, *c.inside_horizontal);
+    for (uint32_t r = 1; r <= 7; ++r) {
+      EXPECT_EQ(at_once.last_column(r), by_edge.last_column(r)) << r;
+      for (uint32_t col = 1; col <= 10; ++col) EXPECT_EQ(at_once.cell(r, col).style, by_edge.cell(r, col).style) << r << "," << col;
+    }
+  }
 }
 
 TEST(SheetStyles, MergesWidthsAndHeights) {

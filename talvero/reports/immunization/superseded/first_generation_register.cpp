@@ -90,6 +90,11 @@ PersonRows read_rows(Session& session, bool revision) {
 
 void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, dbf::Codepage codepage,
                 bool revision) {
+  const uint32_t last = first_generation_last_column(revision);
+  // The date columns' format goes on the columns before the frame makes their cells, which
+  // then take it from them, sparing a walk of every person's row afterwards.
+  sheet.edit_columns(kFirstDateColumn, last,
+                     [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
   write_first_generation_frame(sheet, {.title = kTitle,
                                        .entity = state._centinombre,
                                        .scope = "(TODOS)",
@@ -109,9 +114,6 @@ void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, db
     for (const DatedCell& c : rows.cells(person)) sheet.set_text(r, kFirstDateColumn + c.column, date_text(c.value));
     ++r;
   }
-  const uint32_t last = first_generation_last_column(revision);
-  sheet.edit_columns(kFirstDateColumn, last,
-                     [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
   sheet.set_column_width(1, 1, 15);
   sheet.set_column_width(2, 2, 10);
   sheet.set_column_width(3, 4, 0);
