@@ -310,9 +310,15 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
+  // The vaccine errors, the largest table, bound the writing: their rows are made by a few
+  // threads of their own, and with the threads that take the other tables in turn they are
+  // no more threads than a pass uses; more would only hold back the ones making its rows.
+  const size_t vaccine_threads = later && later->vaccine ? std::max<size_t>(xbase::worker_count() / 3, 1) : 1;
+  const size_t table_threads = xbase::worker_count() - (vaccine_threads - 1);
   std::vector<std::function<void()>> later_tables;
   if (later && later->vaccine)
-    later_tables.emplace_back([&] { write_found_vaccine_errors(session, working, *later->vaccine); });
+    later_tables.emplace_back(
+        [&] { write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads); });
   // A rule check's rows are judged here too; a failure leaves the check to judge them again.
   if (later && later->family_planning)
     later_tables.emplace_back(
@@ -336,7 +342,7 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
     std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
       return found.hits[rule_of(a)].size() > found.hits[rule_of(b)].size();
     });
-    xbase::run_items_in_turn(order, xbase::worker_count(), [&](size_t i) {
+    xbase::run_items_in_turn(order, with_later ? table_threads : xbase::worker_count(), [&](size_t i) {
       if (i >= parts) return later_tables[i - parts]();
       if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
       write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits[rule_of(i)]);

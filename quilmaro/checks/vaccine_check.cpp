@@ -122,9 +122,11 @@ std::vector<std::string> qota_record_fields() {
   return names;
 }
 
-// Writes QOTA_Errores; with `naming`, the session names the table while it is put in place.
+// Writes QOTA_Errores by at most `threads` threads; with `naming`, the session names the
+// table while it is put in place.
 void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
-                        const std::vector<std::vector<VaccineError>>& errors, Session* naming) {
+                        const std::vector<std::vector<VaccineError>>& errors, Session* naming,
+                        size_t threads = xbase::worker_count()) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
@@ -141,7 +143,7 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   // part finds its first row by the running totals of the vaccines' errors.
   std::vector<size_t> before(errors.size() + 1, 0);
   for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].size();
-  const size_t rows = before.back(), parts = xbase::parts_for(rows, 16384);
+  const size_t rows = before.back(), parts = std::min(threads, xbase::parts_for(rows, 16384));
   const size_t length = out.table().record_length();
   // Row n of the table: the error e of vaccine i. REQUIRES: n < rows.
   struct Place {
@@ -285,8 +287,9 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   }
 }
 
-void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found) {
-  write_qota_errores(session, working, found.validacion, found.errors, nullptr);
+void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
+                                size_t threads) {
+  write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1));
   found.written = true;
 }
 

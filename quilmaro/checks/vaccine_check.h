@@ -32,9 +32,11 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found = nullptr);
 
 // Writes QOTA_Errores.dbf from `found` over `working` as vaccine_check writes it for the same
 // validacion, reading the session only, so that a stage writes it beside its other tables;
-// marks `found` written, and vaccine_check then writes it again only when validacion no
-// longer reads the same. Throws what writing the table throws.
-void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found);
+// its rows are made by at most `threads` threads (at least 1). Marks `found` written, and
+// vaccine_check then writes it again only when validacion no longer reads the same. Throws
+// what writing the table throws.
+void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
+                                size_t threads);
 
 // validacion as vaccine_check reads it, read without switching its first byte and without
 // telling anything; none when it is missing or can't be read.
