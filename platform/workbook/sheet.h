@@ -94,7 +94,8 @@ class Sheet {
   // The text cells of one row at once, as set_text() for each in turn: cells[i] takes the
   // next cells[i].length bytes of `texts`. A long list's row is made in one go, its texts
   // appended to the sheet's together. Throws as set_text() does, and std::invalid_argument
-  // unless the columns rise and the lengths add up to texts.size(), before writing any.
+  // unless the columns rise and the lengths add up to texts.size(); a cell outside the sheet
+  // or such a fault is found before any cell is written.
   void set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts);
   // Any double; the writer refuses what is not finite.
   void set_number(uint32_t row, uint32_t column, double value);
