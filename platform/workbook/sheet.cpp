@@ -277,6 +277,90 @@ void Sheet::set_text(uint32_t row, uint32_t column, std::string_view utf8) {
   store_text(writable_cell(row, column), utf8);
 }
 
+void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts) {
+  uint64_t total = 0;
+  uint32_t before = 0;
+  bool ascii = true;
+  for (const RowText& t : cells) {
+    check_cell(name_, row, t.column);
+    if (t.column <= before)
+      throw std::invalid_argument(fmt::format("sheet {}: the texts of row {} are not in rising columns", name_, row));
+    before = t.column;
+    total += t.length;
+  }
+  if (total != texts.size())
+    throw std::invalid_argument(
+        fmt::format("sheet {}: the texts of row {} hold {} bytes, not the {} their cells take", name_, row, texts.size(), total));
+  if (cells.empty()) return;
+  for (const char c : texts) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) {
+    // A text with malformed bytes is repaired on its own, as set_text does it.
+    size_t at = 0;
+    bool valid = true;
+    for (const RowText& t : cells) {
+      valid = valid && is_valid_utf8(texts.substr(at, t.length));
+      at += t.length;
+    }
+    if (!valid) {
+      at = 0;
+      for (const RowText& t : cells) {
+        set_text(row, t.column, texts.substr(at, t.length));
+        at += t.length;
+      }
+      return;
+    }
+  }
+  if (texts_.size() + texts.size() > std::numeric_limits<uint32_t>::max())
+    throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
+  uint64_t offset = texts_.size();
+  texts_.append(texts);
+  const auto text_cell = [&offset](const RowText& t, StyleId style) {
+    const Cell c{offset << 32 | t.length, style, static_cast<uint16_t>(t.column), CellKind::text};
+    offset += t.length;
+    return c;
+  };
+  add_rows(row);
+  std::pmr::vector<Cell>& old = rows_[row - 1].cells;
+  widest_row_ = std::max(widest_row_, cells.back().column);
+  if (old.empty() || end_of(old.back()) <= cells.front().column) {  // the usual case: a new row, or cells after its last
+    old.reserve(old.size() + cells.size());
+    for (const RowText& t : cells) old.push_back(text_cell(t, column_style(t.column)));
+    return;
+  }
+  // Over cells already there (a frame's runs), the row is rebuilt once: a text takes the style
+  // of the cell it lands on, splitting an empty run around it.
+  std::vector<Cell>& out = rebuilt_;
+  out.clear();
+  size_t next = 0;
+  std::optional<Cell> cur;
+  const auto take = [&] { cur = next < old.size() ? std::optional<Cell>(old[next++]) : std::nullopt; };
+  take();
+  for (const RowText& t : cells) {
+    const uint32_t column = t.column;
+    for (; cur && end_of(*cur) <= column; take()) out.push_back(*cur);
+    if (!cur || cur->column > column) {
+      out.push_back(text_cell(t, column_style(column)));
+      continue;
+    }
+    if (cur->kind != CellKind::empty) {
+      out.push_back(text_cell(t, cur->style));
+      take();
+      continue;
+    }
+    const uint32_t end = end_of(*cur);
+    if (cur->column < column) out.push_back(Cell{column - cur->column, cur->style, cur->column, CellKind::empty});
+    out.push_back(text_cell(t, cur->style));
+    if (end > column + 1) {
+      cur->column = static_cast<uint16_t>(column + 1);
+      cur->payload = end - column - 1;
+    } else {
+      take();
+    }
+  }
+  for (; cur; take()) out.push_back(*cur);
+  old.assign(out.begin(), out.end());
+}
+
 void Sheet::set_number(uint32_t row, uint32_t column, double value) {
   Cell& cell = writable_cell(row, column);
   cell.payload = std::bit_cast<uint64_t>(value);

@@ -69,6 +69,13 @@ struct CellView {
   std::string_view formula;  // formula cells only
 };
 
+// A text cell of a row whose texts are written at once: its column, and how many of the
+// row's text bytes are its own.
+struct RowText {
+  uint32_t column = 0;
+  uint32_t length = 0;
+};
+
 // The edges and inside lines of a block, as the spreadsheet's Borders(...) name them.
 enum class RangeEdge : uint8_t { left, top, bottom, right, inside_vertical, inside_horizontal };
 
@@ -84,6 +91,12 @@ class Sheet {
 
   // A text cell whatever the text looks like ("=A1", "00123"). Malformed UTF-8 bytes become U+FFFD.
   void set_text(uint32_t row, uint32_t column, std::string_view utf8);
+  // The text cells of one row at once, as set_text() for each in turn: cells[i] takes the
+  // next cells[i].length bytes of `texts`. A long list's row is made in one go, its texts
+  // appended to the sheet's together. Throws as set_text() does, and std::invalid_argument
+  // unless the columns rise and the lengths add up to texts.size(); a cell outside the sheet
+  // or such a fault is found before any cell is written.
+  void set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts);
   // Any double; the writer refuses what is not finite.
   void set_number(uint32_t row, uint32_t column, double value);
   // A calendar day from 1900-01-01 to 9999-12-31; throws std::invalid_argument for any other.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -231,14 +232,29 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
   return cells;
 }
 
+void RowTexts::add_date(uint32_t column, int32_t serial) {
+  const size_t at = texts_.size();
+  append_date_text(texts_, serial);
+  cells_.push_back({column, static_cast<uint32_t>(texts_.size() - at)});
+}
+
 void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
-  size_t cell = 0, at = 0;
-  for (size_t r = 0; r < row_ends_.size(); ++r)
-    for (; cell < row_ends_[r]; ++cell) {
-      const auto [column, length] = cells_[cell];
-      sheet.set_text(first_row + static_cast<uint32_t>(r), column, std::string_view(texts_).substr(at, length));
-      at += length;
+  const std::span<const workbook::RowText> cells(cells_);
+  const std::string_view texts(texts_);
+  for (size_t r = 0, cell = 0, at = 0; r < row_ends_.size(); cell = row_ends_[r], at = text_ends_[r], ++r) {
+    const uint32_t row = first_row + static_cast<uint32_t>(r);
+    const std::span<const workbook::RowText> row_cells = cells.subspan(cell, row_ends_[r] - cell);
+    const auto falls = std::adjacent_find(row_cells.begin(), row_cells.end(),
+                                          [](const auto& a, const auto& b) { return a.column >= b.column; });
+    if (falls == row_cells.end()) {
+      sheet.set_texts(row, row_cells, texts.substr(at, text_ends_[r] - at));
+      continue;
     }
+    for (const workbook::RowText& c : row_cells) {
+      sheet.set_text(row, c.column, texts.substr(at, c.length));
+      at += c.length;
+    }
+  }
 }
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
@@ -308,19 +324,26 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
       [&](const DatedRecords& block) { rows.deliver(block); });
 }
 
-std::string date_text(int32_t serial) {
-  if (serial == kDashesMark) return "---";
+void append_date_text(std::string& out, int32_t serial) {
+  if (serial == kDashesMark) {
+    out.append("---");
+    return;
+  }
   const dbf::Date d = dbf::Date::from_serial(serial);
   const int year = d.year();
-  if (year < 0 || year > 9999) return fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), year);
+  if (year < 0 || year > 9999) {
+    fmt::format_to(std::back_inserter(out), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
+    return;
+  }
   // Written digit by digit: a register writes a date for every dose of the year.
   const auto two = [](char* at, int n) { at[0] = static_cast<char>('0' + n / 10), at[1] = static_cast<char>('0' + n % 10); };
-  std::string text = "00-00-0000";
-  two(text.data(), d.day());
-  two(text.data() + 3, d.month());
-  two(text.data() + 6, year / 100);
-  two(text.data() + 8, year % 100);
-  return text;
+  const size_t at = out.size();
+  out.append("00-00-0000");
+  char* text = out.data() + at;
+  two(text, d.day());
+  two(text + 3, d.month());
+  two(text + 6, year / 100);
+  two(text + 8, year % 100);
 }
 
 }  // namespace vok::talvero

@@ -158,20 +158,27 @@ class PersonRows {
 // on the sheet's: the sheet takes one writer at a time, but what its cells hold need not wait.
 class RowTexts {
  public:
-  void clear() { texts_.clear(), cells_.clear(), row_ends_.clear(); }
-  // The next cell of the row being made, in the order the sheet is to take them.
+  void clear() { texts_.clear(), cells_.clear(), row_ends_.clear(), text_ends_.clear(); }
+  // The next cell of the row being made, in the order the sheet is to take them (rising
+  // columns let the sheet take the row at once).
   void add(uint32_t column, std::string_view utf8) {
     texts_.append(utf8);
     cells_.push_back({column, static_cast<uint32_t>(utf8.size())});
   }
-  void end_row() { row_ends_.push_back(static_cast<uint32_t>(cells_.size())); }
-  // Writes the rows made from `first_row` down, each cell with set_text in the order added.
+  // The same with a dated column's text (append_date_text()), made in place.
+  void add_date(uint32_t column, int32_t serial);
+  void end_row() {
+    row_ends_.push_back(static_cast<uint32_t>(cells_.size()));
+    text_ends_.push_back(texts_.size());
+  }
+  // Writes the rows made from `first_row` down, as set_text for each cell in the order added.
   void write(workbook::Sheet& sheet, uint32_t first_row) const;
 
  private:
   std::string texts_;
-  std::vector<std::pair<uint32_t, uint32_t>> cells_;  // column, length of its text
-  std::vector<uint32_t> row_ends_;                    // row i's cells end at cells_[row_ends_[i]]
+  std::vector<workbook::RowText> cells_;
+  std::vector<uint32_t> row_ends_;  // row i's cells end at cells_[row_ends_[i]]
+  std::vector<size_t> text_ends_;   // and its texts at texts_[text_ends_[i]]
 };
 
 // Writes `rows` rows of `sheet` from `first_row` down: make(worker, row, texts) adds the cells
@@ -189,8 +196,8 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
 
-// A dated column's text: "dd-mm-yyyy", or "---".
-std::string date_text(int32_t serial);
+// Appends a dated column's text to `out`: "dd-mm-yyyy", or "---".
+void append_date_text(std::string& out, int32_t serial);
 
 // The residence names of the local catalogs dpto, prov and dist, each cut to `width`
 // characters (30 unless read otherwise), by their keys (the codes of the key's fields as

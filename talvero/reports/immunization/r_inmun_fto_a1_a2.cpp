@@ -117,13 +117,9 @@ void NominalRegister::make_row(uint32_t person, PersonRows::CellScratch& scratch
   const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
   const std::array<std::string_view, kIdentityFields> identity = {
       descrip, dni, names_.department(residence), names_.province(residence), names_.district(residence)};
-  // The row's last cell first, so that the sheet makes the row its full length at once.
-  const std::span<const DatedCell> cells = rows_->cells(person, scratch);
-  if (!cells.empty()) texts.add(kIdentityFields + 1 + cells.back().column, date_text(cells.back().value));
   for (uint32_t i = 0; i < kIdentityFields; ++i)
     if (!identity[i].empty()) texts.add(i + 1, identity[i]);
-  for (const DatedCell& c : cells.first(cells.empty() ? 0 : cells.size() - 1))
-    texts.add(kIdentityFields + 1 + c.column, date_text(c.value));
+  for (const DatedCell& c : rows_->cells(person, scratch)) texts.add_date(kIdentityFields + 1 + c.column, c.value);
 }
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {

@@ -432,6 +432,72 @@ TEST(SheetStyles, LinesOfABlockDrawnAtOnceAreThoseDrawnEdgeByEdge) {
   }
 }
 
+// A row's texts written at once read as written one by one, on a new row, after cells already
+// there and over a frame's runs, texts, numbers and column styles; faulty calls write nothing.
+TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
+  using Texts = std::vector<std::pair<uint32_t, std::string>>;
+  const auto prepare = [](Sheet& s) {
+    s.edit_columns(6, 7, [](Style& st) { st.number_format = "0"; });
+    s.set_borders({3, 2, 3, 9}, {BorderStyle::thin}, {BorderStyle::dotted}, std::nullopt);  // row 3: a frame's runs
+    s.set_text(4, 3, "antes");                                                                // row 4: values
+    s.set_number(4, 5, 7);
+    s.edit_style({4, 4, 4, 4}, [](Style& st) { st.bold = true; });
+    s.set_text(5, 2, "x");  // row 5: a cell before the texts
+  };
+  const struct {
+    uint32_t row;
+    Texts texts;
+  } cases[] = {
+      {1, {{1, "150101 / 6208"}, {2, "12345678"}, {6, "10-05-2018"}, {40, "---"}}},
+      {2, {{7, "ÑAÑO"}, {9, "bad \xC3("}, {10, ""}}},
+      {3, {{1, "a"}, {2, "b"}, {5, "c"}, {9, "d"}, {10, "e"}}},
+      {3, {{4, "solo"}}},
+      {4, {{3, "después"}, {4, "d"}, {5, "n"}, {8, "z"}}},
+      {4, {{1, "a"}}},
+      {5, {{3, "y"}, {20, "w"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row);
+    Workbook book;
+    Sheet& at_once = book.add_sheet("A");
+    Sheet& one_by_one = book.add_sheet("B");
+    prepare(at_once);
+    prepare(one_by_one);
+    std::vector<RowText> cells;
+    std::string joined;
+    for (const auto& [column, text] : c.texts) {
+      cells.push_back({column, static_cast<uint32_t>(text.size())});
+      joined += text;
+      one_by_one.set_text(c.row, column, text);
+    }
+    at_once.set_texts(c.row, cells, joined);
+    for (uint32_t r = 1; r <= 6; ++r) {
+      EXPECT_EQ(at_once.last_column(r), one_by_one.last_column(r)) << r;
+      for (uint32_t col = 1; col <= 41; ++col) {
+        const CellView a = at_once.cell(r, col), b = one_by_one.cell(r, col);
+        EXPECT_EQ(a.kind, b.kind) << r << "," << col;
+        EXPECT_EQ(a.text, b.text) << r << "," << col;
+        EXPECT_EQ(a.number, b.number) << r << "," << col;
+        EXPECT_EQ(a.style, b.style) << r << "," << col;
+      }
+      std::vector<uint32_t> written_a, written_b;
+      at_once.for_each_written(r, [&](uint32_t col, const CellView&) { return written_a.push_back(col), true; });
+      one_by_one.for_each_written(r, [&](uint32_t col, const CellView&) { return written_b.push_back(col), true; });
+      EXPECT_EQ(written_a, written_b) << r;
+    }
+    EXPECT_EQ(at_once.last_column(), one_by_one.last_column());
+  }
+
+  Workbook book;
+  Sheet& s = book.add_sheet("A");
+  const std::vector<RowText> falling = {{3, 1}, {2, 1}}, rising = {{2, 1}, {3, 1}};
+  EXPECT_THROW(s.set_texts(1, falling, "ab"), std::invalid_argument);
+  EXPECT_THROW(s.set_texts(1, rising, "abc"), std::invalid_argument);
+  EXPECT_THROW(s.set_texts(0, rising, "ab"), std::out_of_range);
+  EXPECT_THROW(s.set_texts(1, std::vector<RowText>{{2, 1}, {kMaxColumns + 1, 1}}, "ab"), std::out_of_range);
+  EXPECT_EQ(s.last_row(), 0u);
+}
+
 TEST(SheetStyles, MergesWidthsAndHeights) {
   Workbook book;
   Sheet& s = book.add_sheet("Hoja1");

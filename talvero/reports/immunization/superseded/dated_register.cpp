@@ -110,20 +110,19 @@ void Register::SendExcelX(workbook::Workbook& book, std::string_view ldescentida
       s.font_name = "Arial";
       s.font_size = 9;
     });
-  uint32_t row = r_.first_row;
-  const auto text = [&](uint32_t column, const std::string& value) {
-    const std::string_view trimmed = dbf::trim(value);
-    if (!trimmed.empty()) sheet.set_text(row, column, trimmed);
-  };
-  for (uint32_t person = 0; rows_ && person < rows_->size(); ++person) {
+  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  write_rows_on_threads(sheet, r_.first_row, rows_ ? rows_->size() : 0, [&](size_t worker, uint32_t person, RowTexts& texts) {
+    const auto text = [&](uint32_t column, const std::string& value) {
+      const std::string_view trimmed = dbf::trim(value);
+      if (!trimmed.empty()) texts.add(column, trimmed);
+    };
     const std::string_view label = rows_->label(person);
     const std::string residence(label.substr(fichafam_length_));
     text(1, dbf::to_utf8(label.substr(0, fichafam_length_), codepage_));
     text(2, dbf::to_utf8(rows_->dni(person), codepage_));
     for (size_t part = 0; part < 3; ++part) text(static_cast<uint32_t>(5 + part), residence_text(residence, part));
-    for (const DatedCell& c : rows_->cells(person)) sheet.set_text(row, r_.first_date_column + c.column, date_text(c.value));
-    ++row;
-  }
+    for (const DatedCell& c : rows_->cells(person, scratch[worker])) texts.add_date(r_.first_date_column + c.column, c.value);
+  });
   for (const auto& [r, c] : r_.period_cells) sheet.set_text(r, c, state._cperiodo);
   for (const auto& [r, c] : r_.entity_cells) sheet.set_text(r, c, ldescentidad);
   for (const auto& [r, c] : r_.criteria_cells) sheet.set_text(r, c, ccriterio);

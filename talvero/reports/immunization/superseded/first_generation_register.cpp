@@ -103,17 +103,16 @@ void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, db
                                        .name_caption = "DNI",
                                        .body_rows = rows.size(),
                                        .newborn_columns = revision});
-  uint32_t r = kFirstRow;
-  const auto text = [&](uint32_t column, std::string_view value) {
-    const std::string_view trimmed = dbf::trim(value);
-    if (!trimmed.empty()) sheet.set_text(r, column, dbf::to_utf8(trimmed, codepage));
-  };
-  for (uint32_t person = 0; person < rows.size(); ++person) {
+  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  write_rows_on_threads(sheet, kFirstRow, rows.size(), [&](size_t worker, uint32_t person, RowTexts& texts) {
+    const auto text = [&](uint32_t column, std::string_view value) {
+      const std::string_view trimmed = dbf::trim(value);
+      if (!trimmed.empty()) texts.add(column, dbf::to_utf8(trimmed, codepage));
+    };
     text(1, rows.label(person));
     text(2, rows.dni(person));
-    for (const DatedCell& c : rows.cells(person)) sheet.set_text(r, kFirstDateColumn + c.column, date_text(c.value));
-    ++r;
-  }
+    for (const DatedCell& c : rows.cells(person, scratch[worker])) texts.add_date(kFirstDateColumn + c.column, c.value);
+  });
   sheet.set_column_width(1, 1, 15);
   sheet.set_column_width(2, 2, 10);
   sheet.set_column_width(3, 4, 0);
