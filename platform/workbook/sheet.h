@@ -280,7 +280,7 @@ class Sheet {
   std::optional<PageSetup> page_setup_;
   std::vector<Chart> charts_;
   std::vector<Cell> rebuilt_;        // the row being rebuilt by restyle_row, kept for its room
-  uint32_t widest_row_ = 0;          // cells in the longest row
+  uint32_t widest_row_ = 0;          // the last column any row reaches
   std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
 };
 

@@ -100,10 +100,6 @@ ChunkDeflater& RowRuns::deflater() {
 
 void RowRuns::start_run(size_t sheet) { sheets_[sheet].emplace_back(); }
 
-void RowRuns::add(size_t sheet, std::string xml) {
-  sheets_.at(sheet).back().push_back(deflater().submit(std::move(xml), false));
-}
-
 void RowRuns::add(size_t sheet, ChunkJob::Maker make) {
   sheets_.at(sheet).back().push_back(deflater().submit(std::move(make), false));
 }

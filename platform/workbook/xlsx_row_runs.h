@@ -45,9 +45,8 @@ class RowRuns {
 
   // Starts a run of sheet number `sheet` (from 1), which follows its earlier runs.
   void start_run(size_t sheet);
-  // Adds `xml` to the sheet's current run, as one chunk. REQUIRES: start_run(sheet) before.
-  void add(size_t sheet, std::string xml);
-  // The same for the XML `make` returns on a worker thread.
+  // Adds the XML `make` returns on a worker thread to the sheet's current run, as one chunk.
+  // REQUIRES: start_run(sheet) before.
   void add(size_t sheet, ChunkJob::Maker make);
   bool empty() const { return sheets_.empty(); }
   // The size from which gathered rows go to the compressor; 0 when they never do.

@@ -34,8 +34,6 @@ constexpr std::string_view kStatus =
     "Revisando la estructura lógica del VOK....Por favor, dejar que termine el proceso.";
 
 constexpr size_t kCodeWidth = 6, kLabWidth = 3, kStaffWidth = 11;
-// How many rows ahead a table's writer asks for the working row it will copy.
-constexpr size_t kPrefetchAhead = 8;
 
 // The code tables of Tablas Diagnosticos_servicios, each read for its field codigo.
 constexpr struct {
@@ -275,8 +273,9 @@ void write_thematic_table(const Session& session, const dbf::Table& working, con
       [&](size_t part, xbase::PartRows& made) {
         dbf::RecordBuffer record = blank;
         const size_t end = xbase::part_begin(part + 1, parts, hits.size());
+        constexpr size_t ahead = RowCopy::kPrefetchAhead;
         for (size_t n = xbase::part_begin(part, parts, hits.size()); n < end; ++n) {
-          if (n + kPrefetchAhead < end) columns.prefetch(working.row(hits[n + kPrefetchAhead].recno));
+          if (n + ahead < end) columns.prefetch(working.row(hits[n + ahead].recno));
           record.bytes() = blank.bytes();
           columns.copy(working.row(hits[n].recno), record);
           // Each flag is an N(1) of one digit; modified, after the flags, has no bit in
@@ -325,7 +324,7 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
         [&] { write_found_rule_errors(session, family_planning_plan(), working, *later->family_planning); });
   if (later && later->eye_health)
     later_tables.emplace_back([&] { write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health); });
-  // Part kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
+  // The item after kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
   // tables come after the last ones. The parts are taken in turn by a thread each of a few:
   // the later tables first (the vaccine errors are the largest of all), then the flags and
   // the thematic tables by their rows, most first.

@@ -22,6 +22,8 @@ class RowCopy {
 
   // The fields of `row` into `out`, as xbase::ColumnCopy copies each.
   void copy(const dbf::Row& row, dbf::RecordBuffer& out) const;
+  // How many rows ahead of its turn a writer asks for the row it will copy.
+  static constexpr size_t kPrefetchAhead = 8;
   // Asks the processor for the bytes copy() reads of `row`, some rows ahead of their turn:
   // result rows are copied from scattered source rows, each of which would wait on memory.
   void prefetch(const dbf::Row& row) const {

@@ -353,9 +353,9 @@ CodeFacts ThematicFacts::work_out_code(std::string_view c) const {
 
 LabFacts ThematicFacts::work_out_lab(std::string_view lab) const {
   const std::string_view t = dbf::trim(lab);
-  LabFacts facts{.lists = catalogs_.labs.find(lab), .blank = dbf::is_blank(lab),
-                 .digit_led = !t.empty() && t[0] >= '0' && t[0] <= '9'};
-  if (!(facts.lists & kSituacioListed) && !facts.digit_led) facts.lists |= kSituacioUnknown;
+  const bool digit_led = !t.empty() && t[0] >= '0' && t[0] <= '9';
+  LabFacts facts{.lists = catalogs_.labs.find(lab), .blank = dbf::is_blank(lab)};
+  if (!(facts.lists & kSituacioListed) && !digit_led) facts.lists |= kSituacioUnknown;
   return facts;
 }
 

@@ -96,11 +96,10 @@ struct CodeFacts {
   uint32_t trimmed_length = 0;
 };
 
-// What the rules ask of one lab value: its lists, and whether it is blank or begins with a digit.
+// What the rules ask of one lab value: its lists, and whether it is blank.
 struct LabFacts {
   uint16_t lists = 0;
   bool blank = false;
-  bool digit_led = false;  // the first non-blank character is a digit
 };
 
 // The facts of the codes and lab values one pass meets, each worked out once and kept in a
@@ -170,8 +169,6 @@ class ThematicRow {
   // Prenatal care: begins with Z3591-Z3593 or Z3491-Z3493, or is "Z359".
   bool prenatal_code(int k) const { return has_shape(k, kPrenatalCode); }
   bool has_shape(int k, CodeShape shape) const { return (codes_[static_cast<size_t>(k - 1)].shapes & shape) != 0; }
-  // Some slot's code has one of `shapes`.
-  bool any_shape(uint16_t shapes) const { return (shapes_anywhere_ & shapes) != 0; }
   uint16_t shapes_anywhere() const { return shapes_anywhere_; }
 
   // --- diagnosis types: exact, an empty type being no letter ---
@@ -189,8 +186,6 @@ class ThematicRow {
   bool lab_listed(int k, LabList list) const { return (labs_[static_cast<size_t>(k - 1)].lists & list) != 0; }
   // Some slot's lab value is in `list`.
   bool any_lab_listed(LabList list) const { return (labs_anywhere_ & list) != 0; }
-  // The first non-blank character is a digit.
-  bool lab_digit_led(int k) const { return labs_[static_cast<size_t>(k - 1)].digit_led; }
 
   // --- the record ---
   bool days(int64_t low, int64_t high) const { return unit_ == 'D' && edad_ >= low && edad_ <= high; }
@@ -267,11 +262,9 @@ inline constexpr size_t kInactiveLabFlagsAfter = 9;
 // the row's codes (needs_listed, needs_shape) some code meets; thematic_written() decides.
 uint32_t thematic_candidates(const ThematicRow& row);
 
-// Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>.
-// Inline: it is asked of every rule for every row, and most rows fail its first tests.
+// Whether `row` is written to `rule`'s table, and its flags: bit n-1 for t_error<n>. Asked
+// only of the rules thematic_candidates() gives for the row, whose needs its codes meet.
 inline bool thematic_written(const ThematicRule& rule, const ThematicRow& row) {
-  if (rule.needs_listed != 0 && !row.any_listed(rule.needs_listed)) return false;
-  if (rule.needs_shape != 0 && !row.any_shape(rule.needs_shape)) return false;
   if (rule.written) return rule.written(row);
   return row.any_slot([&](int k) { return rule.flag(row, k); });
 }

@@ -169,7 +169,7 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
         const size_t begin = xbase::part_begin(part, parts, rows), end = xbase::part_begin(part + 1, parts, rows);
         if (begin == end) return;
         // The source rows lie scattered: each is asked for some rows ahead of its turn.
-        constexpr size_t kAhead = 8;
+        constexpr size_t kAhead = RowCopy::kPrefetchAhead;
         Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
         for (size_t n = begin; n < end; ++n, step(at)) {
           if (n + kAhead < end) {

@@ -227,7 +227,6 @@ void VaccineScan::meet(Part& part, const dbf::Row& row) const {
   if (!may_hold(row)) return;
   CodedItems& items = part.items;
   items.build(row, fields_);
-  std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
   for (int k = kSlots; k >= 1; --k) {
     const uint32_t n = part.codes->find(items.text().data() + CodedItems::code_index(k));
     if (n != xbase::FixedKeyIndex::kNone)

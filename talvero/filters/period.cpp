@@ -55,6 +55,26 @@ std::string dmy_text(dbf::Date date) {
   return fmt::format("{:02}-{:02}-{:04}", date.day(), date.month(), date.year());
 }
 
+std::string_view dmy_text(int32_t serial, std::array<char, 10>& out) {
+  const dbf::Date d = dbf::Date::from_serial(serial);
+  const int year = d.year();
+  if (year < 0 || year > 9999) {
+    const auto end = fmt::format_to_n(out.data(), out.size(), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
+    return {out.data(), end.size};
+  }
+  const auto two = [](char* at, int n) {
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+  };
+  two(out.data(), d.day());
+  out[2] = '-';
+  two(out.data() + 3, d.month());
+  out[5] = '-';
+  two(out.data() + 6, year / 100);
+  two(out.data() + 8, year % 100);
+  return {out.data(), out.size()};
+}
+
 dbf::Date date_from_dmy(std::string_view text) {
   const size_t first = text.find('-');
   if (first == std::string_view::npos) return {};

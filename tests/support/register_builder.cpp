@@ -60,11 +60,9 @@ void write_lines(const fs::path& path, const std::vector<dbf::FieldDef>& fields,
   for (const Line& line : lines) texts.push_back(line.fields);
   write_records(path, fields, options, texts, [&](const dbf::Table& table, dbf::RecordBuffer& record, size_t i) {
     apply_pairs(table, record, defaults.pairs);
-    // A line that gives its own num_reg needs no number; past 99 lines, a sheet's most, the
-    // numbering starts over.
-    const std::string_view own = lines[i].fields;
-    const bool numbered = own.starts_with("num_reg=") || own.find(" num_reg=") != std::string_view::npos;
-    if (defaults.number_lines && !numbered) set_from_text(table, record, "num_reg", std::to_string(i % 99 + 1));
+    // Past 99 lines, a sheet's most, the numbering starts over; a line's own num_reg, applied
+    // after, keeps its value.
+    if (defaults.number_lines) set_from_text(table, record, "num_reg", std::to_string(i % 99 + 1));
     apply_slots(table, record, lines[i].slots);
     apply_pairs(table, record, lines[i].fields);
   });

@@ -16,6 +16,7 @@
 #include "platform/xbase/key_hash.h"
 #include "platform/xbase/parallel_parts.h"
 #include "platform/dbf/compare.h"
+#include "talvero/filters/period.h"
 #include "talvero/framework/opener.h"
 
 namespace vok::talvero {
@@ -329,21 +330,8 @@ void append_date_text(std::string& out, int32_t serial) {
     out.append("---");
     return;
   }
-  const dbf::Date d = dbf::Date::from_serial(serial);
-  const int year = d.year();
-  if (year < 0 || year > 9999) {
-    fmt::format_to(std::back_inserter(out), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
-    return;
-  }
-  // Written digit by digit: a register writes a date for every dose of the year.
-  const auto two = [](char* at, int n) { at[0] = static_cast<char>('0' + n / 10), at[1] = static_cast<char>('0' + n % 10); };
-  const size_t at = out.size();
-  out.append("00-00-0000");
-  char* text = out.data() + at;
-  two(text, d.day());
-  two(text + 3, d.month());
-  two(text + 6, year / 100);
-  two(text + 8, year % 100);
+  std::array<char, 10> text;
+  out.append(dmy_text(serial, text));
 }
 
 }  // namespace vok::talvero

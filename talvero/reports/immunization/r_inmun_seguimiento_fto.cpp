@@ -16,6 +16,7 @@
 #include "platform/xbase/block_scan.h"
 #include "platform/xbase/parallel_parts.h"
 #include "register/care_record.h"
+#include "talvero/filters/period.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/reports/immunization/nominal_rows.h"
@@ -177,8 +178,7 @@ void VerificationListing::list(const dbf::Row& row, ListedRow& r) const {
     r[11 + 3 * k] = row.raw(f.lab[k]);
   }
   r[0] = row.raw(f.estab);  // its name is added as the sheet is written
-  const dbf::Date d = row.date(f.fecha);
-  if (!d.empty()) r[1] = fmt::format("{:02}-{:02}-{:04}", d.day(), d.month(), d.year());
+  r[1] = dmy_text(row.date(f.fecha));
   r[2] = row.raw(f.hc);
   std::tie(r[3], r[4]) = shown_age(row.integer(f.edad));
   r[5] = row.raw(f.sexo);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 #include "platform/dbf/codepage.h"
@@ -16,6 +17,7 @@
 #include "platform/xbase/block_scan.h"
 #include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
+#include "talvero/filters/period.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/spreadsheet.h"
@@ -302,28 +304,6 @@ std::vector<std::string> establishment_names(Session& session, const xbase::Fixe
   return names;
 }
 
-// dd-mm-yyyy of the day `serial`, written in `out`; empty for a blank day.
-std::string_view date_text(int32_t serial, std::array<char, 10>& out) {
-  const dbf::Date d = dbf::Date::from_serial(serial);
-  if (d.empty()) return {};
-  const auto two = [](char* at, int n) {
-    at[0] = static_cast<char>('0' + n / 10);
-    at[1] = static_cast<char>('0' + n % 10);
-  };
-  const int year = d.year();
-  if (year < 0 || year > 9999) {
-    const auto end = fmt::format_to_n(out.data(), out.size(), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
-    return {out.data(), end.size};
-  }
-  two(out.data(), d.day());
-  out[2] = '-';
-  two(out.data() + 3, d.month());
-  out[5] = '-';
-  two(out.data() + 6, year / 100);
-  two(out.data() + 8, year % 100);
-  return {out.data(), out.size()};
-}
-
 // The body frame of LineasYBordes, drawn over the body's first rows only: every row between
 // the first and the last ends with the styles of the second, which the later rows are given
 // as they are written, a run of alike columns at a time, each row's cells made at once while
@@ -406,7 +386,7 @@ void write_rows(Sheet& sheet, BodyFrame& frame, const ChildList& list, const Chi
     if (!fichafam.empty()) sheet.set_text(r, 4, dbf::to_utf8(fichafam, codepage));
     children.dates(n, dates.data());
     for (uint32_t c = 0; c < columns; ++c)
-      if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, date_text(dates[c], date));
+      if (dates[c] != 0) sheet.set_text(r, kIdentityColumns + 1 + c, dmy_text(dates[c], date));
     ++r;
   }
 }
@@ -459,13 +439,15 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
 }  // namespace
 
 uint32_t event_columns(const ChildList& list) {
-  return event_columns(list, RulePlan(RuleTable::parse(list.rules_name, list.rules_text)));
+  return event_columns(list, RuleTable::parse(list.rules_name, list.rules_text));
 }
 
-uint32_t event_columns(const ChildList& list, const RulePlan& plan) {
-  const size_t n = plan.target_count();
+uint32_t event_columns(const ChildList& list, const RuleTable& table) {
+  std::set<std::string_view> targets;
+  for (const CountingRule& rule : table.rules) targets.insert(rule.targets.begin(), rule.targets.end());
+  const size_t n = targets.size();
   for (size_t nn = 1; nn <= n; ++nn)
-    if (!plan.target_number(fmt::format("col{:02}", nn)))
+    if (!targets.contains(fmt::format("col{:02}", nn)))
       throw std::logic_error(fmt::format("the rules of {} have no col{:02}", list.module, nn));
   return static_cast<uint32_t>(n);
 }
@@ -489,9 +471,8 @@ std::vector<double> lcampos_widths(const ChildList& list, uint32_t ncols) {
 void run_child_list(Session& session, const ChildList& list) {
   ui::UserInterface& ui = session.ui;
   const RuleTable table = RuleTable::parse(list.rules_name, list.rules_text);
-  const RulePlan plan(table);
   const EventTests tests(table);
-  const uint32_t columns = event_columns(list, plan);
+  const uint32_t columns = event_columns(list, table);
   const AllTablesClosed closed(session);
   ui.status("Procesando ...");
   if (!opendbf(session, "vok")) return;

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "talvero/records/rule_plan.h"
+#include "talvero/records/rule_table.h"
 #include "talvero/state/session.h"
 
 namespace vok::talvero::child_lists {
@@ -57,9 +57,9 @@ struct ChildList {
   bool variant = false;
 };
 
-// The number of event columns of `plan`, the rules of `list`: its targets, which must be
+// The number of event columns of `table`, the rules of `list`: its targets, which must be
 // exactly col01 to colNN. Throws std::logic_error otherwise.
-uint32_t event_columns(const ChildList& list, const RulePlan& plan);
+uint32_t event_columns(const ChildList& list, const RuleTable& table);
 // The same from the list's rule table, parsed anew.
 uint32_t event_columns(const ChildList& list);
 // nmaxcolumnas: the identity columns and the event columns.
