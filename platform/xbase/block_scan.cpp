@@ -93,28 +93,45 @@ class BlockQueue {
   size_t error_block_ = 0;
 };
 
+// A table read in blocks of the options' rows, the last one shorter.
+struct Blocks {
+  Blocks(const dbf::Table& t, const BlockScanOptions& options)
+      : table(t),
+        rows(t.record_count()),
+        block_rows(std::max<uint32_t>(options.block_rows, 1)),
+        count((static_cast<size_t>(rows) + block_rows - 1) / block_rows) {}
+
+  // Block `b` read into `buffer`.
+  RowBlock read(size_t b, std::vector<char>& buffer) const {
+    const auto first = static_cast<uint32_t>(b * block_rows);
+    const uint32_t n = std::min(block_rows, rows - first);
+    const uint16_t length = table.record_length();
+    buffer.resize(static_cast<size_t>(n) * length);
+    table.read_rows(first, n, buffer.data());
+    return RowBlock(buffer.data(), length, first, n);
+  }
+
+  const dbf::Table& table;
+  const uint32_t rows, block_rows;
+  const size_t count;
+};
+
 }  // namespace
 
 void run_block_scan(const dbf::Table& table, const BlockScanOptions& options, size_t slot_count,
                     const std::function<void(size_t worker, const RowBlock& block, size_t slot)>& scan,
                     const std::function<void(size_t slot)>& deliver) {
-  const uint32_t rows = table.record_count();
-  const uint32_t block_rows = std::max<uint32_t>(options.block_rows, 1);
-  const size_t blocks = (static_cast<size_t>(rows) + block_rows - 1) / block_rows;
+  const Blocks reader(table, options);
+  const size_t blocks = reader.count;
   if (blocks == 0) return;
   const size_t threads = std::clamp<size_t>(options.threads, 1, std::min(blocks, slot_count));
-  const uint16_t record_length = table.record_length();
 
   BlockQueue queue(blocks, slot_count);
   const auto work = [&](size_t worker) {
     std::vector<char> buffer;
     for (size_t b; queue.take(b);) {
       try {
-        const auto first = static_cast<uint32_t>(b * block_rows);
-        const uint32_t count = std::min(block_rows, rows - first);
-        buffer.resize(static_cast<size_t>(count) * record_length);
-        table.read_rows(first, count, buffer.data());
-        scan(worker, RowBlock(buffer.data(), record_length, first, count), b % slot_count);
+        scan(worker, reader.read(b, buffer), b % slot_count);
       } catch (...) {
         queue.fail(b);
         return;
@@ -149,23 +166,17 @@ void run_block_scan(const dbf::Table& table, const BlockScanOptions& options, si
 
 void scan_blocks_in_any_order(const dbf::Table& table, const BlockScanOptions& options,
                               const std::function<void(size_t worker, const RowBlock& block, size_t number)>& scan) {
-  const uint32_t rows = table.record_count();
-  const uint32_t block_rows = std::max<uint32_t>(options.block_rows, 1);
-  const size_t blocks = (static_cast<size_t>(rows) + block_rows - 1) / block_rows;
+  const detail::Blocks reader(table, options);
+  const size_t blocks = reader.count;
   if (blocks == 0) return;
   const size_t threads = std::clamp<size_t>(options.threads, 1, blocks);
-  const uint16_t record_length = table.record_length();
   std::atomic<size_t> next{0};
   std::vector<std::pair<size_t, std::exception_ptr>> failed(threads, {blocks, nullptr});
   run_parts(threads, [&](size_t worker) {
     std::vector<char> buffer;
     for (size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
       try {
-        const auto first = static_cast<uint32_t>(b * block_rows);
-        const uint32_t count = std::min(block_rows, rows - first);
-        buffer.resize(static_cast<size_t>(count) * record_length);
-        table.read_rows(first, count, buffer.data());
-        scan(worker, RowBlock(buffer.data(), record_length, first, count), b);
+        scan(worker, reader.read(b, buffer), b);
       } catch (...) {
         failed[worker] = {b, std::current_exception()};
         next = blocks;  // the other threads stop at their next block
