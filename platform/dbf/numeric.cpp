@@ -15,7 +15,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void format_number(double value, uint16_t width, uint8_t decimals, char* out) {
-  std::memset(out, ' ', width);
   if (width == 0) return;
   if (decimals > 18 || !std::isfinite(value)) {
     std::memset(out, '*', width);
@@ -28,10 +27,15 @@ void format_number(double value, uint16_t width, uint8_t decimals, char* out) {
     std::memset(out, '*', width);
     return;
   }
-  long long mantissa = static_cast<long long>(scaled);
+  const auto mantissa = static_cast<long long>(scaled);
   const bool negative = mantissa < 0;
-  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(mantissa) : static_cast<unsigned long long>(mantissa);
+  format_scaled(negative ? 0ULL - static_cast<unsigned long long>(mantissa) : static_cast<unsigned long long>(mantissa),
+                negative, width, decimals, out);
+}
 
+void format_scaled(uint64_t magnitude, bool negative, uint16_t width, uint8_t decimals, char* out) {
+  std::memset(out, ' ', width);
+  uint64_t m = magnitude;
   char digits[48];
   int n = 0;
   // Digits from the right: the decimals, the point, then at least one integer digit.

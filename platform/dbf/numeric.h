@@ -11,6 +11,9 @@ namespace vok::dbf {
 // rounding half away from zero. A value that does not fit is written as asterisks.
 // Allocates nothing.
 void format_number(double value, uint16_t width, uint8_t decimals, char* out);
+// The same of the number `magnitude` / 10^decimals, negative when `negative`, already rounded
+// to its decimals: whole numbers are laid out without floating point. REQUIRES: decimals <= 18.
+void format_scaled(uint64_t magnitude, bool negative, uint16_t width, uint8_t decimals, char* out);
 std::string str(double value, uint16_t width, uint8_t decimals = 0);
 
 // Reads a number as VAL() does: leading blanks, a sign, digits, a point and digits;

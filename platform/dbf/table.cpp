@@ -143,18 +143,7 @@ void RecordBuffer::set_integer(const Field& f, int64_t value) {
   // through floating point: result tables set several such fields on millions of rows.
   constexpr int64_t kPlain = 1000000000;
   if ((f.type == type::Numeric || f.type == type::Float) && f.decimals == 0 && value > -kPlain && value < kPlain) {
-    char digits[12];
-    int n = 0;
-    uint64_t m = value < 0 ? static_cast<uint64_t>(-value) : static_cast<uint64_t>(value);
-    do {
-      digits[n++] = static_cast<char>('0' + m % 10);
-      m /= 10;
-    } while (m != 0);
-    if (value < 0) digits[n++] = '-';
-    char* p = bytes_.data() + f.offset;
-    std::memset(p, n > f.length ? '*' : ' ', f.length);
-    if (n <= f.length)
-      for (int i = 0; i < n; ++i) p[f.length - 1 - i] = digits[i];
+    format_scaled(static_cast<uint64_t>(value < 0 ? -value : value), value < 0, f.length, 0, bytes_.data() + f.offset);
     return;
   }
   set_number(f, static_cast<double>(value));
