@@ -196,6 +196,13 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
 
+// The same, `may_count(row)` tested before any term of `selection`: a test of the record's
+// raw bytes that passes over at once most of the records no rule of the register counts.
+void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const std::function<bool(const dbf::Row& row)>& may_count,
+                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
+                         PersonRows& rows);
+
 // Appends a dated column's text to `out`: "dd-mm-yyyy", or "---".
 void append_date_text(std::string& out, int32_t serial);
 
