@@ -74,10 +74,17 @@ void Register::p_ReportesX() {
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
+  // A record of an age at which no rule holds, or outside the extract, is passed over on its
+  // raw bytes before the selection reads it.
+  const dbf::Field edad = table.field("edad");
+  const auto [youngest, oldest] = plan.ages();
   scan_person_records(
       table, selection, true, threads,
+      [&](const dbf::Row& row) {
+        const int64_t age = row.integer(edad);
+        return age >= youngest && age <= oldest && (r_.codes.empty() || codes.in_any(row, code_fields));
+      },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
-        if (!r_.codes.empty() && !codes.in_any(row, code_fields)) return;
         Worker& w = *workers[worker];
         w.items.load(row);
         w.hits.clear();

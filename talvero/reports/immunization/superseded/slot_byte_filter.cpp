@@ -94,6 +94,9 @@ SlotByteFilter::SlotByteFilter(const dbf::Table& records, std::initializer_list<
     for (size_t t = 0; t < texts.size(); ++t)
       if (!covered[t] && texts[t].find(key) != std::string::npos) covered[t] = true, --left;
   }
+  const std::string keys = key_bytes();
+  if (keys.size() <= kWordKeys)
+    for (const char c : keys) repeated_keys_[word_keys_++] = 0x0101010101010101u * static_cast<unsigned char>(c);
   const reg::SlotFields slots(records);
   std::vector<std::pair<uint32_t, uint32_t>> spans;
   for (const reg::Slot& s : slots)

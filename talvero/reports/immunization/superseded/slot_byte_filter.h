@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -35,9 +36,19 @@ class SlotByteFilter {
     if (age < ages_.first || age > ages_.second) return false;
     if (!by_bytes_) return true;
     const char* data = row.data();
-    for (const auto& [offset, length] : spans_)
-      for (uint32_t i = offset; i < offset + length; ++i)
-        if (key_[static_cast<unsigned char>(data[i])]) return true;
+    for (const auto& [offset, length] : spans_) {
+      const char* p = data + offset;
+      const char* const end = p + length;
+      // Eight bytes at a time against a few key bytes: most records hold none of them.
+      if (word_keys_ > 0)
+        for (; end - p >= 8; p += 8) {
+          uint64_t word;
+          std::memcpy(&word, p, 8);
+          if (word_holds_key(word)) return true;
+        }
+      for (; p < end; ++p)
+        if (key_[static_cast<unsigned char>(*p)]) return true;
+    }
     return false;
   }
 
@@ -49,6 +60,18 @@ class SlotByteFilter {
   std::pair<int64_t, int64_t> ages_{INT64_MAX, INT64_MIN};
   bool by_bytes_ = false;
   std::array<bool, 256> key_{};
+  // Up to kWordKeys key bytes, each repeated in every byte of a word; none when there are more.
+  static constexpr size_t kWordKeys = 4;
+  std::array<uint64_t, kWordKeys> repeated_keys_{};
+  size_t word_keys_ = 0;
+  bool word_holds_key(uint64_t word) const {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    for (size_t k = 0; k < word_keys_; ++k) {
+      const uint64_t x = word ^ repeated_keys_[k];  // a zero byte where the word holds the key
+      if (((x - kOnes) & ~x & kHighs) != 0) return true;
+    }
+    return false;
+  }
   std::vector<std::pair<uint32_t, uint32_t>> spans_;  // the slot fields' bytes, adjacent ones joined
 };
 

@@ -65,6 +65,13 @@ TEST(SlotByteFilter, PassesOverOnlyRecordsNoRuleCounts) {
     }
   }
 
+  // More key bytes than a word is tested against: each byte of the slots is looked up.
+  const RuleTable many = RuleTable::parse("t", "c: \"AB\" or \"CD\" or \"EF\" or \"GH\" or \"IJ\"\n");
+  const SlotByteFilter by_table(year, {&many});
+  EXPECT_EQ(by_table.key_bytes(), "ACEGI");
+  EXPECT_TRUE(by_table.may_count(year.row(4)));   // the A of "PA1234"
+  EXPECT_FALSE(by_table.may_count(year.row(2)));  // "DJ169  0  "
+
   // A rule that needs no text leaves the ages alone to decide.
   const RuleTable any_text = RuleTable::parse("t", rules + "col03: age = 5 and sex F\n");
   const SlotByteFilter by_ages(year, {&table, &any_text});
