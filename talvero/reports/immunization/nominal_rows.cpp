@@ -260,6 +260,12 @@ void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
+  write_rows_on_threads(sheet, first_row, rows, make, {});
+}
+
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
+                           const std::function<void()>& meanwhile) {
   const size_t workers = xbase::worker_count();
   const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
   // Two rounds of stretches: one being made while the other is written.
@@ -277,8 +283,17 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
       }
     });
   };
-  if (rows == 0) return;
-  make_round(0, rounds[0]);
+  if (rows == 0) {
+    if (meanwhile) meanwhile();
+    return;
+  }
+  if (meanwhile) {
+    std::future<void> made = std::async(std::launch::async, make_round, 0, std::ref(rounds[0]));
+    meanwhile();
+    made.get();
+  } else {
+    make_round(0, rounds[0]);
+  }
   for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
     std::future<void> next;
     if (first + round_rows < rows)

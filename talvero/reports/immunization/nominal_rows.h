@@ -187,6 +187,12 @@ class RowTexts {
 // own state apart (below xbase::worker_count()).
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make);
+// The same, `meanwhile` run on this thread while the threads make the first stretches: what
+// the sheet takes before the rows (a frame) then costs them no time. make() must not touch
+// the sheet.
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
+                           const std::function<void()>& meanwhile);
 
 // Reads ladata on `threads` scanning threads: each record that is not deleted, lies in the
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
