@@ -260,6 +260,12 @@ void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
+  write_rows_on_threads(sheet, first_row, rows, make, {});
+}
+
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
+                           const std::function<void()>& meanwhile) {
   const size_t workers = xbase::worker_count();
   const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
   // Two rounds of stretches: one being made while the other is written.
@@ -277,8 +283,17 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
       }
     });
   };
-  if (rows == 0) return;
-  make_round(0, rounds[0]);
+  if (rows == 0) {
+    if (meanwhile) meanwhile();
+    return;
+  }
+  if (meanwhile) {
+    std::future<void> made = std::async(std::launch::async, make_round, 0, std::ref(rounds[0]));
+    meanwhile();
+    made.get();
+  } else {
+    make_round(0, rounds[0]);
+  }
   for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
     std::future<void> next;
     if (first + round_rows < rows)
@@ -308,6 +323,13 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
+  scan_person_records(table, selection, validado, threads, [](const dbf::Row&) { return true; }, record, rows);
+}
+
+void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const std::function<bool(const dbf::Row& row)>& may_count,
+                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
+                         PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
@@ -315,7 +337,7 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
+          if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;

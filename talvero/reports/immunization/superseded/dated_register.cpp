@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
@@ -47,6 +48,10 @@ class Register final : public TemplateReport {
  private:
   // "15-LIMA", or "15-" for a code without a catalog row; the code alone without names.
   std::string residence_text(const std::string& residence, size_t part) const;
+  // The three texts of E, F and G for `residence`, made once per thread in `made`: the rows
+  // of one district repeat them.
+  using ResidenceTexts = std::unordered_map<std::string, std::array<std::string, 3>>;
+  const std::array<std::string, 3>& residence_texts(ResidenceTexts& made, std::string_view residence) const;
 
   Session& session_;
   const DatedRegister& r_;
@@ -74,10 +79,17 @@ void Register::p_ReportesX() {
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
+  // A record of an age at which no rule holds, or outside the extract, is passed over on its
+  // raw bytes before the selection reads it.
+  const dbf::Field edad = table.field("edad");
+  const auto [youngest, oldest] = plan.ages();
   scan_person_records(
       table, selection, true, threads,
+      [&](const dbf::Row& row) {
+        const int64_t age = row.integer(edad);
+        return age >= youngest && age <= oldest && (r_.codes.empty() || codes.in_any(row, code_fields));
+      },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
-        if (!r_.codes.empty() && !codes.in_any(row, code_fields)) return;
         Worker& w = *workers[worker];
         w.items.load(row);
         w.hits.clear();
@@ -102,6 +114,13 @@ std::string Register::residence_text(const std::string& residence, size_t part) 
   return code + "-" + name;
 }
 
+const std::array<std::string, 3>& Register::residence_texts(ResidenceTexts& made, std::string_view residence) const {
+  const auto [it, inserted] = made.try_emplace(std::string(residence));
+  if (inserted)
+    for (size_t part = 0; part < 3; ++part) it->second[part] = residence_text(it->first, part);
+  return it->second;
+}
+
 void Register::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view ccriterio) {
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, r_.sheet, state.arch_xls);
@@ -111,16 +130,17 @@ void Register::SendExcelX(workbook::Workbook& book, std::string_view ldescentida
       s.font_size = 9;
     });
   std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  std::vector<ResidenceTexts> residences(xbase::worker_count());
   write_rows_on_threads(sheet, r_.first_row, rows_ ? rows_->size() : 0, [&](size_t worker, uint32_t person, RowTexts& texts) {
     const auto text = [&](uint32_t column, const std::string& value) {
       const std::string_view trimmed = dbf::trim(value);
       if (!trimmed.empty()) texts.add(column, trimmed);
     };
     const std::string_view label = rows_->label(person);
-    const std::string residence(label.substr(fichafam_length_));
     text(1, dbf::to_utf8(label.substr(0, fichafam_length_), codepage_));
     text(2, dbf::to_utf8(rows_->dni(person), codepage_));
-    for (size_t part = 0; part < 3; ++part) text(static_cast<uint32_t>(5 + part), residence_text(residence, part));
+    const std::array<std::string, 3>& residence = residence_texts(residences[worker], label.substr(fichafam_length_));
+    for (size_t part = 0; part < 3; ++part) text(static_cast<uint32_t>(5 + part), residence[part]);
     for (const DatedCell& c : rows_->cells(person, scratch[worker])) texts.add_date(r_.first_date_column + c.column, c.value);
   });
   for (const auto& [r, c] : r_.period_cells) sheet.set_text(r, c, state._cperiodo);

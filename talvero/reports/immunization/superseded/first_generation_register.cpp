@@ -9,12 +9,14 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/xbase/parallel_parts.h"
+#include "rule_tables/first_generation.h"
 #include "rule_tables/first_generation_newborn.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/records/record_items.h"
 #include "talvero/reports/immunization/nominal_rows.h"
 #include "talvero/reports/immunization/superseded/first_generation_columns.h"
+#include "talvero/reports/immunization/superseded/slot_byte_filter.h"
 #include "talvero/reports/immunization/superseded/superseded_form.h"
 
 namespace vok::talvero {
@@ -28,6 +30,17 @@ const RulePlan& newborn_plan() {
   static const RulePlan plan =
       superseded_plan(rule_tables::first_generation_newborn_name, rule_tables::first_generation_newborn, kNewborn);
   return plan;
+}
+
+// The tables of the two plans, for the test that passes over the records they can't count.
+const RuleTable& first_generation_table() {
+  static const RuleTable table = RuleTable::parse(rule_tables::first_generation_name, rule_tables::first_generation);
+  return table;
+}
+const RuleTable& newborn_table() {
+  static const RuleTable table =
+      RuleTable::parse(rule_tables::first_generation_newborn_name, rule_tables::first_generation_newborn);
+  return table;
 }
 
 struct Worker {
@@ -64,12 +77,14 @@ PersonRows read_rows(Session& session, bool revision) {
   const dbf::Field dni = table.field("dni"), fecha = table.field("fecha"), fichafam = table.field("fichafam");
   const uint32_t width = static_cast<uint32_t>(kFirstGenerationColumns.size()) + (revision ? kNewborn - kReplaced : 0);
   PersonRows rows(width, fichafam.length, dni.length);
+  const SlotByteFilter filter = revision ? SlotByteFilter(table, {&first_generation_table(), &newborn_table()})
+                                         : SlotByteFilter(table, {&first_generation_table()});
 
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, context, revision));
   scan_person_records(
-      table, selection, revision, threads,
+      table, selection, revision, threads, [&](const dbf::Row& row) { return filter.may_count(row); },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
         Worker& w = *workers[worker];
         w.items.load(row);
@@ -91,28 +106,35 @@ PersonRows read_rows(Session& session, bool revision) {
 void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, dbf::Codepage codepage,
                 bool revision) {
   const uint32_t last = first_generation_last_column(revision);
-  // The date columns' format goes on the columns before the frame makes their cells, which
-  // then take it from them, sparing a walk of every person's row afterwards.
-  sheet.edit_columns(kFirstDateColumn, last,
-                     [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
-  write_first_generation_frame(sheet, {.title = kTitle,
-                                       .entity = state._centinombre,
-                                       .scope = "(TODOS)",
-                                       .period = state._cperiodo,
-                                       .code_caption = "H-CL",
-                                       .name_caption = "DNI",
-                                       .body_rows = rows.size(),
-                                       .newborn_columns = revision});
+  const uint32_t persons = rows.size();
+  const auto frame = [&] {
+    // The date columns' format goes on the columns before the frame makes their cells, which
+    // then take it from them, sparing a walk of every person's row afterwards.
+    sheet.edit_columns(kFirstDateColumn, last,
+                       [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
+    write_first_generation_frame(sheet, {.title = kTitle,
+                                         .entity = state._centinombre,
+                                         .scope = "(TODOS)",
+                                         .period = state._cperiodo,
+                                         .code_caption = "H-CL",
+                                         .name_caption = "DNI",
+                                         .body_rows = persons,
+                                         .newborn_columns = revision});
+  };
   std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
-  write_rows_on_threads(sheet, kFirstRow, rows.size(), [&](size_t worker, uint32_t person, RowTexts& texts) {
-    const auto text = [&](uint32_t column, std::string_view value) {
-      const std::string_view trimmed = dbf::trim(value);
-      if (!trimmed.empty()) texts.add(column, dbf::to_utf8(trimmed, codepage));
-    };
-    text(1, rows.label(person));
-    text(2, rows.dni(person));
-    for (const DatedCell& c : rows.cells(person, scratch[worker])) texts.add_date(kFirstDateColumn + c.column, c.value);
-  });
+  // The frame goes on the sheet while the threads make the first rows' cells.
+  write_rows_on_threads(
+      sheet, kFirstRow, persons,
+      [&](size_t worker, uint32_t person, RowTexts& texts) {
+        const auto text = [&](uint32_t column, std::string_view value) {
+          const std::string_view trimmed = dbf::trim(value);
+          if (!trimmed.empty()) texts.add(column, dbf::to_utf8(trimmed, codepage));
+        };
+        text(1, rows.label(person));
+        text(2, rows.dni(person));
+        for (const DatedCell& c : rows.cells(person, scratch[worker])) texts.add_date(kFirstDateColumn + c.column, c.value);
+      },
+      frame);
   sheet.set_column_width(1, 1, 15);
   sheet.set_column_width(2, 2, 10);
   sheet.set_column_width(3, 4, 0);
