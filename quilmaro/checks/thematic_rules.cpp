@@ -278,18 +278,27 @@ ThematicFields ThematicFields::of(const dbf::Table& t) {
   ThematicFields f{t.field("fichafam"), t.field("edad"),  t.field("tip_edad"), t.field("sexo"), t.field("fi"),
                    t.field("plaza"),    t.field("ambito"), t.field("cat_estab"), {}, {}, {}};
   resolve_slot_fields(t, f.diagnost, f.codigo, f.labconf);
+  f.read_from = UINT32_MAX;
+  const auto take = [&](const dbf::Field& field) {
+    f.read_from = std::min(f.read_from, field.offset);
+    f.read_to = std::max(f.read_to, field.offset + field.length);
+  };
+  for (const dbf::Field& field : {f.fichafam, f.edad, f.tip_edad, f.sexo, f.fi, f.plaza, f.ambito, f.cat_estab}) take(field);
+  for (size_t k = 0; k < 6; ++k) {
+    take(f.diagnost[k]);
+    take(f.codigo[k]);
+    take(f.labconf[k]);
+  }
   return f;
 }
 
-ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs)
-    : catalogs_(catalogs), code_keys_(kEntries, 0), lab_keys_(kEntries, 0), codes_(kEntries), labs_(kEntries) {}
-
-uint64_t ThematicFacts::key_of(std::string_view text) {
-  if (text.size() > 7) return 0;
-  uint64_t key = 0;
-  for (size_t i = 0; i < text.size(); ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  return key | (uint64_t{text.size() + 1} << 56);
-}
+ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs, CodeIndexes indexes)
+    : catalogs_(catalogs),
+      indexes_(indexes),
+      code_keys_(kEntries, 0),
+      lab_keys_(kEntries, 0),
+      codes_(kEntries),
+      labs_(kEntries) {}
 
 bool ThematicFacts::staff_listed(std::string_view plaza) {
   if (!have_plaza_ || plaza != last_plaza_) {
@@ -300,33 +309,11 @@ bool ThematicFacts::staff_listed(std::string_view plaza) {
   return last_plaza_listed_;
 }
 
-namespace {
-
-// The facts of a text from the cache entries (`keys`, `facts`), worked out by `work_out` when missing.
-template <class Facts, class WorkOut>
-Facts cached_facts(std::vector<uint64_t>& keys, std::vector<Facts>& facts, uint64_t key, WorkOut&& work_out) {
-  if (key == 0) return work_out();
-  const size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
-  if (keys[at] != key) {
-    facts[at] = work_out();
-    keys[at] = key;
-  }
-  return facts[at];
-}
-
-}  // namespace
-
-CodeFacts ThematicFacts::code(std::string_view code) {
-  return cached_facts(code_keys_, codes_, key_of(code), [&] { return work_out_code(code); });
-}
-
-LabFacts ThematicFacts::lab(std::string_view lab) {
-  return cached_facts(lab_keys_, labs_, key_of(lab), [&] { return work_out_lab(lab); });
-}
-
 CodeFacts ThematicFacts::work_out_code(std::string_view c) const {
   CodeFacts facts;
   facts.lists = catalogs_.codes.find(c);
+  for (size_t i = 0; i < kCodeIndexes; ++i)
+    if (indexes_[i] && c.size() == indexes_[i]->width()) facts.numbers[i] = indexes_[i]->find(c.data());
   const std::string_view trimmed = dbf::trim_right(c);
   facts.trimmed_length = static_cast<uint32_t>(trimmed.size());
   const auto shape_if = [&](bool holds, CodeShape shape) {
