@@ -295,8 +295,6 @@ ThematicFields ThematicFields::of(const dbf::Table& t) {
 ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs, CodeIndexes indexes)
     : catalogs_(catalogs),
       indexes_(indexes),
-      code_keys_(kEntries, 0),
-      lab_keys_(kEntries, 0),
       codes_(kEntries),
       labs_(kEntries) {}
 
@@ -348,13 +346,20 @@ LabFacts ThematicFacts::work_out_lab(std::string_view lab) const {
 
 ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, ThematicFacts& facts)
     : data_(data), f_(fields) {
+  // Gathered in locals: the members are written once, not read back as they are filled.
+  uint16_t listed = 0, shapes = 0, labs = 0;
   for (size_t k = 0; k < 6; ++k) {
-    codes_[k] = facts.code(text(f_.codigo[k]));
-    listed_anywhere_ |= codes_[k].lists;
-    shapes_anywhere_ |= codes_[k].shapes;
-    labs_[k] = facts.lab(text(f_.labconf[k]));
-    labs_anywhere_ |= labs_[k].lists;
+    const CodeFacts code = facts.code(text(f_.codigo[k]));
+    const LabFacts lab = facts.lab(text(f_.labconf[k]));
+    listed |= code.lists;
+    shapes |= code.shapes;
+    labs |= lab.lists;
+    codes_[k] = code;
+    labs_[k] = lab;
   }
+  listed_anywhere_ = listed;
+  shapes_anywhere_ = shapes;
+  labs_anywhere_ = labs;
   unit_ = letter_of(text(f_.tip_edad));
   ambito_ = dbf::parse_integer(text(f_.ambito));
   edad_ = dbf::parse_integer(text(f_.edad));
@@ -381,6 +386,8 @@ bool ThematicRow::category_from(std::string_view low) const {
 
 bool ThematicRow::fichafam_upper_is_one_of(std::initializer_list<std::string_view> values) const {
   const std::string_view t = dbf::trim(text(f_.fichafam));
+  // Most family numbers are longer than every value: those need no capitals.
+  if (std::none_of(values.begin(), values.end(), [&](std::string_view v) { return v.size() == t.size(); })) return false;
   char upper[16];
   if (t.size() > sizeof upper) return false;
   for (size_t i = 0; i < t.size(); ++i)

@@ -123,10 +123,10 @@ class ThematicFacts {
   ThematicFacts& operator=(const ThematicFacts&) = delete;
 
   CodeFacts code(std::string_view code) {
-    return cached(code_keys_, codes_, code, [&] { return work_out_code(code); });
+    return cached(codes_, key_of(code), [&] { return work_out_code(code); });
   }
   LabFacts lab(std::string_view lab) {
-    return cached(lab_keys_, labs_, lab, [&] { return work_out_lab(lab); });
+    return cached(labs_, key_of(lab), [&] { return work_out_lab(lab); });
   }
   // The rows of a sheet share their plaza: the last one's answer is kept.
   bool staff_listed(std::string_view plaza);
@@ -156,27 +156,31 @@ class ThematicFacts {
     }
     return key | (uint64_t{n + 1} << 56);
   }
-  // The facts of `text` from the cache entries (`keys`, `facts`), worked out when missing.
+  // A cache entry: a key of key_of() and its text's facts, on one cache line; key 0 for an
+  // empty entry.
+  template <class Facts>
+  struct alignas(sizeof(Facts) + 8 <= 16 ? 16 : 32) Entry {
+    uint64_t key = 0;
+    Facts facts;
+  };
+  // The facts of the text of `key` from the cache `entries`, worked out when missing.
   template <class Facts, class WorkOut>
-  static Facts cached(std::vector<uint64_t>& keys, std::vector<Facts>& facts, std::string_view text,
-                      WorkOut&& work_out) {
-    const uint64_t key = key_of(text);
+  static Facts cached(std::vector<Entry<Facts>>& entries, uint64_t key, WorkOut&& work_out) {
     if (key == 0) return work_out();
-    const size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
-    if (keys[at] != key) [[unlikely]] {
-      facts[at] = work_out();
-      keys[at] = key;
+    Entry<Facts>& entry = entries[static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52)];
+    if (entry.key != key) [[unlikely]] {
+      entry.facts = work_out();
+      entry.key = key;
     }
-    return facts[at];
+    return entry.facts;
   }
   CodeFacts work_out_code(std::string_view code) const;
   LabFacts work_out_lab(std::string_view lab) const;
 
   const ThematicCatalogs& catalogs_;
   CodeIndexes indexes_;
-  std::vector<uint64_t> code_keys_, lab_keys_;
-  std::vector<CodeFacts> codes_;
-  std::vector<LabFacts> labs_;
+  std::vector<Entry<CodeFacts>> codes_;
+  std::vector<Entry<LabFacts>> labs_;
   std::string last_plaza_;
   bool last_plaza_listed_ = false, have_plaza_ = false;
 };
