@@ -55,9 +55,10 @@ struct VaccineCase {
   int slot;                 // 1 to 6: the first occurrence of the vaccine code
   int ledad;                // the encoded age of the record in this pass
   char establec, servicio;  // the conditions at the establishment and at the service
+  std::string_view slot_lab = items.lab(slot);  // the rules ask it several times
 
   char type() const { return items.type(slot); }
-  std::string_view lab() const { return items.lab(slot); }
+  std::string_view lab() const { return slot_lab; }
 };
 
 // Each procedure is true when the record breaks its rule.
