@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
@@ -250,9 +251,19 @@ void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row
 }
 
 std::vector<RuleJob> RuleJobScan::join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts) {
-  std::vector<RuleJob> jobs;
-  for (const auto& part : parts) jobs.insert(jobs.end(), part.state.begin(), part.state.end());
-  std::stable_sort(jobs.begin(), jobs.end(), [](const RuleJob& a, const RuleJob& b) { return a.entry < b.entry; });
+  // A stable sort by entry in two passes: each job goes after the jobs of the entries before
+  // its own and those of its own entry met before it.
+  std::vector<size_t> at;
+  for (const auto& part : parts)
+    for (const RuleJob& job : part.state) {
+      if (job.entry >= at.size()) at.resize(job.entry + 1, 0);
+      ++at[job.entry];
+    }
+  size_t total = 0;
+  for (size_t& n : at) total += std::exchange(n, total);
+  std::vector<RuleJob> jobs(total);
+  for (const auto& part : parts)
+    for (const RuleJob& job : part.state) jobs[at[job.entry]++] = job;
   return jobs;
 }
 
