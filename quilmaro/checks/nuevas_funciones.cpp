@@ -203,17 +203,11 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       for (int k = 1; k <= 6; ++k) numbers[static_cast<size_t>(k - 1)] = r.code_number(k, index);
       return numbers;
     };
-    // The part's rows lie end to end; each row's bytes are asked for some rows ahead.
+    // The part's rows lie end to end.
     const char* const bytes = working.rows_bytes(begin, end - begin).data();
     const size_t length = working.record_length();
-    constexpr uint32_t kAhead = 8;
     for (uint32_t recno = begin; recno < end; ++recno) {
       const char* data = bytes + (recno - begin) * length;
-      if (recno + kAhead < end) {
-        const char* ahead = data + kAhead * length;
-        for (uint32_t at = fields.read_from; at < fields.read_to; at += 64) __builtin_prefetch(ahead + at);
-        __builtin_prefetch(ahead + fields.read_to - 1);
-      }
       const dbf::Row row(data, recno);
       if (row.deleted()) continue;
       const ThematicRow r(data, fields, facts);

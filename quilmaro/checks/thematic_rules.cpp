@@ -278,17 +278,6 @@ ThematicFields ThematicFields::of(const dbf::Table& t) {
   ThematicFields f{t.field("fichafam"), t.field("edad"),  t.field("tip_edad"), t.field("sexo"), t.field("fi"),
                    t.field("plaza"),    t.field("ambito"), t.field("cat_estab"), {}, {}, {}};
   resolve_slot_fields(t, f.diagnost, f.codigo, f.labconf);
-  f.read_from = UINT32_MAX;
-  const auto take = [&](const dbf::Field& field) {
-    f.read_from = std::min(f.read_from, field.offset);
-    f.read_to = std::max(f.read_to, field.offset + field.length);
-  };
-  for (const dbf::Field& field : {f.fichafam, f.edad, f.tip_edad, f.sexo, f.fi, f.plaza, f.ambito, f.cat_estab}) take(field);
-  for (size_t k = 0; k < 6; ++k) {
-    take(f.diagnost[k]);
-    take(f.codigo[k]);
-    take(f.labconf[k]);
-  }
   return f;
 }
 

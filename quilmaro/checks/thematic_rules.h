@@ -189,7 +189,6 @@ class ThematicFacts {
 struct ThematicFields {
   dbf::Field fichafam, edad, tip_edad, sexo, fi, plaza, ambito, cat_estab;
   std::array<dbf::Field, 6> diagnost, codigo, labconf;
-  uint32_t read_from = 0, read_to = 0;  // the bytes of a row that the fields above take
 
   // Throws dbf::TableError naming a field the table lacks.
   static ThematicFields of(const dbf::Table& working);
