@@ -189,30 +189,52 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>> part_findings(parts);
+  // Each distinct slot code is looked up once for all three: where the searches take codes
+  // of six characters, the facts of the codes carry their numbers in the searches' indexes.
+  const CodeIndexes indexes{vaccines ? vaccines->slot_codes() : nullptr, rule_jobs ? rule_jobs->slot_codes() : nullptr};
   const auto scan_part = [&](size_t part, ThematicFacts& facts, std::optional<xbase::FixedKeyMemo>& job_codes) {
     PartFindings& own = part_findings[part].state;
     own.hits.resize(rules.size());
     const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
     const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
     if (vaccines) own.vaccine = vaccines->start(begin);
+    std::array<uint32_t, 6> numbers;
+    const auto numbers_of = [&](const ThematicRow& r, size_t index) -> const std::array<uint32_t, 6>& {
+      for (int k = 1; k <= 6; ++k) numbers[static_cast<size_t>(k - 1)] = r.code_number(k, index);
+      return numbers;
+    };
+    // The part's rows lie end to end.
+    const char* const bytes = working.rows_bytes(begin, end - begin).data();
+    const size_t length = working.record_length();
     for (uint32_t recno = begin; recno < end; ++recno) {
-      const dbf::Row row = working.row(recno);
+      const char* data = bytes + (recno - begin) * length;
+      const dbf::Row row(data, recno);
       if (row.deleted()) continue;
-      const ThematicRow r(row.data(), fields, facts);
+      const ThematicRow r(data, fields, facts);
       for (uint32_t todo = thematic_candidates(r); todo != 0; todo &= todo - 1) {
         const auto i = static_cast<size_t>(std::countr_zero(todo));
         if (thematic_written(rules[i], r)) own.hits[i].push_back({recno, thematic_flags(rules[i], r)});
       }
       if (r.any_lab_listed(kSituacioInactive)) own.inactive_labs.push_back(recno);
-      if (vaccines) vaccines->meet(own.vaccine, row);
-      if (rule_jobs) rule_jobs->meet(own.rule_jobs, row, *job_codes);
+      if (vaccines) {
+        if (indexes[0])
+          vaccines->meet(own.vaccine, row, numbers_of(r, 0));
+        else
+          vaccines->meet(own.vaccine, row);
+      }
+      if (rule_jobs) {
+        if (indexes[1])
+          rule_jobs->meet(own.rule_jobs, row, numbers_of(r, 1));
+        else
+          rule_jobs->meet(own.rule_jobs, row, *job_codes);
+      }
     }
   };
   std::atomic<size_t> next_part = 0;
   xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {
     std::optional<xbase::FixedKeyMemo> job_codes;
-    if (rule_jobs) job_codes.emplace(rule_jobs->memo());
-    ThematicFacts facts(catalogs);
+    if (rule_jobs && !indexes[1]) job_codes.emplace(rule_jobs->memo());
+    ThematicFacts facts(catalogs, indexes);
     for (size_t part = next_part++; part < parts; part = next_part++) scan_part(part, facts, job_codes);
   });
   PassFindings findings;

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
@@ -217,11 +218,12 @@ RuleJobScan::RuleJobScan(const dbf::Table& working, const std::vector<const std:
       entries_of_code_[code].push_back({list, e});
     }
   for (size_t k = 0; k < 6; ++k) slots_[k] = working.field(fmt::format("codigo{}", k + 1));
+  six_wide_slots_ = std::all_of(slots_.begin(), slots_.end(), [](const dbf::Field& f) { return f.length == kCodeWidth; });
 }
 
 void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const {
-  uint32_t seen[6];
-  for (uint8_t k = 0; k < 6; ++k) {
+  std::array<uint32_t, 6> numbers;
+  for (size_t k = 0; k < numbers.size(); ++k) {
     char key[kCodeWidth];
     const std::string_view text = row.text(slots_[k]);
     const char* code = text.data();
@@ -231,18 +233,37 @@ void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row
       std::memcpy(key, text.data(), std::min(text.size(), kCodeWidth));
       code = key;
     }
-    seen[k] = code_start_[static_cast<unsigned char>(code[0])] ? codes.find(code) : xbase::FixedKeyIndex::kNone;
+    numbers[k] = code_start_[static_cast<unsigned char>(code[0])] ? codes.find(code) : xbase::FixedKeyIndex::kNone;
+  }
+  meet(jobs, row, numbers);
+}
+
+void RuleJobScan::meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row,
+                       const std::array<uint32_t, 6>& numbers) const {
+  for (uint8_t k = 0; k < 6; ++k) {
+    const uint32_t code = numbers[k];
     // A code is judged at its first slot only.
-    if (seen[k] == xbase::FixedKeyIndex::kNone || std::find(seen, seen + k, seen[k]) != seen + k) continue;
-    for (const ListEntry& e : entries_of_code_[seen[k]])
+    if (code == xbase::FixedKeyIndex::kNone || std::find(numbers.begin(), numbers.begin() + k, code) != numbers.begin() + k)
+      continue;
+    for (const ListEntry& e : entries_of_code_[code])
       jobs[e.list].push_back({e.entry, row.recno(), static_cast<uint8_t>(k + 1)});
   }
 }
 
 std::vector<RuleJob> RuleJobScan::join(const std::vector<xbase::PartState<std::vector<RuleJob>>>& parts) {
-  std::vector<RuleJob> jobs;
-  for (const auto& part : parts) jobs.insert(jobs.end(), part.state.begin(), part.state.end());
-  std::stable_sort(jobs.begin(), jobs.end(), [](const RuleJob& a, const RuleJob& b) { return a.entry < b.entry; });
+  // A stable sort by entry in two passes: each job goes after the jobs of the entries before
+  // its own and those of its own entry met before it.
+  std::vector<size_t> at;
+  for (const auto& part : parts)
+    for (const RuleJob& job : part.state) {
+      if (job.entry >= at.size()) at.resize(job.entry + 1, 0);
+      ++at[job.entry];
+    }
+  size_t total = 0;
+  for (size_t& n : at) total += std::exchange(n, total);
+  std::vector<RuleJob> jobs(total);
+  for (const auto& part : parts)
+    for (const RuleJob& job : part.state) jobs[at[job.entry]++] = job;
   return jobs;
 }
 

@@ -64,6 +64,12 @@ class RuleJobScan {
   // Meets each row of a part that is not deleted, in record order; jobs[i] gathers the
   // jobs of lists[i]. A list may be null: it has no jobs. `codes` is the part's own memo().
   void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, xbase::FixedKeyMemo& codes) const;
+  // The index of the codes whose numbers the other meet() takes; none when the slots' codes
+  // are not all six characters wide, and only the meet() above serves.
+  const xbase::FixedKeyIndex* slot_codes() const { return six_wide_slots_ ? &codes_ : nullptr; }
+  // meet() for a row whose slot codes were looked up in slot_codes() already: numbers[k - 1]
+  // is slot k's. REQUIRES: slot_codes().
+  void meet(std::span<std::vector<RuleJob>> jobs, const dbf::Row& row, const std::array<uint32_t, 6>& numbers) const;
   // A memo of the codes for one part of the scan.
   xbase::FixedKeyMemo memo() const { return xbase::FixedKeyMemo(codes_); }
   // The parts' jobs of one list by entry, then record.
@@ -77,6 +83,7 @@ class RuleJobScan {
   std::array<bool, 256> code_start_{};  // the first characters of the codes: most slots start otherwise
   std::vector<std::vector<ListEntry>> entries_of_code_;
   std::array<dbf::Field, 6> slots_;
+  bool six_wide_slots_ = false;
 };
 
 // The entries of a code table of rutadiagnosticos as run_rule_check takes them, read without

@@ -53,8 +53,6 @@ void CodedItems::build(const dbf::Row& row, const RuleRecordFields& fields) {
 
 std::string_view CodedItems::lab(int slot) const { return dbf::trim(text().substr(code_index(slot) + 7, 3)); }
 
-bool rule_age_unit(std::string_view tip_edad) { return rule_encoded_age(0, tip_edad).has_value(); }
-
 std::optional<int> rule_encoded_age(int64_t edad, std::string_view tip_edad) {
   const std::string_view unit = dbf::trim_right(tip_edad);
   if (unit.size() != 1) return std::nullopt;

@@ -281,15 +281,11 @@ ThematicFields ThematicFields::of(const dbf::Table& t) {
   return f;
 }
 
-ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs)
-    : catalogs_(catalogs), code_keys_(kEntries, 0), lab_keys_(kEntries, 0), codes_(kEntries), labs_(kEntries) {}
-
-uint64_t ThematicFacts::key_of(std::string_view text) {
-  if (text.size() > 7) return 0;
-  uint64_t key = 0;
-  for (size_t i = 0; i < text.size(); ++i) key |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  return key | (uint64_t{text.size() + 1} << 56);
-}
+ThematicFacts::ThematicFacts(const ThematicCatalogs& catalogs, CodeIndexes indexes)
+    : catalogs_(catalogs),
+      indexes_(indexes),
+      codes_(kEntries),
+      labs_(kEntries) {}
 
 bool ThematicFacts::staff_listed(std::string_view plaza) {
   if (!have_plaza_ || plaza != last_plaza_) {
@@ -300,33 +296,11 @@ bool ThematicFacts::staff_listed(std::string_view plaza) {
   return last_plaza_listed_;
 }
 
-namespace {
-
-// The facts of a text from the cache entries (`keys`, `facts`), worked out by `work_out` when missing.
-template <class Facts, class WorkOut>
-Facts cached_facts(std::vector<uint64_t>& keys, std::vector<Facts>& facts, uint64_t key, WorkOut&& work_out) {
-  if (key == 0) return work_out();
-  const size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52);
-  if (keys[at] != key) {
-    facts[at] = work_out();
-    keys[at] = key;
-  }
-  return facts[at];
-}
-
-}  // namespace
-
-CodeFacts ThematicFacts::code(std::string_view code) {
-  return cached_facts(code_keys_, codes_, key_of(code), [&] { return work_out_code(code); });
-}
-
-LabFacts ThematicFacts::lab(std::string_view lab) {
-  return cached_facts(lab_keys_, labs_, key_of(lab), [&] { return work_out_lab(lab); });
-}
-
 CodeFacts ThematicFacts::work_out_code(std::string_view c) const {
   CodeFacts facts;
   facts.lists = catalogs_.codes.find(c);
+  for (size_t i = 0; i < kCodeIndexes; ++i)
+    if (indexes_[i] && c.size() == indexes_[i]->width()) facts.numbers[i] = indexes_[i]->find(c.data());
   const std::string_view trimmed = dbf::trim_right(c);
   facts.trimmed_length = static_cast<uint32_t>(trimmed.size());
   const auto shape_if = [&](bool holds, CodeShape shape) {
@@ -361,13 +335,20 @@ LabFacts ThematicFacts::work_out_lab(std::string_view lab) const {
 
 ThematicRow::ThematicRow(const char* data, const ThematicFields& fields, ThematicFacts& facts)
     : data_(data), f_(fields) {
+  // Gathered in locals: the members are written once, not read back as they are filled.
+  uint16_t listed = 0, shapes = 0, labs = 0;
   for (size_t k = 0; k < 6; ++k) {
-    codes_[k] = facts.code(text(f_.codigo[k]));
-    listed_anywhere_ |= codes_[k].lists;
-    shapes_anywhere_ |= codes_[k].shapes;
-    labs_[k] = facts.lab(text(f_.labconf[k]));
-    labs_anywhere_ |= labs_[k].lists;
+    const CodeFacts code = facts.code(text(f_.codigo[k]));
+    const LabFacts lab = facts.lab(text(f_.labconf[k]));
+    listed |= code.lists;
+    shapes |= code.shapes;
+    labs |= lab.lists;
+    codes_[k] = code;
+    labs_[k] = lab;
   }
+  listed_anywhere_ = listed;
+  shapes_anywhere_ = shapes;
+  labs_anywhere_ = labs;
   unit_ = letter_of(text(f_.tip_edad));
   ambito_ = dbf::parse_integer(text(f_.ambito));
   edad_ = dbf::parse_integer(text(f_.edad));
@@ -394,6 +375,8 @@ bool ThematicRow::category_from(std::string_view low) const {
 
 bool ThematicRow::fichafam_upper_is_one_of(std::initializer_list<std::string_view> values) const {
   const std::string_view t = dbf::trim(text(f_.fichafam));
+  // Most family numbers are longer than every value: those need no capitals.
+  if (std::none_of(values.begin(), values.end(), [&](std::string_view v) { return v.size() == t.size(); })) return false;
   char upper[16];
   if (t.size() > sizeof upper) return false;
   for (size_t i = 0; i < t.size(); ++i)

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,11 +91,20 @@ enum CodeShape : uint16_t {
   kSterilisationCode = 1 << 13, // is "Z302"
 };
 
-// What the rules ask of one slot code: its lists, its shapes, its length without trailing blanks.
+// The indexes of codes that the later checks look slot codes up in (the vaccine codes, the
+// rule-table codes), given to a pass's ThematicFacts so that each distinct code is looked up
+// in them once with its other facts; a null one is not asked.
+inline constexpr size_t kCodeIndexes = 2;
+using CodeIndexes = std::array<const xbase::FixedKeyIndex*, kCodeIndexes>;
+
+// What the rules ask of one slot code: its lists, its shapes, its length without trailing
+// blanks; and its number in each of the CodeIndexes.
 struct CodeFacts {
   uint16_t lists = 0;
   uint16_t shapes = 0;
   uint32_t trimmed_length = 0;
+  // kNone where the index is null, the code's width is not the index's or the code is not there.
+  std::array<uint32_t, kCodeIndexes> numbers{xbase::FixedKeyIndex::kNone, xbase::FixedKeyIndex::kNone};
 };
 
 // What the rules ask of one lab value: its lists, and whether it is blank.
@@ -104,29 +115,72 @@ struct LabFacts {
 
 // The facts of the codes and lab values one pass meets, each worked out once and kept in a
 // small cache: a month holds a few thousand distinct codes, met millions of times. One per
-// thread; `catalogs` must outlive it.
+// thread; `catalogs` and the `indexes` must outlive it.
 class ThematicFacts {
  public:
-  explicit ThematicFacts(const ThematicCatalogs& catalogs);
+  explicit ThematicFacts(const ThematicCatalogs& catalogs, CodeIndexes indexes = {});
   ThematicFacts(const ThematicFacts&) = delete;
   ThematicFacts& operator=(const ThematicFacts&) = delete;
 
-  CodeFacts code(std::string_view code);
-  LabFacts lab(std::string_view lab);
+  CodeFacts code(std::string_view code) {
+    return cached(codes_, key_of(code), [&] { return work_out_code(code); });
+  }
+  LabFacts lab(std::string_view lab) {
+    return cached(labs_, key_of(lab), [&] { return work_out_lab(lab); });
+  }
   // The rows of a sheet share their plaza: the last one's answer is kept.
   bool staff_listed(std::string_view plaza);
 
  private:
   static constexpr size_t kEntries = 4096;  // the cache entries' index is 12 bits of a key's hash
   // Texts of up to 7 bytes, packed with their length; 0 for a longer one, which is not kept.
-  static uint64_t key_of(std::string_view text);
+  // Two loads that may overlap instead of a loop over the bytes: the fields have fixed widths.
+  static uint64_t key_of(std::string_view text) {
+    const size_t n = text.size();
+    const char* p = text.data();
+    static_assert(std::endian::native == std::endian::little, "the loads place byte i at bits 8i");
+    if (n > 7) return 0;
+    uint64_t key = 0;
+    if (n >= 4) {
+      uint32_t low, high;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + n - 4, 4);
+      key = low | (uint64_t{high} << (8 * (n - 4)));
+    } else if (n >= 2) {
+      uint16_t low, high;
+      std::memcpy(&low, p, 2);
+      std::memcpy(&high, p + n - 2, 2);
+      key = low | (uint64_t{high} << (8 * (n - 2)));
+    } else if (n == 1) {
+      key = static_cast<unsigned char>(p[0]);
+    }
+    return key | (uint64_t{n + 1} << 56);
+  }
+  // A cache entry: a key of key_of() and its text's facts, on one cache line; key 0 for an
+  // empty entry.
+  template <class Facts>
+  struct alignas(sizeof(Facts) + 8 <= 16 ? 16 : 32) Entry {
+    uint64_t key = 0;
+    Facts facts;
+  };
+  // The facts of the text of `key` from the cache `entries`, worked out when missing.
+  template <class Facts, class WorkOut>
+  static Facts cached(std::vector<Entry<Facts>>& entries, uint64_t key, WorkOut&& work_out) {
+    if (key == 0) return work_out();
+    Entry<Facts>& entry = entries[static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 52)];
+    if (entry.key != key) [[unlikely]] {
+      entry.facts = work_out();
+      entry.key = key;
+    }
+    return entry.facts;
+  }
   CodeFacts work_out_code(std::string_view code) const;
   LabFacts work_out_lab(std::string_view lab) const;
 
   const ThematicCatalogs& catalogs_;
-  std::vector<uint64_t> code_keys_, lab_keys_;
-  std::vector<CodeFacts> codes_;
-  std::vector<LabFacts> labs_;
+  CodeIndexes indexes_;
+  std::vector<Entry<CodeFacts>> codes_;
+  std::vector<Entry<LabFacts>> labs_;
   std::string last_plaza_;
   bool last_plaza_listed_ = false, have_plaza_ = false;
 };
@@ -170,6 +224,8 @@ class ThematicRow {
   bool prenatal_code(int k) const { return has_shape(k, kPrenatalCode); }
   bool has_shape(int k, CodeShape shape) const { return (codes_[static_cast<size_t>(k - 1)].shapes & shape) != 0; }
   uint16_t shapes_anywhere() const { return shapes_anywhere_; }
+  // The code's number in the facts' CodeIndexes[index] (CodeFacts::numbers).
+  uint32_t code_number(int k, size_t index) const { return codes_[static_cast<size_t>(k - 1)].numbers[index]; }
 
   // --- diagnosis types: exact, an empty type being no letter ---
   bool type_is(int k, char t) const;

@@ -201,28 +201,16 @@ VaccineScan::Part VaccineScan::start(uint32_t begin) const {
 }
 
 void VaccineScan::meet(Part& part, const dbf::Row& row) const {
+  if (slot_codes()) {
+    std::array<uint32_t, kSlots> numbers;
+    for (size_t k = 0; k < numbers.size(); ++k) {
+      const char* code = row.raw(fields_.codigo[k]).data();
+      numbers[k] = code_start_[static_cast<unsigned char>(code[0])] ? part.codes->find(code) : xbase::FixedKeyIndex::kNone;
+    }
+    return meet(part, row, numbers);
+  }
   // Only a record holding a vaccine code reads the age carried to it.
   if (rule_age_unit(row.text(fields_.tip_edad))) part.carried_from = row.recno();
-  if (six_wide_slots_ && other_widths_.empty()) {
-    // The slots are looked up as the record holds them, before the coded-item string, which
-    // only a record holding a vaccine code needs; only the vaccines found are judged.
-    part.found.clear();
-    for (int k = kSlots; k >= 1; --k) {
-      const char* code = row.raw(fields_.codigo[static_cast<size_t>(k - 1)]).data();
-      if (!code_start_[static_cast<unsigned char>(code[0])]) continue;
-      const uint32_t n = part.codes->find(code);
-      if (n == xbase::FixedKeyIndex::kNone) continue;
-      for (const size_t i : vaccines_of_code_[n]) {
-        if (part.slot_of[i] == 0) part.found.push_back(i);
-        part.slot_of[i] = k;  // from the last slot: the first one stays
-      }
-    }
-    if (part.found.empty()) return;
-    part.items.build(row, fields_);
-    for (const size_t i : part.found) judge(part, row, i);
-    for (const size_t i : part.found) part.slot_of[i] = 0;
-    return;
-  }
   // A record none of whose codes starts like a vaccine code holds none.
   if (!may_hold(row)) return;
   CodedItems& items = part.items;
@@ -236,6 +224,26 @@ void VaccineScan::meet(Part& part, const dbf::Row& row) const {
   for (size_t i = 0; i < validacion_.vaccines.size(); ++i)
     if (part.slot_of[i] != 0) judge(part, row, i);
   std::fill(part.slot_of.begin(), part.slot_of.end(), 0);
+}
+
+void VaccineScan::meet(Part& part, const dbf::Row& row, const std::array<uint32_t, kSlots>& numbers) const {
+  // Only a record holding a vaccine code reads the age carried to it.
+  if (rule_age_unit(row.text(fields_.tip_edad))) part.carried_from = row.recno();
+  // Only the vaccines found are judged, and only a record holding one builds the coded-item
+  // string.
+  part.found.clear();
+  for (int k = kSlots; k >= 1; --k) {
+    const uint32_t n = numbers[static_cast<size_t>(k - 1)];
+    if (n == xbase::FixedKeyIndex::kNone) continue;
+    for (const size_t i : vaccines_of_code_[n]) {
+      if (part.slot_of[i] == 0) part.found.push_back(i);
+      part.slot_of[i] = k;  // from the last slot: the first one stays
+    }
+  }
+  if (part.found.empty()) return;
+  part.items.build(row, fields_);
+  for (const size_t i : part.found) judge(part, row, i);
+  for (const size_t i : part.found) part.slot_of[i] = 0;
 }
 
 void VaccineScan::judge(Part& part, const dbf::Row& row, size_t i) const {

@@ -55,9 +55,10 @@ struct VaccineCase {
   int slot;                 // 1 to 6: the first occurrence of the vaccine code
   int ledad;                // the encoded age of the record in this pass
   char establec, servicio;  // the conditions at the establishment and at the service
+  std::string_view slot_lab = items.lab(slot);  // the rules ask it several times
 
   char type() const { return items.type(slot); }
-  std::string_view lab() const { return items.lab(slot); }
+  std::string_view lab() const { return slot_lab; }
 };
 
 // Each procedure is true when the record breaks its rule.
@@ -119,6 +120,12 @@ class VaccineScan {
   Part start(uint32_t begin) const;
   // Meets each row of the part that is not deleted, in record order.
   void meet(Part& part, const dbf::Row& row) const;
+  // The index of the vaccine codes whose numbers the other meet() takes; none when the
+  // slots' codes are not all six characters wide, and only meet(part, row) serves.
+  const xbase::FixedKeyIndex* slot_codes() const { return six_wide_slots_ && other_widths_.empty() ? &six_wide_ : nullptr; }
+  // meet() for a row whose slot codes were looked up in slot_codes() already: numbers[k - 1]
+  // is slot k's. REQUIRES: slot_codes().
+  void meet(Part& part, const dbf::Row& row, const std::array<uint32_t, kSlots>& numbers) const;
   // The parts' errors per vaccine, in part order.
   std::vector<std::vector<VaccineError>> join(const std::vector<xbase::PartState<Part>>& parts) const;
 
