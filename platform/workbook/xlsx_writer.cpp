@@ -431,7 +431,7 @@ void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& 
     return;
   }
   FileBeside file(path);
-  runs.repackage(library_file.path(), file.path(), path, options.zip64_from);
+  runs.repackage(library_file.path(), file.path(), path, options);
   file.commit();
 }
 
