@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -121,6 +122,19 @@ auto at_or_after(Cells& cells, uint32_t column) {
 }
 
 }  // namespace
+
+std::string_view Sheet::TextBytes::grow(size_t needed, std::string_view bytes) {
+  const auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+  const bool inside = size_ > 0 && address(bytes.data()) >= address(data_) && address(bytes.data()) < address(data_ + size_);
+  const size_t at = inside ? static_cast<size_t>(bytes.data() - data_) : 0;
+  const size_t capacity = std::max({needed, 2 * capacity_, size_t{4096}});
+  // Large blocks are mapped pages, which realloc() moves without copying them.
+  void* grown = std::realloc(data_, capacity);
+  if (!grown) throw std::bad_alloc();
+  data_ = static_cast<char*>(grown);
+  capacity_ = capacity;
+  return inside ? std::string_view(data_ + at, bytes.size()) : bytes;
+}
 
 void Sheet::add_rows(uint32_t row) {
   while (rows_.size() < row) rows_.emplace_back(&cell_memory_);
@@ -239,7 +253,7 @@ const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
 }
 
 std::string_view Sheet::text_of(uint64_t payload) const {
-  return std::string_view(texts_).substr(payload >> 32, payload & 0xFFFFFFFFu);
+  return texts_.view().substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
 
 void Sheet::store_text(Cell& cell, std::string_view utf8) {
