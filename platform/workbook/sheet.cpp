@@ -69,6 +69,19 @@ double day_number(int year, int month, int day) {
   return static_cast<double>(n < 61 ? n - 1 : n);
 }
 
+// True when no byte of `text` is above 0x7F; eight bytes a step.
+bool is_ascii(std::string_view text) {
+  uint64_t any = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    any |= word;
+  }
+  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
+  return (any & 0x8080808080808080u) == 0;
+}
+
 // Edits each distinct style of a block once.
 class StyleMapper {
  public:
@@ -294,9 +307,11 @@ void Sheet::set_text(uint32_t row, uint32_t column, std::string_view utf8) {
 void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts) {
   uint64_t total = 0;
   uint32_t before = 0;
-  bool ascii = true;
+  // Rising columns within the sheet's bounds need their first and last checked only.
+  const bool inside = !cells.empty() && row >= 1 && row <= kMaxRows && cells.front().column >= 1 &&
+                      cells.back().column <= kMaxColumns;
   for (const RowText& t : cells) {
-    check_cell(name_, row, t.column);
+    if (!inside) check_cell(name_, row, t.column);
     if (t.column <= before)
       throw std::invalid_argument(fmt::format("sheet {}: the texts of row {} are not in rising columns", name_, row));
     before = t.column;
@@ -306,8 +321,7 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
     throw std::invalid_argument(
         fmt::format("sheet {}: the texts of row {} hold {} bytes, not the {} their cells take", name_, row, texts.size(), total));
   if (cells.empty()) return;
-  for (const char c : texts) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) {
+  if (!is_ascii(texts)) {
     // A text with malformed bytes is repaired on its own, as set_text does it.
     size_t at = 0;
     bool valid = true;
