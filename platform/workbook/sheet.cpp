@@ -322,11 +322,12 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
         fmt::format("sheet {}: the texts of row {} hold {} bytes, not the {} their cells take", name_, row, texts.size(), total));
   if (cells.empty()) return;
   if (!is_ascii(texts)) {
-    // A text with malformed bytes is repaired on its own, as set_text does it.
+    // A text with malformed bytes is repaired on its own, as set_text does it. Valid bytes
+    // cut where no character goes on are valid texts.
     size_t at = 0;
-    bool valid = true;
+    bool valid = is_valid_utf8(texts);
     for (const RowText& t : cells) {
-      valid = valid && is_valid_utf8(texts.substr(at, t.length));
+      valid = valid && (at == texts.size() || (static_cast<unsigned char>(texts[at]) & 0xC0) != 0x80);
       at += t.length;
     }
     if (!valid) {

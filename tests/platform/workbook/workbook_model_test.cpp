@@ -475,6 +475,7 @@ TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
       {4, {{3, "después"}, {4, "d"}, {5, "n"}, {8, "z"}}},
       {4, {{1, "a"}}},
       {5, {{3, "y"}, {20, "w"}}},
+      {6, {{1, "\xC3"}, {2, "\x91O"}, {3, "Ñ"}}},  // valid bytes together, a character cut between two cells
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
