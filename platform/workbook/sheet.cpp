@@ -149,6 +149,9 @@ std::string_view Sheet::TextBytes::grow(size_t needed, std::string_view bytes) {
   return inside ? std::string_view(data_ + at, bytes.size()) : bytes;
 }
 
+// A long list's rows need not give their cells back one by one: the pools go whole.
+Sheet::~Sheet() { cell_memory_.keep_blocks(); }
+
 void Sheet::add_rows(uint32_t row) {
   while (rows_.size() < row) rows_.emplace_back(&cell_memory_);
 }

@@ -85,6 +85,7 @@ class Sheet {
  public:
   Sheet(const Sheet&) = delete;
   Sheet& operator=(const Sheet&) = delete;
+  ~Sheet();
 
   const std::string& name() const { return name_; }
 
@@ -299,7 +300,22 @@ class Sheet {
   StyleTable* styles_;
   std::string name_;
   // The rows' cells, in pools given back whole with the sheet rather than row by row.
-  std::pmr::unsynchronized_pool_resource cell_memory_;
+  class CellMemory final : public std::pmr::memory_resource {
+   public:
+    // From now on, blocks given back stay in the pools until they go.
+    void keep_blocks() { keeping_ = true; }
+
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override { return pools_.allocate(bytes, alignment); }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+      if (!keeping_) pools_.deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::pmr::unsynchronized_pool_resource pools_;
+    bool keeping_ = false;
+  };
+  CellMemory cell_memory_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
