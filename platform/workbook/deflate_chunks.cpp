@@ -129,7 +129,9 @@ void ChunkDeflater::work() {
 
 unsigned deflate_threads() {
   const unsigned processors = std::thread::hardware_concurrency();
-  return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 8u);
+  // A long sheet's rows are made and compressed as fast as the workers go, and the thread
+  // that hands them out keeps up with a worker for each processor left.
+  return processors > 1 ? processors - 1 : 1u;
 }
 
 }  // namespace vok::workbook::detail

@@ -92,7 +92,7 @@ class ChunkDeflater {
   std::unique_ptr<RawDeflateStream> caller_stream_;  // submit()'s own, made when first needed
 };
 
-// The worker threads a writer uses: one less than the machine's processors, one to eight.
+// The worker threads a writer uses: one less than the machine's processors, at least one.
 unsigned deflate_threads();
 
 }  // namespace vok::workbook::detail

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -68,6 +69,19 @@ double day_number(int year, int month, int day) {
   return static_cast<double>(n < 61 ? n - 1 : n);
 }
 
+// True when no byte of `text` is above 0x7F; eight bytes a step.
+bool is_ascii(std::string_view text) {
+  uint64_t any = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    any |= word;
+  }
+  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
+  return (any & 0x8080808080808080u) == 0;
+}
+
 // Edits each distinct style of a block once.
 class StyleMapper {
  public:
@@ -121,6 +135,22 @@ auto at_or_after(Cells& cells, uint32_t column) {
 }
 
 }  // namespace
+
+std::string_view Sheet::TextBytes::grow(size_t needed, std::string_view bytes) {
+  const auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+  const bool inside = size_ > 0 && address(bytes.data()) >= address(data_) && address(bytes.data()) < address(data_ + size_);
+  const size_t at = inside ? static_cast<size_t>(bytes.data() - data_) : 0;
+  const size_t capacity = std::max({needed, 2 * capacity_, size_t{4096}});
+  // Large blocks are mapped pages, which realloc() moves without copying them.
+  void* grown = std::realloc(data_, capacity);
+  if (!grown) throw std::bad_alloc();
+  data_ = static_cast<char*>(grown);
+  capacity_ = capacity;
+  return inside ? std::string_view(data_ + at, bytes.size()) : bytes;
+}
+
+// A long list's rows need not give their cells back one by one: the pools go whole.
+Sheet::~Sheet() { cell_memory_.keep_blocks(); }
 
 void Sheet::add_rows(uint32_t row) {
   while (rows_.size() < row) rows_.emplace_back(&cell_memory_);
@@ -239,7 +269,7 @@ const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
 }
 
 std::string_view Sheet::text_of(uint64_t payload) const {
-  return std::string_view(texts_).substr(payload >> 32, payload & 0xFFFFFFFFu);
+  return texts_.view().substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
 
 void Sheet::store_text(Cell& cell, std::string_view utf8) {
@@ -280,9 +310,11 @@ void Sheet::set_text(uint32_t row, uint32_t column, std::string_view utf8) {
 void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts) {
   uint64_t total = 0;
   uint32_t before = 0;
-  bool ascii = true;
+  // Rising columns within the sheet's bounds need their first and last checked only.
+  const bool inside = !cells.empty() && row >= 1 && row <= kMaxRows && cells.front().column >= 1 &&
+                      cells.back().column <= kMaxColumns;
   for (const RowText& t : cells) {
-    check_cell(name_, row, t.column);
+    if (!inside) check_cell(name_, row, t.column);
     if (t.column <= before)
       throw std::invalid_argument(fmt::format("sheet {}: the texts of row {} are not in rising columns", name_, row));
     before = t.column;
@@ -292,13 +324,13 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
     throw std::invalid_argument(
         fmt::format("sheet {}: the texts of row {} hold {} bytes, not the {} their cells take", name_, row, texts.size(), total));
   if (cells.empty()) return;
-  for (const char c : texts) ascii &= static_cast<unsigned char>(c) < 0x80;
-  if (!ascii) {
-    // A text with malformed bytes is repaired on its own, as set_text does it.
+  if (!is_ascii(texts)) {
+    // A text with malformed bytes is repaired on its own, as set_text does it. Valid bytes
+    // cut where no character goes on are valid texts.
     size_t at = 0;
-    bool valid = true;
+    bool valid = is_valid_utf8(texts);
     for (const RowText& t : cells) {
-      valid = valid && is_valid_utf8(texts.substr(at, t.length));
+      valid = valid && (at == texts.size() || (static_cast<unsigned char>(texts[at]) & 0xC0) != 0x80);
       at += t.length;
     }
     if (!valid) {

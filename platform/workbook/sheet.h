@@ -15,6 +15,8 @@
 // there as well as those to come.
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -83,6 +85,7 @@ class Sheet {
  public:
   Sheet(const Sheet&) = delete;
   Sheet& operator=(const Sheet&) = delete;
+  ~Sheet();
 
   const std::string& name() const { return name_; }
 
@@ -241,6 +244,33 @@ class Sheet {
     std::string text;
   };
 
+  // The bytes of every text cell, in one buffer grown in place where the system can, so that
+  // a long list's texts are not copied again and again as it grows.
+  class TextBytes {
+   public:
+    TextBytes() = default;
+    TextBytes(const TextBytes&) = delete;
+    TextBytes& operator=(const TextBytes&) = delete;
+    ~TextBytes() { std::free(data_); }
+    size_t size() const { return size_; }
+    char* data() { return data_; }
+    std::string_view view() const { return {data_, size_}; }
+    // `bytes` may lie in the buffer itself (one cell's text given to another).
+    void append(std::string_view bytes) {
+      if (bytes.size() > capacity_ - size_) bytes = grow(size_ + bytes.size(), bytes);
+      if (!bytes.empty()) std::memcpy(data_ + size_, bytes.data(), bytes.size());
+      size_ += bytes.size();
+    }
+
+   private:
+    // Makes room for `needed` bytes; `bytes` as it lies after that.
+    std::string_view grow(size_t needed, std::string_view bytes);
+
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+
   Sheet(StyleTable& styles, std::string name) : styles_(&styles), name_(std::move(name)) {}
 
   Cell& writable_cell(uint32_t row, uint32_t column);
@@ -270,11 +300,26 @@ class Sheet {
   StyleTable* styles_;
   std::string name_;
   // The rows' cells, in pools given back whole with the sheet rather than row by row.
-  std::pmr::unsynchronized_pool_resource cell_memory_;
+  class CellMemory final : public std::pmr::memory_resource {
+   public:
+    // From now on, blocks given back stay in the pools until they go.
+    void keep_blocks() { keeping_ = true; }
+
+   private:
+    void* do_allocate(size_t bytes, size_t alignment) override { return pools_.allocate(bytes, alignment); }
+    void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+      if (!keeping_) pools_.deallocate(p, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    std::pmr::unsynchronized_pool_resource pools_;
+    bool keeping_ = false;
+  };
+  CellMemory cell_memory_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
-  std::string texts_;                // every text cell's bytes
+  TextBytes texts_;
   std::vector<Formula> formulas_;
   StyleId sheet_style_ = kDefaultStyle;
   std::optional<PageSetup> page_setup_;

@@ -105,9 +105,9 @@ void RowRuns::add(size_t sheet, ChunkJob::Maker make) {
 }
 
 void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, const fs::path& shown,
-                        uint64_t zip64_from) {
+                        const PackageOptions& options) {
   const ReadPackage package(library_file, shown);
-  ZipWriter out(out_path, shown, zip64_from);
+  ZipWriter out(out_path, shown, options.zip64_from);
   std::string buffer(kReadBlock, '\0');
   const zip_int64_t count = zip_get_num_entries(package.get(), 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -170,7 +170,10 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
       entry.compressed_size += chunk.bytes.size();
     }
     out.begin(entry);
-    for (const auto& piece : pieces) out.write_data(piece->wait().bytes);
+    std::vector<std::string_view> bytes;
+    bytes.reserve(pieces.size());
+    for (const auto& piece : pieces) bytes.push_back(piece->wait().bytes);
+    out.write_data(bytes, entry.compressed_size >= options.parallel_write_from ? deflate_threads() : 1);
   }
   out.finish();
 }

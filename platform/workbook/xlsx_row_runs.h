@@ -24,6 +24,8 @@ namespace vok::workbook::detail {
 struct PackageOptions {
   size_t chunk_bytes = size_t{1} << 20;  // uncompressed, a chunk of a run; 0: no runs, the library writes every row
   uint64_t zip64_from = ZipWriter::kZip64Limit;
+  // A spliced sheet's compressed bytes from which they are written on several threads.
+  uint64_t parallel_write_from = uint64_t{4} << 20;
 };
 
 // write_xlsx() with `options`.
@@ -53,10 +55,10 @@ class RowRuns {
   size_t chunk_bytes() const { return chunk_bytes_; }
 
   // Writes at `out` the package the library wrote at `library_file`, with the runs spliced
-  // into their sheets. Errors name `shown`; `zip64_from` as ZipWriter takes it.
+  // into their sheets. Errors name `shown`; `options` as write_xlsx_with() takes them.
   // Throws std::runtime_error when a sheet lacks a marker or the files can't be read or written.
   void repackage(const std::filesystem::path& library_file, const std::filesystem::path& out,
-                 const std::filesystem::path& shown, uint64_t zip64_from = ZipWriter::kZip64Limit);
+                 const std::filesystem::path& shown, const PackageOptions& options = {});
 
  private:
   using Run = std::vector<std::shared_ptr<ChunkJob>>;

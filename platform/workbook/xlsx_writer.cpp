@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -259,7 +259,8 @@ class SheetWriter {
     uint32_t first_column = kMaxColumns, last_column = 0;
     const bool plain = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
-      if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
+      if (cell.kind == CellKind::text && cell.text.size() > detail::kMaxTextUnits && detail::too_long_for_a_cell(cell.text))
+        return false;
       // A cell without a format of its own would take its column's from the library.
       if (cell.style == kDefaultStyle) return false;
       const std::string* style = cell.style < styles_->size() ? &(*styles_)[cell.style] : nullptr;
@@ -349,15 +350,18 @@ class SheetWriter {
 
   // A text the library would write as it stands: not empty, no blank at either end (which
   // asks for xml:space), nothing it escapes (markup, control characters, an underscore).
+  // (The other blanks that isspace() knows are control characters, refused anyway.)
   static bool plain_text(std::string_view text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) ||
-        std::isspace(static_cast<unsigned char>(text.back())))
-      return false;
-    return std::none_of(text.begin(), text.end(), [](char ch) {
-      const auto b = static_cast<unsigned char>(ch);
-      return b < 0x20 || b == 0x7F || ch == '&' || ch == '<' || ch == '>' || ch == '"' || ch == '\'' || ch == '_';
-    });
+    if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+    return std::none_of(text.begin(), text.end(), [](char ch) { return kEscaped[static_cast<unsigned char>(ch)]; });
   }
+  // The bytes a plain text can't hold.
+  static constexpr std::array<bool, 256> kEscaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int b = 0; b < 0x20; ++b) escaped[b] = true;
+    for (const char ch : std::string_view("\x7F&<>\"'_")) escaped[static_cast<unsigned char>(ch)] = true;
+    return escaped;
+  }();
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
     if (detail::too_long_for_a_cell(text))
@@ -427,7 +431,7 @@ void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& 
     return;
   }
   FileBeside file(path);
-  runs.repackage(library_file.path(), file.path(), path, options.zip64_from);
+  runs.repackage(library_file.path(), file.path(), path, options);
   file.commit();
 }
 

@@ -1,11 +1,16 @@
 #include "platform/workbook/zip_writer.h"
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/workbook/little_endian.h"
 #include "platform/workbook/xlsx_library.h"
@@ -97,6 +102,49 @@ void ZipWriter::write_data(std::string_view bytes) {
     fail(shown_, "an entry's data is longer than its header says");
   write(bytes.data(), bytes.size());
   data_left_ -= bytes.size();
+}
+
+void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned threads) {
+  uint64_t total = 0;
+  for (const std::string_view piece : pieces) total += piece.size();
+  if (entries_.empty() || total > data_left_) fail(shown_, "an entry's data is longer than its header says");
+  threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
+  if (threads <= 1) {
+    for (const std::string_view piece : pieces) write(piece.data(), piece.size());
+    data_left_ -= total;
+    return;
+  }
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  const int fd = fileno(file_);
+  // Each thread writes the pieces that begin in its share of the bytes.
+  std::vector<uint64_t> at(pieces.size());
+  uint64_t offset = offset_;
+  for (size_t i = 0; i < pieces.size(); offset += pieces[i++].size()) at[i] = offset;
+  std::atomic<int> error{0};
+  const auto write_share = [&](unsigned share) {
+    const uint64_t from = offset_ + total * share / threads, to = offset_ + total * (share + 1) / threads;
+    for (size_t i = 0; i < pieces.size() && error.load() == 0; ++i) {
+      if (at[i] < from || at[i] >= to) continue;
+      for (size_t done = 0; done < pieces[i].size();) {
+        const ssize_t n = ::pwrite(fd, pieces[i].data() + done, pieces[i].size() - done, static_cast<off_t>(at[i] + done));
+        if (n <= 0) {
+          int expected = 0;
+          error.compare_exchange_strong(expected, n < 0 ? errno : ENOSPC);
+          return;
+        }
+        done += static_cast<size_t>(n);
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned share = 1; share < threads; ++share) workers.emplace_back(write_share, share);
+    write_share(0);
+  }
+  if (error.load() != 0) fail(shown_, "can't write the workbook: " + errno_text(error.load()));
+  offset_ += total;
+  data_left_ -= total;
+  if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
 }
 
 void ZipWriter::write_central_entry(const Written& w) {

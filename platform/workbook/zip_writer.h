@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class ZipWriter {
   // add up to entry.compressed_size bytes before the next begin() or finish().
   void begin(const ZipEntry& entry);
   void write_data(std::string_view bytes);
+  // The same for `pieces`, one after another, written on `threads` threads at once, each to
+  // its own stretch of the file: a new file's pages are had faster so.
+  void write_data(std::span<const std::string_view> pieces, unsigned threads);
   // Writes the central directory and the end records, and closes the file.
   // Throws std::runtime_error when an entry's data fell short or a write failed.
   void finish();

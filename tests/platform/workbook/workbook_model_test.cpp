@@ -122,6 +122,26 @@ TEST(SheetCells, ValuesReadBackAsWritten) {
   EXPECT_NO_THROW(s.set_number(kMaxRows, kMaxColumns, 1));
 }
 
+// A cell's text given to other cells, one by one and a row at once, while the sheet's texts
+// outgrow their room again and again.
+TEST(SheetCells, ACellsTextGivenToOtherCellsStaysWhole) {
+  Workbook book;
+  Sheet& s = book.add_sheet("Hoja1");
+  const std::string text = std::string(3000, 'x') + " fin";
+  s.set_text(1, 1, text);
+  for (uint32_t r = 2; r <= 40; ++r) {
+    s.set_text(r, 1, s.cell(r - 1, 1).text);
+    const std::vector<RowText> cells = {{2, 1000}, {3, static_cast<uint32_t>(text.size()) - 1000}};
+    s.set_texts(r, cells, s.cell(r, 1).text);
+  }
+  for (uint32_t r = 1; r <= 40; ++r) {
+    EXPECT_EQ(s.cell(r, 1).text, text) << r;
+    if (r > 1) {
+      EXPECT_EQ(std::string(s.cell(r, 2).text) + std::string(s.cell(r, 3).text), text) << r;
+    }
+  }
+}
+
 // A row holds only its cells, however far apart and in whatever order they come; styled
 // ranges and whole columns take in those it has.
 TEST(SheetCells, CellsFarApartAndOutOfOrderReadBack) {
@@ -455,6 +475,7 @@ TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
       {4, {{3, "después"}, {4, "d"}, {5, "n"}, {8, "z"}}},
       {4, {{1, "a"}}},
       {5, {{3, "y"}, {20, "w"}}},
+      {6, {{1, "\xC3"}, {2, "\x91O"}, {3, "Ñ"}}},  // valid bytes together, a character cut between two cells
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);

@@ -128,6 +128,7 @@ TEST_F(XlsxPackage, SplicedRunsGiveTheLibrarysParts) {
       {"many chunks", {.chunk_bytes = 4096}, 40, false},
       {"rows longer than a chunk", {.chunk_bytes = 16}, 1000, false},
       {"ZIP64 fields", {.chunk_bytes = 4096, .zip64_from = 1}, 40, true},
+      {"written on several threads", {.chunk_bytes = 4096, .parallel_write_from = 1}, 40, true},
       {"the writer's own sizes", {}, 0, false},
   };
   for (const auto& c : cases) {
@@ -167,22 +168,29 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
   EXPECT_EQ(read_file(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
-  // The zip writer's own failures: a full disk, and an entry shorter than its header says.
+  // The zip writer's own failures: a full disk, an entry shorter or longer than its header
+  // says, its data written at once or in pieces on several threads.
   const struct {
     const char* what;
     fs::path file;
     uint64_t declared;
+    unsigned threads;  // 0: one write_data() call
     const char* message;
   } cases[] = {
-      {"full disk", "/dev/full", 5, "can't write the workbook"},
-      {"short entry", dir / "corto.zip", 6, "the entry a.txt lacks 1 of its 6 bytes"},
+      {"full disk", "/dev/full", 5, 0, "can't write the workbook"},
+      {"full disk, pieces", "/dev/full", 5, 3, "can't write the workbook"},
+      {"short entry", dir / "corto.zip", 6, 0, "the entry a.txt lacks 1 of its 6 bytes"},
+      {"short entry, pieces", dir / "corto.zip", 6, 3, "the entry a.txt lacks 1 of its 6 bytes"},
+      {"long entry, pieces", dir / "largo.zip", 4, 3, "an entry's data is longer than its header says"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     detail::ZipWriter zip(c.file, path);
     try {
       zip.begin({.name = "a.txt", .method = 0, .crc = 0, .compressed_size = c.declared, .size = c.declared});
-      zip.write_data("hello");
+      const std::vector<std::string_view> pieces = {"he", "l", "lo"};
+      if (c.threads == 0) zip.write_data("hello");
+      else zip.write_data(pieces, c.threads);
       zip.finish();
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
