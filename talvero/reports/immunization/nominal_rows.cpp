@@ -308,14 +308,22 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
+  scan_person_records(table, selection, validado, threads, SlotCodes({}), {}, record, rows);
+}
+
+void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const SlotCodes& codes, const std::array<dbf::Field, reg::kSlots>& code_fields,
+                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
+                         PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
+  const bool coded = !codes.empty();
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
+          if (row.deleted() || (coded && !codes.in_any(row, code_fields)) || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;

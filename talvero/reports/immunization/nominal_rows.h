@@ -33,6 +33,7 @@ class SlotCodes {
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
   std::optional<size_t> find(std::string_view slot) const;
+  bool empty() const { return sorted_.empty(); }
   // True when one of the record's slots (the fields `slots`) holds a listed code. Most slots
   // hold no listed code: their first two bytes already say so.
   bool in_any(const dbf::Row& record, const std::array<dbf::Field, reg::kSlots>& slots) const {
@@ -193,6 +194,12 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
 // is not passed over goes to `record` with the worker's number and its block's records; the
 // blocks reach `rows` in stored order.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
+                         PersonRows& rows);
+// The same for a register whose records must hold one of `codes` in a slot (`code_fields`):
+// that test, the cheapest, comes first, so that most records go no further.
+void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
+                         const SlotCodes& codes, const std::array<dbf::Field, reg::kSlots>& code_fields,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
 

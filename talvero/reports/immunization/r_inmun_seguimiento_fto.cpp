@@ -150,10 +150,10 @@ void VerificationListing::p_ReportesX() {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
+          // The codes first: most records hold none, and the test reads nothing but the record.
+          if (row.deleted() || !listed.in_any(row, code) || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          if (!listed.in_any(row, code)) continue;
           out.append(row.data(), record_length_);
         }
       },
