@@ -128,11 +128,13 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   const int level = state.settings._vmnivel;
   workbook::Sheet& sheet = book.sheet(1);
   const uint32_t persons = rows_ ? rows_->size() : 0;
+  // A list longer than the sheet holds stops at its first row past the end, whose first cell
+  // is never empty: that row is refused, with the sheet's own message, before any is made or
+  // the second sheet counted.
+  if (persons > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
   // The second sheet is counted while the first is filled; the first's cells use nothing of
-  // the session. A list longer than the sheet holds stops the run before the second is counted.
-  const bool fits = persons <= workbook::kMaxRows - kFirstRow + 1;
-  std::future<OutOfScheduleSheet> second;
-  if (fits) second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
+  // the session.
+  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
   std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
   write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
     make_row(person, scratch[worker], texts);
@@ -142,7 +144,7 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);
   if (level >= 7 && level <= 8) sheet.set_text(6, 10, heading[3]);
   if (level == 8) sheet.set_text(6, 16, heading[4]);
-  (fits ? second.get() : OutOfScheduleSheet::count(session_)).write(session_, book);
+  second.get().write(session_, book);
 }
 
 }  // namespace

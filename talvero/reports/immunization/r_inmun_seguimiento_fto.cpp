@@ -197,6 +197,9 @@ void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view,
   };
   std::vector<Buffers> buffers(xbase::worker_count());
   const auto records = static_cast<uint32_t>(records_.size());
+  // A list longer than the sheet holds stops at its first row past the end, whose first cell
+  // is never empty: that row is refused, with the sheet's own message, before any is made.
+  if (records > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
   write_rows_on_threads(sheet, kFirstRow, records, [&](size_t worker, uint32_t record, RowTexts& texts) {
     Buffers& b = buffers[worker];
     list(dbf::Row(records_[record], 0), b.row);
