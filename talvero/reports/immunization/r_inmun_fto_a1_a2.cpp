@@ -56,8 +56,19 @@ class NominalRegister final : public TemplateReport {
     const int year = session_.state.settings._vmfechafin.year();
     return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
   }
+  // What a thread keeps while it makes rows: its cells' scratch, and the first column and
+  // residence names of each label it met, made once (labels repeat over many persons).
+  struct Made {
+    struct Labelled {
+      std::string descrip;
+      const std::string *department, *province, *district;
+    };
+    PersonRows::CellScratch cells;
+    std::unordered_map<std::string, Labelled> labels;
+    std::string key;
+  };
   // The cells of person row `person`, made on one of several threads.
-  void make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const;
+  void make_row(uint32_t person, Made& made, RowTexts& texts) const;
 
   Session& session_;
   // Labelled by the residence (6 bytes) and cod_estab of the record that made the row.
@@ -109,16 +120,23 @@ void NominalRegister::p_ReportesX() {
   names_ = ResidenceNames::read(session_);
 }
 
-void NominalRegister::make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const {
-  const std::string_view label = rows_->label(person);
-  const std::string residence(label.substr(0, 6));
-  const std::string descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6));
+void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) const {
+  made.key.assign(rows_->label(person));
+  auto [labelled, new_label] = made.labels.try_emplace(made.key);
+  Made::Labelled& l = labelled->second;
+  if (new_label) {
+    const std::string residence = made.key.substr(0, 6);
+    l.descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(std::string_view(made.key).substr(6));
+    l.department = &names_.department(residence);
+    l.province = &names_.province(residence);
+    l.district = &names_.district(residence);
+  }
   const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
-  const std::array<std::string_view, kIdentityFields> identity = {
-      descrip, dni, names_.department(residence), names_.province(residence), names_.district(residence)};
+  const std::array<std::string_view, kIdentityFields> identity = {l.descrip, dni, *l.department, *l.province,
+                                                                  *l.district};
   for (uint32_t i = 0; i < kIdentityFields; ++i)
     if (!identity[i].empty()) texts.add(i + 1, identity[i]);
-  for (const DatedCell& c : rows_->cells(person, scratch)) texts.add_date(kIdentityFields + 1 + c.column, c.value);
+  for (const DatedCell& c : rows_->cells(person, made.cells)) texts.add_date(kIdentityFields + 1 + c.column, c.value);
 }
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {
@@ -135,9 +153,9 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   // The second sheet is counted while the first is filled; the first's cells use nothing of
   // the session.
   std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
-  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  std::vector<Made> made(xbase::worker_count());
   write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
-    make_row(person, scratch[worker], texts);
+    make_row(person, made[worker], texts);
   });
   sheet.set_text(5, 2, heading[0]);
   sheet.set_text(6, 3, heading[1]);
