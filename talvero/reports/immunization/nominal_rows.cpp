@@ -317,6 +317,8 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
   const bool coded = !codes.empty();
+  // The rows come in runs of one establishment: each thread looks a run's up once.
+  std::vector<LastEstablishment> last(threads);
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
@@ -324,7 +326,7 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || (coded && !codes.in_any(row, code_fields)) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, last[worker].found);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);

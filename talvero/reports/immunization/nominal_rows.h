@@ -55,6 +55,12 @@ class SlotCodes {
   std::array<uint64_t, 1024> first_pairs_{};  // a bit for each first two bytes of a listed code
 };
 
+// A scanning thread's last establishment found (the rows come in runs of one), on a cache
+// line of its own so that the threads do not share one.
+struct alignas(64) LastEstablishment {
+  xbase::RelationLookup::LastFound found;
+};
+
 // The fields codigo1 to codigo6 of `records`.
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records);
 

@@ -148,15 +148,17 @@ void VerificationListing::p_ReportesX() {
     const auto it = vaccines_.find(std::string(c));
     vaccine_names_.push_back(it == vaccines_.end() ? std::string() : it->second);
   }
+  // The rows come in runs of one establishment: each thread looks a run's up once.
+  std::vector<LastEstablishment> last(xbase::worker_count());
   xbase::scan_blocks<std::string>(
-      table, {.threads = xbase::worker_count()},
-      [&](size_t, const xbase::RowBlock& block, std::string& out) {
+      table, {.threads = last.size()},
+      [&](size_t worker, const xbase::RowBlock& block, std::string& out) {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           // The codes first: most records hold none, and the test reads nothing but the record.
           if (row.deleted() || !listed.in_any(row, code) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, last[worker].found);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           out.append(row.data(), record_length_);
         }
