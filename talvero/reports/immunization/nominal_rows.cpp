@@ -25,9 +25,8 @@ namespace {
 constexpr size_t kCodeWidth = 6;
 // Records a part of the person rows' numbering takes at least: fewer are numbered on one thread.
 constexpr size_t kRecordsPerPart = 16384;
-// Sheet rows a thread makes at a time for write_rows_on_threads(), and at first.
+// Sheet rows a thread makes at a time for write_rows_on_threads().
 constexpr uint32_t kRowsPerStretch = 4096;
-constexpr uint32_t kFirstRowsPerStretch = 256;
 
 uint64_t packed(std::string_view bytes) {
   char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
@@ -261,40 +260,46 @@ void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
+  write_rows_on_threads(sheet, first_row, rows, make, {});
+}
+
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
+                           const std::function<void()>& meanwhile) {
   const size_t workers = xbase::worker_count();
-  // A round of stretches, a stretch a thread: the rows from `first`, `stretch` rows each.
-  struct Round {
-    uint64_t first;
-    uint32_t stretch;
-  };
-  // The first rounds' stretches are short, doubling up to kRowsPerStretch, so that the sheet
-  // takes its first rows while the threads make the next.
-  const auto after = [&](const Round& r) {
-    return Round{r.first + workers * r.stretch, std::min(kRowsPerStretch, 2 * r.stretch)};
-  };
+  const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
   // Two rounds of stretches: one being made while the other is written.
   std::array<std::vector<RowTexts>, 2> rounds = {std::vector<RowTexts>(workers), std::vector<RowTexts>(workers)};
-  const auto make_round = [&](Round r, std::vector<RowTexts>& texts) {
-    const uint64_t end = std::min<uint64_t>(rows, after(r).first);
+  const auto make_round = [&](uint32_t first, std::vector<RowTexts>& texts) {
+    const uint32_t end = std::min(rows, first + round_rows);
     // As many threads as the round has stretches: a short list starts no thread it leaves idle.
-    xbase::run_parts((end - r.first + r.stretch - 1) / r.stretch, [&, r, end](size_t worker) {
+    xbase::run_parts((end - first + kRowsPerStretch - 1) / kRowsPerStretch, [&, first, end](size_t worker) {
       RowTexts& t = texts[worker];
       t.clear();
-      const uint64_t from = r.first + worker * r.stretch;
-      for (uint64_t row = from; row < std::min(end, from + r.stretch); ++row) {
-        make(worker, static_cast<uint32_t>(row), t);
+      const uint32_t from = first + static_cast<uint32_t>(worker) * kRowsPerStretch;
+      for (uint32_t row = from; row < std::min(end, from + kRowsPerStretch); ++row) {
+        make(worker, row, t);
         t.end_row();
       }
     });
   };
-  if (rows == 0) return;
-  Round r{0, kFirstRowsPerStretch};
-  make_round(r, rounds[0]);
-  for (uint32_t round = 0; r.first < rows; r = after(r), round ^= 1) {
+  if (rows == 0) {
+    if (meanwhile) meanwhile();
+    return;
+  }
+  if (meanwhile) {
+    std::future<void> made = std::async(std::launch::async, make_round, 0, std::ref(rounds[0]));
+    meanwhile();
+    made.get();
+  } else {
+    make_round(0, rounds[0]);
+  }
+  for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
     std::future<void> next;
-    if (after(r).first < rows) next = std::async(std::launch::async, make_round, after(r), std::ref(rounds[round ^ 1]));
-    for (uint32_t w = 0; w < workers && r.first + w * r.stretch < rows; ++w)
-      rounds[round][w].write(sheet, first_row + static_cast<uint32_t>(r.first + w * r.stretch));
+    if (first + round_rows < rows)
+      next = std::async(std::launch::async, make_round, first + round_rows, std::ref(rounds[round ^ 1]));
+    for (uint32_t w = 0; w < workers && first + w * kRowsPerStretch < rows; ++w)
+      rounds[round][w].write(sheet, first_row + first + w * kRowsPerStretch);
     if (next.valid()) next.get();
   }
 }
@@ -318,25 +323,22 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
-  scan_person_records(table, selection, validado, threads, SlotCodes({}), {}, record, rows);
+  scan_person_records(table, selection, validado, threads, [](const dbf::Row&) { return true; }, record, rows);
 }
 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
-                         const SlotCodes& codes, const std::array<dbf::Field, reg::kSlots>& code_fields,
+                         const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
-  const bool coded = !codes.empty();
-  // The rows come in runs of one establishment: each thread looks a run's up once.
-  std::vector<LastEstablishment> last(threads);
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || (coded && !codes.in_any(row, code_fields)) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row, last[worker].found);
+          if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
+          const uint32_t e = selection.establishment(row);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);

@@ -33,7 +33,6 @@ class SlotCodes {
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
   std::optional<size_t> find(std::string_view slot) const;
-  bool empty() const { return sorted_.empty(); }
   // True when one of the record's slots (the fields `slots`) holds a listed code. Most slots
   // hold no listed code: their first two bytes already say so.
   bool in_any(const dbf::Row& record, const std::array<dbf::Field, reg::kSlots>& slots) const {
@@ -53,12 +52,6 @@ class SlotCodes {
 
   std::vector<std::pair<uint64_t, size_t>> sorted_;
   std::array<uint64_t, 1024> first_pairs_{};  // a bit for each first two bytes of a listed code
-};
-
-// A scanning thread's last establishment found (the rows come in runs of one), on a cache
-// line of its own so that the threads do not share one.
-struct alignas(64) LastEstablishment {
-  xbase::RelationLookup::LastFound found;
 };
 
 // The fields codigo1 to codigo6 of `records`.
@@ -194,6 +187,12 @@ class RowTexts {
 // own state apart (below xbase::worker_count()).
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make);
+// The same, `meanwhile` run on this thread while the threads make the first stretches: what
+// the sheet takes before the rows (a frame) then costs them no time. make() must not touch
+// the sheet.
+void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
+                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
+                           const std::function<void()>& meanwhile);
 
 // Reads ladata on `threads` scanning threads: each record that is not deleted, lies in the
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
@@ -202,10 +201,11 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
-// The same for a register whose records must hold one of `codes` in a slot (`code_fields`):
-// that test, the cheapest, comes first, so that most records go no further.
+
+// The same, `may_count(row)` tested before any term of `selection`: a test of the record's
+// raw bytes that passes over at once most of the records no rule of the register counts.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
-                         const SlotCodes& codes, const std::array<dbf::Field, reg::kSlots>& code_fields,
+                         const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
 

@@ -99,7 +99,7 @@ void NominalRegister::p_ReportesX() {
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
   scan_person_records(
-      table, selection, true, threads, codes, code_fields,
+      table, selection, true, threads, [&](const dbf::Row& row) { return codes.in_any(row, code_fields); },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
         Worker& w = *workers[worker];
         w.items.load(row);

@@ -35,6 +35,12 @@ constexpr std::array<std::string_view, 16> kListedCodes = {
     "90681", "90669", "90657", "90707", "90708", "90717", "90701", "90649",
     "90585", "90744", "90712", "90713", "90723", "Z2781", "Z251",  "90716"};
 
+// A scanning thread's last establishment found (the rows come in runs of one), on a cache
+// line of its own so that the threads do not share one.
+struct alignas(64) LastEstablishment {
+  xbase::RelationLookup::LastFound found;
+};
+
 // The year-table fields the listing shows, resolved once.
 struct ListedFields {
   explicit ListedFields(const dbf::Table& table)
