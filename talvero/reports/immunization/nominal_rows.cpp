@@ -1,6 +1,7 @@
 #include "talvero/reports/immunization/nominal_rows.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <future>
 #include <iterator>
@@ -22,19 +23,10 @@
 namespace vok::talvero {
 namespace {
 
-constexpr size_t kCodeWidth = 6;
 // Records a part of the person rows' numbering takes at least: fewer are numbered on one thread.
 constexpr size_t kRecordsPerPart = 16384;
 // Sheet rows a thread makes at a time for write_rows_on_threads().
 constexpr uint32_t kRowsPerStretch = 4096;
-
-uint64_t packed(std::string_view bytes) {
-  char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
-  std::memcpy(b, bytes.data(), std::min(bytes.size(), kCodeWidth));
-  uint64_t n = 0;
-  std::memcpy(&n, b, 8);
-  return n;
-}
 
 // The records of the person rows shared out among parts by a hash of their identity numbers,
 // each part's in reading order.
@@ -104,21 +96,22 @@ std::string estab_number(std::string_view code) {
 }
 
 SlotCodes::SlotCodes(std::span<const std::string_view> codes) {
+  size_t slots = 8;
+  while (slots < 4 * codes.size()) slots *= 2;
+  table_.resize(slots);
+  mask_ = slots - 1;
+  shift_ = 64 - std::countr_zero(slots);
   for (size_t i = 0; i < codes.size(); ++i) {
-    sorted_.emplace_back(packed(codes[i]), i);
+    const uint64_t key = packed(codes[i]);
+    // A code listed twice keeps its first position.
+    size_t e = (key * 0x9E3779B97F4A7C15ull) >> shift_;
+    while (table_[e].key != 0 && table_[e].key != key) e = (e + 1) & mask_;
+    if (table_[e].key == 0) table_[e] = {key, i};
     const std::string_view code = codes[i];
     const unsigned pair = static_cast<unsigned char>(code.empty() ? ' ' : code[0]) << 8 |
                           static_cast<unsigned char>(code.size() < 2 ? ' ' : code[1]);
     first_pairs_[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
-  std::sort(sorted_.begin(), sorted_.end());
-}
-
-std::optional<size_t> SlotCodes::find(std::string_view slot) const {
-  const uint64_t key = packed(slot);
-  const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<uint64_t, size_t>{key, 0});
-  if (it == sorted_.end() || it->first != key) return std::nullopt;
-  return it->second;
 }
 
 bool passed_over_identity(std::string_view dni) {

@@ -3,8 +3,10 @@
 // each rule wrote; what the A1-A2 register's two sheets label their rows with: the residence
 // names of the local catalogs, read once per run, and the establishment number.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -32,7 +34,14 @@ class SlotCodes {
  public:
   explicit SlotCodes(std::span<const std::string_view> codes);
   // The position in `codes` of the slot's code (its stored 6 bytes); none when not listed.
-  std::optional<size_t> find(std::string_view slot) const;
+  // Inline, for scans that test every slot of millions of records.
+  std::optional<size_t> find(std::string_view slot) const {
+    const uint64_t key = packed(slot);
+    for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> shift_;; i = (i + 1) & mask_) {
+      if (table_[i].key == key) return table_[i].at;
+      if (table_[i].key == 0) return std::nullopt;
+    }
+  }
   // True when one of the record's slots (the fields `slots`) holds a listed code. Most slots
   // hold no listed code: their first two bytes already say so.
   bool in_any(const dbf::Row& record, const std::array<dbf::Field, reg::kSlots>& slots) const {
@@ -50,7 +59,23 @@ class SlotCodes {
     return (first_pairs_[pair >> 6] >> (pair & 63) & 1) != 0;
   }
 
-  std::vector<std::pair<uint64_t, size_t>> sorted_;
+  // The first 6 bytes, blank-padded, as one number (never 0).
+  static uint64_t packed(std::string_view bytes) {
+    char b[8] = {' ', ' ', ' ', ' ', ' ', ' ', 0, 0};
+    std::memcpy(b, bytes.data(), std::min<size_t>(bytes.size(), 6));
+    uint64_t n = 0;
+    std::memcpy(&n, b, 8);
+    return n;
+  }
+
+  // Open addressing over the codes' packed bytes, a quarter full at most; key 0: empty.
+  struct Entry {
+    uint64_t key = 0;
+    size_t at = 0;
+  };
+  std::vector<Entry> table_;
+  size_t mask_ = 0;
+  int shift_ = 64;
   std::array<uint64_t, 1024> first_pairs_{};  // a bit for each first two bytes of a listed code
 };
 

@@ -56,8 +56,19 @@ class NominalRegister final : public TemplateReport {
     const int year = session_.state.settings._vmfechafin.year();
     return year <= 2016 ? FormBEra::Y2014To2016 : year == 2017 ? FormBEra::Y2017 : FormBEra::From2018;
   }
+  // What a thread keeps while it makes rows: its cells' scratch, and the first column and
+  // residence names of each label it met, made once (labels repeat over many persons).
+  struct Made {
+    struct Labelled {
+      std::string descrip;
+      const std::string *department, *province, *district;
+    };
+    PersonRows::CellScratch cells;
+    std::unordered_map<std::string, Labelled> labels;
+    std::string key;
+  };
   // The cells of person row `person`, made on one of several threads.
-  void make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const;
+  void make_row(uint32_t person, Made& made, RowTexts& texts) const;
 
   Session& session_;
   // Labelled by the residence (6 bytes) and cod_estab of the record that made the row.
@@ -88,9 +99,8 @@ void NominalRegister::p_ReportesX() {
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
   scan_person_records(
-      table, selection, true, threads,
+      table, selection, true, threads, [&](const dbf::Row& row) { return codes.in_any(row, code_fields); },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
-        if (!codes.in_any(row, code_fields)) return;
         Worker& w = *workers[worker];
         w.items.load(row);
         w.hits.clear();
@@ -110,16 +120,23 @@ void NominalRegister::p_ReportesX() {
   names_ = ResidenceNames::read(session_);
 }
 
-void NominalRegister::make_row(uint32_t person, PersonRows::CellScratch& scratch, RowTexts& texts) const {
-  const std::string_view label = rows_->label(person);
-  const std::string residence(label.substr(0, 6));
-  const std::string descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6));
+void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) const {
+  made.key.assign(rows_->label(person));
+  auto [labelled, new_label] = made.labels.try_emplace(made.key);
+  Made::Labelled& l = labelled->second;
+  if (new_label) {
+    const std::string residence = made.key.substr(0, 6);
+    l.descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(std::string_view(made.key).substr(6));
+    l.department = &names_.department(residence);
+    l.province = &names_.province(residence);
+    l.district = &names_.district(residence);
+  }
   const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
-  const std::array<std::string_view, kIdentityFields> identity = {
-      descrip, dni, names_.department(residence), names_.province(residence), names_.district(residence)};
+  const std::array<std::string_view, kIdentityFields> identity = {l.descrip, dni, *l.department, *l.province,
+                                                                  *l.district};
   for (uint32_t i = 0; i < kIdentityFields; ++i)
     if (!identity[i].empty()) texts.add(i + 1, identity[i]);
-  for (const DatedCell& c : rows_->cells(person, scratch)) texts.add_date(kIdentityFields + 1 + c.column, c.value);
+  for (const DatedCell& c : rows_->cells(person, made.cells)) texts.add_date(kIdentityFields + 1 + c.column, c.value);
 }
 
 void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) {
@@ -129,21 +146,23 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   const int level = state.settings._vmnivel;
   workbook::Sheet& sheet = book.sheet(1);
   const uint32_t persons = rows_ ? rows_->size() : 0;
+  // A list longer than the sheet holds stops at its first row past the end, whose first cell
+  // is never empty: that row is refused, with the sheet's own message, before any is made or
+  // the second sheet counted.
+  if (persons > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
   // The second sheet is counted while the first is filled; the first's cells use nothing of
-  // the session. A list longer than the sheet holds stops the run before the second is counted.
-  const bool fits = persons <= workbook::kMaxRows - kFirstRow + 1;
-  std::future<OutOfScheduleSheet> second;
-  if (fits) second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
-  std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
+  // the session.
+  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
+  std::vector<Made> made(xbase::worker_count());
   write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
-    make_row(person, scratch[worker], texts);
+    make_row(person, made[worker], texts);
   });
   sheet.set_text(5, 2, heading[0]);
   sheet.set_text(6, 3, heading[1]);
   if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);
   if (level >= 7 && level <= 8) sheet.set_text(6, 10, heading[3]);
   if (level == 8) sheet.set_text(6, 16, heading[4]);
-  (fits ? second.get() : OutOfScheduleSheet::count(session_)).write(session_, book);
+  second.get().write(session_, book);
 }
 
 }  // namespace

@@ -35,8 +35,11 @@ constexpr std::array<std::string_view, 16> kListedCodes = {
     "90681", "90669", "90657", "90707", "90708", "90717", "90701", "90649",
     "90585", "90744", "90712", "90713", "90723", "Z2781", "Z251",  "90716"};
 
-// One listed record: the 27 sheet columns as the bytes of the year table (code page).
-using ListedRow = std::array<std::string, kColumns>;
+// A scanning thread's last establishment found (the rows come in runs of one), on a cache
+// line of its own so that the threads do not share one.
+struct alignas(64) LastEstablishment {
+  xbase::RelationLookup::LastFound found;
+};
 
 // The year-table fields the listing shows, resolved once.
 struct ListedFields {
@@ -97,9 +100,16 @@ class VerificationListing final : public TemplateReport {
   void SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) override;
 
  private:
+  // What a thread keeps while it makes rows: the texts of each establishment and day it met,
+  // made once (a listing repeats a few thousand of them over millions of rows).
+  struct Made {
+    std::unordered_map<std::string, std::string> descrip;  // by cod_estab as stored
+    std::unordered_map<std::string, std::string> days;     // by fecha as stored
+    std::string key, converted;
+  };
   void read_names();
-  // The columns of the listed record `row`.
-  void list(const dbf::Row& row, ListedRow& r) const;
+  // The cells of the listed record `row`, in column order.
+  void list(const dbf::Row& row, Made& made, RowTexts& texts) const;
 
   Session& session_;
   // The listed records' bytes, each block's end to end as its scan kept them, and where each
@@ -144,16 +154,18 @@ void VerificationListing::p_ReportesX() {
     const auto it = vaccines_.find(std::string(c));
     vaccine_names_.push_back(it == vaccines_.end() ? std::string() : it->second);
   }
+  // The rows come in runs of one establishment: each thread looks a run's up once.
+  std::vector<LastEstablishment> last(xbase::worker_count());
   xbase::scan_blocks<std::string>(
-      table, {.threads = xbase::worker_count()},
-      [&](size_t, const xbase::RowBlock& block, std::string& out) {
+      table, {.threads = last.size()},
+      [&](size_t worker, const xbase::RowBlock& block, std::string& out) {
         out.clear();
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          // The codes first: most records hold none, and the test reads nothing but the record.
+          if (row.deleted() || !listed.in_any(row, code) || !selection.in_period(row)) continue;
+          const uint32_t e = selection.establishment(row, last[worker].found);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
-          if (!listed.in_any(row, code)) continue;
           out.append(row.data(), record_length_);
         }
       },
@@ -167,46 +179,56 @@ void VerificationListing::p_ReportesX() {
   session_.areas.area(kLadataArea).clear_filter();
 }
 
-void VerificationListing::list(const dbf::Row& row, ListedRow& r) const {
+void VerificationListing::list(const dbf::Row& row, Made& made, RowTexts& texts) const {
   const ListedFields& f = *fields_;
-  for (std::string& value : r) value.clear();
+  // Each column shows its bytes trimmed and in UTF-8; an empty one is left out.
+  const auto add = [&](uint32_t column, std::string_view bytes) {
+    const std::string_view shown = shown_text(bytes, codepage_, made.converted);
+    if (!shown.empty()) texts.add(column, shown);
+  };
+  const auto add_made = [&](uint32_t column, const std::string& shown) {
+    if (!shown.empty()) texts.add(column, shown);
+  };
+  made.key.assign(row.raw(f.estab));
+  auto [descrip, new_estab] = made.descrip.try_emplace(made.key);
+  if (new_estab) {
+    const auto name = establishments_.find(std::string(dbf::trim(made.key)));
+    const std::string text = made.key + " / " + (name == establishments_.end() ? "" : name->second);
+    descrip->second = shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted);
+  }
+  add_made(1, descrip->second);
+  made.key.assign(row.raw(f.fecha));
+  auto [day, new_day] = made.days.try_emplace(made.key);
+  if (new_day) day->second = dmy_text(row.date(f.fecha));
+  add(2, day->second);
+  add(3, row.raw(f.hc));
+  const auto [age, unit] = shown_age(row.integer(f.edad));
+  add(4, age);
+  add(5, unit);
+  add(6, row.raw(f.sexo));
+  add(7, row.raw(f.lote));
+  add(8, dbf::trim(row.raw(f.pag)));
+  add(9, dbf::trim(row.raw(f.reg_field)));
   for (size_t k = 0; k < reg::kSlots; ++k) {
     const std::optional<size_t> at = listed_->find(row.raw(f.code[k]));
     if (!at) continue;
-    r[9 + 3 * k] = row.raw(f.type[k]);
-    r[10 + 3 * k] = vaccine_names_[*at];
-    r[11 + 3 * k] = row.raw(f.lab[k]);
+    const auto column = static_cast<uint32_t>(10 + 3 * k);
+    add(column, row.raw(f.type[k]));
+    add(column + 1, vaccine_names_[*at]);
+    add(column + 2, row.raw(f.lab[k]));
   }
-  r[0] = row.raw(f.estab);  // its name is added as the sheet is written
-  r[1] = dmy_text(row.date(f.fecha));
-  r[2] = row.raw(f.hc);
-  std::tie(r[3], r[4]) = shown_age(row.integer(f.edad));
-  r[5] = row.raw(f.sexo);
-  r[6] = row.raw(f.lote);
-  r[7] = dbf::trim(row.raw(f.pag));
-  r[8] = dbf::trim(row.raw(f.reg_field));
 }
 
 void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view, std::string_view) {
   const State& state = session_.state;
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
-  // Each thread's buffers for the rows it makes.
-  struct Buffers {
-    ListedRow row;
-    std::string converted;
-  };
-  std::vector<Buffers> buffers(xbase::worker_count());
+  std::vector<Made> made(xbase::worker_count());
   const auto records = static_cast<uint32_t>(records_.size());
+  // A list longer than the sheet holds stops at its first row past the end, whose first cell
+  // is never empty: that row is refused, with the sheet's own message, before any is made.
+  if (records > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
   write_rows_on_threads(sheet, kFirstRow, records, [&](size_t worker, uint32_t record, RowTexts& texts) {
-    Buffers& b = buffers[worker];
-    list(dbf::Row(records_[record], 0), b.row);
-    const auto name = establishments_.find(std::string(dbf::trim(b.row[0])));
-    const std::string descrip = b.row[0] + " / " + (name == establishments_.end() ? "" : name->second);
-    for (size_t c = 0; c < kColumns; ++c) {
-      const std::string_view trimmed =
-          shown_text(c == 0 ? std::string_view(descrip).substr(0, kDescripWidth) : b.row[c], codepage_, b.converted);
-      if (!trimmed.empty()) texts.add(static_cast<uint32_t>(c + 1), trimmed);
-    }
+    list(dbf::Row(records_[record], 0), made[worker], texts);
   });
   sheet.set_text(5, 18, state._cperiodo);
   const int level = state.settings._vmnivel;

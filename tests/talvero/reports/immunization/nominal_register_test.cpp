@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -363,6 +364,26 @@ TEST(WriteRowsOnThreadsTest, EveryRowReachesTheSheetAsMade) {
       ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
     }
   }
+}
+
+// A slot's stored 6 bytes against a list of whole codes: the first position of a code listed
+// twice, codes that share their first bytes with unlisted ones, and a list long enough that
+// its codes collide in the lookup.
+TEST(SlotCodesTest, FindsTheFirstPositionOfEachWholeCode) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 300; ++i) many.push_back(fmt::format("9{:04}", i * 7));
+  std::vector<std::string_view> codes = {"90585", "Z232", "90585", "Z2781", "D"};
+  for (const std::string& c : many) codes.push_back(c);
+  const SlotCodes slots(codes);
+  const struct {
+    std::string_view slot;
+    std::optional<size_t> at;
+  } cases[] = {
+      {"90585 ", 0}, {"Z232  ", 1}, {"Z2781 ", 3}, {"D     ", 4}, {"90000 ", 5}, {"92093 ", 5 + 299},
+      {"90586 ", std::nullopt}, {"Z23   ", std::nullopt}, {"Z2322 ", std::nullopt}, {"      ", std::nullopt},
+      {"90001 ", std::nullopt}, {"Z278  ", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(slots.find(c.slot), c.at) << "'" << c.slot << "'";
 }
 
 }  // namespace
