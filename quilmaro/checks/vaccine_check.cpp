@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +116,46 @@ class ErrorRows {
   std::optional<RowCopy> copies_;  // set by copy_columns()
 };
 
+// The columns an error row takes from its error alone, after those copied from the record:
+// laid out once for each vaccine, rule and slot met and copied whole into every row like it.
+class ErrorTails {
+ public:
+  // `lay(record, i, error)` sets those columns, from `first` to the end of the row, for error
+  // `error` of vaccine i.
+  using Lay = std::function<void(dbf::RecordBuffer&, size_t, const VaccineError&)>;
+  ErrorTails(const ErrorRows& out, const dbf::Field& first, Lay lay)
+      : from_(first.offset), scratch_(out.table().blank_record()), lay_(std::move(lay)) {}
+
+  void put(dbf::RecordBuffer& record, size_t i, const VaccineError& e) {
+    const std::string& tail = of(i, e);
+    std::memcpy(record.bytes().data() + from_, tail.data(), tail.size());
+  }
+
+ private:
+  struct Laid {
+    size_t i;
+    const VaccineRule* rule;
+    int slot;
+    std::string bytes;
+  };
+  const std::string& of(size_t i, const VaccineError& e) {
+    const auto same = [&](const Laid& t) { return t.i == i && t.rule == e.rule && t.slot == e.slot; };
+    if (last_ < laid_.size() && same(laid_[last_])) return laid_[last_].bytes;
+    // A vaccine's errors come by record: few kinds, met again and again.
+    for (last_ = 0; last_ < laid_.size(); ++last_)
+      if (same(laid_[last_])) return laid_[last_].bytes;
+    lay_(scratch_, i, e);
+    laid_.push_back({i, e.rule, e.slot, scratch_.bytes().substr(from_)});
+    return laid_.back().bytes;
+  }
+
+  size_t from_;
+  dbf::RecordBuffer scratch_;
+  Lay lay_;
+  std::vector<Laid> laid_;
+  size_t last_ = 0;
+};
+
 std::vector<std::string> qota_record_fields() {
   std::vector<std::string> names;
   for (const FieldDef& f : reg::voka_fields()) names.push_back(f.name);
@@ -165,9 +206,16 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
         return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows) - xbase::part_begin(part, parts, rows));
       },
       [&](size_t part, xbase::PartRows& made) {
-        dbf::RecordBuffer record;
         const size_t begin = xbase::part_begin(part, parts, rows), end = xbase::part_begin(part + 1, parts, rows);
         if (begin == end) return;
+        dbf::RecordBuffer record;
+        ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
+          tail.set_text(tip_error, e.rule->tip_error);
+          tail.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+          tail.set_integer(numero, e.slot);
+          tail.set_integer(num_error, e.rule->num_error);
+          tail.set_integer(modified, 0);
+        });
         // The source rows lie scattered: each is asked for some rows ahead of its turn.
         constexpr size_t kAhead = RowCopy::kPrefetchAhead;
         Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
@@ -176,14 +224,9 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
             out.prefetch(working.row(errors[ahead.i][ahead.e].recno));
             step(ahead);
           }
-          const size_t i = at.i;
-          const VaccineError* e = &errors[i][at.e];
-          out.fill(working.row(e->recno), record);
-          record.set_text(tip_error, e->rule->tip_error);
-          record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
-          record.set_integer(numero, e->slot);
-          record.set_integer(num_error, e->rule->num_error);
-          record.set_integer(modified, 0);
+          const VaccineError& e = errors[at.i][at.e];
+          out.fill(working.row(e.recno), record);
+          tails.put(record, at.i, e);
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });
