@@ -192,11 +192,10 @@ struct PassFindings {
       out.insert(out.end(), part.state.inactive_labs.begin(), part.state.inactive_labs.end());
     return out;
   }
-  // The vaccine errors, into `into`; takes them from the parts.
-  void join_vaccine_errors(FoundVaccineErrors& into) {
-    std::vector<xbase::PartState<VaccineScan::Part>> states(parts.size());
-    for (size_t part = 0; part < parts.size(); ++part) states[part].state = std::move(parts[part].state.vaccine);
-    into.errors = vaccines->join(states);
+  // The vaccine errors, part by part, into `into`; takes them from the parts.
+  void take_vaccine_errors(FoundVaccineErrors& into) {
+    into.errors.clear();
+    for (auto& part : parts) into.errors.push_back(std::move(part.state.vaccine.errors));
   }
   // The jobs of list `list` (0 family planning, 1 eye health), into `into`; takes them from the parts.
   void join_rule_jobs(size_t list, FoundRuleJobs& into) {
@@ -331,7 +330,7 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
   std::vector<std::function<void()>> later_tables;
   if (later && later->vaccine)
     later_tables.emplace_back([&] {
-      found.join_vaccine_errors(*later->vaccine);
+      found.take_vaccine_errors(*later->vaccine);
       write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads);
     });
   // A rule check's rows are judged here too; a failure leaves the check to judge them again.

@@ -166,8 +166,7 @@ std::vector<std::string> qota_record_fields() {
 // Writes QOTA_Errores by at most `threads` threads; with `naming`, the session names the
 // table while it is put in place.
 void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
-                        const std::vector<std::vector<VaccineError>>& errors, Session* naming,
-                        size_t threads = xbase::worker_count()) {
+                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count()) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
@@ -180,13 +179,22 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
-  // The rows in their order (by vaccine, then record, then rule), made by parts at once; a
-  // part finds its first row by the running totals of the vaccines' errors.
+  // The rows in their order (by vaccine, then record, then rule): each vaccine's errors as
+  // the search's parts found them, taken where they lie.
+  struct Run {
+    std::span<const VaccineError> errors;
+    size_t vaccine;
+  };
+  std::vector<Run> errors;
+  for (size_t i = 0; i < v.vaccines.size(); ++i)
+    for (const auto& part : found)
+      if (i < part.size() && !part[i].empty()) errors.push_back({part[i], i});
+  // Made by parts at once; a part finds its first row by the running totals of the runs.
   std::vector<size_t> before(errors.size() + 1, 0);
-  for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].size();
+  for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].errors.size();
   const size_t rows = before.back(), parts = std::min(threads, xbase::parts_for(rows, 16384));
   const size_t length = out.table().record_length();
-  // Row n of the table: the error e of vaccine i. REQUIRES: n < rows.
+  // Row n of the table: the error e of run i. REQUIRES: n < rows.
   struct Place {
     size_t i, e;
   };
@@ -195,10 +203,9 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
     return Place{i, n - before[i]};
   };
   const auto step = [&](Place& at) {
-    if (++at.e < errors[at.i].size()) return;
+    if (++at.e < errors[at.i].errors.size()) return;
     at.e = 0;
-    do ++at.i;
-    while (at.i < errors.size() && errors[at.i].empty());
+    ++at.i;
   };
   xbase::write_by_parts(
       out.writer(), parts,
@@ -221,12 +228,12 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
         Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
         for (size_t n = begin; n < end; ++n, step(at)) {
           if (n + kAhead < end) {
-            out.prefetch(working.row(errors[ahead.i][ahead.e].recno));
+            out.prefetch(working.row(errors[ahead.i].errors[ahead.e].recno));
             step(ahead);
           }
-          const VaccineError& e = errors[at.i][at.e];
+          const VaccineError& e = errors[at.i].errors[at.e];
           out.fill(working.row(e.recno), record);
-          tails.put(record, at.i, e);
+          tails.put(record, errors[at.i].vaccine, e);
           std::memcpy(made.next(), record.bytes().data(), length);
         }
       });
@@ -325,8 +332,8 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   if (found && found->validacion == validacion) {
     if (!found->written) write_qota_errores(session, working, validacion, found->errors, &session);
   } else {
-    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()),
-                       &session);
+    write_qota_errores(session, working, validacion,
+                       {find_vaccine_errors(working, validacion, vaccine_check_rules())}, &session);
   }
 }
 
