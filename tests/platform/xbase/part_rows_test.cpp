@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,27 @@ TEST(WriteByParts, PartsLeaveTheirRowsInPartOrder) {
     for (uint32_t i = 0; i < sizes[part]; ++i, ++recno)
       ASSERT_EQ(dbf::trim(table.row(recno).text(n)), std::to_string(part) + "." + std::to_string(i));
   EXPECT_EQ(table.record_count(), recno);
+}
+
+// A part that fails after some of its blocks are queued, while the others go on writing
+// theirs, fails the table: its error comes out once its queued blocks are given back, and
+// nothing is put in place.
+TEST(WriteByParts, APartThatFailsHalfwayLeavesNoTable) {
+  TempDir dir;
+  const std::filesystem::path dest = dir / "rows.dbf";
+  constexpr uint32_t kRows = 40000;
+  TableWriter writer(dest, {dbf::FieldDef::character("n", 100)}, {});
+  const std::string model = writer.table().blank_record().bytes();
+  EXPECT_THROW(write_by_parts(
+                   writer, 4, [&](size_t) { return kRows; },
+                   [&](size_t part, PartRows& rows) {
+                     for (uint32_t i = 0; i < kRows; ++i) {
+                       if (part == 1 && i == kRows / 2) throw std::runtime_error("part 1 failed");
+                       rows.next(model);
+                     }
+                   }),
+               std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(dest));
 }
 
 }  // namespace
