@@ -71,6 +71,13 @@ class PartRows {
   }
   // A fresh output row holding `model` (a whole record of the writer's table), to fill.
   char* next(const std::string& model) { return static_cast<char*>(std::memcpy(next(), model.data(), length_)); }
+  // Makes the next rows the reserved rows from `at` on (write_runs_by_parts); a run that
+  // follows the rows made so far goes on in the same block.
+  void move_to(uint32_t at) {
+    if (at == at_ + block_->used / length_) return;
+    if (block_->used != 0) next_block();
+    at_ = at;
+  }
   // Writes the rows still in the block; returns how many rows the part made.
   uint32_t finish();
 
@@ -86,6 +93,25 @@ class PartRows {
   uint32_t at_;  // where the next block's first row goes among the reserved rows
   uint32_t made_ = 0;
 };
+
+// Writes `rows` rows of `writer`'s table by `parts` parts at once, each making runs of rows
+// at places of its own: fill(part, PartRows&) makes them, calling PartRows::move_to() before
+// each run. Every row must be made once, by one part. Throws what a part threw, and
+// std::logic_error when the parts made other than `rows` rows.
+template <class Fill>
+void write_runs_by_parts(TableWriter& writer, uint32_t rows, size_t parts, Fill&& fill) {
+  writer.reserve_rows(rows);
+  BlockQueue queue(writer);
+  std::vector<PartState<uint32_t>> made(parts);
+  run_parts(parts, [&](size_t part) {
+    PartRows part_rows(writer, queue, 0);
+    fill(part, part_rows);
+    made[part].state = part_rows.finish();
+  });
+  uint64_t total = 0;
+  for (const auto& m : made) total += m.state;
+  if (total != rows) throw std::logic_error("the parts made other rows than the table holds");
+}
 
 // The parts a large table of `bytes` bytes is written by: one per few tens of megabytes, so
 // that the largest tables, written beside one another, end at about the same time.

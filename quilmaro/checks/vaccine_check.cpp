@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -189,54 +190,51 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   for (size_t i = 0; i < v.vaccines.size(); ++i)
     for (const auto& part : found)
       if (i < part.size() && !part[i].empty()) errors.push_back({part[i], i});
-  // Made by parts at once; a part finds its first row by the running totals of the runs.
+  // Each run's place among the table's rows: the running totals of the runs.
   std::vector<size_t> before(errors.size() + 1, 0);
   for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].errors.size();
   const size_t rows = before.back(), parts = std::min(threads, xbase::parts_for(rows, 16384));
+  if (rows > UINT32_MAX) throw dbf::TableError(out.writer().new_path(), "the table can't hold more records");
   const size_t length = out.table().record_length();
-  // Row n of the table: the error e of run i. REQUIRES: n < rows.
-  struct Place {
-    size_t i, e;
-  };
-  const auto place_of = [&](size_t n) {
-    const auto i = static_cast<size_t>(std::upper_bound(before.begin(), before.end(), n) - before.begin()) - 1;
-    return Place{i, n - before[i]};
-  };
-  const auto step = [&](Place& at) {
-    if (++at.e < errors[at.i].errors.size()) return;
-    at.e = 0;
-    ++at.i;
-  };
-  xbase::write_by_parts(
-      out.writer(), parts,
-      [&](size_t part) {
-        return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows) - xbase::part_begin(part, parts, rows));
-      },
-      [&](size_t part, xbase::PartRows& made) {
-        const size_t begin = xbase::part_begin(part, parts, rows), end = xbase::part_begin(part + 1, parts, rows);
-        if (begin == end) return;
-        dbf::RecordBuffer record;
-        ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
-          tail.set_text(tip_error, e.rule->tip_error);
-          tail.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
-          tail.set_integer(numero, e.slot);
-          tail.set_integer(num_error, e.rule->num_error);
-          tail.set_integer(modified, 0);
-        });
+  // Each part of the making takes stretches of the working rows in turn and makes the rows
+  // of every run that fall in its stretch, each at its place: the rows a stretch's runs copy
+  // lie close together, where a run over the whole table would find each row far from the last.
+  const uint32_t records = working.record_count();
+  const size_t stretches = std::clamp<size_t>(rows / 16384, 1, 4 * parts);
+  std::atomic<size_t> next_stretch = 0;
+  const auto by_recno = [](const VaccineError& e, uint32_t recno) { return e.recno < recno; };
+  xbase::write_runs_by_parts(out.writer(), static_cast<uint32_t>(rows), parts, [&](size_t, xbase::PartRows& made) {
+    dbf::RecordBuffer record;
+    ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
+      tail.set_text(tip_error, e.rule->tip_error);
+      tail.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+      tail.set_integer(numero, e.slot);
+      tail.set_integer(num_error, e.rule->num_error);
+      tail.set_integer(modified, 0);
+    });
+    for (size_t stretch = next_stretch++; stretch < stretches; stretch = next_stretch++) {
+      // The last stretch takes every row after the others, whatever its number.
+      const auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, records));
+      const uint32_t last =
+          stretch + 1 == stretches ? UINT32_MAX : static_cast<uint32_t>(xbase::part_begin(stretch + 1, stretches, records));
+      for (size_t k = 0; k < errors.size(); ++k) {
+        const std::span<const VaccineError> run = errors[k].errors;
+        const auto from = static_cast<size_t>(std::lower_bound(run.begin(), run.end(), first, by_recno) - run.begin());
+        const auto to = static_cast<size_t>(std::lower_bound(run.begin() + from, run.end(), last, by_recno) - run.begin());
+        if (from == to) continue;
+        made.move_to(static_cast<uint32_t>(before[k] + from));
         // The source rows lie scattered: each is asked for some rows ahead of its turn.
         constexpr size_t kAhead = RowCopy::kPrefetchAhead;
-        Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
-        for (size_t n = begin; n < end; ++n, step(at)) {
-          if (n + kAhead < end) {
-            out.prefetch(working.row(errors[ahead.i].errors[ahead.e].recno));
-            step(ahead);
-          }
-          const VaccineError& e = errors[at.i].errors[at.e];
-          out.fill(working.row(e.recno), record);
-          tails.put(record, errors[at.i].vaccine, e);
+        for (size_t e = from; e < std::min(from + kAhead, to); ++e) out.prefetch(working.row(run[e].recno));
+        for (size_t e = from; e < to; ++e) {
+          if (e + kAhead < to) out.prefetch(working.row(run[e + kAhead].recno));
+          out.fill(working.row(run[e].recno), record);
+          tails.put(record, errors[k].vaccine, run[e]);
           std::memcpy(made.next(), record.bytes().data(), length);
         }
-      });
+      }
+    }
+  });
   if (naming)
     out.commit(*naming);
   else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -46,6 +47,39 @@ TEST(WriteByParts, PartsLeaveTheirRowsInPartOrder) {
     for (uint32_t i = 0; i < sizes[part]; ++i, ++recno)
       ASSERT_EQ(dbf::trim(table.row(recno).text(n)), std::to_string(part) + "." + std::to_string(i));
   EXPECT_EQ(table.record_count(), recno);
+}
+
+// Parts that make runs of rows at places of their own, in any order and a run split between
+// parts, leave every row at its place; parts that make fewer rows than the table holds fail.
+TEST(WriteRunsByParts, RunsLeaveTheirRowsAtTheirPlaces) {
+  TempDir dir;
+  const std::filesystem::path dest = dir / "rows.dbf";
+  // Per part, its runs as (first row, rows): part 1 goes on where part 0's last run ends.
+  const std::vector<std::vector<std::pair<uint32_t, uint32_t>>> runs = {
+      {{30000, 20000}, {0, 5}, {5, 9995}}, {{50000, 1}, {10000, 20000}}, {}};
+  const auto write = [&](uint32_t rows) {
+    TableWriter writer(dest, {dbf::FieldDef::character("n", 100)}, {});
+    const std::string model = writer.table().blank_record().bytes();
+    const dbf::Field n = writer.table().field("n");
+    write_runs_by_parts(writer, rows, runs.size(), [&](size_t part, PartRows& made) {
+      for (const auto& [first, count] : runs[part]) {
+        made.move_to(first);
+        for (uint32_t row = first; row < first + count; ++row) {
+          const std::string text = std::to_string(row);
+          text.copy(made.next(model) + n.offset, text.size());
+        }
+      }
+    });
+    writer.commit();
+  };
+  EXPECT_THROW(write(50002), std::logic_error);
+  EXPECT_FALSE(std::filesystem::exists(dest));
+  write(50001);
+  const dbf::Table table = dbf::Table::open(dest, dbf::Access::ReadOnly);
+  const dbf::Field n = table.field("n");
+  ASSERT_EQ(table.record_count(), 50001u);
+  for (uint32_t recno = 0; recno < table.record_count(); ++recno)
+    ASSERT_EQ(dbf::trim(table.row(recno).text(n)), std::to_string(recno));
 }
 
 // A part that fails after some of its blocks are queued, while the others go on writing
