@@ -64,9 +64,10 @@ void BlockQueue::wait_written_quietly(const Block& block) {
   written_.wait(lock, [&] { return !block.queued; });
 }
 
-PartRows::PartRows(TableWriter& writer, BlockQueue& queue, uint32_t first)
+PartRows::PartRows(TableWriter& writer, BlockQueue& queue, uint32_t first, std::optional<uint32_t> rows)
     : queue_(queue), length_(writer.table().record_length()), at_(first) {
-  blocks_[0].bytes.resize((kPartBlockBytes + length_ - 1) / length_ * length_);
+  const size_t block_rows = (kPartBlockBytes + length_ - 1) / length_;
+  block_bytes_ = std::min<size_t>(block_rows, std::max<size_t>(rows.value_or(block_rows), 1)) * length_;
 }
 
 PartRows::~PartRows() {
@@ -84,10 +85,14 @@ void PartRows::submit() {
 }
 
 void PartRows::next_block() {
+  if (block_->bytes.empty()) {  // the part's first row
+    block_->bytes.resize(block_bytes_);
+    return;
+  }
   submit();
   block_ = block_ == &blocks_[0] ? &blocks_[1] : &blocks_[0];
   queue_.wait_written(*block_);
-  if (block_->bytes.empty()) block_->bytes.resize(blocks_[0].bytes.size());
+  if (block_->bytes.empty()) block_->bytes.resize(block_bytes_);
   block_->used = 0;
 }
 

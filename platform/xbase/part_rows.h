@@ -4,12 +4,14 @@
 // that making rows never waits for the writing of another part's.
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,8 +59,9 @@ class BlockQueue {
 // in the processor's cache, and written at the part's place among the table's rows.
 class PartRows {
  public:
-  // The part's rows are the writer's reserved rows from `first` on, written through `queue`.
-  PartRows(TableWriter& writer, BlockQueue& queue, uint32_t first);
+  // The part's rows are the writer's reserved rows from `first` on, written through `queue`;
+  // `rows`, when known, how many the part makes: a small part's block holds them and no more.
+  PartRows(TableWriter& writer, BlockQueue& queue, uint32_t first, std::optional<uint32_t> rows = std::nullopt);
   PartRows(const PartRows&) = delete;
   PartRows& operator=(const PartRows&) = delete;
   ~PartRows();
@@ -90,27 +93,48 @@ class PartRows {
   size_t length_;
   std::array<BlockQueue::Block, 2> blocks_;
   BlockQueue::Block* block_ = &blocks_[0];  // the block being filled
+  size_t block_bytes_;  // of each block, given it when its first row is made
   uint32_t at_;  // where the next block's first row goes among the reserved rows
   uint32_t made_ = 0;
 };
 
-// Writes `rows` rows of `writer`'s table by `parts` parts at once, each making runs of rows
-// at places of its own: fill(part, PartRows&) makes them, calling PartRows::move_to() before
-// each run. Every row must be made once, by one part. Throws what a part threw, and
+// The rows of `writer`'s table made as runs of rows at places of their own, by parts that
+// may come one by one: each makes its runs through a PartRows of its own, calling
+// PartRows::move_to() before each run. Every row must be made once, by one part.
+class RunsWriting {
+ public:
+  // Reserves the table's `rows` rows.
+  RunsWriting(TableWriter& writer, uint32_t rows) : writer_(writer), rows_(rows), queue_(writer) {
+    writer.reserve_rows(rows);
+  }
+  // One part: fill(PartRows&) makes its runs. Safe on several threads at once. Throws what
+  // `fill` or writing threw.
+  template <class Fill>
+  void part(Fill&& fill) {
+    PartRows made(writer_, queue_, 0);
+    fill(made);
+    made_ += made.finish();
+  }
+  // Once every part has ended: throws std::logic_error when they made other than the rows reserved.
+  void check() const {
+    if (made_ != rows_) throw std::logic_error("the parts made other rows than the table holds");
+  }
+
+ private:
+  TableWriter& writer_;
+  uint32_t rows_;
+  BlockQueue queue_;
+  std::atomic<uint64_t> made_ = 0;
+};
+
+// Writes `rows` rows of `writer`'s table by `parts` parts at once (RunsWriting):
+// fill(part, PartRows&) makes part `part`'s runs. Throws what a part threw, and
 // std::logic_error when the parts made other than `rows` rows.
 template <class Fill>
 void write_runs_by_parts(TableWriter& writer, uint32_t rows, size_t parts, Fill&& fill) {
-  writer.reserve_rows(rows);
-  BlockQueue queue(writer);
-  std::vector<PartState<uint32_t>> made(parts);
-  run_parts(parts, [&](size_t part) {
-    PartRows part_rows(writer, queue, 0);
-    fill(part, part_rows);
-    made[part].state = part_rows.finish();
-  });
-  uint64_t total = 0;
-  for (const auto& m : made) total += m.state;
-  if (total != rows) throw std::logic_error("the parts made other rows than the table holds");
+  RunsWriting writing(writer, rows);
+  run_parts(parts, [&](size_t part) { writing.part([&](PartRows& made) { fill(part, made); }); });
+  writing.check();
 }
 
 // The parts a large table of `bytes` bytes is written by: one per few tens of megabytes, so
@@ -133,7 +157,7 @@ void write_by_parts(TableWriter& writer, size_t parts, Count&& count, Fill&& fil
   writer.reserve_rows(first[parts]);
   BlockQueue queue(writer);
   run_parts(parts, [&](size_t part) {
-    PartRows rows(writer, queue, first[part]);
+    PartRows rows(writer, queue, first[part], counts[part].state);
     fill(part, rows);
     if (rows.finish() != counts[part].state) throw std::logic_error("a part made other rows than it counted");
   });
