@@ -82,8 +82,8 @@ TEST(WriteRunsByParts, RunsLeaveTheirRowsAtTheirPlaces) {
     ASSERT_EQ(dbf::trim(table.row(recno).text(n)), std::to_string(recno));
 }
 
-// A part that fails after some of its blocks are queued, while the others go on writing
-// theirs, fails the table: its error comes out once its queued blocks are given back, and
+// A part that fails after some of its blocks are written, while the others go on writing
+// theirs, fails the table: its error comes out once the other parts have ended, and
 // nothing is put in place.
 TEST(WriteByParts, APartThatFailsHalfwayLeavesNoTable) {
   TempDir dir;
