@@ -64,6 +64,10 @@ void start_writeback(int fd, size_t size, uint64_t offset) {
   ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 }
 
+void reserve_space(int fd, size_t size, uint64_t offset) {
+  if (size != 0) (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size));
+}
+
 void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset) {
   size_t done = 0;
   while (done < size) {

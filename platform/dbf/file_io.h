@@ -23,6 +23,11 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes, D
 // of rows then leaves little for the flush that makes it durable. Failures are left to
 // that flush to report.
 void start_writeback(int fd, size_t size, uint64_t offset);
+// Gives the `size` bytes at `offset` of `fd` their disk blocks now, leaving the file's size
+// as it is: a long run of rows written there afterwards costs the file system far less than
+// rows that find their blocks one write at a time. Only a hint: a file system that can't,
+// or a disk without the room, leaves it to the writes, which report what fails.
+void reserve_space(int fd, size_t size, uint64_t offset);
 // Reads all `size` bytes at `offset` of `fd`. Throws TableError naming `path`, also when
 // the file ends first.
 void pread_all(int fd, const std::filesystem::path& path, char* data, size_t size, uint64_t offset);

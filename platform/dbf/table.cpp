@@ -31,6 +31,7 @@ std::string errno_text() { return files::error_text(errno); }
 
 using detail::pread_all;
 using detail::pwrite_all;
+using detail::reserve_space;
 using detail::start_writeback;
 
 // Runs of rows at least this long are sent to the disk as soon as they are written.
@@ -441,6 +442,10 @@ void Table::reserve_staged(uint32_t count) {
   if (static_cast<uint64_t>(impl_->layout.record_count) + count > 0xFFFFFFFFull)
     throw TableError(impl_->path, "the table can't hold more records");
   impl_->staged = count;
+  // The staged rows and the end-of-file byte after them.
+  const Layout& L = impl_->layout;
+  reserve_space(impl_->fd, static_cast<size_t>(count) * L.record_length + 1,
+                L.header_length + static_cast<uint64_t>(L.record_count) * L.record_length);
 }
 
 void Table::write_staged(uint32_t first, std::string_view rows) {

@@ -222,7 +222,8 @@ class Table {
   void commit_staged();
   uint32_t staged_count() const;
   // Makes room for `count` staged rows, filled by write_staged() and counted by
-  // commit_staged(). Throws TableError when the table can't hold them.
+  // commit_staged(), and asks the file system for their disk blocks at once (the file's
+  // size stays). Throws TableError when the table can't hold them.
   // REQUIRES: no rows staged yet; every reserved row written before commit_staged().
   void reserve_staged(uint32_t count);
   // Writes `rows`, whole rows of this table's layout, as the staged rows from `first` on

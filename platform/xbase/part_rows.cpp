@@ -11,12 +11,14 @@ constexpr size_t kPartBlockBytes = size_t{1} << 20;
 constexpr uint64_t kBytesPerPart = uint64_t{64} << 20;
 }  // namespace
 
-PartRows::PartRows(TableWriter& writer, uint32_t first)
+PartRows::PartRows(TableWriter& writer, uint32_t first, std::optional<uint32_t> rows)
     : writer_(writer), length_(writer.table().record_length()), at_(first) {
-  block_.resize((kPartBlockBytes + length_ - 1) / length_ * length_);
+  const size_t block_rows = (kPartBlockBytes + length_ - 1) / length_;
+  block_bytes_ = std::min<size_t>(block_rows, std::max<size_t>(rows.value_or(block_rows), 1)) * length_;
 }
 
 void PartRows::write_block() {
+  if (block_.empty()) block_.resize(block_bytes_);
   if (used_ == 0) return;
   writer_.write_reserved(at_, std::string_view(block_.data(), used_));
   const auto rows = static_cast<uint32_t>(used_ / length_);

@@ -166,11 +166,43 @@ struct PartFindings {
   std::array<std::vector<RuleJob>, 2> rule_jobs;  // family planning, eye health
 };
 
-// What the pass over the working table finds for the thematic tables and the flags 093-098.
+// What the pass over the working table finds, part by part: each table's writing joins the
+// parts' findings it takes, so that no table waits for the joining of another's.
 struct PassFindings {
-  std::vector<std::vector<Hit>> hits;  // per thematic rule, in row order
+  std::optional<VaccineScan> vaccines;  // the searches of the later checks made in the pass
+  std::optional<RuleJobScan> rule_jobs;
+  std::vector<xbase::PartState<PartFindings>> parts;
+
+  size_t hit_count(size_t rule) const {
+    size_t n = 0;
+    for (const auto& part : parts) n += part.state.hits[rule].size();
+    return n;
+  }
+  // A thematic rule's rows, in row order.
+  std::vector<Hit> hits(size_t rule) const {
+    std::vector<Hit> out;
+    out.reserve(hit_count(rule));
+    for (const auto& part : parts) out.insert(out.end(), part.state.hits[rule].begin(), part.state.hits[rule].end());
+    return out;
+  }
   // The only rows that can fail a check 093-098, in row order: those the checks then test.
-  std::vector<uint32_t> inactive_labs;
+  std::vector<uint32_t> inactive_labs() const {
+    std::vector<uint32_t> out;
+    for (const auto& part : parts)
+      out.insert(out.end(), part.state.inactive_labs.begin(), part.state.inactive_labs.end());
+    return out;
+  }
+  // The vaccine errors, part by part, into `into`; takes them from the parts.
+  void take_vaccine_errors(FoundVaccineErrors& into) {
+    into.errors.clear();
+    for (auto& part : parts) into.errors.push_back(std::move(part.state.vaccine.errors));
+  }
+  // The jobs of list `list` (0 family planning, 1 eye health), into `into`; takes them from the parts.
+  void join_rule_jobs(size_t list, FoundRuleJobs& into) {
+    std::vector<xbase::PartState<std::vector<RuleJob>>> states(parts.size());
+    for (size_t part = 0; part < parts.size(); ++part) states[part].state = std::move(parts[part].state.rule_jobs[list]);
+    into.jobs = RuleJobScan::join(states);
+  }
 };
 
 // Tests every working row against every rule in one pass, and makes the searches of the
@@ -180,15 +212,17 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
   LaterFindings& found = later ? *later : none;
-  const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
-  const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
+  PassFindings findings{.vaccines = vaccine_scan(found.vaccine, working), .rule_jobs = rule_job_scan(found, working)};
+  const std::optional<VaccineScan>& vaccines = findings.vaccines;
+  const std::optional<RuleJobScan>& rule_jobs = findings.rule_jobs;
   // Consecutive parts of the rows, each with findings of its own, joined in part order. A
   // few threads take the parts in turn, each with its own facts of the codes: parts several
   // times as many as the threads, so that a thread the machine holds back delays only its own.
   const uint32_t rows = working.record_count();
   if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
   const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
-  std::vector<xbase::PartState<PartFindings>> part_findings(parts);
+  std::vector<xbase::PartState<PartFindings>>& part_findings = findings.parts;
+  part_findings.resize(parts);
   // Each distinct slot code is looked up once for all three: where the searches take codes
   // of six characters, the facts of the codes carry their numbers in the searches' indexes.
   const CodeIndexes indexes{vaccines ? vaccines->slot_codes() : nullptr, rule_jobs ? rule_jobs->slot_codes() : nullptr};
@@ -237,27 +271,6 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
     ThematicFacts facts(catalogs, indexes);
     for (size_t part = next_part++; part < parts; part = next_part++) scan_part(part, facts, job_codes);
   });
-  PassFindings findings;
-  findings.hits.resize(rules.size());
-  for (size_t i = 0; i < rules.size(); ++i)
-    for (const auto& part : part_findings)
-      findings.hits[i].insert(findings.hits[i].end(), part.state.hits[i].begin(), part.state.hits[i].end());
-  for (const auto& part : part_findings)
-    findings.inactive_labs.insert(findings.inactive_labs.end(), part.state.inactive_labs.begin(),
-                                  part.state.inactive_labs.end());
-  if (vaccines) {
-    std::vector<xbase::PartState<VaccineScan::Part>> states(parts);
-    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.vaccine);
-    found.vaccine->errors = vaccines->join(states);
-  }
-  const auto join_jobs = [&](size_t list, std::optional<FoundRuleJobs>& into) {
-    if (!rule_jobs || !into) return;
-    std::vector<xbase::PartState<std::vector<RuleJob>>> states(parts);
-    for (size_t part = 0; part < parts; ++part) states[part].state = std::move(part_findings[part].state.rule_jobs[list]);
-    into->jobs = RuleJobScan::join(states);
-  };
-  join_jobs(0, found.family_planning);
-  join_jobs(1, found.eye_health);
   return findings;
 }
 
@@ -326,7 +339,7 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // standard columns hold one of them, the tables after Anemia wait for the flags. The later
 // checks' error tables found in the pass, which copy no flag, are written beside the last
 // tables.
-void write_tables_and_flags(Session& session, const dbf::Table& working, const PassFindings& found,
+void write_tables_and_flags(Session& session, const dbf::Table& working, PassFindings& found,
                             const CheckCatalogs& general, LaterFindings* later) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
@@ -338,14 +351,25 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
   const size_t table_threads = xbase::worker_count() - (vaccine_threads - 1);
   std::vector<std::function<void()>> later_tables;
   if (later && later->vaccine)
-    later_tables.emplace_back(
-        [&] { write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads); });
+    later_tables.emplace_back([&] {
+      found.take_vaccine_errors(*later->vaccine);
+      write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads);
+    });
   // A rule check's rows are judged here too; a failure leaves the check to judge them again.
   if (later && later->family_planning)
-    later_tables.emplace_back(
-        [&] { write_found_rule_errors(session, family_planning_plan(), working, *later->family_planning); });
+    later_tables.emplace_back([&] {
+      found.join_rule_jobs(0, *later->family_planning);
+      write_found_rule_errors(session, family_planning_plan(), working, *later->family_planning);
+    });
   if (later && later->eye_health)
-    later_tables.emplace_back([&] { write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health); });
+    later_tables.emplace_back([&] {
+      found.join_rule_jobs(1, *later->eye_health);
+      write_found_rule_errors(session, eye_health_plan(), working, *later->eye_health);
+    });
+  const auto inactive_lab_flags = [&] {
+    const std::vector<uint32_t> rows = found.inactive_labs();
+    run_general_checks(session, general, 93, 98, &rows);
+  };
   // The item after kInactiveLabFlagsAfter sets the flags when they come with the tables; the later
   // tables come after the last ones. The parts are taken in turn by a thread each of a few:
   // the later tables first (the vaccine errors are the largest of all), then the flags and
@@ -361,17 +385,17 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, const P
     for (size_t i = 0; i < parts; ++i)
       if (i != flags_part) order.push_back(i);
     std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
-      return found.hits[rule_of(a)].size() > found.hits[rule_of(b)].size();
+      return found.hit_count(rule_of(a)) > found.hit_count(rule_of(b));
     });
     xbase::run_items_in_turn(order, with_later ? table_threads : xbase::worker_count(), [&](size_t i) {
       if (i >= parts) return later_tables[i - parts]();
-      if (i == flags_part) return run_general_checks(session, general, 93, 98, &found.inactive_labs);
-      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits[rule_of(i)]);
+      if (i == flags_part) return inactive_lab_flags();
+      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)));
     });
   };
   if (tables_copy_flags(session, working)) {
     tables(0, kInactiveLabFlagsAfter, false, false);
-    run_general_checks(session, general, 93, 98, &found.inactive_labs);
+    inactive_lab_flags();
     tables(kInactiveLabFlagsAfter, thematic_rules().size(), false, true);
   } else {
     tables(0, thematic_rules().size(), true, true);
@@ -391,7 +415,7 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, *later);
-  const PassFindings found = collect_hits(working, catalogs.thematic, later);
+  PassFindings found = collect_hits(working, catalogs.thematic, later);
   write_tables_and_flags(session, working, found, catalogs.general, later);
 }
 

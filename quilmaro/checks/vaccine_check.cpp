@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +117,46 @@ class ErrorRows {
   std::optional<RowCopy> copies_;  // set by copy_columns()
 };
 
+// The columns an error row takes from its error alone, after those copied from the record:
+// laid out once for each vaccine, rule and slot met and copied whole into every row like it.
+class ErrorTails {
+ public:
+  // `lay(record, i, error)` sets those columns, from `first` to the end of the row, for error
+  // `error` of vaccine i.
+  using Lay = std::function<void(dbf::RecordBuffer&, size_t, const VaccineError&)>;
+  ErrorTails(const ErrorRows& out, const dbf::Field& first, Lay lay)
+      : from_(first.offset), scratch_(out.table().blank_record()), lay_(std::move(lay)) {}
+
+  void put(dbf::RecordBuffer& record, size_t i, const VaccineError& e) {
+    const std::string& tail = of(i, e);
+    std::memcpy(record.bytes().data() + from_, tail.data(), tail.size());
+  }
+
+ private:
+  struct Laid {
+    size_t i;
+    const VaccineRule* rule;
+    int slot;
+    std::string bytes;
+  };
+  const std::string& of(size_t i, const VaccineError& e) {
+    const auto same = [&](const Laid& t) { return t.i == i && t.rule == e.rule && t.slot == e.slot; };
+    if (last_ < laid_.size() && same(laid_[last_])) return laid_[last_].bytes;
+    // A vaccine's errors come by record: few kinds, met again and again.
+    for (last_ = 0; last_ < laid_.size(); ++last_)
+      if (same(laid_[last_])) return laid_[last_].bytes;
+    lay_(scratch_, i, e);
+    laid_.push_back({i, e.rule, e.slot, scratch_.bytes().substr(from_)});
+    return laid_.back().bytes;
+  }
+
+  size_t from_;
+  dbf::RecordBuffer scratch_;
+  Lay lay_;
+  std::vector<Laid> laid_;
+  size_t last_ = 0;
+};
+
 std::vector<std::string> qota_record_fields() {
   std::vector<std::string> names;
   for (const FieldDef& f : reg::voka_fields()) names.push_back(f.name);
@@ -125,8 +167,7 @@ std::vector<std::string> qota_record_fields() {
 // Writes QOTA_Errores by at most `threads` threads; with `naming`, the session names the
 // table while it is put in place.
 void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
-                        const std::vector<std::vector<VaccineError>>& errors, Session* naming,
-                        size_t threads = xbase::worker_count()) {
+                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count()) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
@@ -139,54 +180,61 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
-  // The rows in their order (by vaccine, then record, then rule), made by parts at once; a
-  // part finds its first row by the running totals of the vaccines' errors.
+  // The rows in their order (by vaccine, then record, then rule): each vaccine's errors as
+  // the search's parts found them, taken where they lie.
+  struct Run {
+    std::span<const VaccineError> errors;
+    size_t vaccine;
+  };
+  std::vector<Run> errors;
+  for (size_t i = 0; i < v.vaccines.size(); ++i)
+    for (const auto& part : found)
+      if (i < part.size() && !part[i].empty()) errors.push_back({part[i], i});
+  // Each run's place among the table's rows: the running totals of the runs.
   std::vector<size_t> before(errors.size() + 1, 0);
-  for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].size();
+  for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].errors.size();
   const size_t rows = before.back(), parts = std::min(threads, xbase::parts_for(rows, 16384));
+  if (rows > UINT32_MAX) throw dbf::TableError(out.writer().new_path(), "the table can't hold more records");
   const size_t length = out.table().record_length();
-  // Row n of the table: the error e of vaccine i. REQUIRES: n < rows.
-  struct Place {
-    size_t i, e;
-  };
-  const auto place_of = [&](size_t n) {
-    const auto i = static_cast<size_t>(std::upper_bound(before.begin(), before.end(), n) - before.begin()) - 1;
-    return Place{i, n - before[i]};
-  };
-  const auto step = [&](Place& at) {
-    if (++at.e < errors[at.i].size()) return;
-    at.e = 0;
-    do ++at.i;
-    while (at.i < errors.size() && errors[at.i].empty());
-  };
-  xbase::write_by_parts(
-      out.writer(), parts,
-      [&](size_t part) {
-        return static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows) - xbase::part_begin(part, parts, rows));
-      },
-      [&](size_t part, xbase::PartRows& made) {
-        dbf::RecordBuffer record;
-        const size_t begin = xbase::part_begin(part, parts, rows), end = xbase::part_begin(part + 1, parts, rows);
-        if (begin == end) return;
+  // Each part of the making takes stretches of the working rows in turn and makes the rows
+  // of every run that fall in its stretch, each at its place: the rows a stretch's runs copy
+  // lie close together, where a run over the whole table would find each row far from the last.
+  const uint32_t records = working.record_count();
+  const size_t stretches = std::clamp<size_t>(rows / 16384, 1, 4 * parts);
+  std::atomic<size_t> next_stretch = 0;
+  const auto by_recno = [](const VaccineError& e, uint32_t recno) { return e.recno < recno; };
+  xbase::write_runs_by_parts(out.writer(), static_cast<uint32_t>(rows), parts, [&](size_t, xbase::PartRows& made) {
+    dbf::RecordBuffer record;
+    ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
+      tail.set_text(tip_error, e.rule->tip_error);
+      tail.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
+      tail.set_integer(numero, e.slot);
+      tail.set_integer(num_error, e.rule->num_error);
+      tail.set_integer(modified, 0);
+    });
+    for (size_t stretch = next_stretch++; stretch < stretches; stretch = next_stretch++) {
+      // The last stretch takes every row after the others, whatever its number.
+      const auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, records));
+      const uint32_t last =
+          stretch + 1 == stretches ? UINT32_MAX : static_cast<uint32_t>(xbase::part_begin(stretch + 1, stretches, records));
+      for (size_t k = 0; k < errors.size(); ++k) {
+        const std::span<const VaccineError> run = errors[k].errors;
+        const auto from = static_cast<size_t>(std::lower_bound(run.begin(), run.end(), first, by_recno) - run.begin());
+        const auto to = static_cast<size_t>(std::lower_bound(run.begin() + from, run.end(), last, by_recno) - run.begin());
+        if (from == to) continue;
+        made.move_to(static_cast<uint32_t>(before[k] + from));
         // The source rows lie scattered: each is asked for some rows ahead of its turn.
         constexpr size_t kAhead = RowCopy::kPrefetchAhead;
-        Place at = place_of(begin), ahead = begin + kAhead < end ? place_of(begin + kAhead) : Place{};
-        for (size_t n = begin; n < end; ++n, step(at)) {
-          if (n + kAhead < end) {
-            out.prefetch(working.row(errors[ahead.i][ahead.e].recno));
-            step(ahead);
-          }
-          const size_t i = at.i;
-          const VaccineError* e = &errors[i][at.e];
-          out.fill(working.row(e->recno), record);
-          record.set_text(tip_error, e->rule->tip_error);
-          record.set_text(nvacuna, std::string_view(v.vaccines[i].vacuna).substr(0, 13));
-          record.set_integer(numero, e->slot);
-          record.set_integer(num_error, e->rule->num_error);
-          record.set_integer(modified, 0);
+        for (size_t e = from; e < std::min(from + kAhead, to); ++e) out.prefetch(working.row(run[e].recno));
+        for (size_t e = from; e < to; ++e) {
+          if (e + kAhead < to) out.prefetch(working.row(run[e + kAhead].recno));
+          out.fill(working.row(run[e].recno), record);
+          tails.put(record, errors[k].vaccine, run[e]);
           std::memcpy(made.next(), record.bytes().data(), length);
         }
-      });
+      }
+    }
+  });
   if (naming)
     out.commit(*naming);
   else
@@ -282,8 +330,8 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   if (found && found->validacion == validacion) {
     if (!found->written) write_qota_errores(session, working, validacion, found->errors, &session);
   } else {
-    write_qota_errores(session, working, validacion, find_vaccine_errors(working, validacion, vaccine_check_rules()),
-                       &session);
+    write_qota_errores(session, working, validacion,
+                       {find_vaccine_errors(working, validacion, vaccine_check_rules())}, &session);
   }
 }
 

@@ -10,10 +10,14 @@
 
 namespace vok::quilmaro {
 
+// The errors of each vaccine as the consecutive parts of a pass found them: [part][vaccine],
+// the parts in row order; one part for a search made whole.
+using PartVaccineErrors = std::vector<std::vector<std::vector<VaccineError>>>;
+
 // Errors found beforehand, with the rules they were found by.
 struct FoundVaccineErrors {
   Validacion validacion;
-  std::vector<std::vector<VaccineError>> errors;
+  PartVaccineErrors errors;
   const dbf::Table* working = nullptr;  // the working table as the stage holds it open
   bool written = false;  // QOTA_Errores already holds them (write_found_vaccine_errors)
 };

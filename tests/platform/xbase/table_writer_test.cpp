@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +47,8 @@ TEST(TableWriter, RecordsAndRunsOfRowsKeepTheirOrder) {
 }
 
 // Reserved rows written from several threads, out of order, follow the appended ones and
-// count only once the table is committed; no row may be appended after them.
+// count only once the table is committed; no row may be appended after them. Reserving them
+// leaves the file's size as it was, and the committed file ends at their end-of-file byte.
 TEST(TableWriter, ReservedRowsWrittenAtOnceFollowTheAppendedOnes) {
   TempDir dir;
   TableWriter writer(dir / "t.dbf", {dbf::FieldDef::character("cod", 4)}, {});
@@ -56,6 +58,8 @@ TEST(TableWriter, ReservedRowsWrittenAtOnceFollowTheAppendedOnes) {
   writer.append(row);
   constexpr uint32_t kParts = 4, kPerPart = 50'000;
   writer.reserve_rows(kParts * kPerPart);
+  const uint64_t length = writer.table().record_length(), header = writer.table().header_length();
+  EXPECT_EQ(std::filesystem::file_size(writer.new_path()), header + length + 1);
   EXPECT_EQ(writer.table().record_count(), 1u);
   std::vector<std::thread> threads;
   for (uint32_t part = kParts; part-- > 0;)
@@ -71,6 +75,7 @@ TEST(TableWriter, ReservedRowsWrittenAtOnceFollowTheAppendedOnes) {
   EXPECT_THROW(writer.write_reserved(kParts * kPerPart - 1, row.bytes() + row.bytes()), dbf::TableError);
   EXPECT_EQ(writer.rows(), 1 + kParts * kPerPart);
   writer.commit();
+  EXPECT_EQ(std::filesystem::file_size(dir / "t.dbf"), header + length * (1 + kParts * kPerPart) + 1);
   const std::vector<std::string> got = dump(dir / "t.dbf");
   ASSERT_EQ(got.size(), 1 + kParts * kPerPart);
   EXPECT_EQ(got[0], "Z");
