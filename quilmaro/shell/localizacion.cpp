@@ -8,6 +8,8 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/files/file_ops.h"
+#include "platform/xbase/block_scan.h"
+#include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -188,11 +190,35 @@ void write_generales(Session& session) {
   session.current_table = working.string();
   const dbf::Table table = dbf::Table::open(working, dbf::Access::ReadOnly);
   const dbf::Field sw = table.field("sw");
-  std::vector<uint32_t> failing;
-  table.scan([&](const dbf::Row& row) {
-    if (row.integer(sw) == 1) failing.push_back(row.recno());
-  });
-  xbase::copy_rows(table, failing, host(session, s.rutacalidad + "Generales.dbf"), dbf::Format::FoxPro);
+  const fs::path generales = host(session, s.rutacalidad + "Generales.dbf");
+  if (table.null_flags_field()) {
+    // A null field must be emptied as a column copy empties it: the general row copy does so.
+    std::vector<uint32_t> failing;
+    table.scan([&](const dbf::Row& row) {
+      if (row.integer(sw) == 1) failing.push_back(row.recno());
+    });
+    xbase::copy_rows(table, failing, generales, dbf::Format::FoxPro);
+  } else {
+    // Like the stages' tables, Generales is made anew whenever the result folder is not
+    // whole, so it is spared the flush; each failing row is copied whole, undeleted.
+    xbase::TableWriter writer(generales, table.fields(),
+                              {.format = dbf::Format::FoxPro, .codepage = table.codepage(),
+                               .durability = dbf::Durability::Never});
+    const size_t length = table.record_length();
+    xbase::scan_blocks<std::string>(
+        table, {.threads = xbase::worker_count()},
+        [&](size_t, const xbase::RowBlock& block, std::string& rows) {
+          rows.clear();
+          for (uint32_t i = 0; i < block.count(); ++i) {
+            const dbf::Row row = block.row(i);
+            if (row.deleted() || row.integer(sw) != 1) continue;
+            rows.append(row.data(), length);
+            rows[rows.size() - length] = ' ';
+          }
+        },
+        [&](const std::string& rows) { writer.append_rows(rows); });
+    writer.commit();
+  }
   session.current_table.clear();
 }
 
