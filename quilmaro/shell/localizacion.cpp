@@ -77,13 +77,22 @@ std::set<std::string, std::less<>> month_establishments(Session& session) {
   session.current_table = voka.string();
   const dbf::Table records = dbf::Table::open(voka, dbf::Access::ReadOnly);
   const dbf::Field cod_2000 = records.field("cod_2000");
-  std::set<std::string, std::less<>> codes;
-  std::string_view last;  // a sheet's records follow one another: most rows repeat the last code
-  records.scan([&](const dbf::Row& row) {
-    const std::string_view code = row.text(cod_2000);
-    if (code == last) return;
-    last = *codes.emplace(code).first;
+  // Each scanning thread gathers the codes of its blocks, merged when all are read.
+  const size_t threads = xbase::worker_count();
+  std::vector<std::set<std::string, std::less<>>> found(threads);
+  xbase::scan_blocks_in_any_order(records, {.threads = threads}, [&](size_t worker, const xbase::RowBlock& block, size_t) {
+    std::set<std::string, std::less<>>& codes = found[worker];
+    std::string_view last;  // a sheet's records follow one another: most rows repeat the last code
+    for (uint32_t i = 0; i < block.count(); ++i) {
+      const dbf::Row row = block.row(i);
+      if (row.deleted()) continue;
+      const std::string_view code = row.text(cod_2000);
+      if (code == last) continue;
+      last = *codes.emplace(code).first;
+    }
   });
+  std::set<std::string, std::less<>> codes = std::move(found[0]);
+  for (size_t worker = 1; worker < threads; ++worker) codes.merge(found[worker]);
   session.current_table.clear();
   return codes;
 }
