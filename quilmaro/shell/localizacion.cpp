@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -116,6 +117,17 @@ bool disa_has_records(Session& session) {
   return found;
 }
 
+// True when rows of `a` can be copied whole into `b`: the same fields at the same places.
+bool same_layout(const dbf::Table& a, const dbf::Table& b) {
+  if (a.record_length() != b.record_length() || a.fields().size() != b.fields().size()) return false;
+  for (size_t i = 0; i < a.fields().size(); ++i) {
+    const dbf::Field x = a.field(i), y = b.field(i);
+    if (x.offset != y.offset || x.length != y.length || x.type != y.type || x.null_bit != y.null_bit) return false;
+  }
+  const std::optional<dbf::Field>&fa = a.null_flags_field(), &fb = b.null_flags_field();
+  return fa.has_value() == fb.has_value() && (!fa || fa->offset == fb->offset);
+}
+
 void accept_disa(State& s) {
   PrincipalControls& c = s.principal;
   c.contLocalizacion_enabled = c.ComboDisa_enabled = c.btnLocalizacion_enabled = false;
@@ -200,34 +212,45 @@ void write_generales(Session& session) {
   const dbf::Table table = dbf::Table::open(working, dbf::Access::ReadOnly);
   const dbf::Field sw = table.field("sw");
   const fs::path generales = host(session, s.rutacalidad + "Generales.dbf");
-  if (table.null_flags_field()) {
-    // A null field must be emptied as a column copy empties it: the general row copy does so.
+  // Like the stages' tables, Generales is made anew whenever the result folder is not
+  // whole, so it is spared the flush.
+  xbase::TableWriter writer(generales, table.fields(),
+                            {.format = dbf::Format::FoxPro, .codepage = table.codepage(),
+                             .durability = dbf::Durability::Never});
+  const dbf::Table& out = writer.table();
+  if (!same_layout(table, out)) {
     std::vector<uint32_t> failing;
     table.scan([&](const dbf::Row& row) {
       if (row.integer(sw) == 1) failing.push_back(row.recno());
     });
     xbase::copy_rows(table, failing, generales, dbf::Format::FoxPro);
-  } else {
-    // Like the stages' tables, Generales is made anew whenever the result folder is not
-    // whole, so it is spared the flush; each failing row is copied whole, undeleted.
-    xbase::TableWriter writer(generales, table.fields(),
-                              {.format = dbf::Format::FoxPro, .codepage = table.codepage(),
-                               .durability = dbf::Durability::Never});
-    const size_t length = table.record_length();
-    xbase::scan_blocks<std::string>(
-        table, {.threads = xbase::worker_count()},
-        [&](size_t, const xbase::RowBlock& block, std::string& rows) {
-          rows.clear();
-          for (uint32_t i = 0; i < block.count(); ++i) {
-            const dbf::Row row = block.row(i);
-            if (row.deleted() || row.integer(sw) != 1) continue;
-            rows.append(row.data(), length);
-            rows[rows.size() - length] = ' ';
-          }
-        },
-        [&](const std::string& rows) { writer.append_rows(rows); });
-    writer.commit();
+    session.current_table.clear();
+    return;
   }
+  // Each failing row is copied whole and undeleted, its null fields emptied as a column copy
+  // empties them; the scanning threads each fill a record of their own.
+  std::vector<dbf::Field> nullable;
+  for (size_t i = 0; i < out.fields().size(); ++i)
+    if (out.field(i).null_bit >= 0) nullable.push_back(out.field(i));
+  const std::optional<dbf::Field>& flags = out.null_flags_field();
+  const size_t length = table.record_length(), threads = xbase::worker_count();
+  std::vector<dbf::RecordBuffer> records(threads, out.blank_record());
+  xbase::scan_blocks<std::string>(
+      table, {.threads = threads},
+      [&](size_t worker, const xbase::RowBlock& block, std::string& rows) {
+        rows.clear();
+        dbf::RecordBuffer& record = records[worker];
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted() || row.integer(sw) != 1) continue;
+          std::memcpy(record.bytes().data() + 1, row.data() + 1, length - 1);
+          for (const dbf::Field& field : nullable)
+            if (row.is_null(field, flags)) record.set_null(field, flags, true);
+          rows += record.bytes();
+        }
+      },
+      [&](const std::string& rows) { writer.append_rows(rows); });
+  writer.commit();
   session.current_table.clear();
 }
 
