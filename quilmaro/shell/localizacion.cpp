@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/files/file_ops.h"
+#include "platform/xbase/block_scan.h"
+#include "platform/xbase/parallel_parts.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -75,13 +78,22 @@ std::set<std::string, std::less<>> month_establishments(Session& session) {
   session.current_table = voka.string();
   const dbf::Table records = dbf::Table::open(voka, dbf::Access::ReadOnly);
   const dbf::Field cod_2000 = records.field("cod_2000");
-  std::set<std::string, std::less<>> codes;
-  std::string_view last;  // a sheet's records follow one another: most rows repeat the last code
-  records.scan([&](const dbf::Row& row) {
-    const std::string_view code = row.text(cod_2000);
-    if (code == last) return;
-    last = *codes.emplace(code).first;
+  // Each scanning thread gathers the codes of its blocks, merged when all are read.
+  const size_t threads = xbase::worker_count();
+  std::vector<std::set<std::string, std::less<>>> found(threads);
+  xbase::scan_blocks_in_any_order(records, {.threads = threads}, [&](size_t worker, const xbase::RowBlock& block, size_t) {
+    std::set<std::string, std::less<>>& codes = found[worker];
+    std::string_view last;  // a sheet's records follow one another: most rows repeat the last code
+    for (uint32_t i = 0; i < block.count(); ++i) {
+      const dbf::Row row = block.row(i);
+      if (row.deleted()) continue;
+      const std::string_view code = row.text(cod_2000);
+      if (code == last) continue;
+      last = *codes.emplace(code).first;
+    }
   });
+  std::set<std::string, std::less<>> codes = std::move(found[0]);
+  for (size_t worker = 1; worker < threads; ++worker) codes.merge(found[worker]);
   session.current_table.clear();
   return codes;
 }
@@ -103,6 +115,17 @@ bool disa_has_records(Session& session) {
   });
   session.current_table.clear();
   return found;
+}
+
+// True when rows of `a` can be copied whole into `b`: the same fields at the same places.
+bool same_layout(const dbf::Table& a, const dbf::Table& b) {
+  if (a.record_length() != b.record_length() || a.fields().size() != b.fields().size()) return false;
+  for (size_t i = 0; i < a.fields().size(); ++i) {
+    const dbf::Field x = a.field(i), y = b.field(i);
+    if (x.offset != y.offset || x.length != y.length || x.type != y.type || x.null_bit != y.null_bit) return false;
+  }
+  const std::optional<dbf::Field>&fa = a.null_flags_field(), &fb = b.null_flags_field();
+  return fa.has_value() == fb.has_value() && (!fa || fa->offset == fb->offset);
 }
 
 void accept_disa(State& s) {
@@ -188,11 +211,46 @@ void write_generales(Session& session) {
   session.current_table = working.string();
   const dbf::Table table = dbf::Table::open(working, dbf::Access::ReadOnly);
   const dbf::Field sw = table.field("sw");
-  std::vector<uint32_t> failing;
-  table.scan([&](const dbf::Row& row) {
-    if (row.integer(sw) == 1) failing.push_back(row.recno());
-  });
-  xbase::copy_rows(table, failing, host(session, s.rutacalidad + "Generales.dbf"), dbf::Format::FoxPro);
+  const fs::path generales = host(session, s.rutacalidad + "Generales.dbf");
+  // Like the stages' tables, Generales is made anew whenever the result folder is not
+  // whole, so it is spared the flush.
+  xbase::TableWriter writer(generales, table.fields(),
+                            {.format = dbf::Format::FoxPro, .codepage = table.codepage(),
+                             .durability = dbf::Durability::Never});
+  const dbf::Table& out = writer.table();
+  if (!same_layout(table, out)) {
+    std::vector<uint32_t> failing;
+    table.scan([&](const dbf::Row& row) {
+      if (row.integer(sw) == 1) failing.push_back(row.recno());
+    });
+    xbase::copy_rows(table, failing, generales, dbf::Format::FoxPro);
+    session.current_table.clear();
+    return;
+  }
+  // Each failing row is copied whole and undeleted, its null fields emptied as a column copy
+  // empties them; the scanning threads each fill a record of their own.
+  std::vector<dbf::Field> nullable;
+  for (size_t i = 0; i < out.fields().size(); ++i)
+    if (out.field(i).null_bit >= 0) nullable.push_back(out.field(i));
+  const std::optional<dbf::Field>& flags = out.null_flags_field();
+  const size_t length = table.record_length(), threads = xbase::worker_count();
+  std::vector<dbf::RecordBuffer> records(threads, out.blank_record());
+  xbase::scan_blocks<std::string>(
+      table, {.threads = threads},
+      [&](size_t worker, const xbase::RowBlock& block, std::string& rows) {
+        rows.clear();
+        dbf::RecordBuffer& record = records[worker];
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (row.deleted() || row.integer(sw) != 1) continue;
+          std::memcpy(record.bytes().data() + 1, row.data() + 1, length - 1);
+          for (const dbf::Field& field : nullable)
+            if (row.is_null(field, flags)) record.set_null(field, flags, true);
+          rows += record.bytes();
+        }
+      },
+      [&](const std::string& rows) { writer.append_rows(rows); });
+  writer.commit();
   session.current_table.clear();
 }
 

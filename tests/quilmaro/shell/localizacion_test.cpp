@@ -216,6 +216,40 @@ TEST_F(LocalizacionTest, GeneralesHoldsTheWorkingRecordsThatFailed) {
   EXPECT_EQ(fichas, (std::vector<std::string>{"HC1", "HC3"}));
 }
 
+// A null field of a failing row comes out null and emptied, whatever bytes it held.
+TEST_F(LocalizacionTest, GeneralesEmptiesTheNullFieldsOfTheRowsItCopies) {
+  session.state.rutacalidad = "C:\\vok_\\Tablas Calidad\\Setiembre2019\\";
+  const std::vector<dbf::FieldDef> fields = {dbf::FieldDef::character("fichafam", 10),
+                                             dbf::FieldDef::character("ambito", 2).as_nullable(),
+                                             dbf::FieldDef::numeric("sw", 1)};
+  fs::create_directories(result_folder());
+  {
+    dbf::Table working = dbf::Table::create(result_folder() / "voka0919.dbf", fields, {.format = dbf::Format::FoxPro});
+    const dbf::Field ficha = working.field("fichafam"), ambito = working.field("ambito"), sw = working.field("sw");
+    for (const auto& [text, value, null, failed] : {std::tuple{"HC1", "U", false, 1}, {"HC2", "XX", true, 1},
+                                                    {"HC3", "R", false, 0}}) {
+      dbf::RecordBuffer record = working.blank_record();
+      record.set_text(ficha, text);
+      if (null) record.set_null(ambito, working.null_flags_field(), true);
+      record.set_text(ambito, value);  // for HC2, bytes left behind a null flag
+      record.set_number(sw, failed);
+      working.append(record);
+    }
+    working.flush();
+  }
+  write_generales(session);
+
+  const dbf::Table generales = dbf::Table::open(result_folder() / "Generales.dbf", dbf::Access::ReadOnly);
+  const dbf::Field ambito = generales.field("ambito");
+  std::vector<std::string> rows;
+  generales.scan([&](const dbf::Row& r) {
+    const std::string ficha(dbf::trim_right(r.text(generales.field("fichafam"))));
+    rows.push_back(ficha + "|" + std::string(r.text(ambito)) + "|" +
+                   (r.is_null(ambito, generales.null_flags_field()) ? "null" : "-"));
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"HC1|U |-", "HC2|  |null"}));
+}
+
 TEST_F(LocalizacionTest, AMissingMonthTableIsNamed) {
   fs::remove(base() / "voka0919.dbf");
   ComboDisa_changed(session.state, "07");
