@@ -86,10 +86,6 @@ void describe(lxw_format* format, const Style& s) {
   }
 }
 
-bool too_long_for_a_cell(std::string_view text) {
-  return text.size() > kMaxTextUnits && utf16_length(text) > kMaxTextUnits;
-}
-
 const char* library_text(std::string_view text, std::string& buffer) {
   buffer.clear();
   for (size_t start = 0;;) {

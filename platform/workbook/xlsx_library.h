@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/workbook/style.h"
+#include "platform/workbook/utf8_text.h"
 
 namespace vok::workbook::detail {
 
@@ -128,7 +129,10 @@ class Formats {
 // character, so an underscore that starts such a sequence is itself escaped, as "_x005F_".
 // REQUIRES: !too_long_for_a_cell(text).
 const char* library_text(std::string_view text, std::string& buffer);
-// True when `text` is longer than a cell holds.
-bool too_long_for_a_cell(std::string_view text);
+// True when `text` is longer than a cell holds. Inline: the writer asks it of every text,
+// and most are far shorter than the limit in bytes already.
+inline bool too_long_for_a_cell(std::string_view text) {
+  return text.size() > kMaxTextUnits && utf16_length(text) > kMaxTextUnits;
+}
 
 }  // namespace vok::workbook::detail

@@ -259,7 +259,7 @@ class SheetWriter {
     uint32_t first_column = kMaxColumns, last_column = 0;
     const bool plain = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
       if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
-      if (cell.kind == CellKind::text && cell.text.size() > detail::kMaxTextUnits && detail::too_long_for_a_cell(cell.text))
+      if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text))
         return false;
       // A cell without a format of its own would take its column's from the library.
       if (cell.style == kDefaultStyle) return false;

@@ -110,8 +110,7 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
   if (entries_.empty() || total > data_left_) fail(shown_, "an entry's data is longer than its header says");
   threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
   if (threads <= 1) {
-    for (const std::string_view piece : pieces) write(piece.data(), piece.size());
-    data_left_ -= total;
+    for (const std::string_view piece : pieces) write_data(piece);
     return;
   }
   if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));

@@ -219,7 +219,8 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   // few threads take the parts in turn, each with its own facts of the codes: parts several
   // times as many as the threads, so that a thread the machine holds back delays only its own.
   const uint32_t rows = working.record_count();
-  if (rows > 0) working.row(rows - 1);  // maps the whole table here, before the threads read it
+  // The rows end to end, the whole table mapped here, before the threads read it.
+  const char* const stored = working.rows_bytes(0, rows).data();
   const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>>& part_findings = findings.parts;
   part_findings.resize(parts);
@@ -237,11 +238,9 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       for (int k = 1; k <= 6; ++k) numbers[static_cast<size_t>(k - 1)] = r.code_number(k, index);
       return numbers;
     };
-    // The part's rows lie end to end.
-    const char* const bytes = working.rows_bytes(begin, end - begin).data();
     const size_t length = working.record_length();
     for (uint32_t recno = begin; recno < end; ++recno) {
-      const char* data = bytes + (recno - begin) * length;
+      const char* data = stored + size_t{recno} * length;
       const dbf::Row row(data, recno);
       if (row.deleted()) continue;
       const ThematicRow r(data, fields, facts);

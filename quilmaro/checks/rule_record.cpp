@@ -56,13 +56,9 @@ std::string_view CodedItems::lab(int slot) const { return dbf::trim(text().subst
 std::optional<int> rule_encoded_age(int64_t edad, std::string_view tip_edad) {
   const std::string_view unit = dbf::trim_right(tip_edad);
   if (unit.size() != 1) return std::nullopt;
-  const int age = static_cast<int>(edad);
-  switch (unit[0]) {
-    case 'D': return age;
-    case 'M': return age + 50;
-    case 'A': return age + 100;
-    default: return std::nullopt;
-  }
+  const std::optional<int> offset = rule_age_offset(unit[0]);
+  if (!offset) return std::nullopt;
+  return static_cast<int>(edad) + *offset;
 }
 
 }  // namespace vok::quilmaro

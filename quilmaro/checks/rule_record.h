@@ -64,9 +64,18 @@ class CodedItems {
 // The rule checks' encoded age: edad for the unit "D", edad + 50 for "M", edad + 100 for "A";
 // none for any other unit (a blank one included). No band is checked and an edad of 0 stays 0.
 std::optional<int> rule_encoded_age(int64_t edad, std::string_view tip_edad);
+// What the encoded age adds to edad for the unit letter `unit`; none for a unit not encoded.
+inline std::optional<int> rule_age_offset(char unit) {
+  switch (unit) {
+    case 'D': return 0;
+    case 'M': return 50;
+    case 'A': return 100;
+    default: return std::nullopt;
+  }
+}
 // Whether `tip_edad` is a unit rule_encoded_age() encodes; asked of every row of a pass.
 inline bool rule_age_unit(std::string_view tip_edad) {
-  if (tip_edad.size() == 1) return tip_edad[0] == 'D' || tip_edad[0] == 'M' || tip_edad[0] == 'A';
+  if (tip_edad.size() == 1) return rule_age_offset(tip_edad[0]).has_value();
   return rule_encoded_age(0, tip_edad).has_value();
 }
 
