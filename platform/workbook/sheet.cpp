@@ -472,7 +472,6 @@ void Sheet::take_rows(uint32_t first_row, MadeRows& made) {
     const uint64_t base = texts_.size() - from;
     texts_.append(texts.substr(from));
     add_rows(first_row + r - 1);
-    rows_.reserve(first_row + rows - 1);
     for (; r < rows; ++r) {
       Row& m = made.rows_[r];
       if (made.falls_[r] != 0) {
