@@ -268,6 +268,10 @@ const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
   return at != cells.end() && at->column <= column ? &*at : nullptr;
 }
 
+std::string_view Sheet::text_in(std::string_view texts, uint64_t payload) {
+  return texts.substr(payload >> 32, payload & 0xFFFFFFFFu);
+}
+
 std::string_view Sheet::text_of(uint64_t payload) const {
   return texts_.view().substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
@@ -391,6 +395,100 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
   }
   for (; cur; take()) out.push_back(*cur);
   old.assign(out.begin(), out.end());
+}
+
+void Sheet::MadeRows::clear() {
+  rows_.clear();
+  falls_.clear();
+  row_.clear();
+  texts_.clear();
+  filled_ = widest_ = 0;
+  row_falls_ = false;
+  outside_.reset();
+}
+
+void Sheet::MadeRows::add(uint32_t column, std::string_view utf8) {
+  if (!is_ascii(utf8) && !is_valid_utf8(utf8)) {
+    repaired_ = repaired_utf8(utf8);
+    utf8 = repaired_;
+  }
+  if (column < 1 || column > kMaxColumns) {
+    if (!outside_) outside_.emplace(rows(), column);
+    column = 1;
+  }
+  if (!row_.empty() && row_.back().column >= column) row_falls_ = true;
+  widest_ = std::max(widest_, column);
+  row_.push_back(Cell{static_cast<uint64_t>(texts_.size()) << 32 | utf8.size(), kDefaultStyle,
+                      static_cast<uint16_t>(column), CellKind::text});
+  texts_.append(utf8);
+}
+
+void Sheet::MadeRows::end_row() {
+  // Room for a stretch's cells mostly at once; the sheet keeps the whole of it.
+  if (!memory_) memory_ = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{1} << 20);
+  Row& r = rows_.emplace_back(memory_.get());
+  r.cells.assign(row_.begin(), row_.end());
+  falls_.push_back(row_falls_ ? 1 : 0);
+  if (!row_.empty()) filled_ = rows();
+  row_.clear();
+  row_falls_ = false;
+}
+
+void Sheet::take_rows(uint32_t first_row, MadeRows& made) {
+  const uint32_t rows = made.filled_;
+  if (rows > 0) {
+    if (made.outside_) check_cell(name_, first_row + made.outside_->first, made.outside_->second);
+    for (uint32_t r = 0; r < rows; ++r)
+      if (!made.rows_[r].cells.empty()) {
+        check_cell(name_, first_row + r, 1);
+        break;
+      }
+    check_cell(name_, first_row + rows - 1, 1);
+    if (texts_.size() + made.texts_.size() > std::numeric_limits<uint32_t>::max())
+      throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
+  }
+  const std::string_view texts(made.texts_);
+  std::vector<RowText> row_texts;
+  // A row the sheet already has is written as set_texts() or set_text() writes it.
+  const auto write_over = [&](uint32_t row, const Row& m, bool falls) {
+    if (m.cells.empty()) return;
+    const uint64_t at = m.cells.front().payload >> 32;
+    if (falls) {
+      for (const Cell& c : m.cells) set_text(row, c.column, text_in(texts, c.payload));
+      return;
+    }
+    row_texts.clear();
+    uint64_t end = at;
+    for (const Cell& c : m.cells) row_texts.push_back({c.column, static_cast<uint32_t>(c.payload)}), end += static_cast<uint32_t>(c.payload);
+    set_texts(row, row_texts, texts.substr(at, end - at));
+  };
+  uint32_t r = 0;
+  for (; r < rows && first_row + r <= rows_.size(); ++r) write_over(first_row + r, made.rows_[r], made.falls_[r] != 0);
+  if (r < rows) {
+    // The texts of the rows from r on lie at the end of the stretch's.
+    size_t from = texts.size();
+    for (uint32_t i = r; i < rows && from == texts.size(); ++i)
+      if (!made.rows_[i].cells.empty()) from = made.rows_[i].cells.front().payload >> 32;
+    const uint64_t base = texts_.size() - from;
+    texts_.append(texts.substr(from));
+    add_rows(first_row + r - 1);
+    for (; r < rows; ++r) {
+      Row& m = made.rows_[r];
+      if (made.falls_[r] != 0) {
+        rows_.emplace_back(&cell_memory_);
+        write_over(first_row + r, m, true);
+        continue;
+      }
+      for (Cell& c : m.cells) {
+        c.payload += base << 32;
+        c.style = column_style(c.column);
+      }
+      rows_.push_back(std::move(m));
+    }
+    widest_row_ = std::max(widest_row_, made.widest_);
+    made_memory_.push_back(std::move(made.memory_));
+  }
+  made.clear();
 }
 
 void Sheet::set_number(uint32_t row, uint32_t column, double value) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <span>
@@ -100,6 +101,14 @@ class Sheet {
   // unless the columns rise and the lengths add up to texts.size(); a cell outside the sheet
   // or such a fault is found before any cell is written.
   void set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts);
+  // Text cells of a stretch of rows made away from the sheet, for take_rows().
+  class MadeRows;
+  // The rows of `made` as rows `first_row` on, as set_texts() for each in turn, or set_text()
+  // cell by cell for a row whose columns do not rise; a row without cells is left as it is.
+  // The rows' cells come in the sheet's own form and memory, which the sheet keeps: a row
+  // without cells yet takes them whole. Throws as set_texts() does, before any row is
+  // written. Leaves `made` empty.
+  void take_rows(uint32_t first_row, MadeRows& made);
   // Any double; the writer refuses what is not finite.
   void set_number(uint32_t row, uint32_t column, double value);
   // A calendar day from 1900-01-01 to 9999-12-31; throws std::invalid_argument for any other.
@@ -296,6 +305,7 @@ class Sheet {
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
   std::string_view text_of(uint64_t payload) const;
+  static std::string_view text_in(std::string_view texts, uint64_t payload);
 
   StyleTable* styles_;
   std::string name_;
@@ -316,6 +326,8 @@ class Sheet {
     bool keeping_ = false;
   };
   CellMemory cell_memory_;
+  // The memory of rows taken whole from MadeRows, kept for as long as their cells.
+  std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> made_memory_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
@@ -327,6 +339,40 @@ class Sheet {
   std::vector<Cell> rebuilt_;        // the row being rebuilt by restyle_row, kept for its room
   uint32_t widest_row_ = 0;          // the last column any row reaches
   std::pair<StyleId, StyleId> dated_style_{~StyleId{0}, 0};  // the last style a date changed, and to what
+};
+
+// The text cells of a stretch of rows, made on a thread other than the sheet's: each row's
+// cells are laid out as the sheet keeps them, in memory of their own, so that taking them
+// costs the sheet's thread little more than the copy of their texts. Nothing here touches
+// a sheet until take_rows().
+class Sheet::MadeRows {
+ public:
+  MadeRows() = default;
+  MadeRows(const MadeRows&) = delete;
+  MadeRows& operator=(const MadeRows&) = delete;
+
+  void clear();
+  // The next text cell of the row being made. Malformed UTF-8 bytes become U+FFFD, as
+  // set_text() makes them.
+  void add(uint32_t column, std::string_view utf8);
+  void end_row();
+  // Rows ended so far.
+  uint32_t rows() const { return static_cast<uint32_t>(rows_.size()); }
+
+ private:
+  friend class Sheet;
+
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> memory_;
+  std::vector<Row> rows_;           // cells' text offsets count from texts_'s start
+  std::vector<uint8_t> falls_;      // by row: 1 when its columns do not rise
+  std::vector<Cell> row_;           // the row being made
+  std::string texts_;
+  std::string repaired_;
+  uint32_t filled_ = 0;             // rows up to the last with a cell
+  uint32_t widest_ = 0;
+  bool row_falls_ = false;
+  // The first cell outside the sheet's columns: its row (from 0) and column.
+  std::optional<std::pair<uint32_t, uint32_t>> outside_;
 };
 
 }  // namespace vok::workbook

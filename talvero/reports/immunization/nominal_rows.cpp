@@ -227,28 +227,12 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
 }
 
 void RowTexts::add_date(uint32_t column, int32_t serial) {
-  const size_t at = texts_.size();
-  append_date_text(texts_, serial);
-  cells_.push_back({column, static_cast<uint32_t>(texts_.size() - at)});
-}
-
-void RowTexts::write(workbook::Sheet& sheet, uint32_t first_row) const {
-  const std::span<const workbook::RowText> cells(cells_);
-  const std::string_view texts(texts_);
-  for (size_t r = 0, cell = 0, at = 0; r < row_ends_.size(); cell = row_ends_[r], at = text_ends_[r], ++r) {
-    const uint32_t row = first_row + static_cast<uint32_t>(r);
-    const std::span<const workbook::RowText> row_cells = cells.subspan(cell, row_ends_[r] - cell);
-    const auto falls = std::adjacent_find(row_cells.begin(), row_cells.end(),
-                                          [](const auto& a, const auto& b) { return a.column >= b.column; });
-    if (falls == row_cells.end()) {
-      sheet.set_texts(row, row_cells, texts.substr(at, text_ends_[r] - at));
-      continue;
-    }
-    for (const workbook::RowText& c : row_cells) {
-      sheet.set_text(row, c.column, texts.substr(at, c.length));
-      at += c.length;
-    }
+  if (serial == kDashesMark) {
+    add(column, "---");
+    return;
   }
+  std::array<char, 10> text;
+  add(column, dmy_text(serial, text));
 }
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,

@@ -183,27 +183,19 @@ class PersonRows {
 // on the sheet's: the sheet takes one writer at a time, but what its cells hold need not wait.
 class RowTexts {
  public:
-  void clear() { texts_.clear(), cells_.clear(), row_ends_.clear(), text_ends_.clear(); }
+  void clear() { made_.clear(); }
   // The next cell of the row being made, in the order the sheet is to take them (rising
   // columns let the sheet take the row at once).
-  void add(uint32_t column, std::string_view utf8) {
-    texts_.append(utf8);
-    cells_.push_back({column, static_cast<uint32_t>(utf8.size())});
-  }
-  // The same with a dated column's text (append_date_text()), made in place.
+  void add(uint32_t column, std::string_view utf8) { made_.add(column, utf8); }
+  // The same with a dated column's text (append_date_text()).
   void add_date(uint32_t column, int32_t serial);
-  void end_row() {
-    row_ends_.push_back(static_cast<uint32_t>(cells_.size()));
-    text_ends_.push_back(texts_.size());
-  }
-  // Writes the rows made from `first_row` down, as set_text for each cell in the order added.
-  void write(workbook::Sheet& sheet, uint32_t first_row) const;
+  void end_row() { made_.end_row(); }
+  // Writes the rows made from `first_row` down, as set_text for each cell in the order added,
+  // and is left empty.
+  void write(workbook::Sheet& sheet, uint32_t first_row) { sheet.take_rows(first_row, made_); }
 
  private:
-  std::string texts_;
-  std::vector<workbook::RowText> cells_;
-  std::vector<uint32_t> row_ends_;  // row i's cells end at cells_[row_ends_[i]]
-  std::vector<size_t> text_ends_;   // and its texts at texts_[text_ends_[i]]
+  workbook::Sheet::MadeRows made_;
 };
 
 // Writes `rows` rows of `sheet` from `first_row` down: make(worker, row, texts) adds the cells

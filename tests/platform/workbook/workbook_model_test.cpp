@@ -452,6 +452,18 @@ TEST(SheetStyles, LinesOfABlockDrawnAtOnceAreThoseDrawnEdgeByEdge) {
   }
 }
 
+// Row `r` of `a` reads as that of `b` up to `columns`.
+void expect_same_row(const Sheet& a, const Sheet& b, uint32_t r, uint32_t columns) {
+  EXPECT_EQ(a.last_column(r), b.last_column(r)) << r;
+  for (uint32_t col = 1; col <= columns; ++col) {
+    const CellView x = a.cell(r, col), y = b.cell(r, col);
+    EXPECT_EQ(x.kind, y.kind) << r << "," << col;
+    EXPECT_EQ(x.text, y.text) << r << "," << col;
+    EXPECT_EQ(x.number, y.number) << r << "," << col;
+    EXPECT_EQ(x.style, y.style) << r << "," << col;
+  }
+}
+
 // A row's texts written at once read as written one by one, on a new row, after cells already
 // there and over a frame's runs, texts, numbers and column styles; faulty calls write nothing.
 TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
@@ -493,14 +505,7 @@ TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
     }
     at_once.set_texts(c.row, cells, joined);
     for (uint32_t r = 1; r <= 6; ++r) {
-      EXPECT_EQ(at_once.last_column(r), one_by_one.last_column(r)) << r;
-      for (uint32_t col = 1; col <= 41; ++col) {
-        const CellView a = at_once.cell(r, col), b = one_by_one.cell(r, col);
-        EXPECT_EQ(a.kind, b.kind) << r << "," << col;
-        EXPECT_EQ(a.text, b.text) << r << "," << col;
-        EXPECT_EQ(a.number, b.number) << r << "," << col;
-        EXPECT_EQ(a.style, b.style) << r << "," << col;
-      }
+      expect_same_row(at_once, one_by_one, r, 41);
       std::vector<uint32_t> written_a, written_b;
       at_once.for_each_written(r, [&](uint32_t col, const CellView&) { return written_a.push_back(col), true; });
       one_by_one.for_each_written(r, [&](uint32_t col, const CellView&) { return written_b.push_back(col), true; });
@@ -517,6 +522,84 @@ TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {
   EXPECT_THROW(s.set_texts(0, rising, "ab"), std::out_of_range);
   EXPECT_THROW(s.set_texts(1, std::vector<RowText>{{2, 1}, {kMaxColumns + 1, 1}}, "ab"), std::out_of_range);
   EXPECT_EQ(s.last_row(), 0u);
+}
+
+// Rows made apart and taken at once read as their texts written one by one: over rows already
+// there (a frame's runs, values, a height alone) and on new ones, with rows without cells,
+// columns that fall, malformed bytes and column styles; a faulty stretch writes nothing.
+TEST(SheetCells, RowsMadeApartReadAsTheirTextsWrittenOneByOne) {
+  using Texts = std::vector<std::pair<uint32_t, std::string>>;
+  const auto prepare = [](Sheet& s) {
+    s.edit_columns(6, 7, [](Style& st) { st.number_format = "0"; });
+    s.set_borders({3, 2, 3, 9}, {BorderStyle::thin}, {BorderStyle::dotted}, std::nullopt);
+    s.set_text(4, 3, "antes");
+    s.set_number(4, 5, 7);
+    s.set_row_height(5, 20);
+    s.set_row_height(9, 30);
+  };
+  const std::vector<Texts> rows = {
+      {{1, "150101 / 6208"}, {2, "12345678"}, {6, "10-05-2018"}, {40, "---"}},  // row 2
+      {{1, "a"}, {2, "b"}, {5, "c"}, {9, "d"}, {10, "e"}},                       // 3: over the frame
+      {{3, "después"}, {4, "d"}, {5, "n"}, {8, "z"}},                            // 4: over values
+      {{7, "ÑAÑO"}, {9, "bad \xC3("}},                                           // 5: a height alone
+      {},                                                                        // 6
+      {{9, "last"}, {1, "first"}, {4, ""}},                                     // 7: falling columns
+      {{1, "\xC3"}, {2, "\x91O"}, {3, "Ñ"}},  // 8: a character cut between two cells
+      {{2, "alto"}, {7, "siete"}},              // 9: a height alone
+      {{1, "x"}},                               // 10
+      {},
+      {},
+  };
+  for (const uint32_t first_row : {2u, 7u}) {
+    SCOPED_TRACE(first_row);
+    Workbook book;
+    Sheet& taken = book.add_sheet("A");
+    Sheet& one_by_one = book.add_sheet("B");
+    prepare(taken);
+    prepare(one_by_one);
+    Sheet::MadeRows made;
+    for (size_t r = 0; r < rows.size(); ++r) {
+      for (const auto& [column, text] : rows[r]) {
+        made.add(column, text);
+        one_by_one.set_text(first_row + static_cast<uint32_t>(r), column, text);
+      }
+      made.end_row();
+    }
+    taken.take_rows(first_row, made);
+    EXPECT_EQ(made.rows(), 0u);
+    EXPECT_EQ(taken.last_row(), one_by_one.last_row());
+    EXPECT_EQ(taken.last_column(), one_by_one.last_column());
+    for (uint32_t r = 1; r <= one_by_one.last_row(); ++r) {
+      expect_same_row(taken, one_by_one, r, 41);
+      EXPECT_EQ(taken.row_height(r), one_by_one.row_height(r)) << r;
+    }
+    // The rows taken stay the sheet's to change.
+    taken.set_text(first_row + 3, 2, "luego");
+    taken.edit_style({first_row, 1, first_row + 3, 3}, [](Style& st) { st.bold = true; });
+    EXPECT_EQ(taken.cell(first_row + 3, 2).text, "luego");
+    EXPECT_TRUE(book.styles().style(taken.cell(first_row + 3, 1).style).bold);
+  }
+
+  const struct {
+    uint32_t first_row;
+    Texts bad_row;
+  } faults[] = {
+      {0, {{1, "a"}}},
+      {kMaxRows, {{1, "a"}}},  // the stretch's second row lies past the sheet's last
+      {1, {{2, "a"}, {kMaxColumns + 1, "b"}}},
+      {1, {{kMaxColumns + 1, "b"}, {2, "a"}}},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.first_row);
+    Workbook book;
+    Sheet& s = book.add_sheet("A");
+    Sheet::MadeRows made;
+    if (f.first_row != 0) made.add(1, "first"), made.end_row();
+    for (const auto& [column, text] : f.bad_row) made.add(column, text);
+    made.end_row();
+    EXPECT_THROW(s.take_rows(f.first_row, made), std::out_of_range);
+    EXPECT_EQ(s.last_row(), 0u);
+  }
 }
 
 TEST(SheetStyles, MergesWidthsAndHeights) {
