@@ -69,19 +69,6 @@ double day_number(int year, int month, int day) {
   return static_cast<double>(n < 61 ? n - 1 : n);
 }
 
-// True when no byte of `text` is above 0x7F; eight bytes a step.
-bool is_ascii(std::string_view text) {
-  uint64_t any = 0;
-  size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    any |= word;
-  }
-  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
-  return (any & 0x8080808080808080u) == 0;
-}
-
 // Edits each distinct style of a block once.
 class StyleMapper {
  public:
@@ -408,7 +395,7 @@ void Sheet::MadeRows::clear() {
 }
 
 void Sheet::MadeRows::add(uint32_t column, std::string_view utf8) {
-  if (!is_ascii(utf8) && !is_valid_utf8(utf8)) {
+  if (!is_valid_utf8(utf8)) {
     repaired_ = repaired_utf8(utf8);
     utf8 = repaired_;
   }

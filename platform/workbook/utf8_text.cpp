@@ -1,5 +1,8 @@
 #include "platform/workbook/utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vok::workbook {
 namespace {
 
@@ -22,7 +25,20 @@ size_t character_length(std::string_view text) {
 
 }  // namespace
 
+bool is_ascii(std::string_view text) {
+  uint64_t any = 0;
+  size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, 8);
+    any |= word;
+  }
+  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
+  return (any & 0x8080808080808080u) == 0;
+}
+
 bool is_valid_utf8(std::string_view text) {
+  if (is_ascii(text)) return true;
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;

@@ -12,6 +12,8 @@ namespace vok::workbook {
 // that damaged text still lands in its cell; well-formed text comes back unchanged.
 std::string repaired_utf8(std::string_view text);
 bool is_valid_utf8(std::string_view text);
+// True when no byte of `text` is above 0x7F; eight bytes a step.
+bool is_ascii(std::string_view text);
 
 // The length of well-formed `text` in UTF-16 units (a character beyond U+FFFF counts two).
 size_t utf16_length(std::string_view text);

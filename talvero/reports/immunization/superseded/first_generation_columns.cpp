@@ -136,9 +136,13 @@ void run_first_generation_form(Session& session, const std::function<void()>& co
   show_workbook(session, book);
 }
 
+const RuleTable& first_generation_table() {
+  static const RuleTable table = RuleTable::parse(rule_tables::first_generation_name, rule_tables::first_generation);
+  return table;
+}
+
 const RulePlan& first_generation_plan() {
-  static const RulePlan plan =
-      superseded_plan(rule_tables::first_generation_name, rule_tables::first_generation, kFirstGenerationColumns.size());
+  static const RulePlan plan = superseded_plan(first_generation_table(), kFirstGenerationColumns.size());
   return plan;
 }
 

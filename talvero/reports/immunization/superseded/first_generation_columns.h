@@ -152,7 +152,8 @@ uint32_t first_generation_last_column(bool newborn_columns);
 void run_first_generation_form(Session& session, const std::function<void()>& count,
                                const std::function<void(workbook::Sheet&)>& fill);
 
-// The plan of the 64 counter rules; every counter has its rule.
+// The table of the 64 counter rules, and its plan; every counter has its rule.
+const RuleTable& first_generation_table();
 const RulePlan& first_generation_plan();
 
 }  // namespace vok::talvero

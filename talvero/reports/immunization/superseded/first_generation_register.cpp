@@ -26,21 +26,16 @@ constexpr std::string_view kTitle = "CONSOLIDADO A DE VACUNACION Y SEGUIMIENTO D
 constexpr uint32_t kFirstRow = 11, kFirstDateColumn = 5;
 constexpr uint32_t kNewborn = 8, kReplaced = 6;  // the revision's newborn columns, and the columns they replace
 
-const RulePlan& newborn_plan() {
-  static const RulePlan plan =
-      superseded_plan(rule_tables::first_generation_newborn_name, rule_tables::first_generation_newborn, kNewborn);
-  return plan;
-}
-
-// The tables of the two plans, for the test that passes over the records they can't count.
-const RuleTable& first_generation_table() {
-  static const RuleTable table = RuleTable::parse(rule_tables::first_generation_name, rule_tables::first_generation);
-  return table;
-}
+// The revision's newborn rules, and their plan; the tables also serve the test that passes
+// over the records no rule can count.
 const RuleTable& newborn_table() {
   static const RuleTable table =
       RuleTable::parse(rule_tables::first_generation_newborn_name, rule_tables::first_generation_newborn);
   return table;
+}
+const RulePlan& newborn_plan() {
+  static const RulePlan plan = superseded_plan(newborn_table(), kNewborn);
+  return plan;
 }
 
 struct Worker {

@@ -48,7 +48,12 @@ UnitPass lowered_pass(const State& state, int level, ListingSees sees) {
 
 RulePlan superseded_plan(std::string_view name, std::string_view text, uint32_t columns,
                          std::initializer_list<uint32_t> unruled) {
-  RulePlan plan(RuleTable::parse(name, text));
+  return superseded_plan(RuleTable::parse(name, text), columns, unruled);
+}
+
+RulePlan superseded_plan(const RuleTable& table, uint32_t columns, std::initializer_list<uint32_t> unruled) {
+  const std::string& name = table.name;
+  RulePlan plan(table);
   std::set<uint32_t> ruled;
   for (uint32_t t = 0; t < plan.target_count(); ++t) {
     const uint32_t column = column_named(plan.target(t));

@@ -23,6 +23,8 @@ inline constexpr std::string_view kSupersededCountFormat = "_ * #,##0_ ;_ * -#,#
 // `unruled` (1-based) has a rule.
 RulePlan superseded_plan(std::string_view name, std::string_view text, uint32_t columns,
                          std::initializer_list<uint32_t> unruled = {});
+// The same for a table read already.
+RulePlan superseded_plan(const RuleTable& table, uint32_t columns, std::initializer_list<uint32_t> unruled = {});
 
 // The column (col001 is 0) of each target of `plan`, in target order.
 std::vector<uint32_t> superseded_columns(const RulePlan& plan);
