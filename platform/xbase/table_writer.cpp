@@ -76,11 +76,7 @@ void TableWriter::reserve_rows(uint32_t count) {
 }
 
 void TableWriter::write_reserved(uint32_t first, std::string_view rows) {
-  {
-    const std::lock_guard<std::mutex> turn(writing_reserved_);
-    table_->write_staged(first, rows);
-  }
-  // Outside the turn: the next part's write need not wait for this one's disk requests.
+  table_->write_staged(first, rows);
   if (rows.size() >= kWritebackRun) table_->start_writeback_of_staged(first, static_cast<uint32_t>(rows.size() / record_length_));
 }
 

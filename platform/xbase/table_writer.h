@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,10 +40,10 @@ class TableWriter {
   // reserved row written before commit().
   void reserve_rows(uint32_t count);
   // Writes `rows`, whole records of the new table, as the reserved rows from `first` on.
-  // Safe on several threads at once, each over rows of its own; their writes take turns,
-  // since the file system would serialize them anyway, and a thread waiting here sleeps
-  // where one waiting in the kernel spins. A run of a megabyte or more also starts its
-  // writeback to the disk. Throws dbf::TableError.
+  // Safe on several threads at once, each over rows of its own; their writes go to the
+  // file at once, which ends a large table sooner than writes taking turns. A run of a
+  // megabyte or more also starts its writeback to a table that is made durable. Throws
+  // dbf::TableError.
   void write_reserved(uint32_t first, std::string_view rows);
   // Rows appended (and reserved) so far.
   uint32_t rows() const;
@@ -69,7 +68,6 @@ class TableWriter {
   size_t record_length_ = 0;
   uint32_t rows_ = 0;  // written
   uint32_t reserved_ = 0;  // rows after rows_ that write_reserved() fills
-  std::mutex writing_reserved_;  // held by the one write_reserved() writing
   bool committed_ = false;
   bool renamed_by_transaction_ = false;
 };
