@@ -37,11 +37,21 @@ constexpr uint32_t kRowsPerStretch = 4096;
 size_t share_of(uint32_t hash, size_t shares) { return static_cast<size_t>((uint64_t{hash} * shares) >> 32); }
 
 // Delivered records handed to the numbering threads at once: their identity numbers, end to
-// end, and their hashes.
+// end, and their places in the stretch sorted by share, so that each thread reads only its own.
 struct Stretch {
   uint32_t first;  // the number of its first record among all delivered
   std::string keys;
-  std::vector<uint32_t> hashes;
+  std::vector<uint32_t> order;         // share after share, each in reading order
+  std::vector<uint32_t> share_starts;  // share k's are order[share_starts[k], share_starts[k + 1])
+
+  // The records from `first` on, with their keys and hashes, sorted among `shares` shares.
+  Stretch(uint32_t first, std::string_view keys, std::span<const uint32_t> hashes, size_t shares)
+      : first(first), keys(keys), order(hashes.size()), share_starts(shares + 1, 0) {
+    for (const uint32_t h : hashes) ++share_starts[share_of(h, shares) + 1];
+    for (size_t k = 0; k < shares; ++k) share_starts[k + 1] += share_starts[k];
+    std::vector<uint32_t> next(share_starts.begin(), share_starts.end() - 1);
+    for (size_t j = 0; j < hashes.size(); ++j) order[next[share_of(hashes[j], shares)]++] = static_cast<uint32_t>(j);
+  }
 };
 
 // The identity numbers of one share of hashes, numbered in reading order in an index of its
@@ -54,13 +64,12 @@ struct alignas(xbase::kPartAlignment) Share {
   std::vector<uint32_t> makers;   // by number: the record that made it
   std::exception_ptr error;
 
-  // Numbers the records of `first` on (their keys and hashes) that fall to share `share`.
-  void take(uint32_t first, std::string_view keys, std::span<const uint32_t> hashes, size_t share, size_t shares) {
+  // Numbers the records of `stretch` that fall to share `share`.
+  void take(const Stretch& stretch, size_t share) {
     const size_t width = index.width();
-    for (size_t j = 0; j < hashes.size(); ++j) {
-      if (share_of(hashes[j], shares) != share) continue;
-      const uint32_t i = first + static_cast<uint32_t>(j);
-      const uint32_t number = index.add(keys.data() + j * width);
+    for (uint32_t at = stretch.share_starts[share]; at < stretch.share_starts[share + 1]; ++at) {
+      const uint32_t j = stretch.order[at], i = stretch.first + j;
+      const uint32_t number = index.add(stretch.keys.data() + static_cast<size_t>(j) * width);
       if (number == makers.size()) makers.push_back(i);
       records.push_back(i);
       numbers.push_back(number);
@@ -146,7 +155,7 @@ struct PersonRows::Numbering {
   Numbering(size_t width, size_t count) {
     for (size_t k = 0; k < count; ++k) shares.push_back(std::make_unique<Share>(width));
     try {
-      for (size_t k = 0; k < count; ++k) threads.emplace_back([this, k, count] { number(k, count); });
+      for (size_t k = 0; k < count; ++k) threads.emplace_back([this, k] { number(k); });
     } catch (...) {
       end();  // a thread that can't start ends the numbering
       throw;
@@ -177,7 +186,7 @@ struct PersonRows::Numbering {
   std::vector<std::unique_ptr<Share>> shares;
 
  private:
-  void number(size_t share, size_t count) {
+  void number(size_t share) {
     Share& mine = *shares[share];
     for (size_t next = 0;; ++next) {
       const Stretch* s;
@@ -188,7 +197,7 @@ struct PersonRows::Numbering {
         s = stretches[next].get();
       }
       try {
-        mine.take(s->first, s->keys, s->hashes, share, count);
+        mine.take(*s, share);
       } catch (...) {
         mine.error = std::current_exception();
         return;
@@ -224,8 +233,8 @@ void PersonRows::deliver(const DatedRecords& block) {
 void PersonRows::hand_over() {
   DatedRecords& d = delivered_;
   if (!numbering_) numbering_ = std::make_unique<Numbering>(key_width_, xbase::worker_count());
-  Stretch s{static_cast<uint32_t>(handed_over_), d.keys.substr(handed_over_ * key_width_),
-            std::vector<uint32_t>(d.hashes.begin() + static_cast<std::ptrdiff_t>(handed_over_), d.hashes.end())};
+  Stretch s(static_cast<uint32_t>(handed_over_), std::string_view(d.keys).substr(handed_over_ * key_width_),
+            std::span<const uint32_t>(d.hashes).subspan(handed_over_), numbering_->shares.size());
   handed_over_ = d.dates.size();
   numbering_->add(std::move(s));
 }
@@ -248,7 +257,7 @@ void PersonRows::settle() {
   } else {
     shares.push_back(std::make_unique<Share>(key_width_));
     shares[0]->index.reserve(records);
-    shares[0]->take(0, d.keys, d.hashes, 0, 1);
+    shares[0]->take(Stretch(0, d.keys, d.hashes, 1), 0);
   }
   const size_t parts = shares.size();
   std::vector<uint8_t> made(records, 0);
