@@ -232,7 +232,9 @@ void PersonRows::deliver(const DatedRecords& block) {
 
 void PersonRows::hand_over() {
   DatedRecords& d = delivered_;
-  if (!numbering_) numbering_ = std::make_unique<Numbering>(key_width_, xbase::worker_count());
+  // A third as many numbering threads as the scan has: their work is a small part of the
+  // scan's, and more of them only take processors and memory bandwidth from it.
+  if (!numbering_) numbering_ = std::make_unique<Numbering>(key_width_, std::max<size_t>(1, xbase::worker_count() / 3));
   Stretch s(static_cast<uint32_t>(handed_over_), std::string_view(d.keys).substr(handed_over_ * key_width_),
             std::span<const uint32_t>(d.hashes).subspan(handed_over_), numbering_->shares.size());
   handed_over_ = d.dates.size();
