@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,44 +27,55 @@
 namespace vok::talvero {
 namespace {
 
-// Records a part of the person rows' numbering takes at least: fewer are numbered on one thread.
+// Delivered records handed to the person rows' numbering threads at a time: a register of fewer
+// records numbers its rows on one thread once the scan ends.
 constexpr size_t kRecordsPerPart = 16384;
 // Sheet rows a thread makes at a time for write_rows_on_threads().
 constexpr uint32_t kRowsPerStretch = 4096;
 
-// The records of the person rows shared out among parts by a hash of their identity numbers,
-// each part's in reading order.
-struct SharedOut {
-  std::vector<uint32_t> order;        // part after part
-  std::vector<size_t> part_starts;    // part p's are order[part_starts[p], part_starts[p + 1])
-  std::span<const uint32_t> records_of(size_t part) const {
-    return std::span<const uint32_t>(order).subspan(part_starts[part], part_starts[part + 1] - part_starts[part]);
+// The share of the numbering threads that an identity number's hash falls to.
+size_t share_of(uint32_t hash, size_t shares) { return static_cast<size_t>((uint64_t{hash} * shares) >> 32); }
+
+// Delivered records handed to the numbering threads at once: their identity numbers, end to
+// end, and their places in the stretch sorted by share, so that each thread reads only its own.
+struct Stretch {
+  uint32_t first;  // the number of its first record among all delivered
+  std::string keys;
+  std::vector<uint32_t> order;         // share after share, each in reading order
+  std::vector<uint32_t> share_starts;  // share k's are order[share_starts[k], share_starts[k + 1])
+
+  // The records from `first` on, with their keys and hashes, sorted among `shares` shares.
+  Stretch(uint32_t first, std::string_view keys, std::span<const uint32_t> hashes, size_t shares)
+      : first(first), keys(keys), order(hashes.size()), share_starts(shares + 1, 0) {
+    for (const uint32_t h : hashes) ++share_starts[share_of(h, shares) + 1];
+    for (size_t k = 0; k < shares; ++k) share_starts[k + 1] += share_starts[k];
+    std::vector<uint32_t> next(share_starts.begin(), share_starts.end() - 1);
+    for (size_t j = 0; j < hashes.size(); ++j) order[next[share_of(hashes[j], shares)]++] = static_cast<uint32_t>(j);
   }
 };
 
-// `records` identity numbers of `width` bytes each, end to end in `keys`, shared out: each
-// range of records counts its parts' records, then lays them out where the counts place them.
-SharedOut share_out(const std::string& keys, size_t width, size_t records) {
-  const size_t parts = xbase::parts_for(records, kRecordsPerPart);
-  const auto range = [&](size_t r) { return std::pair(xbase::part_begin(r, parts, records), xbase::part_begin(r + 1, parts, records)); };
-  std::vector<uint8_t> part_of(records);
-  std::vector<std::vector<size_t>> at(parts, std::vector<size_t>(parts, 0));  // [range][part]: its count, then its next place
-  xbase::run_parts(parts, [&](size_t r) {
-    for (auto [i, end] = range(r); i < end; ++i) ++at[r][part_of[i] = static_cast<uint8_t>(xbase::hash_bytes(&keys[i * width], width) % parts)];
-  });
-  SharedOut out;
-  out.part_starts.assign(parts + 1, 0);
-  for (size_t part = 0, place = 0; part < parts; ++part) {
-    out.part_starts[part] = place;
-    for (size_t r = 0; r < parts; ++r) place += std::exchange(at[r][part], place);
-    out.part_starts[part + 1] = place;
+// The identity numbers of one share of hashes, numbered in reading order in an index of its
+// own; all the records of a number fall to one share.
+struct alignas(xbase::kPartAlignment) Share {
+  explicit Share(size_t width) : index(width) {}
+  xbase::FixedKeyIndex index;
+  std::vector<uint32_t> records;  // its records, in reading order
+  std::vector<uint32_t> numbers;  // by its record: its identity number's number here, later its row
+  std::vector<uint32_t> makers;   // by number: the record that made it
+  std::exception_ptr error;
+
+  // Numbers the records of `stretch` that fall to share `share`.
+  void take(const Stretch& stretch, size_t share) {
+    const size_t width = index.width();
+    for (uint32_t at = stretch.share_starts[share]; at < stretch.share_starts[share + 1]; ++at) {
+      const uint32_t j = stretch.order[at], i = stretch.first + j;
+      const uint32_t number = index.add(stretch.keys.data() + static_cast<size_t>(j) * width);
+      if (number == makers.size()) makers.push_back(i);
+      records.push_back(i);
+      numbers.push_back(number);
+    }
   }
-  out.order.resize(records);
-  xbase::run_parts(parts, [&](size_t r) {
-    for (auto [i, end] = range(r); i < end; ++i) out.order[at[r][part_of[i]]++] = static_cast<uint32_t>(i);
-  });
-  return out;
-}
+};
 
 std::unordered_map<std::string, std::string> catalog_names(Session& session, std::string_view name,
                                                            std::initializer_list<std::string_view> key,
@@ -134,6 +149,75 @@ const std::string& ResidenceNames::find(const std::unordered_map<std::string, st
   return it == names.end() ? none : it->second;
 }
 
+// The threads that number the rows while the scan goes on, a share each, taking the
+// stretches in the order handed over.
+struct PersonRows::Numbering {
+  Numbering(size_t width, size_t count) {
+    for (size_t k = 0; k < count; ++k) shares.push_back(std::make_unique<Share>(width));
+    try {
+      for (size_t k = 0; k < count; ++k) threads.emplace_back([this, k] { number(k); });
+    } catch (...) {
+      end();  // a thread that can't start ends the numbering
+      throw;
+    }
+  }
+  Numbering(const Numbering&) = delete;
+  Numbering& operator=(const Numbering&) = delete;
+  ~Numbering() { end(); }
+
+  void add(Stretch stretch) {
+    {
+      const std::lock_guard lock(mutex);
+      stretches.push_back(std::make_unique<Stretch>(std::move(stretch)));
+    }
+    handed.notify_all();
+  }
+  // Waits for the threads to number every stretch handed over.
+  void end() {
+    {
+      const std::lock_guard lock(mutex);
+      ended = true;
+    }
+    handed.notify_all();
+    for (std::thread& t : threads)
+      if (t.joinable()) t.join();
+  }
+
+  std::vector<std::unique_ptr<Share>> shares;
+
+ private:
+  void number(size_t share) {
+    Share& mine = *shares[share];
+    for (size_t next = 0;; ++next) {
+      const Stretch* s;
+      {
+        std::unique_lock lock(mutex);
+        handed.wait(lock, [&] { return next < stretches.size() || ended; });
+        if (next == stretches.size()) return;
+        s = stretches[next].get();
+      }
+      try {
+        mine.take(*s, share);
+      } catch (...) {
+        mine.error = std::current_exception();
+        return;
+      }
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable handed;
+  std::vector<std::unique_ptr<Stretch>> stretches;  // each stays where it is while the threads read it
+  bool ended = false;
+  std::vector<std::thread> threads;
+};
+
+PersonRows::PersonRows(uint32_t columns, size_t label_length, size_t key_width)
+    : columns_(columns), label_length_(label_length), key_width_(key_width) {}
+PersonRows::PersonRows(PersonRows&&) = default;
+PersonRows& PersonRows::operator=(PersonRows&&) = default;
+PersonRows::~PersonRows() = default;
+
 void PersonRows::deliver(const DatedRecords& block) {
   DatedRecords& d = delivered_;
   const uint32_t base = static_cast<uint32_t>(d.writes.size());
@@ -142,30 +226,45 @@ void PersonRows::deliver(const DatedRecords& block) {
   d.dates.insert(d.dates.end(), block.dates.begin(), block.dates.end());
   d.writes.insert(d.writes.end(), block.writes.begin(), block.writes.end());
   for (const uint32_t end : block.write_ends) d.write_ends.push_back(base + end);
+  d.hashes.insert(d.hashes.end(), block.hashes.begin(), block.hashes.end());
+  if (d.dates.size() - handed_over_ >= kRecordsPerPart) hand_over();
+}
+
+void PersonRows::hand_over() {
+  DatedRecords& d = delivered_;
+  // A third as many numbering threads as the scan has: their work is a small part of the
+  // scan's, and more of them only take processors and memory bandwidth from it.
+  if (!numbering_) numbering_ = std::make_unique<Numbering>(key_width_, std::max<size_t>(1, xbase::worker_count() / 3));
+  Stretch s(static_cast<uint32_t>(handed_over_), std::string_view(d.keys).substr(handed_over_ * key_width_),
+            std::span<const uint32_t>(d.hashes).subspan(handed_over_), numbering_->shares.size());
+  handed_over_ = d.dates.size();
+  numbering_->add(std::move(s));
 }
 
 // Numbers the rows in the order of the records that made them and lays the writes out by
-// row, each row's in reading order. The records are shared out by a hash of their identity
-// numbers, so that every number and all its records fall to one part: each part numbers its
-// own in an index of its own, and a row's place is the rank of the record that made it.
+// row, each row's in reading order. Every identity number and all its records fall to one
+// share, numbered there in reading order (on the numbering threads, or here when too few
+// records were delivered to start them), and a row's place is the rank of the record that made it.
 void PersonRows::settle() {
   DatedRecords& d = delivered_;
   const size_t records = d.dates.size();
-  const SharedOut shared = share_out(d.keys, key_width_, records);
-  const size_t parts = shared.part_starts.size() - 1;
-  // A record's number in its part, then its row.
-  std::vector<uint32_t> row_of(records);
+  std::vector<std::unique_ptr<Share>> shares;
+  if (numbering_) {
+    if (handed_over_ < records) hand_over();
+    numbering_->end();
+    shares = std::move(numbering_->shares);
+    numbering_.reset();
+    for (const std::unique_ptr<Share>& share : shares)
+      if (share->error) std::rethrow_exception(share->error);
+  } else {
+    shares.push_back(std::make_unique<Share>(key_width_));
+    shares[0]->index.reserve(records);
+    shares[0]->take(Stretch(0, d.keys, d.hashes, 1), 0);
+  }
+  const size_t parts = shares.size();
   std::vector<uint8_t> made(records, 0);
-  std::vector<std::vector<uint32_t>> makers(parts);  // by part, by its own number: the record that made it
   xbase::run_parts(parts, [&](size_t part) {
-    xbase::FixedKeyIndex index(key_width_);
-    index.reserve(shared.part_starts[part + 1] - shared.part_starts[part]);
-    std::vector<uint32_t>& maker = makers[part];
-    for (const uint32_t i : shared.records_of(part)) {
-      const uint32_t number = index.add(d.keys.data() + static_cast<size_t>(i) * key_width_);
-      if (number == maker.size()) maker.push_back(i), made[i] = 1;
-      row_of[i] = number;
-    }
+    for (const uint32_t i : shares[part]->makers) made[i] = 1;
   });
   Settled out;
   std::vector<uint32_t> rank(records);
@@ -174,22 +273,25 @@ void PersonRows::settle() {
   out.row_starts.assign(static_cast<size_t>(out.rows) + 1, 0);
   const auto writes_of = [&](uint32_t i) { return std::pair<uint32_t, uint32_t>(i == 0 ? 0 : d.write_ends[i - 1], d.write_ends[i]); };
   xbase::run_parts(parts, [&](size_t part) {
-    const std::vector<uint32_t>& maker = makers[part];
+    Share& share = *shares[part];
+    const std::vector<uint32_t>& maker = share.makers;
     std::vector<uint32_t> row_of_number(maker.size());
     for (size_t n = 0; n < maker.size(); ++n) out.maker[row_of_number[n] = rank[maker[n]]] = maker[n];
-    for (const uint32_t i : shared.records_of(part)) {
-      const uint32_t row = row_of[i] = row_of_number[row_of[i]];
-      const auto [first, end] = writes_of(i);
+    for (size_t k = 0; k < share.records.size(); ++k) {
+      const uint32_t row = share.numbers[k] = row_of_number[share.numbers[k]];
+      const auto [first, end] = writes_of(share.records[k]);
       out.row_starts[row + 1] += end - first;
     }
   });
   for (uint32_t r = 0; r < out.rows; ++r) out.row_starts[r + 1] += out.row_starts[r];
-  // A counting sort of the writes by row: a row's records all lie in one part, in reading order.
+  // A counting sort of the writes by row: a row's records all lie in one share, in reading order.
   std::vector<uint32_t> next(out.row_starts.begin(), out.row_starts.end() - 1);
   out.by_row.resize(d.writes.size());
   xbase::run_parts(parts, [&](size_t part) {
-    for (const uint32_t i : shared.records_of(part)) {
-      uint32_t& at = next[row_of[i]];
+    const Share& share = *shares[part];
+    for (size_t k = 0; k < share.records.size(); ++k) {
+      const uint32_t i = share.records[k];
+      uint32_t& at = next[share.numbers[k]];
       const auto [first, end] = writes_of(i);
       for (uint32_t w = first; w < end; ++w)
         out.by_row[at++] = {d.writes[w] >> 1, (d.writes[w] & 1) != 0 ? kDashesMark : d.dates[i]};
@@ -293,6 +395,7 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
   const std::string_view id = dbf::trim_right(dni);
   keys.append(id);
   keys.append(dni.size() - id.size(), ' ');
+  hashes.push_back(static_cast<uint32_t>(xbase::hash_bytes(keys.data() + keys.size() - dni.size(), dni.size()) >> 32));
   dates.push_back(date);
   return true;
 }

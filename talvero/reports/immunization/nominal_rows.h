@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,7 +96,8 @@ struct DatedRecords {
   std::vector<int32_t> dates;
   std::vector<uint32_t> writes;
   std::vector<uint32_t> write_ends;
-  void clear() { keys.clear(), labels.clear(), dates.clear(), writes.clear(), write_ends.clear(); }
+  std::vector<uint32_t> hashes;  // by record: the high half of its identity number's hash
+  void clear() { keys.clear(), labels.clear(), dates.clear(), writes.clear(), write_ends.clear(), hashes.clear(); }
   // Ends the record whose writes began at `first_write`: when it wrote any, keeps its identity
   // number (`dni`, the whole field) and date and gives true, the caller then appending its
   // label; false when it wrote none.
@@ -113,18 +115,19 @@ struct DatedCell {
 };
 
 // The person rows of a register, in the order they are made, one per identity number; the
-// record that made a row gives its label. The scan only keeps each block's records as they
-// come: the first call that reads the rows numbers them and lays their writes out by row, on
-// several threads, each one taking the identity numbers of its own share of hashes.
+// record that made a row gives its label. The rows are numbered while the scan goes on: the
+// delivered records go in stretches to several threads, each one taking the identity numbers
+// of its own share of hashes; the first call that reads the rows numbers what is left, puts
+// the shares' numbers in reading order and lays the writes out by row.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
-  PersonRows(uint32_t columns, size_t label_length, size_t key_width)
-      : columns_(columns), label_length_(label_length), key_width_(key_width) {}
+  PersonRows(uint32_t columns, size_t label_length, size_t key_width);
   PersonRows(const PersonRows&) = delete;
   PersonRows& operator=(const PersonRows&) = delete;
-  PersonRows(PersonRows&&) = default;
-  PersonRows& operator=(PersonRows&&) = default;
+  PersonRows(PersonRows&&);
+  PersonRows& operator=(PersonRows&&);
+  ~PersonRows();
 
   // AgregarX for each record of `block` in turn, then its columns: a record read later
   // overwrites an earlier one's date. REQUIRES: the rows not read yet.
@@ -170,11 +173,16 @@ class PersonRows {
     return *settled_;
   }
   void settle();
+  // Hands the records delivered since the last stretch to the numbering threads.
+  void hand_over();
 
+  struct Numbering;  // the numbering threads and their shares
   uint32_t columns_;
   size_t label_length_;
   size_t key_width_;
   DatedRecords delivered_;  // every block's records, end to end, until settled
+  size_t handed_over_ = 0;  // the records of delivered_ the numbering threads have
+  std::unique_ptr<Numbering> numbering_;
   std::optional<Settled> settled_;
   CellScratch scratch_;
 };
