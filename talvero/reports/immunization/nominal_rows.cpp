@@ -338,11 +338,6 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
 }
 
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
-                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make) {
-  write_rows_on_threads(sheet, first_row, rows, make, {});
-}
-
-void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
                            const std::function<void()>& meanwhile) {
   const size_t workers = xbase::worker_count();
@@ -398,12 +393,6 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
   hashes.push_back(static_cast<uint32_t>(xbase::hash_bytes(keys.data() + keys.size() - dni.size(), dni.size()) >> 32));
   dates.push_back(date);
   return true;
-}
-
-void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
-                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
-                         PersonRows& rows) {
-  scan_person_records(table, selection, validado, threads, [](const dbf::Row&) { return true; }, record, rows);
 }
 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,

@@ -209,26 +209,19 @@ class RowTexts {
 // Writes `rows` rows of `sheet` from `first_row` down: make(worker, row, texts) adds the cells
 // of row `row` (from 0) to `texts` on one of several threads, a stretch of rows each, while
 // this thread writes the stretches made before, in row order. `worker` tells the threads'
-// own state apart (below xbase::worker_count()).
-void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
-                           const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make);
-// The same, `meanwhile` run on this thread while the threads make the first stretches: what
-// the sheet takes before the rows (a frame) then costs them no time. make() must not touch
-// the sheet.
+// own state apart (below xbase::worker_count()). `meanwhile`, when given, runs on this thread
+// while the threads make the first stretches: what the sheet takes before the rows (a frame)
+// then costs them no time; make() must not touch the sheet.
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
-                           const std::function<void()>& meanwhile);
+                           const std::function<void()>& meanwhile = {});
 
-// Reads ladata on `threads` scanning threads: each record that is not deleted, lies in the
+// Reads ladata on `threads` scanning threads: each record that is not deleted, passes
+// `may_count(row)` (a test of the record's raw bytes, made before any term of `selection`,
+// that passes over at once most of the records no rule of the register counts), lies in the
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
 // is not passed over goes to `record` with the worker's number and its block's records; the
 // blocks reach `rows` in stored order.
-void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
-                         const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
-                         PersonRows& rows);
-
-// The same, `may_count(row)` tested before any term of `selection`: a test of the record's
-// raw bytes that passes over at once most of the records no rule of the register counts.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
