@@ -59,30 +59,47 @@ ChunkDeflater::ChunkDeflater(int level, unsigned threads)
 }
 
 ChunkDeflater::~ChunkDeflater() {
+  // Chunks not yet started are dropped: the deflater goes only once its results are taken,
+  // or when the writing has failed.
+  std::deque<std::shared_ptr<ChunkJob>> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    dropped.swap(queue_);
   }
   queued_.notify_all();
   for (std::thread& t : workers_) t.join();
+  for (const auto& job : dropped) {
+    std::lock_guard lock(job->mutex_);
+    job->error_ = "the compressor stopped";
+    job->done_ = true;
+    job->finished_.notify_all();
+  }
 }
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(std::string input, bool last) {
-  return enqueue(std::make_shared<ChunkJob>(std::move(input), last));
+  return enqueue(std::make_shared<ChunkJob>(std::move(input), last), true);
 }
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(ChunkJob::Maker make, bool last) {
-  return enqueue(std::make_shared<ChunkJob>(std::move(make), last));
+  // Its caller goes on to the next chunk at once: a long sheet's rows are all handed out
+  // while the workers compress the first ones.
+  return enqueue(std::make_shared<ChunkJob>(std::move(make), last), false);
 }
 
-std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job) {
+std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job, bool holds_input) {
   std::shared_ptr<ChunkJob> oldest;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() >= max_waiting_) {
-      oldest = std::move(queue_.front());
-      queue_.pop_front();
+    if (holds_input && inputs_waiting_ >= max_waiting_) {
+      const auto at = std::find_if(queue_.begin(), queue_.end(), [](const auto& j) { return j->counted_; });
+      oldest = std::move(*at);
+      queue_.erase(at);
+      oldest->counted_ = false;
+      --inputs_waiting_;
     }
+    job->counted_ = holds_input;
+    if (holds_input) ++inputs_waiting_;
     queue_.push_back(job);
   }
   queued_.notify_one();
@@ -122,6 +139,8 @@ void ChunkDeflater::work() {
       if (queue_.empty()) return;  // stopping, and nothing left to do
       job = std::move(queue_.front());
       queue_.pop_front();
+      if (job->counted_) --inputs_waiting_;
+      job->counted_ = false;
     }
     run(*job, stream);
   }

@@ -47,9 +47,9 @@ class RowRuns {
 
   // Starts a run of sheet number `sheet` (from 1), which follows its earlier runs.
   void start_run(size_t sheet);
-  // Adds the XML `make` returns on a worker thread to the sheet's current run, as one chunk.
-  // REQUIRES: start_run(sheet) before.
-  void add(size_t sheet, ChunkJob::Maker make);
+  // Adds the XML `make` returns on a worker thread to the sheet's current run, as one chunk
+  // of `bytes` bytes. REQUIRES: start_run(sheet) before.
+  void add(size_t sheet, ChunkJob::Maker make, size_t bytes);
   bool empty() const { return sheets_.empty(); }
   // The size from which gathered rows go to the compressor; 0 when they never do.
   size_t chunk_bytes() const { return chunk_bytes_; }
@@ -68,6 +68,7 @@ class RowRuns {
   size_t chunk_bytes_;
   std::unique_ptr<ChunkDeflater> deflater_;  // started with the first run
   std::map<size_t, std::vector<Run>> sheets_;  // runs by sheet number
+  std::map<size_t, uint64_t> run_bytes_;       // their uncompressed length, by sheet number
 };
 
 }  // namespace vok::workbook::detail
