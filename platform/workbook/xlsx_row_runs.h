@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,10 @@ namespace vok::workbook::detail {
 struct PackageOptions {
   size_t chunk_bytes = size_t{1} << 20;  // uncompressed, a chunk of a run; 0: no runs, the library writes every row
   uint64_t zip64_from = ZipWriter::kZip64Limit;
-  // A spliced sheet's compressed bytes from which they are written on several threads.
-  uint64_t parallel_write_from = uint64_t{4} << 20;
+  // A spliced sheet's compressed bytes from which they are written on several threads. None
+  // by default: the file system takes the file's lock for each buffered write, so that the
+  // threads only wait on one another.
+  uint64_t parallel_write_from = std::numeric_limits<uint64_t>::max();
 };
 
 // write_xlsx() with `options`.

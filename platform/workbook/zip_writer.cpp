@@ -140,11 +140,9 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
   uint64_t total = 0;
   for (const std::string_view piece : pieces) total += piece.size();
   if (entries_.empty() || total > data_left_) fail(shown_, "an entry's data is longer than its header says");
+  if (pieces.empty()) return;
   threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
-  if (threads <= 1) {
-    for (const std::string_view piece : pieces) write_data(piece);
-    return;
-  }
+  // The pieces go straight to the file, not through its buffer, which would only copy them.
   if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
   const int fd = fileno(file_);
   // Each thread writes the pieces that begin in its share of the bytes.

@@ -47,7 +47,7 @@ class ZipWriter {
   void end_unsized(const ZipEntry& entry);
   void write_data(std::string_view bytes);
   // The same for `pieces`, one after another, written on `threads` threads at once, each to
-  // its own stretch of the file: a new file's pages are had faster so.
+  // its own stretch of the file.
   void write_data(std::span<const std::string_view> pieces, unsigned threads);
   // Asks the system to start putting what is written so far on the disk, so that the flush
   // that ends the file finds less to wait for.
