@@ -108,6 +108,29 @@ std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job, 
   return job;
 }
 
+bool ChunkDeflater::help_with(ChunkJob& job) {
+  {
+    std::lock_guard lock(job.mutex_);
+    if (job.done_) return false;
+  }
+  std::shared_ptr<ChunkJob> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    next = pop_oldest();
+  }
+  run(*next, caller_stream_);
+  return true;
+}
+
+std::shared_ptr<ChunkJob> ChunkDeflater::pop_oldest() {
+  std::shared_ptr<ChunkJob> job = std::move(queue_.front());
+  queue_.pop_front();
+  if (job->counted_) --inputs_waiting_;
+  job->counted_ = false;
+  return job;
+}
+
 void ChunkDeflater::run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream) {
   DeflatedChunk result;
   std::string error;
@@ -137,10 +160,7 @@ void ChunkDeflater::work() {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, and nothing left to do
-      job = std::move(queue_.front());
-      queue_.pop_front();
-      if (job->counted_) --inputs_waiting_;
-      job->counted_ = false;
+      job = pop_oldest();
     }
     run(*job, stream);
   }

@@ -74,6 +74,10 @@ class ChunkDeflater {
   // exception is the job's error.
   std::shared_ptr<ChunkJob> submit(ChunkJob::Maker make, bool last);
 
+  // Compresses the oldest queued chunk on the calling thread, as a worker would, while it
+  // would otherwise wait for `job`; false when `job` is done or nothing is queued.
+  bool help_with(ChunkJob& job);
+
   // Compresses `input` with `stream`, a raw deflate stream started by deflateInit2, as a
   // worker does.
   static DeflatedChunk deflate_chunk(z_stream& stream, std::string_view input, bool last);
@@ -81,6 +85,8 @@ class ChunkDeflater {
  private:
   std::shared_ptr<ChunkJob> enqueue(std::shared_ptr<ChunkJob> job, bool holds_input);
   void work();
+  // The front of the queue, taken off it. REQUIRES: mutex_ held, the queue not empty.
+  std::shared_ptr<ChunkJob> pop_oldest();
   // Compresses `job` with `stream`, started when missing; an error is the job's to tell.
   void run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream);
 
@@ -92,7 +98,7 @@ class ChunkDeflater {
   size_t inputs_waiting_ = 0;  // jobs in the queue that hold their input
   bool stopping_ = false;
   std::vector<std::thread> workers_;
-  std::unique_ptr<RawDeflateStream> caller_stream_;  // submit()'s own, made when first needed
+  std::unique_ptr<RawDeflateStream> caller_stream_;  // the calling thread's own, made when first needed
 };
 
 // The worker threads a writer uses: one less than the machine's processors, at least one.

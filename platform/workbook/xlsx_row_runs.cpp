@@ -190,6 +190,9 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
       out.start_writeback();
     };
     for (const auto& piece : pieces) {
+      // Rather than wait for the workers, this thread compresses queued chunks too.
+      while (deflater().help_with(*piece)) {
+      }
       const DeflatedChunk& chunk = piece->wait();
       entry.crc = static_cast<uint32_t>(crc32_combine64(entry.crc, chunk.crc, static_cast<z_off64_t>(chunk.size)));
       entry.size += chunk.size;
