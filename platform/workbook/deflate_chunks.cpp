@@ -59,35 +59,75 @@ ChunkDeflater::ChunkDeflater(int level, unsigned threads)
 }
 
 ChunkDeflater::~ChunkDeflater() {
+  // Chunks not yet started are dropped: the deflater goes only once its results are taken,
+  // or when the writing has failed.
+  std::deque<std::shared_ptr<ChunkJob>> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    dropped.swap(queue_);
   }
   queued_.notify_all();
   for (std::thread& t : workers_) t.join();
+  for (const auto& job : dropped) {
+    std::lock_guard lock(job->mutex_);
+    job->error_ = "the compressor stopped";
+    job->done_ = true;
+    job->finished_.notify_all();
+  }
 }
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(std::string input, bool last) {
-  return enqueue(std::make_shared<ChunkJob>(std::move(input), last));
+  return enqueue(std::make_shared<ChunkJob>(std::move(input), last), true);
 }
 
 std::shared_ptr<ChunkJob> ChunkDeflater::submit(ChunkJob::Maker make, bool last) {
-  return enqueue(std::make_shared<ChunkJob>(std::move(make), last));
+  // Its caller goes on to the next chunk at once: a long sheet's rows are all handed out
+  // while the workers compress the first ones.
+  return enqueue(std::make_shared<ChunkJob>(std::move(make), last), false);
 }
 
-std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job) {
+std::shared_ptr<ChunkJob> ChunkDeflater::enqueue(std::shared_ptr<ChunkJob> job, bool holds_input) {
   std::shared_ptr<ChunkJob> oldest;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() >= max_waiting_) {
-      oldest = std::move(queue_.front());
-      queue_.pop_front();
+    if (holds_input && inputs_waiting_ >= max_waiting_) {
+      const auto at = std::find_if(queue_.begin(), queue_.end(), [](const auto& j) { return j->counted_; });
+      oldest = std::move(*at);
+      queue_.erase(at);
+      oldest->counted_ = false;
+      --inputs_waiting_;
     }
+    job->counted_ = holds_input;
+    if (holds_input) ++inputs_waiting_;
     queue_.push_back(job);
   }
   queued_.notify_one();
   // Rather than wait for a worker, the caller compresses the oldest chunk itself.
   if (oldest) run(*oldest, caller_stream_);
+  return job;
+}
+
+bool ChunkDeflater::help_with(ChunkJob& job) {
+  {
+    std::lock_guard lock(job.mutex_);
+    if (job.done_) return false;
+  }
+  std::shared_ptr<ChunkJob> next;
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) return false;
+    next = pop_oldest();
+  }
+  run(*next, caller_stream_);
+  return true;
+}
+
+std::shared_ptr<ChunkJob> ChunkDeflater::pop_oldest() {
+  std::shared_ptr<ChunkJob> job = std::move(queue_.front());
+  queue_.pop_front();
+  if (job->counted_) --inputs_waiting_;
+  job->counted_ = false;
   return job;
 }
 
@@ -120,8 +160,7 @@ void ChunkDeflater::work() {
       std::unique_lock lock(mutex_);
       queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping, and nothing left to do
-      job = std::move(queue_.front());
-      queue_.pop_front();
+      job = pop_oldest();
     }
     run(*job, stream);
   }

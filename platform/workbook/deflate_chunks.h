@@ -47,6 +47,7 @@ class ChunkJob {
   Maker make_;         // the input, when made by the compressing thread; released once run
   std::string input_;  // released once compressed
   bool last_;
+  bool counted_ = false;  // among the chunks waiting with their input
   DeflatedChunk result_;
   std::string error_;
   bool done_ = false;
@@ -55,15 +56,16 @@ class ChunkJob {
 };
 
 // The worker threads and their queue. At most a few chunks wait uncompressed, so a long run
-// holds little more than its compressed bytes in memory: when the queue is full, submit()
-// compresses its oldest chunk on the calling thread. submit() is called from one thread.
+// holds little more than its compressed bytes in memory: when that many wait, submit()
+// compresses the oldest of them on the calling thread. A chunk made by its worker holds no
+// input while it waits and never counts. submit() is called from one thread.
 class ChunkDeflater {
  public:
   // `level` as zlib's deflateInit2 takes it. `threads` workers (at least one).
   ChunkDeflater(int level, unsigned threads);
   ChunkDeflater(const ChunkDeflater&) = delete;
   ChunkDeflater& operator=(const ChunkDeflater&) = delete;
-  // Waits for the chunks in hand, then stops the workers.
+  // Waits for the chunks being compressed, drops those still queued, and stops the workers.
   ~ChunkDeflater();
 
   // Queues `input` to be compressed; `last` ends it with the final block of the stream.
@@ -72,13 +74,19 @@ class ChunkDeflater {
   // exception is the job's error.
   std::shared_ptr<ChunkJob> submit(ChunkJob::Maker make, bool last);
 
+  // Compresses the oldest queued chunk on the calling thread, as a worker would, while it
+  // would otherwise wait for `job`; false when `job` is done or nothing is queued.
+  bool help_with(ChunkJob& job);
+
   // Compresses `input` with `stream`, a raw deflate stream started by deflateInit2, as a
   // worker does.
   static DeflatedChunk deflate_chunk(z_stream& stream, std::string_view input, bool last);
 
  private:
-  std::shared_ptr<ChunkJob> enqueue(std::shared_ptr<ChunkJob> job);
+  std::shared_ptr<ChunkJob> enqueue(std::shared_ptr<ChunkJob> job, bool holds_input);
   void work();
+  // The front of the queue, taken off it. REQUIRES: mutex_ held, the queue not empty.
+  std::shared_ptr<ChunkJob> pop_oldest();
   // Compresses `job` with `stream`, started when missing; an error is the job's to tell.
   void run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream);
 
@@ -87,9 +95,10 @@ class ChunkDeflater {
   std::mutex mutex_;
   std::condition_variable queued_;  // a job came, or the deflater stops
   std::deque<std::shared_ptr<ChunkJob>> queue_;
+  size_t inputs_waiting_ = 0;  // jobs in the queue that hold their input
   bool stopping_ = false;
   std::vector<std::thread> workers_;
-  std::unique_ptr<RawDeflateStream> caller_stream_;  // submit()'s own, made when first needed
+  std::unique_ptr<RawDeflateStream> caller_stream_;  // the calling thread's own, made when first needed
 };
 
 // The worker threads a writer uses: one less than the machine's processors, at least one.

@@ -15,6 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kReadBlock = size_t{1} << 20;
+// A spliced sheet's compressed bytes go to the file in writes of about this many.
+constexpr uint64_t kWriteBatch = uint64_t{16} << 20;
+
+// The most that `size` bytes cut into `chunks` chunks can take once deflated, each chunk
+// ended by its flush (zlib's bound for one input, and some room for every flush).
+uint64_t compressed_bound(uint64_t size, size_t chunks) {
+  return size + (size >> 12) + (size >> 14) + (size >> 25) + 64 * uint64_t{chunks + 1};
+}
 
 class ReadPackage {
  public:
@@ -100,8 +108,9 @@ ChunkDeflater& RowRuns::deflater() {
 
 void RowRuns::start_run(size_t sheet) { sheets_[sheet].emplace_back(); }
 
-void RowRuns::add(size_t sheet, ChunkJob::Maker make) {
+void RowRuns::add(size_t sheet, ChunkJob::Maker make, size_t bytes) {
   sheets_.at(sheet).back().push_back(deflater().submit(std::move(make), false));
+  run_bytes_[sheet] += bytes;
 }
 
 void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, const fs::path& shown,
@@ -116,9 +125,13 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
     if (zip_stat_index(package.get(), index, 0, &st) != 0) package.fail_here("can't list the workbook the library wrote");
     const std::string_view name = st.name;
     const std::vector<Run>* runs = nullptr;
+    uint64_t run_bytes = 0;
     if (name.starts_with("xl/worksheets/sheet") && name.ends_with(".xml")) {
       for (auto& [sheet, sheet_runs] : sheets_)
-        if (name == fmt::format("xl/worksheets/sheet{}.xml", sheet)) runs = &sheet_runs;
+        if (name == fmt::format("xl/worksheets/sheet{}.xml", sheet)) {
+          runs = &sheet_runs;
+          run_bytes = run_bytes_[sheet];
+        }
     }
     if (!runs) {
       copy_compressed(package, index, st, out, buffer);
@@ -159,21 +172,37 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
     if (markers != runs->size())
       fail(shown, fmt::format("the part {} lacks {} of its row markers", name, runs->size() - markers));
 
+    // The pieces are written as they come out of the compressor, in order, while the later
+    // ones are still compressed; the entry's header gets its CRC and sizes at the end.
     ZipEntry entry = entry_of(st);
     entry.method = ZIP_CM_DEFLATE;
     entry.crc = 0;
+    entry.size = st.size - markers * kMarker.size() + run_bytes;
+    entry.compressed_size = compressed_bound(entry.size, pieces.size());
+    out.begin_unsized(entry);
     entry.compressed_size = entry.size = 0;
+    std::vector<std::string_view> ready;
+    uint64_t ready_bytes = 0;
+    const auto write_ready = [&] {
+      out.write_data(ready, ready_bytes >= options.parallel_write_from ? deflate_threads() : 1);
+      ready.clear();
+      ready_bytes = 0;
+      out.start_writeback();
+    };
     for (const auto& piece : pieces) {
+      // Rather than wait for the workers, this thread compresses queued chunks too.
+      while (deflater().help_with(*piece)) {
+      }
       const DeflatedChunk& chunk = piece->wait();
       entry.crc = static_cast<uint32_t>(crc32_combine64(entry.crc, chunk.crc, static_cast<z_off64_t>(chunk.size)));
       entry.size += chunk.size;
       entry.compressed_size += chunk.bytes.size();
+      ready.push_back(chunk.bytes);
+      ready_bytes += chunk.bytes.size();
+      if (ready_bytes >= kWriteBatch) write_ready();
     }
-    out.begin(entry);
-    std::vector<std::string_view> bytes;
-    bytes.reserve(pieces.size());
-    for (const auto& piece : pieces) bytes.push_back(piece->wait().bytes);
-    out.write_data(bytes, entry.compressed_size >= options.parallel_write_from ? deflate_threads() : 1);
+    write_ready();
+    out.end_unsized(entry);
   }
   out.finish();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,8 +25,10 @@ namespace vok::workbook::detail {
 struct PackageOptions {
   size_t chunk_bytes = size_t{1} << 20;  // uncompressed, a chunk of a run; 0: no runs, the library writes every row
   uint64_t zip64_from = ZipWriter::kZip64Limit;
-  // A spliced sheet's compressed bytes from which they are written on several threads.
-  uint64_t parallel_write_from = uint64_t{4} << 20;
+  // A spliced sheet's compressed bytes from which they are written on several threads. None
+  // by default: the file system takes the file's lock for each buffered write, so that the
+  // threads only wait on one another.
+  uint64_t parallel_write_from = std::numeric_limits<uint64_t>::max();
 };
 
 // write_xlsx() with `options`.
@@ -47,9 +50,9 @@ class RowRuns {
 
   // Starts a run of sheet number `sheet` (from 1), which follows its earlier runs.
   void start_run(size_t sheet);
-  // Adds the XML `make` returns on a worker thread to the sheet's current run, as one chunk.
-  // REQUIRES: start_run(sheet) before.
-  void add(size_t sheet, ChunkJob::Maker make);
+  // Adds the XML `make` returns on a worker thread to the sheet's current run, as one chunk
+  // of `bytes` bytes. REQUIRES: start_run(sheet) before.
+  void add(size_t sheet, ChunkJob::Maker make, size_t bytes);
   bool empty() const { return sheets_.empty(); }
   // The size from which gathered rows go to the compressor; 0 when they never do.
   size_t chunk_bytes() const { return chunk_bytes_; }
@@ -68,6 +71,7 @@ class RowRuns {
   size_t chunk_bytes_;
   std::unique_ptr<ChunkDeflater> deflater_;  // started with the first run
   std::map<size_t, std::vector<Run>> sheets_;  // runs by sheet number
+  std::map<size_t, uint64_t> run_bytes_;       // their uncompressed length, by sheet number
 };
 
 }  // namespace vok::workbook::detail

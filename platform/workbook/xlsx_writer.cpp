@@ -327,7 +327,8 @@ class SheetWriter {
     }
     runs_.add(number_, [xml = plain_xml_, sheet = &sheet_, first = plain_first_row_, last = plain_last_row_,
                         styles = std::shared_ptr<const std::vector<std::string>>(styles_),
-                        bytes = plain_rows_bytes_] { return xml.rows(*sheet, first, last, *styles, bytes); });
+                        bytes = plain_rows_bytes_] { return xml.rows(*sheet, first, last, *styles, bytes); },
+              plain_rows_bytes_);
     plain_rows_bytes_ = 0;
   }
 

@@ -1,5 +1,6 @@
 #include "platform/workbook/zip_writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -72,6 +73,7 @@ void ZipWriter::write(const void* data, size_t size) {
 }
 
 void ZipWriter::check_entry_complete() const {
+  if (unsized_) fail(shown_, fmt::format("the entry {} was never given its sizes", entries_.back().entry.name));
   if (data_left_ != 0)
     fail(shown_, fmt::format("the entry {} lacks {} of its {} bytes", entries_.back().entry.name, data_left_,
                              entries_.back().entry.compressed_size));
@@ -83,6 +85,12 @@ void ZipWriter::begin(const ZipEntry& entry) {
   // The local header's sizes go to the ZIP64 field together, as readers expect them.
   const bool big_sizes = big(entry.size) || big(entry.compressed_size);
   entries_.push_back({entry, offset_});
+  local_header(entry, big_sizes);
+  write(scratch_.data(), scratch_.size());
+  data_left_ = entry.compressed_size;
+}
+
+void ZipWriter::local_header(const ZipEntry& entry, bool big_sizes) {
   scratch_.clear();
   put32(scratch_, kLocalHeader);
   put_entry_fields(scratch_, big_sizes ? kZip64Version : kVersion, entry, big_sizes, big_sizes, big_sizes ? 20 : 0);
@@ -93,8 +101,32 @@ void ZipWriter::begin(const ZipEntry& entry) {
     put64(scratch_, entry.size);
     put64(scratch_, entry.compressed_size);
   }
-  write(scratch_.data(), scratch_.size());
-  data_left_ = entry.compressed_size;
+}
+
+void ZipWriter::begin_unsized(const ZipEntry& bounds) {
+  begin(bounds);
+  unsized_ = true;
+  unsized_big_ = big(bounds.size) || big(bounds.compressed_size);
+}
+
+void ZipWriter::end_unsized(const ZipEntry& entry) {
+  Written& w = entries_.back();
+  if (!unsized_ || entry.name != w.entry.name) fail(shown_, "an entry ended that was not begun");
+  const uint64_t written = w.entry.compressed_size - data_left_;
+  if (written != entry.compressed_size || entry.size > w.entry.size)
+    fail(shown_, fmt::format("the entry {} holds {} bytes, not the {} its header says", entry.name, written,
+                             entry.compressed_size));
+  local_header(entry, unsized_big_);
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  for (size_t done = 0; done < scratch_.size();) {
+    const ssize_t n = ::pwrite(fileno(file_), scratch_.data() + done, scratch_.size() - done,
+                               static_cast<off_t>(w.offset + done));
+    if (n <= 0) fail(shown_, "can't write the workbook: " + errno_text(n < 0 ? errno : ENOSPC));
+    done += static_cast<size_t>(n);
+  }
+  w.entry = entry;
+  data_left_ = 0;
+  unsized_ = false;
 }
 
 void ZipWriter::write_data(std::string_view bytes) {
@@ -108,11 +140,9 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
   uint64_t total = 0;
   for (const std::string_view piece : pieces) total += piece.size();
   if (entries_.empty() || total > data_left_) fail(shown_, "an entry's data is longer than its header says");
+  if (pieces.empty()) return;
   threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
-  if (threads <= 1) {
-    for (const std::string_view piece : pieces) write_data(piece);
-    return;
-  }
+  // The pieces go straight to the file, not through its buffer, which would only copy them.
   if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
   const int fd = fileno(file_);
   // Each thread writes the pieces that begin in its share of the bytes.
@@ -144,6 +174,14 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
   offset_ += total;
   data_left_ -= total;
   if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+}
+
+void ZipWriter::start_writeback() {
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  // Only a hint: a failure to write shows in the flush at the end.
+  ::sync_file_range(fileno(file_), static_cast<off_t>(written_back_), static_cast<off_t>(offset_ - written_back_),
+                    SYNC_FILE_RANGE_WRITE);
+  written_back_ = offset_;
 }
 
 void ZipWriter::write_central_entry(const Written& w) {

@@ -38,10 +38,20 @@ class ZipWriter {
   // Writes the local header of `entry`; its data follows in write_data() calls, which must
   // add up to entry.compressed_size bytes before the next begin() or finish().
   void begin(const ZipEntry& entry);
+  // The same for an entry whose CRC and sizes are known only once its data is written: the
+  // header takes the ZIP64 fields as `bounds` (its sizes at most) would need them, and
+  // end_unsized() writes it in its place with `entry`'s CRC and sizes.
+  void begin_unsized(const ZipEntry& bounds);
+  // Throws std::runtime_error when the data written differs from entry.compressed_size or a
+  // size passes its bound.
+  void end_unsized(const ZipEntry& entry);
   void write_data(std::string_view bytes);
   // The same for `pieces`, one after another, written on `threads` threads at once, each to
-  // its own stretch of the file: a new file's pages are had faster so.
+  // its own stretch of the file.
   void write_data(std::span<const std::string_view> pieces, unsigned threads);
+  // Asks the system to start putting what is written so far on the disk, so that the flush
+  // that ends the file finds less to wait for.
+  void start_writeback();
   // Writes the central directory and the end records, and closes the file.
   // Throws std::runtime_error when an entry's data fell short or a write failed.
   void finish();
@@ -53,6 +63,8 @@ class ZipWriter {
   };
 
   void check_entry_complete() const;
+  // The local header of `entry`, its sizes in the ZIP64 field when `big_sizes`.
+  void local_header(const ZipEntry& entry, bool big_sizes);
   void write(const void* data, size_t size);
   void write_central_entry(const Written& w);
   bool big(uint64_t value) const { return value >= zip64_from_; }
@@ -62,7 +74,10 @@ class ZipWriter {
   std::FILE* file_ = nullptr;
   std::vector<char> buffer_;  // the file's write buffer
   uint64_t offset_ = 0;
+  uint64_t written_back_ = 0;  // what start_writeback() has sent to the disk
   uint64_t data_left_ = 0;  // of the current entry
+  bool unsized_ = false;    // the current entry's header waits for end_unsized()
+  bool unsized_big_ = false;
   std::vector<Written> entries_;
   std::string scratch_;
 };

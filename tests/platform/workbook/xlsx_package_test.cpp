@@ -169,28 +169,37 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
   // The zip writer's own failures: a full disk, an entry shorter or longer than its header
-  // says, its data written at once or in pieces on several threads.
+  // says, its data written at once or in pieces on several threads; an entry whose header
+  // waits for its sizes, never given them, given others, or written past its bounds.
   const struct {
     const char* what;
     fs::path file;
     uint64_t declared;
     unsigned threads;  // 0: one write_data() call
     const char* message;
+    bool unsized = false;
+    uint64_t ended = 0;  // the size end_unsized() is given; 0: not called
   } cases[] = {
       {"full disk", "/dev/full", 5, 0, "can't write the workbook"},
       {"full disk, pieces", "/dev/full", 5, 3, "can't write the workbook"},
       {"short entry", dir / "corto.zip", 6, 0, "the entry a.txt lacks 1 of its 6 bytes"},
       {"short entry, pieces", dir / "corto.zip", 6, 3, "the entry a.txt lacks 1 of its 6 bytes"},
       {"long entry, pieces", dir / "largo.zip", 4, 3, "an entry's data is longer than its header says"},
+      {"sizes never given", dir / "sin.zip", 5, 0, "the entry a.txt was never given its sizes", true},
+      {"other sizes given", dir / "otro.zip", 8, 3, "the entry a.txt holds 5 bytes, not the 4 its header says", true, 4},
+      {"past its bounds", dir / "largo.zip", 4, 0, "an entry's data is longer than its header says", true, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     detail::ZipWriter zip(c.file, path);
     try {
-      zip.begin({.name = "a.txt", .method = 0, .crc = 0, .compressed_size = c.declared, .size = c.declared});
+      const detail::ZipEntry entry{.name = "a.txt", .method = 0, .crc = 0, .compressed_size = c.declared, .size = c.declared};
+      if (c.unsized) zip.begin_unsized(entry);
+      else zip.begin(entry);
       const std::vector<std::string_view> pieces = {"he", "l", "lo"};
       if (c.threads == 0) zip.write_data("hello");
       else zip.write_data(pieces, c.threads);
+      if (c.ended != 0) zip.end_unsized({.name = "a.txt", .method = 0, .crc = 0, .compressed_size = c.ended, .size = c.ended});
       zip.finish();
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
