@@ -259,9 +259,7 @@ std::string_view Sheet::text_in(std::string_view texts, uint64_t payload) {
   return texts.substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
 
-std::string_view Sheet::text_of(uint64_t payload) const {
-  return texts_.view().substr(payload >> 32, payload & 0xFFFFFFFFu);
-}
+std::string_view Sheet::text_of(uint64_t payload) const { return text_in(texts_.view(), payload); }
 
 void Sheet::store_text(Cell& cell, std::string_view utf8) {
   std::string repaired;

@@ -125,9 +125,6 @@ void ColumnCopy::set_empty(dbf::RecordBuffer& out) const {
     out.set_null(to_, std::nullopt, true);  // blanks the field, zeroes a binary one
 }
 
-namespace {
-
-// True when a row of `a` is laid out byte for byte as a row of `b`.
 bool same_row_layout(const dbf::Table& a, const dbf::Table& b) {
   if (a.record_length() != b.record_length() || a.fields().size() != b.fields().size()) return false;
   const auto same_field = [](const dbf::Field& x, const dbf::Field& y) {
@@ -140,8 +137,6 @@ bool same_row_layout(const dbf::Table& a, const dbf::Table& b) {
   const auto& fb = b.null_flags_field();
   return fa.has_value() == fb.has_value() && (!fa || same_field(*fa, *fb));
 }
-
-}  // namespace
 
 uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest,
                    std::optional<dbf::Format> format) {

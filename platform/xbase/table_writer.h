@@ -88,6 +88,9 @@ class ColumnCopy {
   std::optional<dbf::Field> to_flags_;
 };
 
+// True when a row of `a` is laid out byte for byte as a row of `b`.
+bool same_row_layout(const dbf::Table& a, const dbf::Table& b);
+
 // Writes the rows `rows` of `source`, in that order, as a new table at `dest` with the
 // same fields and code page, in `format` (by default the source's). Returns the rows written.
 uint32_t copy_rows(const dbf::Table& source, std::span<const uint32_t> rows, const std::filesystem::path& dest,

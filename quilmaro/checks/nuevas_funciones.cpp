@@ -332,8 +332,8 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 }
 
 // The thematic tables of thematic_rules() and, after Anemia's, the flags 093-098 on the rows
-// `found` lists. Each table on a thread of its own, each written beside and renamed into
-// place; a failure is the first one's in that sequence, and a table's error names its file.
+// `found` lists. A few threads take the tables in turn, largest first, the vaccine errors
+// with threads of their own; each is written beside and renamed into place; a failure is the first one's in that sequence, and a table's error names its file.
 // The flags change no column the tables copy, so they are set at the same time; where the
 // standard columns hold one of them, the tables after Anemia wait for the flags. The later
 // checks' error tables found in the pass, which copy no flag, are written beside the last

@@ -117,17 +117,6 @@ bool disa_has_records(Session& session) {
   return found;
 }
 
-// True when rows of `a` can be copied whole into `b`: the same fields at the same places.
-bool same_layout(const dbf::Table& a, const dbf::Table& b) {
-  if (a.record_length() != b.record_length() || a.fields().size() != b.fields().size()) return false;
-  for (size_t i = 0; i < a.fields().size(); ++i) {
-    const dbf::Field x = a.field(i), y = b.field(i);
-    if (x.offset != y.offset || x.length != y.length || x.type != y.type || x.null_bit != y.null_bit) return false;
-  }
-  const std::optional<dbf::Field>&fa = a.null_flags_field(), &fb = b.null_flags_field();
-  return fa.has_value() == fb.has_value() && (!fa || fa->offset == fb->offset);
-}
-
 void accept_disa(State& s) {
   PrincipalControls& c = s.principal;
   c.contLocalizacion_enabled = c.ComboDisa_enabled = c.btnLocalizacion_enabled = false;
@@ -218,7 +207,7 @@ void write_generales(Session& session) {
                             {.format = dbf::Format::FoxPro, .codepage = table.codepage(),
                              .durability = dbf::Durability::Never});
   const dbf::Table& out = writer.table();
-  if (!same_layout(table, out)) {
+  if (!xbase::same_row_layout(table, out)) {
     std::vector<uint32_t> failing;
     table.scan([&](const dbf::Row& row) {
       if (row.integer(sw) == 1) failing.push_back(row.recno());

@@ -132,10 +132,9 @@ void LineasYBordes(Sheet& sheet, int c1, int c2, int hr1, int hr2, int br1, int 
   const Border thin{BorderStyle::thin, Color()};
   const Border dotted{BorderStyle::dotted, Color()};
   // Each block in one pass: a long list's body would otherwise be walked once per edge.
-  for (const CellRange block : {CellRange{u(hr1), u(c1), u(hr2), u(c2)}, CellRange{u(br1), u(c1), u(br2), u(c2)}})
-    sheet.set_borders(block, medium, thin, std::nullopt);
   const CellRange header{u(hr1), u(c1), u(hr2), u(c2)};
-  if (hr2 > hr1) sheet.set_border(header, RangeEdge::inside_horizontal, dotted);
+  sheet.set_borders(header, medium, thin, hr2 > hr1 ? std::optional(dotted) : std::nullopt);
+  sheet.set_borders(CellRange{u(br1), u(c1), u(br2), u(c2)}, medium, thin, std::nullopt);
   sheet.edit_style(header, [](Style& s) {
     s.fill = Color::palette(33);
     s.font_color = Color::palette(1);

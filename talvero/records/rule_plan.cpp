@@ -122,13 +122,6 @@ bool compares(double value, Compare compare, double number) {
   return false;
 }
 
-// The one band of encoded ages that takes in both (from > to: no age).
-std::pair<int64_t, int64_t> widest(std::pair<int64_t, int64_t> a, std::pair<int64_t, int64_t> b) {
-  if (a.first > a.second) return b;
-  if (b.first > b.second) return a;
-  return {std::min(a.first, b.first), std::max(a.second, b.second)};
-}
-
 // What a rule can't hold without: one of these codes, texts or text predicates.
 struct Needs {
   std::vector<uint64_t> codes;
@@ -184,7 +177,7 @@ RulePlan::RulePlan(const RuleTable& table) : decimal_labs_(table.decimal_labs), 
         once_[rule.targets[t]] = OnceCount{kind, source.action.activity, source.action.index};
       }
     }
-    ages_ = widest(ages_, rule_ages(source));
+    ages_ = widest_ages(ages_, rule_ages(source));
     rules_.push_back(std::move(rule));
     rule_reach_.push_back({source.band_from, source.band_to, 0});
     find_reach(static_cast<uint32_t>(rules_.size() - 1));

@@ -194,6 +194,7 @@
 // after "=>"): "r(9, 1) + 1, r(9, 2) + slot 1 lab : ..." counts the event in one cell and
 // adds the amount in the other; the targets without one take the rule's.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -310,6 +311,12 @@ struct CountingRule {
 // holds at none): its band, narrowed by its condition's age tests; an "and" takes the overlap
 // of its sides, an "or" the span of both, and a "not" or any other test leaves every age.
 std::pair<int64_t, int64_t> rule_ages(const CountingRule& rule);
+// The one band of encoded ages that takes in both (from > to: no age).
+inline std::pair<int64_t, int64_t> widest_ages(std::pair<int64_t, int64_t> a, std::pair<int64_t, int64_t> b) {
+  if (a.first > a.second) return b;
+  if (b.first > b.second) return a;
+  return {std::min(a.first, b.first), std::max(a.second, b.second)};
+}
 
 // An age class of "%class": its bands in order, each {from, to, value}.
 struct AgeClassDefinition {

@@ -337,6 +337,10 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
   add(column, dmy_text(serial, text));
 }
 
+void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows) {
+  if (rows > workbook::kMaxRows - first_row + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
+}
+
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
                            const std::function<void()>& meanwhile) {
@@ -414,15 +418,6 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
         }
       },
       [&](const DatedRecords& block) { rows.deliver(block); });
-}
-
-void append_date_text(std::string& out, int32_t serial) {
-  if (serial == kDashesMark) {
-    out.append("---");
-    return;
-  }
-  std::array<char, 10> text;
-  out.append(dmy_text(serial, text));
 }
 
 }  // namespace vok::talvero

@@ -195,7 +195,7 @@ class RowTexts {
   // The next cell of the row being made, in the order the sheet is to take them (rising
   // columns let the sheet take the row at once).
   void add(uint32_t column, std::string_view utf8) { made_.add(column, utf8); }
-  // The same with a dated column's text (append_date_text()).
+  // The same with a dated column's text: "dd-mm-yyyy", or "---".
   void add_date(uint32_t column, int32_t serial);
   void end_row() { made_.end_row(); }
   // Writes the rows made from `first_row` down, as set_text for each cell in the order added,
@@ -212,6 +212,11 @@ class RowTexts {
 // own state apart (below xbase::worker_count()). `meanwhile`, when given, runs on this thread
 // while the threads make the first stretches: what the sheet takes before the rows (a frame)
 // then costs them no time; make() must not touch the sheet.
+// A list of `rows` rows from `first_row` down that is longer than the sheet holds stops at its
+// first row past the end, whose first cell is never empty: that row is refused here, with
+// the sheet's own message (throws), before any row is made.
+void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows);
+
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
                            const std::function<void()>& meanwhile = {});
@@ -226,9 +231,6 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows);
-
-// Appends a dated column's text to `out`: "dd-mm-yyyy", or "---".
-void append_date_text(std::string& out, int32_t serial);
 
 // The residence names of the local catalogs dpto, prov and dist, each cut to `width`
 // characters (30 unless read otherwise), by their keys (the codes of the key's fields as

@@ -146,10 +146,8 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   const int level = state.settings._vmnivel;
   workbook::Sheet& sheet = book.sheet(1);
   const uint32_t persons = rows_ ? rows_->size() : 0;
-  // A list longer than the sheet holds stops at its first row past the end, whose first cell
-  // is never empty: that row is refused, with the sheet's own message, before any is made or
-  // the second sheet counted.
-  if (persons > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
+  // Before any row is made or the second sheet counted.
+  refuse_rows_past_end(sheet, kFirstRow, persons);
   // The second sheet is counted while the first is filled; the first's cells use nothing of
   // the session.
   std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });

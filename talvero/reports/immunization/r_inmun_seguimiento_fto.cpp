@@ -35,12 +35,6 @@ constexpr std::array<std::string_view, 16> kListedCodes = {
     "90681", "90669", "90657", "90707", "90708", "90717", "90701", "90649",
     "90585", "90744", "90712", "90713", "90723", "Z2781", "Z251",  "90716"};
 
-// A scanning thread's last establishment found (the rows come in runs of one), on a cache
-// line of its own so that the threads do not share one.
-struct alignas(64) LastEstablishment {
-  xbase::RelationLookup::LastFound found;
-};
-
 // The year-table fields the listing shows, resolved once.
 struct ListedFields {
   explicit ListedFields(const dbf::Table& table)
@@ -155,7 +149,8 @@ void VerificationListing::p_ReportesX() {
     vaccine_names_.push_back(it == vaccines_.end() ? std::string() : it->second);
   }
   // The rows come in runs of one establishment: each thread looks a run's up once.
-  std::vector<LastEstablishment> last(xbase::worker_count());
+  // Each scanning thread's last establishment found: the rows come in runs of one.
+  std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(xbase::worker_count());
   xbase::scan_blocks<std::string>(
       table, {.threads = last.size()},
       [&](size_t worker, const xbase::RowBlock& block, std::string& out) {
@@ -164,7 +159,7 @@ void VerificationListing::p_ReportesX() {
           const dbf::Row row = block.row(i);
           // The codes first: most records hold none, and the test reads nothing but the record.
           if (row.deleted() || !listed.in_any(row, code) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row, last[worker].found);
+          const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || !selection.validado(row, e)) continue;
           out.append(row.data(), record_length_);
         }
@@ -224,9 +219,7 @@ void VerificationListing::SendExcelX(workbook::Workbook& book, std::string_view,
   workbook::Sheet& sheet = template_sheet(book, "Seguimiento", state.arch_xls);
   std::vector<Made> made(xbase::worker_count());
   const auto records = static_cast<uint32_t>(records_.size());
-  // A list longer than the sheet holds stops at its first row past the end, whose first cell
-  // is never empty: that row is refused, with the sheet's own message, before any is made.
-  if (records > workbook::kMaxRows - kFirstRow + 1) sheet.set_text(workbook::kMaxRows + 1, 1, "/");
+  refuse_rows_past_end(sheet, kFirstRow, records);
   write_rows_on_threads(sheet, kFirstRow, records, [&](size_t worker, uint32_t record, RowTexts& texts) {
     list(dbf::Row(records_[record], 0), made[worker], texts);
   });

@@ -86,17 +86,16 @@ constexpr int32_t kUnmet = INT32_MIN;
 
 // The children of one stretch of the table, numbered in the order they were first met, each
 // with its key (identity number + fichafam, as stored), the cod_estab of the record that
-// first met it and the day of each event column (dbf::Date serials, 0 for blank; `unmet`
+// first met it and the day of each event column (dbf::Date serials, 0 for blank; kUnmet
 // where no record met the column).
 class Children {
  public:
-  Children(size_t key_length, size_t estab_length, uint32_t columns, int32_t unmet)
-      : keys_(key_length), estab_length_(estab_length), columns_(columns), unmet_(unmet) {}
+  Children(size_t key_length, size_t estab_length, uint32_t columns)
+      : keys_(key_length), estab_length_(estab_length), columns_(columns) {}
   Children(const Children&) = delete;
   Children& operator=(const Children&) = delete;
 
   uint32_t size() const { return keys_.size(); }
-  size_t establishment_length() const { return estab_length_; }
   std::string_view key(uint32_t n) const { return keys_.key(n); }
   std::string_view establishment(uint32_t n) const {
     return std::string_view(establishments_).substr(n * estab_length_, estab_length_);
@@ -108,7 +107,7 @@ class Children {
     const uint32_t n = keys_.add(key);
     if (size_t{n} * columns_ == dates_.size()) {
       establishments_.append(establishment);
-      dates_.resize(dates_.size() + columns_, unmet_);
+      dates_.resize(dates_.size() + columns_, kUnmet);
     }
     return n;
   }
@@ -117,7 +116,6 @@ class Children {
   xbase::FixedKeyIndex keys_;
   size_t estab_length_;
   uint32_t columns_;
-  int32_t unmet_;
   std::string establishments_;  // estab_length_ bytes per child
   std::vector<int32_t> dates_;  // columns_ per child
 };
@@ -132,6 +130,7 @@ class AllChildren {
   AllChildren(std::vector<std::unique_ptr<Children>> stretches, size_t key_length, size_t estab_length,
               uint32_t columns)
       : stretches_(std::move(stretches)), keys_(key_length), estab_length_(estab_length), columns_(columns) {
+    std::vector<uint32_t> last;  // per child, its last place so far
     for (uint32_t s = 0; s < stretches_.size(); ++s) {
       const Children& stretch = *stretches_[s];
       for (uint32_t n = 0; n < stretch.size(); ++n) {
@@ -139,12 +138,12 @@ class AllChildren {
         if (child == first_.size()) {
           establishments_.append(stretch.establishment(n));
           first_.push_back(kNoPlace);
-          last_.push_back(kNoPlace);
+          last.push_back(kNoPlace);
         }
         const auto place = static_cast<uint32_t>(places_.size());
         places_.push_back({s, n, kNoPlace});
-        (last_[child] == kNoPlace ? first_[child] : places_[last_[child]].next) = place;
-        last_[child] = place;
+        (last[child] == kNoPlace ? first_[child] : places_[last[child]].next) = place;
+        last[child] = place;
       }
     }
   }
@@ -199,7 +198,7 @@ class AllChildren {
   uint32_t columns_;
   std::string establishments_;   // estab_length_ bytes per child
   std::vector<Place> places_;
-  std::vector<uint32_t> first_, last_;  // per child, its first and last place
+  std::vector<uint32_t> first_;  // per child, its first place
 };
 
 // What the sheet's data rows show: the children in key order, and the name of each one's
@@ -251,7 +250,7 @@ AllChildren scan_children(Session& session, const ChildList& list, const EventTe
     std::string key(key_length, ' ');
     std::vector<char> buffer;
     for (size_t stretch; (stretch = next_stretch.fetch_add(1)) < stretches;) {
-      found[stretch].state = std::make_unique<Children>(key_length, f.cod_estab.length, columns, kUnmet);
+      found[stretch].state = std::make_unique<Children>(key_length, f.cod_estab.length, columns);
       Children& mine = *found[stretch].state;
       const auto end = static_cast<uint32_t>(
           std::min<size_t>(record_count, xbase::part_begin(stretch + 1, stretches, blocks) * kBlockRows));

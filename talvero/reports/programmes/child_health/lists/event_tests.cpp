@@ -71,9 +71,7 @@ EventTests::EventTests(const RuleTable& table) {
     for (const std::string& target : rule.targets) columns_.push_back(column_of(target));
     r.end_column = static_cast<uint32_t>(columns_.size());
     std::tie(r.from, r.to) = rule_ages(rule);
-    if (r.from <= r.to)
-      ages_ = ages_.first > ages_.second ? std::pair{r.from, r.to}
-                                         : std::pair{std::min(ages_.first, r.from), std::max(ages_.second, r.to)};
+    ages_ = widest_ages(ages_, {r.from, r.to});
     // The condition's value without any text changes only where one of its age tests does.
     std::vector<int64_t> probes = {std::numeric_limits<int64_t>::min(), 0, std::numeric_limits<int64_t>::max()};
     for (uint32_t i = r.first_step; i < r.end_step; ++i)
