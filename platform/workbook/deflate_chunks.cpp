@@ -1,25 +1,81 @@
 #include "platform/workbook/deflate_chunks.h"
 
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
+
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace vok::workbook::detail {
 
-// A raw deflate stream (no zlib header or trailer), as a zip entry holds it.
+// A raw deflate stream (no zlib header or trailer), as a zip entry holds it, with the level's
+// working memory.
 class RawDeflateStream {
  public:
-  explicit RawDeflateStream(int level) {
-    if (deflateInit2(&stream_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw std::runtime_error("can't start the compressor");
+  explicit RawDeflateStream(int level) : level_(level), level_buffer_(level_buffer_size(level)) {
+    if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL) throw std::runtime_error("can't start the compressor");
   }
   RawDeflateStream(const RawDeflateStream&) = delete;
   RawDeflateStream& operator=(const RawDeflateStream&) = delete;
-  ~RawDeflateStream() { deflateEnd(&stream_); }
-  z_stream& get() { return stream_; }
+
+  // The stream made ready for a new chunk: nothing of the last one is kept.
+  isal_zstream& restart(bool last) {
+    isal_deflate_init(&stream_);
+    stream_.level = static_cast<uint32_t>(level_);
+    stream_.level_buf = level_buffer_.empty() ? nullptr : level_buffer_.data();
+    stream_.level_buf_size = static_cast<uint32_t>(level_buffer_.size());
+    stream_.gzip_flag = IGZIP_DEFLATE;
+    stream_.flush = last ? NO_FLUSH : SYNC_FLUSH;
+    stream_.end_of_stream = last ? 1 : 0;
+    return stream_;
+  }
 
  private:
-  z_stream stream_{};
+  static size_t level_buffer_size(int level) {
+    switch (level) {
+      case 1: return ISAL_DEF_LVL1_DEFAULT;
+      case 2: return ISAL_DEF_LVL2_DEFAULT;
+      case 3: return ISAL_DEF_LVL3_DEFAULT;
+      default: return 0;
+    }
+  }
+
+  int level_;
+  std::vector<uint8_t> level_buffer_;
+  isal_zstream stream_{};
 };
+
+namespace {
+
+constexpr size_t kMaxStored = 65535;  // the bytes of one stored block
+
+// At least the length of `bytes` bytes kept as stored blocks, each with its 5 bytes of header.
+size_t stored_size(size_t bytes) { return bytes + 5 * (bytes / kMaxStored + 1); }
+
+// `input` as stored blocks, the last one final when `last`: what a chunk is written as should
+// compressing make it longer.
+std::string stored_blocks(std::string_view input, bool last) {
+  std::string out;
+  out.reserve(stored_size(input.size()));
+  size_t at = 0;
+  do {
+    const size_t n = std::min(kMaxStored, input.size() - at);
+    const bool final_block = last && at + n == input.size();
+    out += static_cast<char>(final_block ? 1 : 0);  // the block type, stored, byte-aligned
+    const auto le16 = [&](size_t v) {
+      out += static_cast<char>(v & 0xff);
+      out += static_cast<char>((v >> 8) & 0xff);
+    };
+    le16(n);
+    le16(~n & 0xffff);
+    out.append(input.substr(at, n));
+    at += n;
+  } while (at < input.size());
+  return out;
+}
+
+}  // namespace
 
 const DeflatedChunk& ChunkJob::wait() {
   std::unique_lock lock(mutex_);
@@ -28,27 +84,28 @@ const DeflatedChunk& ChunkJob::wait() {
   return result_;
 }
 
-DeflatedChunk ChunkDeflater::deflate_chunk(z_stream& stream, std::string_view input, bool last) {
-  if (deflateReset(&stream) != Z_OK) throw std::runtime_error("can't restart the compressor");
+DeflatedChunk ChunkDeflater::deflate_chunk(RawDeflateStream& compressor, std::string_view input, bool last) {
+  if (input.size() > std::numeric_limits<uint32_t>::max()) throw std::runtime_error("a chunk too long to compress");
+  isal_zstream& stream = compressor.restart(last);
   DeflatedChunk chunk;
   chunk.size = input.size();
-  chunk.crc = static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(input.data()), input.size()));
-  chunk.bytes.resize(deflateBound(&stream, static_cast<uLong>(input.size())) + 16);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-  stream.avail_in = static_cast<uInt>(input.size());
+  chunk.crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(input.data()), input.size());
+  chunk.bytes.resize(input.size() + input.size() / 8 + 1024);
+  stream.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(input.data()));
+  stream.avail_in = static_cast<uint32_t>(input.size());
   size_t written = 0;
   for (;;) {
     if (written == chunk.bytes.size()) chunk.bytes.resize(chunk.bytes.size() * 2);
-    stream.next_out = reinterpret_cast<Bytef*>(chunk.bytes.data() + written);
-    stream.avail_out = static_cast<uInt>(chunk.bytes.size() - written);
-    const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    stream.next_out = reinterpret_cast<uint8_t*>(chunk.bytes.data() + written);
+    stream.avail_out = static_cast<uint32_t>(chunk.bytes.size() - written);
+    if (isal_deflate(&stream) != COMP_OK) throw std::runtime_error("compressing failed");
     written = chunk.bytes.size() - stream.avail_out;
-    if (result == Z_STREAM_END) break;
-    if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("compressing failed");
-    // A sync flush is complete once it leaves room in the output.
-    if (!last && stream.avail_in == 0 && stream.avail_out > 0) break;
+    // The chunk is done once its input is taken and its flush or final block is out.
+    if (stream.avail_in == 0 && stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR)) break;
   }
   chunk.bytes.resize(written);
+  // Bytes that do not compress stay as they are, so that an entry never outgrows its bound.
+  if (chunk.bytes.size() > stored_size(input.size())) chunk.bytes = stored_blocks(input, last);
   chunk.bytes.shrink_to_fit();  // it is kept until the entry is written
   return chunk;
 }
@@ -137,7 +194,7 @@ void ChunkDeflater::run(ChunkJob& job, std::unique_ptr<RawDeflateStream>& stream
   try {
     if (job.make_) job.input_ = job.make_();
     if (!stream) stream = std::make_unique<RawDeflateStream>(level_);
-    result = deflate_chunk(stream->get(), job.input_, job.last_);
+    result = deflate_chunk(*stream, job.input_, job.last_);
   } catch (const std::exception& e) {
     error = e.what();
   }

@@ -4,8 +4,6 @@
 // zip entry, laid one after the other in order, form one deflate stream; the entry's last
 // chunk ends with the final block instead. Internal to platform/workbook.
 
-#include <zlib.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -39,7 +37,7 @@ class ChunkJob {
   ChunkJob(const ChunkJob&) = delete;
   ChunkJob& operator=(const ChunkJob&) = delete;
 
-  // The compressed chunk, waiting for it as needed. Throws std::runtime_error when zlib failed.
+  // The compressed chunk, waiting for it as needed. Throws std::runtime_error when compressing failed.
   const DeflatedChunk& wait();
 
  private:
@@ -61,7 +59,7 @@ class ChunkJob {
 // input while it waits and never counts. submit() is called from one thread.
 class ChunkDeflater {
  public:
-  // `level` as zlib's deflateInit2 takes it. `threads` workers (at least one).
+  // `level` from ISA-L's lowest to its highest (0 to 3). `threads` workers (at least one).
   ChunkDeflater(int level, unsigned threads);
   ChunkDeflater(const ChunkDeflater&) = delete;
   ChunkDeflater& operator=(const ChunkDeflater&) = delete;
@@ -78,9 +76,8 @@ class ChunkDeflater {
   // would otherwise wait for `job`; false when `job` is done or nothing is queued.
   bool help_with(ChunkJob& job);
 
-  // Compresses `input` with `stream`, a raw deflate stream started by deflateInit2, as a
-  // worker does.
-  static DeflatedChunk deflate_chunk(z_stream& stream, std::string_view input, bool last);
+  // Compresses `input` with `compressor`, as a worker does.
+  static DeflatedChunk deflate_chunk(RawDeflateStream& compressor, std::string_view input, bool last);
 
  private:
   std::shared_ptr<ChunkJob> enqueue(std::shared_ptr<ChunkJob> job, bool holds_input);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <ctime>
@@ -19,7 +20,8 @@ constexpr size_t kReadBlock = size_t{1} << 20;
 constexpr uint64_t kWriteBatch = uint64_t{16} << 20;
 
 // The most that `size` bytes cut into `chunks` chunks can take once deflated, each chunk
-// ended by its flush (zlib's bound for one input, and some room for every flush).
+// ended by its flush (more than a chunk that does not compress takes as stored blocks, and
+// some room for every flush).
 uint64_t compressed_bound(uint64_t size, size_t chunks) {
   return size + (size >> 12) + (size >> 14) + (size >> 25) + 64 * uint64_t{chunks + 1};
 }

@@ -39,10 +39,10 @@ class RowRuns {
   // What stands for a run in the library's row stream. The library writes every "<" of a
   // value as "&lt;", so no cell can hold it.
   static constexpr std::string_view kMarker = "<vok-rows/>";
-  // A long list's rows are compressed at zlib's fastest level: about a third of the
-  // processor time of the library's level, for a file about two fifths larger; the book is
+  // A long list's rows are compressed by ISA-L at its level 1: about a sixteenth of the
+  // processor time of the library's own level, for a file about a sixth larger; the book is
   // a new one that the user saves as they like.
-  static constexpr int kLevel = Z_BEST_SPEED;
+  static constexpr int kLevel = 1;
 
   explicit RowRuns(size_t chunk_bytes) : chunk_bytes_(chunk_bytes) {}
   RowRuns(const RowRuns&) = delete;
