@@ -29,6 +29,10 @@ struct PackageOptions {
   // by default: the file system takes the file's lock for each buffered write, so that the
   // threads only wait on one another.
   uint64_t parallel_write_from = std::numeric_limits<uint64_t>::max();
+  // A sheet from this many rows, written in runs, has its rows judged ahead on other threads,
+  // in blocks of `judged_block_rows`.
+  uint32_t judged_ahead_from = 20000;
+  uint32_t judged_block_rows = 2048;
 };
 
 // write_xlsx() with `options`.

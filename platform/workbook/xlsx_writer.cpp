@@ -10,12 +10,15 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/workbook/cell_reference.h"
@@ -48,9 +51,9 @@ class PlainRowsXml {
     const size_t number = digits(r);
     return kRowStart.size() + number + kRowOpened.size() + kRowEnd.size() + cells * number;
   }
-  // A cell's XML without its row number.
-  size_t cell_bytes(uint32_t c, const std::string& style_attribute, const CellView& cell) const {
-    const size_t head = kCellStart.size() + (*letters_)[c - 1].size() + style_attribute.size();
+  // A cell's XML without its row number and its style attribute.
+  size_t cell_bytes(uint32_t c, const CellView& cell) const {
+    const size_t head = kCellStart.size() + (*letters_)[c - 1].size();
     if (cell.kind == CellKind::empty) return head + kBlankEnd.size();
     return head + kTextStart.size() + cell.text.size() + kTextEnd.size();
   }
@@ -99,12 +102,142 @@ class PlainRowsXml {
   std::shared_ptr<std::vector<std::string>> letters_;  // by column, from 1
 };
 
+// The bytes a plain text can't hold.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int b = 0; b < 0x20; ++b) escaped[b] = true;
+  for (const char ch : std::string_view("\x7F&<>\"'_")) escaped[static_cast<unsigned char>(ch)] = true;
+  return escaped;
+}();
+
+// A text the library would write as it stands: not empty, no blank at either end (which
+// asks for xml:space), nothing it escapes (markup, control characters, an underscore).
+// (The other blanks that isspace() knows are control characters, refused anyway.)
+bool plain_text(std::string_view text) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
+  return std::none_of(text.begin(), text.end(), [](char ch) { return kEscaped[static_cast<unsigned char>(ch)]; });
+}
+
+// What a row's cells alone say of the way it is written, apart from the library's state.
+struct JudgedRow {
+  static constexpr size_t kMostStyles = 8;  // a row of more styles goes through the library
+  struct StyleCells {
+    StyleId style;
+    uint32_t cells;
+  };
+  enum class Kind : uint8_t { plain, other } kind = Kind::other;
+  uint8_t styles = 0;
+  uint16_t first_column = 0, last_column = 0;  // from 0
+  uint32_t cells = 0;
+  uint64_t bytes = 0;  // of its cells' XML, without their row numbers and style attributes
+  std::array<StyleCells, kMostStyles> style_cells{};  // in the order the styles first come
+};
+
+// The rows of a long list hold only plain texts and framed blanks: such a row can be
+// written straight to the library's row stream, as the library itself would write it,
+// sparing it a cell allocated and a walk of every column per cell. A row is plain when
+// every cell is a framed blank or a plain text, each with a style of its own, in at most
+// JudgedRow::kMostStyles styles; `other` otherwise.
+JudgedRow judge_row(const Sheet& sheet, const PlainRowsXml& xml, uint32_t r) {
+  JudgedRow j;
+  uint32_t first_column = kMaxColumns, last_column = 0;
+  const bool plain = sheet.for_each_written(r, [&](uint32_t c, const CellView& cell) {
+    if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
+    if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text)) return false;
+    // A cell without a format of its own would take its column's from the library.
+    if (cell.style == kDefaultStyle) return false;
+    size_t k = 0;
+    while (k < j.styles && j.style_cells[k].style != cell.style) ++k;
+    if (k == j.styles) {
+      if (k == JudgedRow::kMostStyles) return false;
+      j.style_cells[j.styles++] = {cell.style, 0};
+    }
+    ++j.style_cells[k].cells;
+    j.bytes += xml.cell_bytes(c, cell);
+    if (j.cells++ == 0) first_column = c - 1;
+    last_column = c - 1;
+    return true;
+  });
+  j.kind = plain ? JudgedRow::Kind::plain : JudgedRow::Kind::other;
+  j.first_column = static_cast<uint16_t>(first_column);
+  j.last_column = static_cast<uint16_t>(last_column);
+  return j;
+}
+
+// Judges a long sheet's rows on threads of its own, ahead of the thread that writes them,
+// in blocks held in a ring so that it runs at most the ring's length ahead. Each slot of the
+// ring is one thread's: the block a slot held is never still being judged when the next
+// comes to it.
+class RowJudge {
+ public:
+  // Judged in blocks of `block_rows` on at most `most_threads`.
+  RowJudge(const Sheet& sheet, const PlainRowsXml& xml, uint32_t block_rows, unsigned most_threads)
+      : sheet_(sheet), xml_(xml), block_rows_(std::max(block_rows, 1u)),
+        blocks_((sheet.last_row() + block_rows_ - 1) / block_rows_), ring_(kRing) {
+    for (Slot& slot : ring_) slot.rows.resize(block_rows_);
+    unsigned threads = kRing;
+    while (threads > std::max(most_threads, 1u)) threads /= 2;  // a share of the slots each
+    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this, t, threads] { work(t, threads); });
+  }
+  RowJudge(const RowJudge&) = delete;
+  RowJudge& operator=(const RowJudge&) = delete;
+  ~RowJudge() {
+    stopping_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
+  // Row `r` judged, or none when its block is not judged yet. Asked for rows in rising order
+  // from one thread, which so tells that the blocks before r's may be judged over.
+  const JudgedRow* find(uint32_t r) {
+    const uint64_t block = (r - 1) / block_rows_;
+    if (block > passed_.load(std::memory_order_relaxed)) passed_.store(block, std::memory_order_release);
+    const Slot& slot = ring_[block % kRing];
+    if (slot.block.load(std::memory_order_acquire) != block) return nullptr;
+    return &slot.rows[(r - 1) % block_rows_];
+  }
+
+ private:
+  static constexpr uint64_t kRing = 32;  // a power of two
+  struct Slot {
+    std::atomic<uint64_t> block{~uint64_t{0}};  // the block its rows hold
+    std::vector<JudgedRow> rows;
+  };
+
+  // Judges the blocks `first`, `first` + `step`, ...: those of the slots that are its own.
+  void work(uint64_t first, uint64_t step) {
+    for (uint64_t block = first; block < blocks_; block += step) {
+      // The block's slot is free once the writer is past the block the ring's length before.
+      while (block >= passed_.load(std::memory_order_acquire) + kRing) {
+        if (stopping_) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+      if (stopping_) return;
+      if (block < passed_.load(std::memory_order_acquire)) continue;  // the writer judged it itself
+      Slot& slot = ring_[block % kRing];
+      slot.block.store(~uint64_t{0}, std::memory_order_relaxed);
+      const uint32_t first_row = static_cast<uint32_t>(block * block_rows_) + 1;
+      const uint32_t last_row = std::min<uint32_t>(sheet_.last_row(), first_row + block_rows_ - 1);
+      for (uint32_t r = first_row; r <= last_row; ++r) slot.rows[r - first_row] = judge_row(sheet_, xml_, r);
+      slot.block.store(block, std::memory_order_release);
+    }
+  }
+
+  const Sheet& sheet_;
+  const PlainRowsXml& xml_;
+  const uint32_t block_rows_;
+  const uint64_t blocks_;
+  std::vector<Slot> ring_;
+  std::atomic<uint64_t> passed_{0};  // the block the writer is in
+  std::atomic<bool> stopping_{false};
+  std::vector<std::thread> threads_;
+};
+
 // Writes one sheet row by row, as the library's streaming mode requires.
 class SheetWriter {
  public:
   SheetWriter(const fs::path& path, lxw_workbook* book, const Sheet& sheet, size_t number, Formats& formats,
-              RowRuns& runs)
-      : path_(path), book_(book), sheet_(sheet), number_(number), formats_(formats), runs_(runs) {
+              RowRuns& runs, const detail::PackageOptions& options)
+      : path_(path), book_(book), sheet_(sheet), number_(number), formats_(formats), runs_(runs), options_(options) {
     sheet_out_ = workbook_add_worksheet(book, sheet.name().c_str());
     if (!sheet_out_) fail(path_, "can't add the sheet " + sheet.name());
   }
@@ -115,6 +248,10 @@ class SheetWriter {
     merges_ = sheet_.merges();
     std::stable_sort(merges_.begin(), merges_.end(),
                      [](const CellRange& a, const CellRange& b) { return a.first_row < b.first_row; });
+    // A long list's rows are judged ahead on other threads: judging them here would hold up
+    // the compressors, which are quicker.
+    if (runs_.chunk_bytes() > 0 && sheet_.last_row() >= options_.judged_ahead_from)
+      judge_.emplace(sheet_, plain_xml_, options_.judged_block_rows, std::min(kJudgeThreads, detail::deflate_threads()));
     for (uint32_t r = 1; r <= sheet_.last_row(); ++r) {
       if (const double height = sheet_.row_height(r); height > 0)
         check(worksheet_set_row(sheet_out_, r - 1, height, nullptr), r, 1);
@@ -129,6 +266,7 @@ class SheetWriter {
           write_cell(r, c);
       }
     }
+    judge_.reset();
     flush_plain_rows();
     merge_through(kMaxRows);
     write_charts();
@@ -245,44 +383,34 @@ class SheetWriter {
     }
   }
 
-  // The rows of a long list hold only plain texts and framed blanks. Such a row is written
-  // straight to the library's row stream, as the library itself would write it, sparing it
-  // a cell allocated and a walk of every column per cell. False, with nothing written, for
-  // a row with any other cell, which then goes through the library. Here the row is only
-  // judged and its formats numbered; its XML is made later, on a worker for a long run.
+  // Writes row `r` straight to the library's row stream when judge_row() finds it plain;
+  // false, with nothing written, otherwise: the row then goes through the library. Here the
+  // row is only judged and its formats numbered; its XML is made later, on a worker for a
+  // long run.
   bool write_plain_row(uint32_t r) {
+    const JudgedRow* judged = judge_ ? judge_->find(r) : nullptr;
+    JudgedRow own;
+    if (!judged) {
+      own = judge_row(sheet_, plain_xml_, r);
+      judged = &own;
+    }
+    if (judged->kind != JudgedRow::Kind::plain) return false;
+    const uint32_t cells = judged->cells;
+    if (cells == 0) return true;
+    const std::span<const JudgedRow::StyleCells> styles(judged->style_cells.data(), judged->styles);
     // The whole row is judged before any of its formats is asked for its index: the library
     // numbers formats as they are first used, and a row handed back to it must find them
     // unnumbered, so that the styles part keeps the order the library alone gives it.
-    size_t bytes = 0, cells = 0;
-    bool numbered = true;
-    uint32_t first_column = kMaxColumns, last_column = 0;
-    const bool plain = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
-      if (cell.kind != CellKind::empty && (cell.kind != CellKind::text || !plain_text(cell.text))) return false;
-      if (cell.kind == CellKind::text && detail::too_long_for_a_cell(cell.text))
-        return false;
-      // A cell without a format of its own would take its column's from the library.
-      if (cell.style == kDefaultStyle) return false;
-      const std::string* style = cell.style < styles_->size() ? &(*styles_)[cell.style] : nullptr;
-      if (!style || style->empty()) numbered = false;
-      else bytes += plain_xml_.cell_bytes(c, *style, cell);
-      if (cells++ == 0) first_column = c - 1;
-      last_column = c - 1;
-      return true;
-    });
-    if (!plain) return false;
-    if (cells == 0) return true;
+    const bool numbered = std::ranges::all_of(
+        styles, [&](const auto& s) { return s.style < styles_->size() && !(*styles_)[s.style].empty(); });
     lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
-    if (!numbered) {
-      bytes = 0;
-      const bool resolved = sheet_.for_each_written(r, [&](uint32_t c, const CellView& cell) {
-        const std::string* style = style_attribute(cell.style);
-        if (!style) return false;
-        bytes += plain_xml_.cell_bytes(c, *style, cell);
-        return true;
-      });
-      if (!resolved) return false;
-    }
+    if (!numbered)
+      // In the order the row's cells first use them, as the library would number them.
+      for (const auto& s : styles)
+        if (!style_attribute(s.style)) return false;
+    size_t bytes = judged->bytes;
+    for (const auto& s : styles) bytes += size_t{s.cells} * (*styles_)[s.style].size();
+    const uint32_t first_column = judged->first_column, last_column = judged->last_column;
     if (plain_rows_bytes_ == 0) plain_first_row_ = r;
     plain_last_row_ = r;
     plain_rows_bytes_ += plain_xml_.row_bytes(r, cells) + bytes;
@@ -349,21 +477,6 @@ class SheetWriter {
       fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
   }
 
-  // A text the library would write as it stands: not empty, no blank at either end (which
-  // asks for xml:space), nothing it escapes (markup, control characters, an underscore).
-  // (The other blanks that isspace() knows are control characters, refused anyway.)
-  static bool plain_text(std::string_view text) {
-    if (text.empty() || text.front() == ' ' || text.back() == ' ') return false;
-    return std::none_of(text.begin(), text.end(), [](char ch) { return kEscaped[static_cast<unsigned char>(ch)]; });
-  }
-  // The bytes a plain text can't hold.
-  static constexpr std::array<bool, 256> kEscaped = [] {
-    std::array<bool, 256> escaped{};
-    for (int b = 0; b < 0x20; ++b) escaped[b] = true;
-    for (const char ch : std::string_view("\x7F&<>\"'_")) escaped[static_cast<unsigned char>(ch)] = true;
-    return escaped;
-  }();
-
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
     if (detail::too_long_for_a_cell(text))
       fail_at(r, c, fmt::format("a text of {} characters is longer than a cell holds ({})", utf16_length(text),
@@ -390,6 +503,7 @@ class SheetWriter {
   size_t number_;  // of the sheet in the workbook, from 1
   Formats& formats_;
   RowRuns& runs_;
+  const detail::PackageOptions& options_;
   bool in_run_ = false;  // plain rows have gone to the compressor since the library last wrote
   lxw_worksheet* sheet_out_ = nullptr;
   std::vector<CellRange> merges_;  // by first row
@@ -398,6 +512,8 @@ class SheetWriter {
   std::string formula_;  // the current formula, likewise
   static constexpr size_t kStreamWriteBytes = size_t{1} << 20;
   PlainRowsXml plain_xml_{sheet_.last_column()};
+  static constexpr unsigned kJudgeThreads = 4;  // at most, for rows judged ahead
+  std::optional<RowJudge> judge_;
   // The plain rows not yet written, in a few large writes rather than many small: their
   // rows and the length of their XML.
   uint32_t plain_first_row_ = 0, plain_last_row_ = 0;
@@ -423,7 +539,7 @@ void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& 
     if (!library.get()) fail(path, "can't start the workbook");
     Formats formats(path, library.get(), book.styles());
     for (size_t i = 1; i <= book.sheet_count(); ++i)
-      SheetWriter(path, library.get(), book.sheet(i), i, formats, runs).write();
+      SheetWriter(path, library.get(), book.sheet(i), i, formats, runs, options).write();
     if (const lxw_error err = library.close(); err != LXW_NO_ERROR)
       fail(path, std::string("writing failed: ") + lxw_strerror(err));
   }

@@ -129,6 +129,7 @@ TEST_F(XlsxPackage, SplicedRunsGiveTheLibrarysParts) {
       {"rows longer than a chunk", {.chunk_bytes = 16}, 1000, false},
       {"ZIP64 fields", {.chunk_bytes = 4096, .zip64_from = 1}, 40, true},
       {"written on several threads", {.chunk_bytes = 4096, .parallel_write_from = 1}, 40, true},
+      {"rows judged ahead", {.chunk_bytes = 4096, .judged_ahead_from = 1, .judged_block_rows = 8}, 40, false},
       {"the writer's own sizes", {}, 0, false},
   };
   for (const auto& c : cases) {
