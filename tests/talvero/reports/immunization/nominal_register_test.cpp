@@ -245,6 +245,22 @@ TEST_F(NominalRegisterTest, AtADisaTheThreePassesAreSortedTogetherByTheirLabels)
   EXPECT_EQ(residence.value("B5"), "s:'01-31 MARZO 2019'");
 }
 
+TEST_F(NominalRegisterTest, AtNationalScopeADisaWhoseRecordsCountNothingStillHasItsRow) {
+  write_record_catalogs(folder,
+                        {"000006208|CS SEIS|34|03|01|LIMA|RED TRES|MR UNO|15|01|01|2|1",
+                         "000007777|PS SIETE|35|01|01|CALLAO|RED UNO|MR UNO|07|01|01|2|1",
+                         "000008888|PS OCHO|36|01|01|ANCASH|RED UNO|MR UNO|02|01|01|2|1"},
+                        {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+  catalog(kDisa, {"34|LIMA", "35|CALLAO", "36|ANCASH"});
+  // DISA 35 has records in the period with no code of the sheet, the first of them before its
+  // dose; DISA 36 has such a record only outside the period
+  year(2018, {rec("fecha=2018-05-10 dni=1 edad=110 cod_estab=000006208", {"D90585 1  "}),
+              rec("fecha=2018-05-10 dni=2 edad=110 cod_estab=000007777", {"D99201 1  "}),
+              rec("fecha=2018-05-11 dni=3 edad=110 cod_estab=000007777", {"D99203 1  "}),
+              rec("fecha=2018-01-10 dni=4 edad=110 cod_estab=000008888", {"D99201 1  "})});
+  EXPECT_EQ(counted(second_sheet(), "E"), (std::vector<std::string>{"s:'150101 / 6208' n:1", " n:0"}));
+}
+
 TEST_F(NominalRegisterTest, WithoutThe2016TemplateTheSecondSheetStaysAsTheTemplateHasIt) {
   std::filesystem::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA1A2_2016.XLTX");
   year(2018, {rec("fecha=2018-05-10 dni=1 edad=55", {"D90669 1  "})});
