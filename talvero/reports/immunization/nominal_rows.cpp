@@ -312,15 +312,18 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
   }
   std::vector<DatedCell>& cells = scratch.cells;
   cells.clear();
+  bool rising = true;
   for (uint32_t i = s.row_starts[row]; i < s.row_starts[row + 1]; ++i) {
     const DatedCell& c = s.by_row[i];
     if (scratch.written_in[c.column] != row + 1) {
       scratch.written_in[c.column] = row + 1;
+      rising = rising && (cells.empty() || cells.back().column < c.column);
       cells.push_back({c.column, 0});
     }
     scratch.last_value[c.column] = c.value;
   }
-  std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
+  if (!rising)
+    std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;
   for (const DatedCell& c : cells)
     if (const int32_t v = scratch.last_value[c.column]; v != 0) cells[kept++] = {c.column, v};
@@ -333,8 +336,14 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
     add(column, "---");
     return;
   }
-  std::array<char, 10> text;
-  add(column, dmy_text(serial, text));
+  if (!days_) days_ = std::make_unique<std::array<DayText, kDayTexts>>();
+  DayText& day = (*days_)[static_cast<uint32_t>(serial) % kDayTexts];
+  if (day.serial != serial) {
+    const std::string_view text = dmy_text(serial, day.text);
+    day.serial = serial;
+    day.length = static_cast<uint8_t>(std::min(text.size(), day.text.size()));
+  }
+  add(column, std::string_view(day.text.data(), day.length));
 }
 
 void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows) {

@@ -14,6 +14,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/key_hash.h"
 #include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
@@ -63,9 +64,15 @@ class NominalRegister final : public TemplateReport {
       std::string descrip;
       const std::string *department, *province, *district;
     };
+    struct LabelHash {
+      using is_transparent = void;
+      size_t operator()(std::string_view label) const { return xbase::hash_bytes(label.data(), label.size()); }
+    };
     PersonRows::CellScratch cells;
-    std::unordered_map<std::string, Labelled> labels;
-    std::string key;
+    std::unordered_map<std::string, Labelled, LabelHash, std::equal_to<>> labels;
+    std::string_view last_label;  // a key of `labels`
+    const Labelled* last = nullptr;
+    std::string dni;
   };
   // The cells of person row `person`, made on one of several threads.
   void make_row(uint32_t person, Made& made, RowTexts& texts) const;
@@ -121,17 +128,28 @@ void NominalRegister::p_ReportesX() {
 }
 
 void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) const {
-  made.key.assign(rows_->label(person));
-  auto [labelled, new_label] = made.labels.try_emplace(made.key);
-  Made::Labelled& l = labelled->second;
-  if (new_label) {
-    const std::string residence = made.key.substr(0, 6);
-    l.descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(std::string_view(made.key).substr(6));
-    l.department = &names_.department(residence);
-    l.province = &names_.province(residence);
-    l.district = &names_.district(residence);
+  const std::string_view label = rows_->label(person);
+  if (made.last == nullptr || label != made.last_label) {
+    auto found = made.labels.find(label);
+    if (found == made.labels.end()) {
+      const std::string residence(label.substr(0, 6));
+      found = made.labels
+                  .emplace(std::string(label),
+                           Made::Labelled{dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6)),
+                                          &names_.department(residence), &names_.province(residence),
+                                          &names_.district(residence)})
+                  .first;
+    }
+    made.last_label = found->first;
+    made.last = &found->second;
   }
-  const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
+  const Made::Labelled& l = *made.last;
+  // Identity numbers are digits: their bytes are their UTF-8.
+  std::string_view dni = dbf::trim(rows_->dni(person));
+  if (std::any_of(dni.begin(), dni.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    made.dni = dbf::to_utf8(dni, codepage_);
+    dni = made.dni;
+  }
   const std::array<std::string_view, kIdentityFields> identity = {l.descrip, dni, *l.department, *l.province,
                                                                   *l.district};
   for (uint32_t i = 0; i < kIdentityFields; ++i)
