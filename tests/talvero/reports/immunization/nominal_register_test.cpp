@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -379,6 +380,28 @@ TEST(WriteRowsOnThreadsTest, EveryRowReachesTheSheetAsMade) {
       ASSERT_EQ(sheet.cell(r, 9).text, fmt::format("last {}", row));
       ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
     }
+  }
+}
+
+// A row that can't be made ends the writing with its error, wherever its stretch falls
+// among those the threads run ahead with; what runs meanwhile has run.
+TEST(WriteRowsOnThreadsTest, ARowThatCannotBeMadeEndsTheWritingWithItsError) {
+  const uint32_t rows = static_cast<uint32_t>(5 * xbase::worker_count() * 4096);
+  for (const uint32_t failing : {0u, 4096u * 2 + 5, rows - 1}) {
+    SCOPED_TRACE(failing);
+    workbook::Workbook book;
+    workbook::Sheet& sheet = book.add_sheet("Hoja1");
+    bool ran = false;
+    EXPECT_THROW(write_rows_on_threads(
+                     sheet, 13, rows,
+                     [failing](size_t, uint32_t row, RowTexts& texts) {
+                       if (row == failing) throw std::runtime_error("no row");
+                       texts.add(1, "x");
+                     },
+                     [&ran] { ran = true; }),
+                 std::runtime_error);
+    EXPECT_TRUE(ran);
+    EXPECT_LT(sheet.last_row(), 13 + failing);
   }
 }
 
