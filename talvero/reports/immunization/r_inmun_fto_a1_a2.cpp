@@ -176,10 +176,14 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
     setpriority(PRIO_PROCESS, 0, kCountNice);
     return OutOfScheduleSheet::count(session_);
   });
-  std::vector<Made> made(xbase::worker_count());
-  write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
-    make_row(person, made[worker], texts);
-  });
+  {
+    std::vector<Made> made(xbase::worker_count());
+    write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
+      make_row(person, made[worker], texts);
+    });
+  }
+  // The rows are in the sheet: their memory goes back while the count may still run.
+  rows_.reset();
   sheet.set_text(5, 2, heading[0]);
   sheet.set_text(6, 3, heading[1]);
   if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);
