@@ -363,7 +363,9 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
   std::vector<RowTexts> made(window);
   std::vector<uint32_t> ready(window, UINT32_MAX);  // by slot: the stretch made there
   std::mutex mutex;
-  std::condition_variable changed;
+  // Each waiting side is woken alone: the making threads when a slot comes free, the sheet's
+  // thread when a stretch is made.
+  std::condition_variable room, made_one;
   uint32_t next = 0, written = 0;
   bool stopped = false;
   std::exception_ptr error;
@@ -372,7 +374,7 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
       uint32_t stretch;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopped || next >= stretches || next < written + window; });
+        room.wait(lock, [&] { return stopped || next >= stretches || next < written + window; });
         if (stopped || next >= stretches) return;
         stretch = next++;
       }
@@ -385,17 +387,20 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
           texts.end_row();
         }
       } catch (...) {
-        const std::lock_guard lock(mutex);
-        if (!error) error = std::current_exception();
-        stopped = true;
-        changed.notify_all();
+        {
+          const std::lock_guard lock(mutex);
+          if (!error) error = std::current_exception();
+          stopped = true;
+        }
+        room.notify_all();
+        made_one.notify_one();
         return;
       }
       {
         const std::lock_guard lock(mutex);
         ready[stretch % window] = stretch;
       }
-      changed.notify_all();
+      made_one.notify_one();
     }
   };
   std::vector<std::thread> threads;
@@ -404,7 +409,7 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
       const std::lock_guard lock(mutex);
       stopped = true;
     }
-    changed.notify_all();
+    room.notify_all();
     for (std::thread& t : threads) t.join();
   };
   try {
@@ -414,7 +419,7 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
       const uint32_t stretch = written;
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopped || ready[stretch % window] == stretch; });
+        made_one.wait(lock, [&] { return stopped || ready[stretch % window] == stretch; });
         if (error) std::rethrow_exception(error);
       }
       made[stretch % window].write(sheet, first_row + stretch * kRowsPerStretch);
@@ -423,7 +428,7 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
         ready[stretch % window] = UINT32_MAX;
         written = stretch + 1;
       }
-      changed.notify_all();
+      room.notify_one();
     }
   } catch (...) {
     stop();
