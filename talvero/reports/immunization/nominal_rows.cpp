@@ -459,6 +459,8 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
+  // Each thread's last establishment: a year's records come in runs of one.
+  std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(std::max<size_t>(threads, 1));
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
@@ -466,7 +468,7 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);
