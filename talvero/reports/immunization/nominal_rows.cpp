@@ -312,15 +312,18 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
   }
   std::vector<DatedCell>& cells = scratch.cells;
   cells.clear();
+  bool rising = true;
   for (uint32_t i = s.row_starts[row]; i < s.row_starts[row + 1]; ++i) {
     const DatedCell& c = s.by_row[i];
     if (scratch.written_in[c.column] != row + 1) {
       scratch.written_in[c.column] = row + 1;
+      rising = rising && (cells.empty() || cells.back().column < c.column);
       cells.push_back({c.column, 0});
     }
     scratch.last_value[c.column] = c.value;
   }
-  std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
+  if (!rising)
+    std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;
   for (const DatedCell& c : cells)
     if (const int32_t v = scratch.last_value[c.column]; v != 0) cells[kept++] = {c.column, v};
@@ -333,8 +336,14 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
     add(column, "---");
     return;
   }
-  std::array<char, 10> text;
-  add(column, dmy_text(serial, text));
+  if (!days_) days_ = std::make_unique<std::array<DayText, kDayTexts>>();
+  DayText& day = (*days_)[static_cast<uint32_t>(serial) % kDayTexts];
+  if (day.serial != serial) {
+    const std::string_view text = dmy_text(serial, day.text);
+    day.serial = serial;
+    day.length = static_cast<uint8_t>(std::min(text.size(), day.text.size()));
+  }
+  add(column, std::string_view(day.text.data(), day.length));
 }
 
 void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows) {
@@ -344,42 +353,88 @@ void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t r
 void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows,
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
                            const std::function<void()>& meanwhile) {
-  const size_t workers = xbase::worker_count();
-  const uint32_t round_rows = static_cast<uint32_t>(workers) * kRowsPerStretch;
-  // Two rounds of stretches: one being made while the other is written.
-  std::array<std::vector<RowTexts>, 2> rounds = {std::vector<RowTexts>(workers), std::vector<RowTexts>(workers)};
-  const auto make_round = [&](uint32_t first, std::vector<RowTexts>& texts) {
-    const uint32_t end = std::min(rows, first + round_rows);
-    // As many threads as the round has stretches: a short list starts no thread it leaves idle.
-    xbase::run_parts((end - first + kRowsPerStretch - 1) / kRowsPerStretch, [&, first, end](size_t worker) {
-      RowTexts& t = texts[worker];
-      t.clear();
-      const uint32_t from = first + static_cast<uint32_t>(worker) * kRowsPerStretch;
-      for (uint32_t row = from; row < std::min(end, from + kRowsPerStretch); ++row) {
-        make(worker, row, t);
-        t.end_row();
+  const uint32_t stretches = (rows + kRowsPerStretch - 1) / kRowsPerStretch;
+  // As many threads as there are stretches, up to the workers: a short list starts no thread
+  // it leaves idle. Each takes the next stretch not taken while the sheet's thread writes the
+  // stretches made, in row order; a thread runs at most `window` stretches ahead of the writing,
+  // so that a slow stretch holds up no other thread and the sheet's thread rarely waits.
+  const size_t workers = std::min<size_t>(xbase::worker_count(), stretches);
+  const size_t window = 3 * std::max<size_t>(workers, 1);
+  std::vector<RowTexts> made(window);
+  std::vector<uint32_t> ready(window, UINT32_MAX);  // by slot: the stretch made there
+  std::mutex mutex;
+  // Each waiting side is woken alone: the making threads when a slot comes free, the sheet's
+  // thread when a stretch is made.
+  std::condition_variable room, made_one;
+  uint32_t next = 0, written = 0;
+  bool stopped = false;
+  std::exception_ptr error;
+  const auto work = [&](size_t worker) {
+    for (;;) {
+      uint32_t stretch;
+      {
+        std::unique_lock lock(mutex);
+        room.wait(lock, [&] { return stopped || next >= stretches || next < written + window; });
+        if (stopped || next >= stretches) return;
+        stretch = next++;
       }
-    });
+      RowTexts& texts = made[stretch % window];
+      try {
+        texts.clear();
+        const uint32_t from = stretch * kRowsPerStretch;
+        for (uint32_t row = from; row < std::min(rows, from + kRowsPerStretch); ++row) {
+          make(worker, row, texts);
+          texts.end_row();
+        }
+      } catch (...) {
+        {
+          const std::lock_guard lock(mutex);
+          if (!error) error = std::current_exception();
+          stopped = true;
+        }
+        room.notify_all();
+        made_one.notify_one();
+        return;
+      }
+      {
+        const std::lock_guard lock(mutex);
+        ready[stretch % window] = stretch;
+      }
+      made_one.notify_one();
+    }
   };
-  if (rows == 0) {
+  std::vector<std::thread> threads;
+  const auto stop = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      stopped = true;
+    }
+    room.notify_all();
+    for (std::thread& t : threads) t.join();
+  };
+  try {
+    for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
     if (meanwhile) meanwhile();
-    return;
+    for (; written < stretches;) {
+      const uint32_t stretch = written;
+      {
+        std::unique_lock lock(mutex);
+        made_one.wait(lock, [&] { return stopped || ready[stretch % window] == stretch; });
+        if (error) std::rethrow_exception(error);
+      }
+      made[stretch % window].write(sheet, first_row + stretch * kRowsPerStretch);
+      {
+        const std::lock_guard lock(mutex);
+        ready[stretch % window] = UINT32_MAX;
+        written = stretch + 1;
+      }
+      room.notify_one();
+    }
+  } catch (...) {
+    stop();
+    throw;
   }
-  if (meanwhile) {
-    std::future<void> made = std::async(std::launch::async, make_round, 0, std::ref(rounds[0]));
-    meanwhile();
-    made.get();
-  } else {
-    make_round(0, rounds[0]);
-  }
-  for (uint32_t first = 0, round = 0; first < rows; first += round_rows, round ^= 1) {
-    std::future<void> next;
-    if (first + round_rows < rows)
-      next = std::async(std::launch::async, make_round, first + round_rows, std::ref(rounds[round ^ 1]));
-    for (uint32_t w = 0; w < workers && first + w * kRowsPerStretch < rows; ++w)
-      rounds[round][w].write(sheet, first_row + first + w * kRowsPerStretch);
-    if (next.valid()) next.get();
-  }
+  stop();
 }
 
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {
@@ -404,6 +459,8 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows) {
   const dbf::Field dni = table.field("dni");
+  // Each thread's last establishment: a year's records come in runs of one.
+  std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(std::max<size_t>(threads, 1));
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
@@ -411,7 +468,7 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
-          const uint32_t e = selection.establishment(row);
+          const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);

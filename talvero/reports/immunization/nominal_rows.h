@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -203,7 +204,17 @@ class RowTexts {
   void write(workbook::Sheet& sheet, uint32_t first_row) { sheet.take_rows(first_row, made_); }
 
  private:
+  // The texts of the days met, by the day's low bits: a register's dates are the period's
+  // few hundred days, written over and over.
+  struct DayText {
+    int32_t serial = INT32_MIN;  // none
+    uint8_t length = 0;
+    std::array<char, 10> text;
+  };
+  static constexpr size_t kDayTexts = 1024;
+
   workbook::Sheet::MadeRows made_;
+  std::unique_ptr<std::array<DayText, kDayTexts>> days_;
 };
 
 // Writes `rows` rows of `sheet` from `first_row` down: make(worker, row, texts) adds the cells

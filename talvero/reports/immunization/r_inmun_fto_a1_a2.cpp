@@ -1,6 +1,7 @@
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
 
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/key_hash.h"
 #include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
@@ -27,6 +29,7 @@ namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kFirstRow = 13;
+constexpr int kCountNice = 10;  // the second sheet's count beside the first sheet's rows
 constexpr size_t kIdentityFields = 5;  // descrip, codigo, dpto, prov, distr
 struct Worker {
   Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context)
@@ -63,9 +66,15 @@ class NominalRegister final : public TemplateReport {
       std::string descrip;
       const std::string *department, *province, *district;
     };
+    struct LabelHash {
+      using is_transparent = void;
+      size_t operator()(std::string_view label) const { return xbase::hash_bytes(label.data(), label.size()); }
+    };
     PersonRows::CellScratch cells;
-    std::unordered_map<std::string, Labelled> labels;
-    std::string key;
+    std::unordered_map<std::string, Labelled, LabelHash, std::equal_to<>> labels;
+    std::string_view last_label;  // a key of `labels`
+    const Labelled* last = nullptr;
+    std::string dni;
   };
   // The cells of person row `person`, made on one of several threads.
   void make_row(uint32_t person, Made& made, RowTexts& texts) const;
@@ -121,17 +130,28 @@ void NominalRegister::p_ReportesX() {
 }
 
 void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) const {
-  made.key.assign(rows_->label(person));
-  auto [labelled, new_label] = made.labels.try_emplace(made.key);
-  Made::Labelled& l = labelled->second;
-  if (new_label) {
-    const std::string residence = made.key.substr(0, 6);
-    l.descrip = dbf::to_utf8(residence, codepage_) + " / " + estab_number(std::string_view(made.key).substr(6));
-    l.department = &names_.department(residence);
-    l.province = &names_.province(residence);
-    l.district = &names_.district(residence);
+  const std::string_view label = rows_->label(person);
+  if (made.last == nullptr || label != made.last_label) {
+    auto found = made.labels.find(label);
+    if (found == made.labels.end()) {
+      const std::string residence(label.substr(0, 6));
+      found = made.labels
+                  .emplace(std::string(label),
+                           Made::Labelled{dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6)),
+                                          &names_.department(residence), &names_.province(residence),
+                                          &names_.district(residence)})
+                  .first;
+    }
+    made.last_label = found->first;
+    made.last = &found->second;
   }
-  const std::string dni = dbf::to_utf8(dbf::trim(rows_->dni(person)), codepage_);
+  const Made::Labelled& l = *made.last;
+  // Identity numbers are digits: their bytes are their UTF-8.
+  std::string_view dni = dbf::trim(rows_->dni(person));
+  if (std::any_of(dni.begin(), dni.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    made.dni = dbf::to_utf8(dni, codepage_);
+    dni = made.dni;
+  }
   const std::array<std::string_view, kIdentityFields> identity = {l.descrip, dni, *l.department, *l.province,
                                                                   *l.district};
   for (uint32_t i = 0; i < kIdentityFields; ++i)
@@ -150,11 +170,20 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   refuse_rows_past_end(sheet, kFirstRow, persons);
   // The second sheet is counted while the first is filled; the first's cells use nothing of
   // the session.
-  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
-  std::vector<Made> made(xbase::worker_count());
-  write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
-    make_row(person, made[worker], texts);
+  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] {
+    // The count, and the scan threads it starts, yield the processors to the making of the
+    // rows, which the sheet's thread waits on; what they leave idle they still take.
+    setpriority(PRIO_PROCESS, 0, kCountNice);
+    return OutOfScheduleSheet::count(session_);
   });
+  {
+    std::vector<Made> made(xbase::worker_count());
+    write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
+      make_row(person, made[worker], texts);
+    });
+  }
+  // The rows are in the sheet: their memory goes back while the count may still run.
+  rows_.reset();
   sheet.set_text(5, 2, heading[0]);
   sheet.set_text(6, 3, heading[1]);
   if (level >= 6 && level <= 8) sheet.set_text(5, 10, heading[2]);

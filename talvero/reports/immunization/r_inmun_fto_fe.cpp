@@ -77,9 +77,8 @@ OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
     const SlotCodes codes(kCodes);
     const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
     const dbf::Field dni = table.field("dni");
-    run.also = [&codes, &code_fields, dni](const dbf::Row& row) {
-      return codes.in_any(row, code_fields) && !passed_over_identity(row.raw(dni));
-    };
+    run.may_count = [&codes, &code_fields](const dbf::Row& row) { return codes.in_any(row, code_fields); };
+    run.also = [dni](const dbf::Row& row) { return !passed_over_identity(row.raw(dni)); };
     for (uint32_t t = 0; t < run.plan->target_count(); ++t)
       run.column_of_target.push_back(static_cast<uint32_t>(std::stoul(run.plan->target(t).substr(3)) - 1));
     const std::vector<UnitRow> counted = count_unit_rows(session, run);

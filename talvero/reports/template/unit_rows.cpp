@@ -188,6 +188,9 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
   for (size_t k = 0; k < reg::kSlots; ++k) code_fields[k] = records.field(fmt::format("codigo{}", k + 1));
   const dbf::Field dpto = records.field("cod_dpto"), prov = records.field("cod_prov"), dist = records.field("cod_dist");
   const std::vector<uint8_t> residence_from = residence_sources(run, selection, est);
+  // What the listings read of a record that counts nowhere.
+  bool lists_filtered = false;
+  for (const UnitPass& pass : run.passes) lists_filtered |= pass.sees == ListingSees::FilterCad;
 
   const size_t threads = xbase::worker_count();
   std::vector<std::unique_ptr<ScanWorker>> workers;
@@ -211,10 +214,14 @@ Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selec
           const uint32_t e = selection.establishment(row, w.establishment);
           g.in_year[e] = 1;
           if (!residence_from.empty() && residence_from[e]) g.add_residence(residence_of(row));
+          const bool may_count = !run.may_count || run.may_count(row);
+          // Once its establishment is known to be in the filter, nothing more of such a record matters.
+          if (!may_count && (!lists_filtered || g.in_filter[e])) continue;
           if (!selection.in_period(row) || !selection.in_scope(row, e) ||
               (!run.period_and_scope_only && !selection.validado(row, e)))
             continue;
           g.in_filter[e] = 1;
+          if (!may_count) continue;
           if (!codes.empty()) {
             bool holds = false;
             for (size_t k = 0; k < reg::kSlots && !holds; ++k)

@@ -87,6 +87,11 @@ struct UnitRun {
   // A term of the report's own: a record it refuses is not counted. Called on the scanning
   // threads; none: every record of the extract counts.
   std::function<bool(const dbf::Row& record)> also;
+  // A test of the record's raw bytes, made before any other term: a record it refuses counts
+  // in no row (as `also` would refuse it), and gives the listings only its establishment and
+  // whether that establishment has a record in the filter, found once per establishment.
+  // Called on the scanning threads; none: every record is tested in full.
+  std::function<bool(const dbf::Row& record)> may_count;
   // The counter column (0-based) of each target of `plan`.
   std::vector<uint32_t> column_of_target;
   uint32_t columns = 0;

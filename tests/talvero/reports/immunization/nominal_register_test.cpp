@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,22 @@ TEST_F(NominalRegisterTest, AtADisaTheThreePassesAreSortedTogetherByTheirLabels)
   EXPECT_EQ(residence.value("B5"), "s:'01-31 MARZO 2019'");
 }
 
+TEST_F(NominalRegisterTest, AtNationalScopeADisaWhoseRecordsCountNothingStillHasItsRow) {
+  write_record_catalogs(folder,
+                        {"000006208|CS SEIS|34|03|01|LIMA|RED TRES|MR UNO|15|01|01|2|1",
+                         "000007777|PS SIETE|35|01|01|CALLAO|RED UNO|MR UNO|07|01|01|2|1",
+                         "000008888|PS OCHO|36|01|01|ANCASH|RED UNO|MR UNO|02|01|01|2|1"},
+                        {"80|MESTIZO|08"}, {"00000000000|CODPSAL EN BLANCO|00"});
+  catalog(kDisa, {"34|LIMA", "35|CALLAO", "36|ANCASH"});
+  // DISA 35 has records in the period with no code of the sheet, the first of them before its
+  // dose; DISA 36 has such a record only outside the period
+  year(2018, {rec("fecha=2018-05-10 dni=1 edad=110 cod_estab=000006208", {"D90585 1  "}),
+              rec("fecha=2018-05-10 dni=2 edad=110 cod_estab=000007777", {"D99201 1  "}),
+              rec("fecha=2018-05-11 dni=3 edad=110 cod_estab=000007777", {"D99203 1  "}),
+              rec("fecha=2018-01-10 dni=4 edad=110 cod_estab=000008888", {"D99201 1  "})});
+  EXPECT_EQ(counted(second_sheet(), "E"), (std::vector<std::string>{"s:'150101 / 6208' n:1", " n:0"}));
+}
+
 TEST_F(NominalRegisterTest, WithoutThe2016TemplateTheSecondSheetStaysAsTheTemplateHasIt) {
   std::filesystem::remove(folder.root() / "Plantillas" / "201_Reporte_Inmunizaciones_FtoA1A2_2016.XLTX");
   year(2018, {rec("fecha=2018-05-10 dni=1 edad=55", {"D90669 1  "})});
@@ -363,6 +380,28 @@ TEST(WriteRowsOnThreadsTest, EveryRowReachesTheSheetAsMade) {
       ASSERT_EQ(sheet.cell(r, 9).text, fmt::format("last {}", row));
       ASSERT_EQ(sheet.cell(r, 4).kind, row % 2 == 0 ? workbook::CellKind::text : workbook::CellKind::empty);
     }
+  }
+}
+
+// A row that can't be made ends the writing with its error, wherever its stretch falls
+// among those the threads run ahead with; what runs meanwhile has run.
+TEST(WriteRowsOnThreadsTest, ARowThatCannotBeMadeEndsTheWritingWithItsError) {
+  const uint32_t rows = static_cast<uint32_t>(5 * xbase::worker_count() * 4096);
+  for (const uint32_t failing : {0u, 4096u * 2 + 5, rows - 1}) {
+    SCOPED_TRACE(failing);
+    workbook::Workbook book;
+    workbook::Sheet& sheet = book.add_sheet("Hoja1");
+    bool ran = false;
+    EXPECT_THROW(write_rows_on_threads(
+                     sheet, 13, rows,
+                     [failing](size_t, uint32_t row, RowTexts& texts) {
+                       if (row == failing) throw std::runtime_error("no row");
+                       texts.add(1, "x");
+                     },
+                     [&ran] { ran = true; }),
+                 std::runtime_error);
+    EXPECT_TRUE(ran);
+    EXPECT_LT(sheet.last_row(), 13 + failing);
   }
 }
 
