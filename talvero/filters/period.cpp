@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/dbf/compare.h"
@@ -59,8 +60,9 @@ std::string_view dmy_text(int32_t serial, std::array<char, 10>& out) {
   const dbf::Date d = dbf::Date::from_serial(serial);
   const int year = d.year();
   if (year < 0 || year > 9999) {
+    // Such a year needs more than ten characters: the text is cut to what `out` holds.
     const auto end = fmt::format_to_n(out.data(), out.size(), "{:02}-{:02}-{:04}", d.day(), d.month(), year);
-    return {out.data(), end.size};
+    return {out.data(), std::min(end.size, out.size())};
   }
   const auto two = [](char* at, int n) {
     at[0] = static_cast<char>('0' + n / 10);

@@ -1,7 +1,6 @@
 #include "talvero/reports/immunization/r_inmun_fto_a1_a2.h"
 
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
@@ -29,7 +28,6 @@ namespace vok::talvero {
 namespace {
 
 constexpr uint32_t kFirstRow = 13;
-constexpr int kCountNice = 10;  // the second sheet's count beside the first sheet's rows
 constexpr size_t kIdentityFields = 5;  // descrip, codigo, dpto, prov, distr
 struct Worker {
   Worker(const dbf::Table& table, const RulePlan& plan, const RuleContext& context)
@@ -170,12 +168,7 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   refuse_rows_past_end(sheet, kFirstRow, persons);
   // The second sheet is counted while the first is filled; the first's cells use nothing of
   // the session.
-  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] {
-    // The count, and the scan threads it starts, yield the processors to the making of the
-    // rows, which the sheet's thread waits on; what they leave idle they still take.
-    setpriority(PRIO_PROCESS, 0, kCountNice);
-    return OutOfScheduleSheet::count(session_);
-  });
+  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
   {
     std::vector<Made> made(xbase::worker_count());
     write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {

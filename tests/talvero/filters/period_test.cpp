@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace vok::talvero {
 namespace {
 
@@ -64,6 +66,10 @@ TEST(PeriodDate, ReadsDayMonthYearAndGivesTheEmptyDateForAnythingElse) {
   for (const auto& c : cases) EXPECT_EQ(date_from_dmy(c.text), c.date) << c.text;
   EXPECT_EQ(dmy_text(ymd(2018, 3, 5)), "05-03-2018");
   EXPECT_EQ(dmy_text(dbf::Date()), "");
+  // Written digit by digit; a day past the year 9999 is cut to the ten characters there are.
+  std::array<char, 10> out;
+  EXPECT_EQ(dmy_text(ymd(2018, 3, 5).serial(), out), "05-03-2018");
+  EXPECT_EQ(dmy_text(ymd(9999, 12, 31).serial() + 1, out), "01-01-1000");
 }
 
 TEST(PeriodForm, LoadingDefaultsBothDatesWhenEitherIsNoDate) {
