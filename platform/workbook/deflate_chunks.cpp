@@ -112,7 +112,18 @@ DeflatedChunk ChunkDeflater::deflate_chunk(RawDeflateStream& compressor, std::st
 
 ChunkDeflater::ChunkDeflater(int level, unsigned threads)
     : level_(level), max_waiting_(2 * std::max(threads, 1u)) {
-  for (unsigned i = 0; i < std::max(threads, 1u); ++i) workers_.emplace_back([this] { work(); });
+  try {
+    for (unsigned i = 0; i < std::max(threads, 1u); ++i) workers_.emplace_back([this] { work(); });
+  } catch (...) {
+    // A thread that can't start ends those started: nothing is queued yet.
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    throw;
+  }
 }
 
 ChunkDeflater::~ChunkDeflater() {

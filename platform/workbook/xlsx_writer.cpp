@@ -177,14 +177,16 @@ class RowJudge {
     for (Slot& slot : ring_) slot.rows.resize(block_rows_);
     unsigned threads = kRing;
     while (threads > std::max(most_threads, 1u)) threads /= 2;  // a share of the slots each
-    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this, t, threads] { work(t, threads); });
+    try {
+      for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this, t, threads] { work(t, threads); });
+    } catch (...) {
+      stop();  // a thread that can't start ends those started
+      throw;
+    }
   }
   RowJudge(const RowJudge&) = delete;
   RowJudge& operator=(const RowJudge&) = delete;
-  ~RowJudge() {
-    stopping_ = true;
-    for (std::thread& t : threads_) t.join();
-  }
+  ~RowJudge() { stop(); }
 
   // Row `r` judged, or none when its block is not judged yet. Asked for rows in rising order
   // from one thread, which so tells that the blocks before r's may be judged over.
@@ -203,6 +205,11 @@ class RowJudge {
     std::vector<JudgedRow> rows;
   };
 
+  void stop() {
+    stopping_ = true;
+    for (std::thread& t : threads_) t.join();
+  }
+
   // Judges the blocks `first`, `first` + `step`, ...: those of the slots that are its own.
   void work(uint64_t first, uint64_t step) {
     for (uint64_t block = first; block < blocks_; block += step) {
@@ -214,7 +221,6 @@ class RowJudge {
       if (stopping_) return;
       if (block < passed_.load(std::memory_order_acquire)) continue;  // the writer judged it itself
       Slot& slot = ring_[block % kRing];
-      slot.block.store(~uint64_t{0}, std::memory_order_relaxed);
       const uint32_t first_row = static_cast<uint32_t>(block * block_rows_) + 1;
       const uint32_t last_row = std::min<uint32_t>(sheet_.last_row(), first_row + block_rows_ - 1);
       for (uint32_t r = first_row; r <= last_row; ++r) slot.rows[r - first_row] = judge_row(sheet_, xml_, r);
@@ -401,13 +407,10 @@ class SheetWriter {
     // The whole row is judged before any of its formats is asked for its index: the library
     // numbers formats as they are first used, and a row handed back to it must find them
     // unnumbered, so that the styles part keeps the order the library alone gives it.
-    const bool numbered = std::ranges::all_of(
-        styles, [&](const auto& s) { return s.style < styles_->size() && !(*styles_)[s.style].empty(); });
     lxw_worksheet_write_single_row(sheet_out_);  // the library's pending row goes first
-    if (!numbered)
-      // In the order the row's cells first use them, as the library would number them.
-      for (const auto& s : styles)
-        if (!style_attribute(s.style)) return false;
+    // In the order the row's cells first use them, as the library would number them.
+    for (const auto& s : styles)
+      if (!style_attribute(s.style)) return false;
     size_t bytes = judged->bytes;
     for (const auto& s : styles) bytes += size_t{s.cells} * (*styles_)[s.style].size();
     const uint32_t first_column = judged->first_column, last_column = judged->last_column;

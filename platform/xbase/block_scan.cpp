@@ -12,61 +12,59 @@
 #include "platform/xbase/parallel_parts.h"
 
 namespace vok::xbase {
-
-namespace detail {
 namespace {
 
-// What the scanning threads and the delivering thread share, under one mutex.
-class BlockQueue {
+// What the making threads and the delivering thread share, under one mutex.
+class ItemQueue {
  public:
-  BlockQueue(size_t blocks, size_t slots) : blocks_(blocks), slots_(slots), finished_(slots, false) {}
+  ItemQueue(size_t items, size_t slots) : items_(items), slots_(slots), finished_(slots, false) {}
 
-  // The next block to scan, once its slot is free; false when there is none to start.
-  bool take(size_t& block) {
+  // The next item to make, once its slot is free; false when there is none to start.
+  bool take(size_t& item) {
     std::unique_lock lock(mutex_);
-    to_scan_.wait(lock, [&] { return stop_ || next_ >= blocks_ || next_ < delivered_ + slots_; });
-    if (stop_ || next_ >= blocks_) return false;
-    block = next_++;
-    if (next_ == blocks_) to_scan_.notify_all();  // the threads still waiting have nothing left to take
+    to_make_.wait(lock, [&] { return stop_ || next_ >= items_ || next_ < delivered_ + slots_; });
+    if (stop_ || next_ >= items_) return false;
+    item = next_++;
+    if (next_ == items_) to_make_.notify_all();  // the threads still waiting have nothing left to take
     return true;
   }
-  // Wakes the delivering thread only for the block it waits for: under load, waking it (or
-  // every scanning thread) at every block costs more than the scan.
-  void scanned(size_t block) {
+  // Wakes the delivering thread only for the item it waits for: under load, waking it (or
+  // every making thread) at every item costs more than a block's scan.
+  void made(size_t item) {
     bool awaited;
     {
       const std::lock_guard lock(mutex_);
-      finished_[block % slots_] = true;
-      awaited = block == awaited_;
+      finished_[item % slots_] = true;
+      awaited = item == awaited_;
     }
     if (awaited) to_deliver_.notify_one();
   }
-  // Waits until `block` is scanned; false when the scan stopped first.
-  bool wait_scanned(size_t block) {
+  // Waits until `item` is made; false when the run stopped first.
+  bool wait_made(size_t item) {
     std::unique_lock lock(mutex_);
-    awaited_ = block;
-    to_deliver_.wait(lock, [&] { return stop_ || finished_[block % slots_]; });
+    awaited_ = item;
+    to_deliver_.wait(lock, [&] { return stop_ || finished_[item % slots_]; });
     return !stop_;
   }
-  void delivered(size_t block) {
+  void delivered(size_t item) {
     {
       const std::lock_guard lock(mutex_);
-      finished_[block % slots_] = false;
+      finished_[item % slots_] = false;
       ++delivered_;
     }
-    to_scan_.notify_one();  // one slot came free: one block can start
+    to_make_.notify_one();  // one slot came free: one item can start
   }
-  // Stops the scan with the current exception of `block`; the lowest block's is kept.
-  void fail(size_t block) {
+  // Stops the run with the current exception of `item`; the lowest item's is kept.
+  void fail(size_t item) {
     {
       const std::lock_guard lock(mutex_);
-      if (!error_ || block < error_block_) {
+      if (!error_ || item < error_item_) {
         error_ = std::current_exception();
-        error_block_ = block;
+        error_item_ = item;
       }
       stop_ = true;
     }
-    to_scan_.notify_all();
+    to_make_.notify_all();
     to_deliver_.notify_all();
   }
   void stop() {
@@ -74,24 +72,81 @@ class BlockQueue {
       const std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    to_scan_.notify_all();
+    to_make_.notify_all();
   }
   std::exception_ptr error() const { return error_; }
 
  private:
-  const size_t blocks_;
+  const size_t items_;
   const size_t slots_;
   std::mutex mutex_;
-  std::condition_variable to_scan_;     // a slot came free, or the scan stopped
-  std::condition_variable to_deliver_;  // a block was scanned, or the scan stopped
-  size_t next_ = 0;                     // the next block to start
-  size_t delivered_ = 0;                // blocks handed to deliver
-  size_t awaited_ = 0;                  // the block the delivering thread waits for
-  std::vector<bool> finished_;          // per slot: holds a scanned block not yet delivered
+  std::condition_variable to_make_;     // a slot came free, or the run stopped
+  std::condition_variable to_deliver_;  // an item was made, or the run stopped
+  size_t next_ = 0;                     // the next item to start
+  size_t delivered_ = 0;                // items handed to deliver
+  size_t awaited_ = 0;                  // the item the delivering thread waits for
+  std::vector<bool> finished_;          // per slot: holds an item made, not yet delivered
   bool stop_ = false;
   std::exception_ptr error_;
-  size_t error_block_ = 0;
+  size_t error_item_ = 0;
 };
+
+}  // namespace
+
+void run_in_order(size_t items, size_t threads, size_t slots,
+                  const std::function<void(size_t worker, size_t item, size_t slot)>& make,
+                  const std::function<void(size_t item, size_t slot)>& deliver,
+                  const std::function<void()>& before_delivery) {
+  slots = std::max<size_t>(slots, 1);
+  threads = std::clamp<size_t>(threads, 1, std::max<size_t>(std::min(items, slots), 1));
+  ItemQueue queue(items, slots);
+  const auto work = [&](size_t worker) {
+    for (size_t item; queue.take(item);) {
+      try {
+        make(worker, item, item % slots);
+      } catch (...) {
+        queue.fail(item);
+        return;
+      }
+      queue.made(item);
+    }
+  };
+
+  std::vector<std::thread> pool;
+  if (items > 0) {
+    pool.reserve(threads);
+    try {
+      for (size_t worker = 0; worker < threads; ++worker) pool.emplace_back(work, worker);
+    } catch (...) {
+      queue.stop();  // a thread that can't start ends the run
+      for (std::thread& t : pool) t.join();
+      throw;
+    }
+  }
+  bool delivering = true;
+  if (before_delivery) {
+    try {
+      before_delivery();
+    } catch (...) {
+      queue.fail(0);
+      delivering = false;
+    }
+  }
+  for (size_t item = 0; delivering && item < items && queue.wait_made(item); ++item) {
+    try {
+      deliver(item, item % slots);
+    } catch (...) {
+      queue.fail(item);
+      break;
+    }
+    queue.delivered(item);
+  }
+  for (std::thread& t : pool) t.join();
+  if (queue.error()) std::rethrow_exception(queue.error());
+}
+
+namespace detail {
+namespace {
 
 // A table read in blocks of the options' rows, the last one shorter.
 struct Blocks {
@@ -122,44 +177,13 @@ void run_block_scan(const dbf::Table& table, const BlockScanOptions& options, si
                     const std::function<void(size_t worker, const RowBlock& block, size_t slot)>& scan,
                     const std::function<void(size_t slot)>& deliver) {
   const Blocks reader(table, options);
-  const size_t blocks = reader.count;
-  if (blocks == 0) return;
-  const size_t threads = std::clamp<size_t>(options.threads, 1, std::min(blocks, slot_count));
-
-  BlockQueue queue(blocks, slot_count);
-  const auto work = [&](size_t worker) {
-    std::vector<char> buffer;
-    for (size_t b; queue.take(b);) {
-      try {
-        scan(worker, reader.read(b, buffer), b % slot_count);
-      } catch (...) {
-        queue.fail(b);
-        return;
-      }
-      queue.scanned(b);
-    }
-  };
-
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  try {
-    for (size_t worker = 0; worker < threads; ++worker) pool.emplace_back(work, worker);
-  } catch (...) {
-    queue.stop();  // a thread that can't start ends the scan
-    for (std::thread& t : pool) t.join();
-    throw;
-  }
-  for (size_t b = 0; b < blocks && queue.wait_scanned(b); ++b) {
-    try {
-      deliver(b % slot_count);
-    } catch (...) {
-      queue.fail(b);
-      break;
-    }
-    queue.delivered(b);
-  }
-  for (std::thread& t : pool) t.join();
-  if (queue.error()) std::rethrow_exception(queue.error());
+  if (reader.count == 0) return;
+  const size_t threads = std::clamp<size_t>(options.threads, 1, std::min(reader.count, slot_count));
+  std::vector<std::vector<char>> buffers(threads);  // by worker
+  run_in_order(
+      reader.count, threads, slot_count,
+      [&](size_t worker, size_t b, size_t slot) { scan(worker, reader.read(b, buffers[worker]), slot); },
+      [&](size_t, size_t slot) { deliver(slot); });
 }
 
 }  // namespace detail

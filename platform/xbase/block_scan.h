@@ -47,6 +47,19 @@ class RowBlock {
 // thread the system holds back for a while does not stop the others.
 inline constexpr size_t kResultsPerThread = 8;
 
+// Makes items 0 .. items - 1 with make(worker, item, slot) on up to `threads` threads, in any
+// order but none more than `slots` items ahead of the delivering, and hands each to
+// deliver(item, slot) on the calling thread in item order, as soon as it and every one
+// before it are made; slots are numbered 0 .. slots - 1 and reused. `before_delivery`, if
+// given, runs on the calling thread once the threads have started (also when there are no
+// items). When make(), deliver() or before_delivery() throws, no further item starts, and once
+// every thread has ended the exception of the lowest-numbered item that failed is rethrown
+// (before_delivery's counts as the first item's).
+void run_in_order(size_t items, size_t threads, size_t slots,
+                  const std::function<void(size_t worker, size_t item, size_t slot)>& make,
+                  const std::function<void(size_t item, size_t slot)>& deliver,
+                  const std::function<void()>& before_delivery = {});
+
 namespace detail {
 // Runs scan(worker, block, slot) for every block on the scanning threads and deliver(slot)
 // on the calling thread in block order; slots are numbered 0 .. slot_count - 1 and reused.

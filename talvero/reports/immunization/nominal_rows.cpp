@@ -4,7 +4,6 @@
 #include <bit>
 #include <condition_variable>
 #include <cstring>
-#include <future>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -341,7 +340,7 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
   if (day.serial != serial) {
     const std::string_view text = dmy_text(serial, day.text);
     day.serial = serial;
-    day.length = static_cast<uint8_t>(std::min(text.size(), day.text.size()));
+    day.length = static_cast<uint8_t>(text.size());
   }
   add(column, std::string_view(day.text.data(), day.length));
 }
@@ -361,80 +360,19 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
   const size_t workers = std::min<size_t>(xbase::worker_count(), stretches);
   const size_t window = 3 * std::max<size_t>(workers, 1);
   std::vector<RowTexts> made(window);
-  std::vector<uint32_t> ready(window, UINT32_MAX);  // by slot: the stretch made there
-  std::mutex mutex;
-  // Each waiting side is woken alone: the making threads when a slot comes free, the sheet's
-  // thread when a stretch is made.
-  std::condition_variable room, made_one;
-  uint32_t next = 0, written = 0;
-  bool stopped = false;
-  std::exception_ptr error;
-  const auto work = [&](size_t worker) {
-    for (;;) {
-      uint32_t stretch;
-      {
-        std::unique_lock lock(mutex);
-        room.wait(lock, [&] { return stopped || next >= stretches || next < written + window; });
-        if (stopped || next >= stretches) return;
-        stretch = next++;
-      }
-      RowTexts& texts = made[stretch % window];
-      try {
+  xbase::run_in_order(
+      stretches, workers, window,
+      [&](size_t worker, size_t stretch, size_t slot) {
+        RowTexts& texts = made[slot];
         texts.clear();
-        const uint32_t from = stretch * kRowsPerStretch;
+        const uint32_t from = static_cast<uint32_t>(stretch) * kRowsPerStretch;
         for (uint32_t row = from; row < std::min(rows, from + kRowsPerStretch); ++row) {
           make(worker, row, texts);
           texts.end_row();
         }
-      } catch (...) {
-        {
-          const std::lock_guard lock(mutex);
-          if (!error) error = std::current_exception();
-          stopped = true;
-        }
-        room.notify_all();
-        made_one.notify_one();
-        return;
-      }
-      {
-        const std::lock_guard lock(mutex);
-        ready[stretch % window] = stretch;
-      }
-      made_one.notify_one();
-    }
-  };
-  std::vector<std::thread> threads;
-  const auto stop = [&] {
-    {
-      const std::lock_guard lock(mutex);
-      stopped = true;
-    }
-    room.notify_all();
-    for (std::thread& t : threads) t.join();
-  };
-  try {
-    for (size_t w = 0; w < workers; ++w) threads.emplace_back(work, w);
-    if (meanwhile) meanwhile();
-    for (; written < stretches;) {
-      const uint32_t stretch = written;
-      {
-        std::unique_lock lock(mutex);
-        made_one.wait(lock, [&] { return stopped || ready[stretch % window] == stretch; });
-        if (error) std::rethrow_exception(error);
-      }
-      made[stretch % window].write(sheet, first_row + stretch * kRowsPerStretch);
-      {
-        const std::lock_guard lock(mutex);
-        ready[stretch % window] = UINT32_MAX;
-        written = stretch + 1;
-      }
-      room.notify_one();
-    }
-  } catch (...) {
-    stop();
-    throw;
-  }
-  stop();
+      },
+      [&](size_t stretch, size_t slot) { made[slot].write(sheet, first_row + static_cast<uint32_t>(stretch) * kRowsPerStretch); },
+      meanwhile);
 }
 
 std::array<dbf::Field, reg::kSlots> slot_code_fields(const dbf::Table& records) {

@@ -13,6 +13,7 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
+#include "platform/workbook/utf8_text.h"
 #include "platform/xbase/block_scan.h"
 #include "platform/xbase/key_hash.h"
 #include "platform/xbase/parallel_parts.h"
@@ -146,7 +147,7 @@ void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) con
   const Made::Labelled& l = *made.last;
   // Identity numbers are digits: their bytes are their UTF-8.
   std::string_view dni = dbf::trim(rows_->dni(person));
-  if (std::any_of(dni.begin(), dni.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+  if (!workbook::is_ascii(dni)) {
     made.dni = dbf::to_utf8(dni, codepage_);
     dni = made.dni;
   }
