@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -121,8 +123,15 @@ struct LaterFindings {
 
 // The rule tables of the later checks, read quietly: each check reads its own again when
 // its turn comes, tells what it tells, and takes what the pass found only for the same rules.
-void read_later_rules(const Session& session, LaterFindings& later) {
-  if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+void read_later_rules(const Session& session, const dbf::Table& working, LaterFindings& later) {
+  if (std::optional<Validacion> v = read_validacion_quietly(session)) {
+    later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+    try {
+      later.vaccine->table = std::make_unique<VaccineErrorTable>(session, working);
+    } catch (const std::exception&) {
+      // the table is made when its rows are written, and fails then in its turn
+    }
+  }
   const auto read_rules = [&](const RuleCheckPlan& plan, std::optional<FoundRuleJobs>& into) {
     if (auto entries = read_rule_codes_quietly(session, plan.code_table))
       into = FoundRuleJobs{.entries = std::move(*entries), .rule_tables = read_rule_tables_quietly(session, plan)};
@@ -205,6 +214,64 @@ struct PassFindings {
   }
 };
 
+// The pages of QOTA_Errores laid while the pass runs, on a thread of their own, as far as
+// the vaccine errors found so far reach: a new file's pages cost its writing most of its
+// time, and the rows written over laid pages go in sooner.
+class AheadLaying {
+ public:
+  // How often, in rows, a part tells how many errors it has found.
+  static constexpr uint32_t kRowsBetween = 8192;
+
+  AheadLaying(VaccineErrorTable& table, size_t parts) : table_(table), counts_(parts) {
+    try {
+      thread_ = std::thread([this] { lay(); });
+    } catch (const std::system_error&) {
+      // without a thread of its own nothing is laid ahead
+    }
+  }
+  AheadLaying(const AheadLaying&) = delete;
+  AheadLaying& operator=(const AheadLaying&) = delete;
+  // Ends the laying, once its block in hand is laid.
+  ~AheadLaying() {
+    over_ = true;
+    told_.fetch_add(1);
+    told_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Part `part` has found `errors` so far (a count that only grows).
+  void publish(size_t part, const std::vector<std::vector<VaccineError>>& errors) {
+    size_t n = 0;
+    for (const auto& of_vaccine : errors) n += of_vaccine.size();
+    counts_[part].state.store(n, std::memory_order_relaxed);
+    told_.fetch_add(1);
+    told_.notify_one();
+  }
+
+ private:
+  void lay() {
+    const size_t block_rows = 4096;
+    size_t laid = 0;
+    for (;;) {
+      const uint64_t told = told_.load();
+      if (over_) return;
+      size_t found = 0;
+      for (const auto& count : counts_) found += count.state.load(std::memory_order_relaxed);
+      // A block at a time, so that the end of the pass waits for one block at most.
+      while (laid < found && !over_) {
+        laid = std::min(found, laid + block_rows);
+        table_.lay_ahead(static_cast<uint32_t>(std::min<size_t>(laid, UINT32_MAX)));
+      }
+      told_.wait(told);
+    }
+  }
+
+  VaccineErrorTable& table_;
+  std::vector<xbase::PartState<std::atomic<size_t>>> counts_;
+  std::atomic<uint64_t> told_ = 0;
+  std::atomic<bool> over_ = false;
+  std::thread thread_;
+};
+
 // Tests every working row against every rule in one pass, and makes the searches of the
 // later checks in the same pass (`later`, when given).
 PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs, LaterFindings* later) {
@@ -227,6 +294,8 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   // Each distinct slot code is looked up once for all three: where the searches take codes
   // of six characters, the facts of the codes carry their numbers in the searches' indexes.
   const CodeIndexes indexes{vaccines ? vaccines->slot_codes() : nullptr, rule_jobs ? rule_jobs->slot_codes() : nullptr};
+  std::optional<AheadLaying> laying;
+  if (vaccines && found.vaccine->table) laying.emplace(*found.vaccine->table, parts);
   const auto scan_part = [&](size_t part, ThematicFacts& facts, std::optional<xbase::FixedKeyMemo>& job_codes) {
     PartFindings& own = part_findings[part].state;
     own.hits.resize(rules.size());
@@ -240,6 +309,7 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
     };
     const size_t length = working.record_length();
     for (uint32_t recno = begin; recno < end; ++recno) {
+      if (laying && (recno - begin) % AheadLaying::kRowsBetween == 0) laying->publish(part, own.vaccine.errors);
       const char* data = stored + size_t{recno} * length;
       const dbf::Row row(data, recno);
       if (row.deleted()) continue;
@@ -262,6 +332,7 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
           rule_jobs->meet(own.rule_jobs, row, *job_codes);
       }
     }
+    if (laying) laying->publish(part, own.vaccine.errors);
   };
   std::atomic<size_t> next_part = 0;
   xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {
@@ -413,7 +484,7 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table> own;
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
-  if (later) read_later_rules(session, *later);
+  if (later) read_later_rules(session, working, *later);
   PassFindings found = collect_hits(working, catalogs.thematic, later);
   write_tables_and_flags(session, working, found, catalogs.general, later);
 }

@@ -164,19 +164,29 @@ std::vector<std::string> qota_record_fields() {
   return names;
 }
 
-// Writes QOTA_Errores by at most `threads` threads; with `naming`, the session names the
-// table while it is put in place.
-void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
-                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count()) {
+// QOTA_Errores's new table, empty, its record columns copied from `working`.
+std::unique_ptr<ErrorRows> new_qota_errores(const Session& session, const dbf::Table& working) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
   for (FieldDef d : {FieldDef::character("tip_error", 50), FieldDef::character("nvacuna", 13),
                      FieldDef::numeric("numero", 1), FieldDef::numeric("num_error", 1), FieldDef::numeric("modified", 1)})
     defs.push_back(d);
-  ErrorRows out(host(session, session.state.rutacalidad + "QOTA_Errores.dbf"), defs, working.codepage());
-  out.copy_columns(working, names, 0);
-  const size_t n = names.size();
+  auto out = std::make_unique<ErrorRows>(host(session, session.state.rutacalidad + "QOTA_Errores.dbf"), defs,
+                                         working.codepage());
+  out->copy_columns(working, names, 0);
+  return out;
+}
+
+// Writes QOTA_Errores by at most `threads` threads, into `made` when it is given (made by
+// new_qota_errores over the same working table); with `naming`, the session names the
+// table while it is put in place.
+void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
+                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count(),
+                        std::unique_ptr<ErrorRows> made = nullptr) {
+  if (!made) made = new_qota_errores(session, working);
+  ErrorRows& out = *made;
+  const size_t n = qota_record_fields().size();
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
@@ -335,9 +345,26 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   }
 }
 
+struct VaccineErrorTable::Rows {
+  std::unique_ptr<ErrorRows> table;
+};
+
+VaccineErrorTable::VaccineErrorTable(const Session& session, const dbf::Table& working)
+    : rows(std::make_unique<Rows>(Rows{new_qota_errores(session, working)})) {}
+
+VaccineErrorTable::~VaccineErrorTable() = default;
+
+void VaccineErrorTable::lay_ahead(uint32_t count) {
+  if (rows->table) rows->table->writer().lay_ahead(count);
+}
+
 void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
                                 size_t threads) {
-  write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1));
+  // The table made ahead is this writing's only: a failure removes it with the rest.
+  std::unique_ptr<ErrorRows> made = found.table ? std::move(found.table->rows->table) : nullptr;
+  found.table.reset();
+  write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1),
+                     std::move(made));
   found.written = true;
 }
 
