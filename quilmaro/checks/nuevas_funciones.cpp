@@ -426,10 +426,12 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
   const size_t vaccine_threads = later && later->vaccine ? std::max<size_t>(xbase::worker_count() / 3, 1) : 1;
   const size_t table_threads = xbase::worker_count() - (vaccine_threads - 1);
   std::vector<std::function<void()>> later_tables;
+  // The threads that run out of tables help make the vaccine errors' rows.
+  xbase::JoinableWork vaccine_rows;
   if (later && later->vaccine)
     later_tables.emplace_back([&] {
       found.take_vaccine_errors(*later->vaccine);
-      write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads);
+      write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads, &vaccine_rows);
     });
   // A rule check's rows are judged here too; a failure leaves the check to judge them again.
   if (later && later->family_planning)
@@ -463,11 +465,14 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
     std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
       return found.hit_count(rule_of(a)) > found.hit_count(rule_of(b));
     });
-    xbase::run_items_in_turn(order, with_later ? table_threads : xbase::worker_count(), [&](size_t i) {
-      if (i >= parts) return later_tables[i - parts]();
-      if (i == flags_part) return inactive_lab_flags();
-      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)));
-    });
+    xbase::run_items_in_turn(
+        order, with_later ? table_threads : xbase::worker_count(),
+        [&](size_t i) {
+          if (i >= parts) return later_tables[i - parts]();
+          if (i == flags_part) return inactive_lab_flags();
+          write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)));
+        },
+        [&] { vaccine_rows.join(); });
   };
   if (tables_copy_flags(session, working)) {
     tables(0, kInactiveLabFlagsAfter, false, false);

@@ -178,12 +178,12 @@ std::unique_ptr<ErrorRows> new_qota_errores(const Session& session, const dbf::T
   return out;
 }
 
-// Writes QOTA_Errores by at most `threads` threads, into `made` when it is given (made by
-// new_qota_errores over the same working table); with `naming`, the session names the
-// table while it is put in place.
+// Writes QOTA_Errores by at most `threads` threads, and by those that join `joinable` while
+// they do, into `made` when it is given (made by new_qota_errores over the same working
+// table); with `naming`, the session names the table while it is put in place.
 void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
                         const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count(),
-                        std::unique_ptr<ErrorRows> made = nullptr) {
+                        std::unique_ptr<ErrorRows> made = nullptr, xbase::JoinableWork* joinable = nullptr) {
   if (!made) made = new_qota_errores(session, working);
   ErrorRows& out = *made;
   const size_t n = qota_record_fields().size();
@@ -213,7 +213,8 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   const size_t stretches = std::clamp<size_t>(rows / 16384, 1, 4 * parts);
   std::atomic<size_t> next_stretch = 0;
   const auto by_recno = [](const VaccineError& e, uint32_t recno) { return e.recno < recno; };
-  xbase::write_runs_by_parts(out.writer(), static_cast<uint32_t>(rows), parts, [&](size_t, xbase::PartRows& made) {
+  xbase::RunsWriting writing(out.writer(), static_cast<uint32_t>(rows));
+  const auto share = [&] { writing.part([&](xbase::PartRows& made) {
     dbf::RecordBuffer record;
     ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
       tail.set_text(tip_error, e.rule->tip_error);
@@ -244,7 +245,12 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
         }
       }
     }
-  });
+  }); };
+  if (joinable)
+    joinable->run(parts, share);
+  else
+    xbase::run_parts(parts, [&](size_t) { share(); });
+  writing.check();
   if (naming)
     out.commit(*naming);
   else
@@ -359,12 +365,12 @@ void VaccineErrorTable::lay_ahead(uint32_t count) {
 }
 
 void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
-                                size_t threads) {
+                                size_t threads, xbase::JoinableWork* joinable) {
   // The table made ahead is this writing's only: a failure removes it with the rest.
   std::unique_ptr<ErrorRows> made = found.table ? std::move(found.table->rows->table) : nullptr;
   found.table.reset();
   write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1),
-                     std::move(made));
+                     std::move(made), joinable);
   found.written = true;
 }
 

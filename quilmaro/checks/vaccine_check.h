@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/xbase/parallel_parts.h"
 #include "quilmaro/checks/vaccine_rules.h"
 #include "quilmaro/shell/state.h"
 
@@ -56,9 +57,10 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found = nullptr);
 // validacion, reading the session only, so that a stage writes it beside its other tables;
 // its rows are made by at most `threads` threads (at least 1). Marks `found` written, and
 // vaccine_check then writes it again only when validacion no longer reads the same. Throws
-// what writing the table throws. Writes into found.table when it is given, and ends it.
+// what writing the table throws. Writes into found.table when it is given, and ends it;
+// threads that join `joinable` (when given) while the rows are made make some of them.
 void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
-                                size_t threads);
+                                size_t threads, xbase::JoinableWork* joinable = nullptr);
 
 // validacion as vaccine_check reads it, read without switching its first byte and without
 // telling anything; none when it is missing or can't be read.
