@@ -178,8 +178,6 @@ struct PartFindings {
 // What the pass over the working table finds, part by part: each table's writing joins the
 // parts' findings it takes, so that no table waits for the joining of another's.
 struct PassFindings {
-  std::optional<VaccineScan> vaccines;  // the searches of the later checks made in the pass
-  std::optional<RuleJobScan> rule_jobs;
   std::vector<xbase::PartState<PartFindings>> parts;
 
   size_t hit_count(size_t rule) const {
@@ -279,9 +277,10 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
   LaterFindings& found = later ? *later : none;
-  PassFindings findings{.vaccines = vaccine_scan(found.vaccine, working), .rule_jobs = rule_job_scan(found, working)};
-  const std::optional<VaccineScan>& vaccines = findings.vaccines;
-  const std::optional<RuleJobScan>& rule_jobs = findings.rule_jobs;
+  // The searches of the later checks made in the pass.
+  const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
+  const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
+  PassFindings findings;
   // Consecutive parts of the rows, each with findings of its own, joined in part order. A
   // few threads take the parts in turn, each with its own facts of the codes: parts several
   // times as many as the threads, so that a thread the machine holds back delays only its own.
@@ -339,6 +338,7 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
       }
     }
     if (laying) laying->publish(part, own.vaccine.errors);
+    own.vaccine.codes.reset();  // the search's own, which ends with the pass
   };
   std::atomic<size_t> next_part = 0;
   xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {

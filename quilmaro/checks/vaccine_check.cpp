@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,11 +118,11 @@ class ErrorRows {
 
 // The columns an error row takes from its error alone, after those copied from the record:
 // laid out once for each vaccine, rule and slot met and copied whole into every row like it.
+template <class Lay>
 class ErrorTails {
  public:
   // `lay(record, i, error)` sets those columns, from `first` to the end of the row, for error
   // `error` of vaccine i.
-  using Lay = std::function<void(dbf::RecordBuffer&, size_t, const VaccineError&)>;
   ErrorTails(const ErrorRows& out, const dbf::Field& first, Lay lay)
       : from_(first.offset), scratch_(out.table().blank_record()), lay_(std::move(lay)) {}
 
