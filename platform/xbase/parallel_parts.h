@@ -45,6 +45,16 @@ inline size_t part_begin(size_t part, size_t parts, size_t rows) {
   return rows / parts * part + rows % parts * part / parts;  // rows * part / parts, without overflow
 }
 
+// The first of `rows` rows that part `part` of `parts` takes when the parts shrink from the
+// first to the last, the last about a quarter of the first: for parts that threads take in
+// turn, in order, so that those that end first wait for the last ones only a small part
+// long. shrinking_part_begin(parts, parts, rows) == rows. REQUIRES: parts > 0.
+inline size_t shrinking_part_begin(size_t part, size_t parts, size_t rows) {
+  if (part >= parts) return rows;
+  const double x = static_cast<double>(part) / static_cast<double>(parts);
+  return static_cast<size_t>(static_cast<double>(rows) * (1.6 * x - 0.6 * x * x));
+}
+
 // Calls work(0) to work(parts - 1) at once, part 0 on the calling thread and every other
 // part on a thread of its own, and returns when all have ended. When parts throw, the
 // exception of the lowest-numbered of them is rethrown after all have ended.

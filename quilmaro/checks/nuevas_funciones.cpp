@@ -290,13 +290,8 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>>& part_findings = findings.parts;
   part_findings.resize(parts);
-  // The parts shrink as the pass goes on, the last ones a quarter of the first: the threads
-  // take them in order, and those that end first wait for the others only a small part long.
-  const auto part_first = [&](size_t part) {
-    if (part >= parts) return rows;
-    const double x = static_cast<double>(part) / static_cast<double>(parts);
-    return static_cast<uint32_t>(static_cast<double>(rows) * (1.6 * x - 0.6 * x * x));
-  };
+  // The parts shrink as the pass goes on: the threads take them in order.
+  const auto part_first = [&](size_t part) { return static_cast<uint32_t>(xbase::shrinking_part_begin(part, parts, rows)); };
   // Each distinct slot code is looked up once for all three: where the searches take codes
   // of six characters, the facts of the codes carry their numbers in the searches' indexes.
   const CodeIndexes indexes{vaccines ? vaccines->slot_codes() : nullptr, rule_jobs ? rule_jobs->slot_codes() : nullptr};

@@ -209,7 +209,9 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   // of every run that fall in its stretch, each at its place: the rows a stretch's runs copy
   // lie close together, where a run over the whole table would find each row far from the last.
   const uint32_t records = working.record_count();
-  const size_t stretches = std::clamp<size_t>(rows / 16384, 1, 4 * parts);
+  // They shrink from the first to the last, so that the threads, and those that join, end
+  // close together.
+  const size_t stretches = std::clamp<size_t>(rows / 12288, 1, 6 * parts);
   std::atomic<size_t> next_stretch = 0;
   const auto by_recno = [](const VaccineError& e, uint32_t recno) { return e.recno < recno; };
   xbase::RunsWriting writing(out.writer(), static_cast<uint32_t>(rows));
@@ -224,9 +226,10 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
     });
     for (size_t stretch = next_stretch++; stretch < stretches; stretch = next_stretch++) {
       // The last stretch takes every row after the others, whatever its number.
-      const auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, records));
-      const uint32_t last =
-          stretch + 1 == stretches ? UINT32_MAX : static_cast<uint32_t>(xbase::part_begin(stretch + 1, stretches, records));
+      const auto first = static_cast<uint32_t>(xbase::shrinking_part_begin(stretch, stretches, records));
+      const uint32_t last = stretch + 1 == stretches
+                                ? UINT32_MAX
+                                : static_cast<uint32_t>(xbase::shrinking_part_begin(stretch + 1, stretches, records));
       for (size_t k = 0; k < errors.size(); ++k) {
         const std::span<const VaccineError> run = errors[k].errors;
         const auto from = static_cast<size_t>(std::lower_bound(run.begin(), run.end(), first, by_recno) - run.begin());

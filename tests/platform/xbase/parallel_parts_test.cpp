@@ -26,6 +26,27 @@ TEST(PartBegin, SplitsRowsIntoConsecutiveNearlyEqualParts) {
   }
 }
 
+// Shrinking parts cover the rows end to end, in order, each no larger than the one before,
+// the last about a quarter of the first.
+TEST(ShrinkingPartBegin, CoversTheRowsWithPartsThatShrink) {
+  const struct {
+    size_t rows, parts;
+  } cases[] = {{1'000'000, 48}, {100, 7}, {3, 5}, {0, 2}, {10, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(shrinking_part_begin(0, c.parts, c.rows), 0u);
+    EXPECT_EQ(shrinking_part_begin(c.parts, c.parts, c.rows), c.rows);
+    for (size_t part = 1; part < c.parts; ++part) {
+      const auto size = [&](size_t p) {
+        return shrinking_part_begin(p + 1, c.parts, c.rows) - shrinking_part_begin(p, c.parts, c.rows);
+      };
+      EXPECT_LE(size(part), size(part - 1) + 1) << c.rows << " rows, part " << part;  // rounding may add one
+    }
+  }
+  const auto size = [](size_t part) { return shrinking_part_begin(part + 1, 48, 1'000'000) - shrinking_part_begin(part, 48, 1'000'000); };
+  EXPECT_LT(size(47) * 3, size(0));
+  EXPECT_GT(size(47) * 5, size(0));
+}
+
 TEST(RunParts, RunsEveryPartOnceAndWaitsForAll) {
   std::vector<PartState<int>> runs(5);
   run_parts(runs.size(), [&](size_t part) { runs[part].state += static_cast<int>(part) + 1; });
