@@ -5,7 +5,9 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -352,17 +354,68 @@ std::vector<dbf::FieldDef> flag_columns(FlagLayout layout) {
   return out;
 }
 
-// Writes one thematic table; reads the session only, so that several run at once.
-void write_thematic_table(const Session& session, const dbf::Table& working, const ThematicRule& rule,
-                          const std::vector<Hit>& hits) {
+// A thematic table's new table beside its place, empty; reads the session only.
+std::unique_ptr<xbase::TableWriter> new_thematic_table(const Session& session, const dbf::Table& working,
+                                                       const ThematicRule& rule) {
   const State& s = session.state;
   const StandardColumns standard(working, s.campos_estandar);
-  const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
   // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
-  xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
-                            standard.defs(flags, rule.format == dbf::Format::FoxPro),
-                            {.format = rule.format, .codepage = working.codepage(),
-                             .durability = dbf::Durability::Never});
+  return std::make_unique<xbase::TableWriter>(
+      host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
+      standard.defs(flag_columns(rule.layout), rule.format == dbf::Format::FoxPro),
+      dbf::CreateOptions{.format = rule.format, .codepage = working.codepage(), .durability = dbf::Durability::Never});
+}
+
+// The thematic tables' new tables, made beside their places one after another on a thread of
+// their own while the pass runs: made at once by the threads that write them, in one folder,
+// each would wait for the others.
+class AheadTables {
+ public:
+  AheadTables(const Session& session, const dbf::Table& working)
+      : writers_(thematic_rules().size()), errors_(thematic_rules().size()) {
+    try {
+      thread_ = std::thread([this, &session, &working] {
+        for (size_t i = 0; i < writers_.size(); ++i) {
+          try {
+            writers_[i] = new_thematic_table(session, working, thematic_rules()[i]);
+          } catch (...) {
+            errors_[i] = std::current_exception();
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      // without a thread of its own each table is made when it is written
+    }
+  }
+  AheadTables(const AheadTables&) = delete;
+  AheadTables& operator=(const AheadTables&) = delete;
+  ~AheadTables() { wait(); }
+  // Waits until the tables are made.
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Rule i's new table, none when it was not made ahead; throws what making it threw.
+  // REQUIRES: wait() has returned; each rule taken once.
+  std::unique_ptr<xbase::TableWriter> take(size_t i) {
+    if (errors_[i]) std::rethrow_exception(errors_[i]);
+    return std::move(writers_[i]);
+  }
+
+ private:
+  std::vector<std::unique_ptr<xbase::TableWriter>> writers_;
+  std::vector<std::exception_ptr> errors_;
+  std::thread thread_;
+};
+
+// Writes one thematic table, into `made` when it was made ahead (new_thematic_table); reads
+// the session only, so that several run at once.
+void write_thematic_table(const Session& session, const dbf::Table& working, const ThematicRule& rule,
+                          const std::vector<Hit>& hits, std::unique_ptr<xbase::TableWriter> made) {
+  const State& s = session.state;
+  if (!made) made = new_thematic_table(session, working, rule);
+  xbase::TableWriter& writer = *made;
+  const StandardColumns standard(working, s.campos_estandar);
+  const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
@@ -411,7 +464,7 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // checks' error tables found in the pass, which copy no flag, are written beside the last
 // tables.
 void write_tables_and_flags(Session& session, const dbf::Table& working, PassFindings& found,
-                            const CheckCatalogs& general, LaterFindings* later) {
+                            const CheckCatalogs& general, LaterFindings* later, AheadTables& ahead) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
@@ -465,7 +518,8 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
         [&](size_t i) {
           if (i >= parts) return later_tables[i - parts]();
           if (i == flags_part) return inactive_lab_flags();
-          write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)));
+          write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)),
+                               ahead.take(rule_of(i)));
         },
         [&] { vaccine_rows.join(); });
   };
@@ -491,8 +545,10 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
   if (later) read_later_rules(session, working, *later);
+  AheadTables ahead(session, working);
   PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_tables_and_flags(session, working, found, catalogs.general, later);
+  ahead.wait();
+  write_tables_and_flags(session, working, found, catalogs.general, later, ahead);
 }
 
 }  // namespace
