@@ -28,7 +28,7 @@ void PartRows::write_block() {
 }
 
 uint32_t PartRows::finish() {
-  write_block();
+  if (used_ != 0) write_block();  // a part that made nothing takes no block
   return made_;
 }
 

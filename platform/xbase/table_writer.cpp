@@ -4,6 +4,9 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include "platform/files/beside.h"
@@ -37,6 +40,7 @@ dbf::RecordBuffer& TableWriter::blank_row() {
 }
 
 TableWriter::~TableWriter() {
+  if (ahead_fd_ >= 0) ::close(ahead_fd_);
   if (committed_) return;
   table_.reset();
   std::error_code ignored;
@@ -78,6 +82,23 @@ void TableWriter::reserve_rows(uint32_t count) {
 void TableWriter::write_reserved(uint32_t first, std::string_view rows) {
   table_->write_staged(first, rows);
   if (rows.size() >= kWritebackRun) table_->start_writeback_of_staged(first, static_cast<uint32_t>(rows.size() / record_length_));
+}
+
+void TableWriter::lay_ahead(uint32_t rows) {
+  if (laid_ahead_ == UINT64_MAX) return;  // a laying failed
+  const uint64_t want = uint64_t{rows} * record_length_;
+  if (want <= laid_ahead_) return;
+  if (ahead_fd_ < 0) ahead_fd_ = ::open(temp_.c_str(), O_WRONLY | O_CLOEXEC);
+  // Blocks of one size from a buffer that stays in the cache; what they lay is written over.
+  static const std::string placeholder(kWritebackRun, '\0');
+  const uint64_t start = table_->header_length() + uint64_t{this->rows()} * record_length_;
+  while (ahead_fd_ >= 0 && laid_ahead_ < want) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(want - laid_ahead_, placeholder.size()));
+    const ssize_t n = ::pwrite(ahead_fd_, placeholder.data(), size, static_cast<off_t>(start + laid_ahead_));
+    if (n <= 0) break;
+    laid_ahead_ += static_cast<uint64_t>(n);
+  }
+  if (laid_ahead_ < want) laid_ahead_ = UINT64_MAX;
 }
 
 uint32_t TableWriter::rows() const {

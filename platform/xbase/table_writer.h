@@ -45,6 +45,12 @@ class TableWriter {
   // megabyte or more also starts its writeback to a table that is made durable. Throws
   // dbf::TableError.
   void write_reserved(uint32_t first, std::string_view rows);
+  // Lays placeholder bytes where the first `rows` rows after those appended will go, beyond
+  // those laid by earlier calls, so that the file's pages exist when the rows are written
+  // over them: for a table whose rows are found by a long pass, laid while the pass runs.
+  // Only a speed-up: a failure lays nothing more and is not reported. REQUIRES: no other call
+  // on the writer at the same time; afterwards only reserved rows, at least `rows` of them.
+  void lay_ahead(uint32_t rows);
   // Rows appended (and reserved) so far.
   uint32_t rows() const;
   // Writes the queued rows, makes the table durable and closes it, then renames it over
@@ -68,6 +74,8 @@ class TableWriter {
   size_t record_length_ = 0;
   uint32_t rows_ = 0;  // written
   uint32_t reserved_ = 0;  // rows after rows_ that write_reserved() fills
+  int ahead_fd_ = -1;  // lay_ahead()'s own descriptor of the new table
+  uint64_t laid_ahead_ = 0;  // bytes of rows lay_ahead() laid
   bool committed_ = false;
   bool renamed_by_transaction_ = false;
 };

@@ -5,9 +5,13 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dbf/compare.h"
@@ -121,8 +125,15 @@ struct LaterFindings {
 
 // The rule tables of the later checks, read quietly: each check reads its own again when
 // its turn comes, tells what it tells, and takes what the pass found only for the same rules.
-void read_later_rules(const Session& session, LaterFindings& later) {
-  if (std::optional<Validacion> v = read_validacion_quietly(session)) later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+void read_later_rules(const Session& session, const dbf::Table& working, LaterFindings& later) {
+  if (std::optional<Validacion> v = read_validacion_quietly(session)) {
+    later.vaccine = FoundVaccineErrors{std::move(*v), {}};
+    try {
+      later.vaccine->table = std::make_unique<VaccineErrorTable>(session, working);
+    } catch (const std::exception&) {
+      // the table is made when its rows are written, and fails then in its turn
+    }
+  }
   const auto read_rules = [&](const RuleCheckPlan& plan, std::optional<FoundRuleJobs>& into) {
     if (auto entries = read_rule_codes_quietly(session, plan.code_table))
       into = FoundRuleJobs{.entries = std::move(*entries), .rule_tables = read_rule_tables_quietly(session, plan)};
@@ -169,8 +180,6 @@ struct PartFindings {
 // What the pass over the working table finds, part by part: each table's writing joins the
 // parts' findings it takes, so that no table waits for the joining of another's.
 struct PassFindings {
-  std::optional<VaccineScan> vaccines;  // the searches of the later checks made in the pass
-  std::optional<RuleJobScan> rule_jobs;
   std::vector<xbase::PartState<PartFindings>> parts;
 
   size_t hit_count(size_t rule) const {
@@ -205,6 +214,64 @@ struct PassFindings {
   }
 };
 
+// The pages of QOTA_Errores laid while the pass runs, on a thread of their own, as far as
+// the vaccine errors found so far reach: a new file's pages cost its writing most of its
+// time, and the rows written over laid pages go in sooner.
+class AheadLaying {
+ public:
+  // How often, in rows, a part tells how many errors it has found.
+  static constexpr uint32_t kRowsBetween = 8192;
+
+  AheadLaying(VaccineErrorTable& table, size_t parts) : table_(table), counts_(parts) {
+    try {
+      thread_ = std::thread([this] { lay(); });
+    } catch (const std::system_error&) {
+      // without a thread of its own nothing is laid ahead
+    }
+  }
+  AheadLaying(const AheadLaying&) = delete;
+  AheadLaying& operator=(const AheadLaying&) = delete;
+  // Ends the laying, once its block in hand is laid.
+  ~AheadLaying() {
+    over_ = true;
+    told_.fetch_add(1);
+    told_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+  // Part `part` has found `errors` so far (a count that only grows).
+  void publish(size_t part, const std::vector<std::vector<VaccineError>>& errors) {
+    size_t n = 0;
+    for (const auto& of_vaccine : errors) n += of_vaccine.size();
+    counts_[part].state.store(n, std::memory_order_relaxed);
+    told_.fetch_add(1);
+    told_.notify_one();
+  }
+
+ private:
+  void lay() {
+    const size_t block_rows = 4096;
+    size_t laid = 0;
+    for (;;) {
+      const uint64_t told = told_.load();
+      if (over_) return;
+      size_t found = 0;
+      for (const auto& count : counts_) found += count.state.load(std::memory_order_relaxed);
+      // A block at a time, so that the end of the pass waits for one block at most.
+      while (laid < found && !over_) {
+        laid = std::min(found, laid + block_rows);
+        table_.lay_ahead(static_cast<uint32_t>(std::min<size_t>(laid, UINT32_MAX)));
+      }
+      told_.wait(told);
+    }
+  }
+
+  VaccineErrorTable& table_;
+  std::vector<xbase::PartState<std::atomic<size_t>>> counts_;
+  std::atomic<uint64_t> told_ = 0;
+  std::atomic<bool> over_ = false;
+  std::thread thread_;
+};
+
 // Tests every working row against every rule in one pass, and makes the searches of the
 // later checks in the same pass (`later`, when given).
 PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& catalogs, LaterFindings* later) {
@@ -212,9 +279,10 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   const ThematicFields fields = ThematicFields::of(working);
   LaterFindings none;
   LaterFindings& found = later ? *later : none;
-  PassFindings findings{.vaccines = vaccine_scan(found.vaccine, working), .rule_jobs = rule_job_scan(found, working)};
-  const std::optional<VaccineScan>& vaccines = findings.vaccines;
-  const std::optional<RuleJobScan>& rule_jobs = findings.rule_jobs;
+  // The searches of the later checks made in the pass.
+  const std::optional<VaccineScan> vaccines = vaccine_scan(found.vaccine, working);
+  const std::optional<RuleJobScan> rule_jobs = rule_job_scan(found, working);
+  PassFindings findings;
   // Consecutive parts of the rows, each with findings of its own, joined in part order. A
   // few threads take the parts in turn, each with its own facts of the codes: parts several
   // times as many as the threads, so that a thread the machine holds back delays only its own.
@@ -224,14 +292,17 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
   const size_t parts = std::clamp<size_t>(rows / 16384, 1, 4 * xbase::worker_count());
   std::vector<xbase::PartState<PartFindings>>& part_findings = findings.parts;
   part_findings.resize(parts);
+  // The parts shrink as the pass goes on: the threads take them in order.
+  const auto part_first = [&](size_t part) { return static_cast<uint32_t>(xbase::shrinking_part_begin(part, parts, rows)); };
   // Each distinct slot code is looked up once for all three: where the searches take codes
   // of six characters, the facts of the codes carry their numbers in the searches' indexes.
   const CodeIndexes indexes{vaccines ? vaccines->slot_codes() : nullptr, rule_jobs ? rule_jobs->slot_codes() : nullptr};
+  std::optional<AheadLaying> laying;
+  if (vaccines && found.vaccine->table) laying.emplace(*found.vaccine->table, parts);
   const auto scan_part = [&](size_t part, ThematicFacts& facts, std::optional<xbase::FixedKeyMemo>& job_codes) {
     PartFindings& own = part_findings[part].state;
     own.hits.resize(rules.size());
-    const auto begin = static_cast<uint32_t>(xbase::part_begin(part, parts, rows));
-    const auto end = static_cast<uint32_t>(xbase::part_begin(part + 1, parts, rows));
+    const uint32_t begin = part_first(part), end = part_first(part + 1);
     if (vaccines) own.vaccine = vaccines->start(begin);
     std::array<uint32_t, 6> numbers;
     const auto numbers_of = [&](const ThematicRow& r, size_t index) -> const std::array<uint32_t, 6>& {
@@ -240,6 +311,7 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
     };
     const size_t length = working.record_length();
     for (uint32_t recno = begin; recno < end; ++recno) {
+      if (laying && (recno - begin) % AheadLaying::kRowsBetween == 0) laying->publish(part, own.vaccine.errors);
       const char* data = stored + size_t{recno} * length;
       const dbf::Row row(data, recno);
       if (row.deleted()) continue;
@@ -262,6 +334,8 @@ PassFindings collect_hits(const dbf::Table& working, const ThematicCatalogs& cat
           rule_jobs->meet(own.rule_jobs, row, *job_codes);
       }
     }
+    if (laying) laying->publish(part, own.vaccine.errors);
+    own.vaccine.codes.reset();  // the search's own, which ends with the pass
   };
   std::atomic<size_t> next_part = 0;
   xbase::run_parts(std::min(parts, xbase::worker_count()), [&](size_t) {
@@ -280,17 +354,68 @@ std::vector<dbf::FieldDef> flag_columns(FlagLayout layout) {
   return out;
 }
 
-// Writes one thematic table; reads the session only, so that several run at once.
-void write_thematic_table(const Session& session, const dbf::Table& working, const ThematicRule& rule,
-                          const std::vector<Hit>& hits) {
+// A thematic table's new table beside its place, empty; reads the session only.
+std::unique_ptr<xbase::TableWriter> new_thematic_table(const Session& session, const dbf::Table& working,
+                                                       const ThematicRule& rule) {
   const State& s = session.state;
   const StandardColumns standard(working, s.campos_estandar);
-  const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
   // Like every result table, remade by any "OK" that finds it not whole: not flushed to the disk.
-  xbase::TableWriter writer(host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
-                            standard.defs(flags, rule.format == dbf::Format::FoxPro),
-                            {.format = rule.format, .codepage = working.codepage(),
-                             .durability = dbf::Durability::Never});
+  return std::make_unique<xbase::TableWriter>(
+      host(session, s.rutacalidad + std::string(rule.name) + ".dbf"),
+      standard.defs(flag_columns(rule.layout), rule.format == dbf::Format::FoxPro),
+      dbf::CreateOptions{.format = rule.format, .codepage = working.codepage(), .durability = dbf::Durability::Never});
+}
+
+// The thematic tables' new tables, made beside their places one after another on a thread of
+// their own while the pass runs: made at once by the threads that write them, in one folder,
+// each would wait for the others.
+class AheadTables {
+ public:
+  AheadTables(const Session& session, const dbf::Table& working)
+      : writers_(thematic_rules().size()), errors_(thematic_rules().size()) {
+    try {
+      thread_ = std::thread([this, &session, &working] {
+        for (size_t i = 0; i < writers_.size(); ++i) {
+          try {
+            writers_[i] = new_thematic_table(session, working, thematic_rules()[i]);
+          } catch (...) {
+            errors_[i] = std::current_exception();
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      // without a thread of its own each table is made when it is written
+    }
+  }
+  AheadTables(const AheadTables&) = delete;
+  AheadTables& operator=(const AheadTables&) = delete;
+  ~AheadTables() { wait(); }
+  // Waits until the tables are made.
+  void wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  // Rule i's new table, none when it was not made ahead; throws what making it threw.
+  // REQUIRES: wait() has returned; each rule taken once.
+  std::unique_ptr<xbase::TableWriter> take(size_t i) {
+    if (errors_[i]) std::rethrow_exception(errors_[i]);
+    return std::move(writers_[i]);
+  }
+
+ private:
+  std::vector<std::unique_ptr<xbase::TableWriter>> writers_;
+  std::vector<std::exception_ptr> errors_;
+  std::thread thread_;
+};
+
+// Writes one thematic table, into `made` when it was made ahead (new_thematic_table); reads
+// the session only, so that several run at once.
+void write_thematic_table(const Session& session, const dbf::Table& working, const ThematicRule& rule,
+                          const std::vector<Hit>& hits, std::unique_ptr<xbase::TableWriter> made) {
+  const State& s = session.state;
+  if (!made) made = new_thematic_table(session, working, rule);
+  xbase::TableWriter& writer = *made;
+  const StandardColumns standard(working, s.campos_estandar);
+  const std::vector<dbf::FieldDef> flags = flag_columns(rule.layout);
   const RowCopy columns = standard.row_copy(writer.table());
   std::vector<dbf::Field> flag_fields;
   for (size_t i = 0; i < flags.size(); ++i) flag_fields.push_back(writer.table().field(standard.size() + i));
@@ -339,7 +464,7 @@ bool tables_copy_flags(const Session& session, const dbf::Table& working) {
 // checks' error tables found in the pass, which copy no flag, are written beside the last
 // tables.
 void write_tables_and_flags(Session& session, const dbf::Table& working, PassFindings& found,
-                            const CheckCatalogs& general, LaterFindings* later) {
+                            const CheckCatalogs& general, LaterFindings* later, AheadTables& ahead) {
   const State& s = session.state;
   require_file(session, s.rutacalidad, s.nombrevoka + ".dbf");
   session.current_table = host(session, s.rutacalidad).string();
@@ -349,10 +474,12 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
   const size_t vaccine_threads = later && later->vaccine ? std::max<size_t>(xbase::worker_count() / 3, 1) : 1;
   const size_t table_threads = xbase::worker_count() - (vaccine_threads - 1);
   std::vector<std::function<void()>> later_tables;
+  // The threads that run out of tables help make the vaccine errors' rows.
+  xbase::JoinableWork vaccine_rows;
   if (later && later->vaccine)
     later_tables.emplace_back([&] {
       found.take_vaccine_errors(*later->vaccine);
-      write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads);
+      write_found_vaccine_errors(session, working, *later->vaccine, vaccine_threads, &vaccine_rows);
     });
   // A rule check's rows are judged here too; a failure leaves the check to judge them again.
   if (later && later->family_planning)
@@ -386,11 +513,15 @@ void write_tables_and_flags(Session& session, const dbf::Table& working, PassFin
     std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(thematic_from), order.end(), [&](size_t a, size_t b) {
       return found.hit_count(rule_of(a)) > found.hit_count(rule_of(b));
     });
-    xbase::run_items_in_turn(order, with_later ? table_threads : xbase::worker_count(), [&](size_t i) {
-      if (i >= parts) return later_tables[i - parts]();
-      if (i == flags_part) return inactive_lab_flags();
-      write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)));
-    });
+    xbase::run_items_in_turn(
+        order, with_later ? table_threads : xbase::worker_count(),
+        [&](size_t i) {
+          if (i >= parts) return later_tables[i - parts]();
+          if (i == flags_part) return inactive_lab_flags();
+          write_thematic_table(session, working, thematic_rules()[rule_of(i)], found.hits(rule_of(i)),
+                               ahead.take(rule_of(i)));
+        },
+        [&] { vaccine_rows.join(); });
   };
   if (tables_copy_flags(session, working)) {
     tables(0, kInactiveLabFlagsAfter, false, false);
@@ -413,9 +544,11 @@ void thematic_tables_and_flags(Session& session, LaterFindings* later) {
   std::optional<dbf::Table> own;
   std::optional<dbf::Table>& held = later ? later->working : own;
   const dbf::Table& working = held.emplace(open_read_only(session, s.rutacalidad, s.nombrevoka + ".dbf"));
-  if (later) read_later_rules(session, *later);
+  if (later) read_later_rules(session, working, *later);
+  AheadTables ahead(session, working);
   PassFindings found = collect_hits(working, catalogs.thematic, later);
-  write_tables_and_flags(session, working, found, catalogs.general, later);
+  ahead.wait();
+  write_tables_and_flags(session, working, found, catalogs.general, later, ahead);
 }
 
 }  // namespace

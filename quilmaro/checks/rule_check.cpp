@@ -13,10 +13,12 @@
 #include "platform/dbf/compare.h"
 #include "platform/xbase/fixed_key_index.h"
 #include "platform/xbase/parallel_parts.h"
+#include "platform/xbase/part_rows.h"
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/checks/standard_columns.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
+#include "register/eye_care.h"
 #include "register/tables.h"
 
 namespace vok::quilmaro {
@@ -92,6 +94,37 @@ RuleTables load_rule_tables(const Session& session, const RuleCheckPlan& plan, S
 
 using Job = RuleJob;
 
+// Whether a record holds an eye-care code (reg::is_eye_care_code), each distinct slot code
+// worked out once and kept in a small cache: a month's few thousand codes fill every slot.
+class EyeCareCodes {
+ public:
+  explicit EyeCareCodes(const RuleRecordFields& fields) : fields_(fields), entries_(kEntries) {}
+  bool held_by(const dbf::Row& row) {
+    for (const dbf::Field& codigo : fields_.codigo)
+      if (eye_care(row.text(codigo))) return true;
+    return false;
+  }
+
+ private:
+  static constexpr size_t kEntries = 1024;
+  struct Entry {
+    uint64_t key = 0;  // 0: empty
+    bool eye_care = false;
+  };
+  bool eye_care(std::string_view code) {
+    if (code.size() > 7) return reg::is_eye_care_code(code);
+    uint64_t key = 0;
+    std::memcpy(&key, code.data(), code.size());
+    key |= uint64_t{code.size() + 1} << 56;
+    Entry& entry = entries_[static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54)];
+    if (entry.key != key) entry = {key, reg::is_eye_care_code(code)};
+    return entry.eye_care;
+  }
+
+  const RuleRecordFields& fields_;
+  std::vector<Entry> entries_;
+};
+
 std::vector<Job> find_jobs(const dbf::Table& working, const std::vector<CodeEntry>& entries) {
   const RuleJobScan scan(working, {&entries});
   // Consecutive parts of the rows at once, their jobs joined in part order (record order).
@@ -122,18 +155,21 @@ class ErrorRows {
     std::vector<RowCopy::Pair> pairs;
     for (size_t i = 0; i < names.size(); ++i) pairs.emplace_back(working.field(names[i]), out.field(i));
     columns_.emplace(working, out, pairs);
+    blank_ = out.blank_record();
     tip_error_ = out.field(names.size());
     n_codigo_ = out.field(names.size() + 1);
     num_error_ = out.field(names.size() + 2);
   }
 
-  void add(const dbf::Row& row, int slot, const RuleError& error) {
-    dbf::RecordBuffer& record = writer_.blank_row();
+  xbase::TableWriter& writer() { return writer_; }
+  // The error row of `row` into `record`, a record of the table's own: rows are made on
+  // several threads at once.
+  void fill(const dbf::Row& row, int slot, const RuleError& error, dbf::RecordBuffer& record) const {
+    record.bytes() = blank_.bytes();
     columns_->copy(row, record);
     record.set_text(tip_error_, error.tip_error);
     record.set_integer(n_codigo_, slot);
     record.set_integer(num_error_, error.num_error);
-    writer_.append(record);
   }
 
   // With `naming`, the session names the table while it is put in place.
@@ -162,6 +198,7 @@ class ErrorRows {
 
   xbase::TableWriter writer_;
   std::optional<RowCopy> columns_;  // set once the writer's table exists
+  dbf::RecordBuffer blank_;
   dbf::Field tip_error_, n_codigo_, num_error_;
 };
 
@@ -172,8 +209,8 @@ void write_rule_errors(const Session& session, const RuleCheckPlan& plan, const 
                        const std::vector<Job>& jobs, Session* naming) {
   ErrorRows errors(host(session, session.state.rutacalidad + std::string(plan.result_table) + ".dbf"), working);
   const RuleRecord::Fields fields(working);
-  // Consecutive parts of the jobs judged at once, each part's errors in job order, written
-  // in part order.
+  // Consecutive parts of the jobs judged at once, each part's errors in job order, and made
+  // into rows at their place in part order.
   struct Found {
     uint32_t recno;
     int slot;
@@ -181,8 +218,9 @@ void write_rule_errors(const Session& session, const RuleCheckPlan& plan, const 
   };
   const size_t parts = xbase::parts_for(jobs.size(), 4096);
   std::vector<xbase::PartState<std::vector<Found>>> errors_of(parts);
-  xbase::run_parts(parts, [&](size_t part) {
+  const auto judge = [&](size_t part) {
     RuleRecord record;
+    EyeCareCodes eye_care(fields.items);
     const size_t end = xbase::part_begin(part + 1, parts, jobs.size());
     for (size_t n = xbase::part_begin(part, parts, jobs.size()); n < end; ++n) {
       const Job& job = jobs[n];
@@ -191,7 +229,7 @@ void write_rule_errors(const Session& session, const RuleCheckPlan& plan, const 
                                      [&](const RuleKind& k) { return k.tabla == entry.tabla; });
       if (kind == plan.kinds.end()) continue;
       const dbf::Row row = working.row(job.recno);
-      if (kind->needs_eye_care && !RuleRecord::holds_eye_care(row, fields)) continue;
+      if (kind->needs_eye_care && !eye_care.held_by(row)) continue;
       record.fill(row, fields);
       for (const RuleStep& step : kind->steps) {
         const RuleTable& table = rule_tables.at(step.table);
@@ -200,9 +238,16 @@ void write_rule_errors(const Session& session, const RuleCheckPlan& plan, const 
             errors_of[part].state.push_back({job.recno, job.slot, error});
       }
     }
+    return static_cast<uint32_t>(errors_of[part].state.size());
+  };
+  const size_t length = errors.writer().table().record_length();
+  xbase::write_by_parts(errors.writer(), parts, judge, [&](size_t part, xbase::PartRows& made) {
+    dbf::RecordBuffer record;
+    for (const Found& f : errors_of[part].state) {
+      errors.fill(working.row(f.recno), f.slot, f.error, record);
+      std::memcpy(made.next(), record.bytes().data(), length);
+    }
   });
-  for (const auto& part : errors_of)
-    for (const Found& f : part.state) errors.add(working.row(f.recno), f.slot, f.error);
   errors.commit(naming);
 }
 

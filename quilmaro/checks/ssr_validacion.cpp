@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/dbf/compare.h"
-#include "register/eye_care.h"
 
 namespace vok::quilmaro {
 namespace {
@@ -215,12 +214,6 @@ void RuleRecord::fill(const dbf::Row& row, const Fields& f) {
   ledad_ = rule_encoded_age(row, f.items).value_or(0);
   const std::string_view sexo = row.text(f.sexo);
   sexo_ = sexo.empty() ? ' ' : sexo[0];
-}
-
-bool RuleRecord::holds_eye_care(const dbf::Row& row, const Fields& f) {
-  for (const dbf::Field& codigo : f.items.codigo)
-    if (reg::is_eye_care_code(row.text(codigo))) return true;
-  return false;
 }
 
 int RuleRecord::slot_of(std::string_view code) const {

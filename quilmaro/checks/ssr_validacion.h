@@ -41,10 +41,6 @@ class RuleRecord {
   std::string_view lcodigost() const { return items_.text(); }
   int64_t ledad() const { return ledad_; }
   char sexo() const { return sexo_; }
-  // True when a slot of `row` holds an eye-care code (reg::is_eye_care_code): asked only of
-  // the records whose check needs it.
-  static bool holds_eye_care(const dbf::Row& row, const Fields& fields);
-
   // The first slot (1 to 6) whose code is exactly the six-character `code`; 0 when none.
   int slot_of(std::string_view code) const;
   // Slot k's parts in the coded-item string, 1 <= k <= 6: type (1), code (6), lab (3).

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -119,11 +118,11 @@ class ErrorRows {
 
 // The columns an error row takes from its error alone, after those copied from the record:
 // laid out once for each vaccine, rule and slot met and copied whole into every row like it.
+template <class Lay>
 class ErrorTails {
  public:
   // `lay(record, i, error)` sets those columns, from `first` to the end of the row, for error
   // `error` of vaccine i.
-  using Lay = std::function<void(dbf::RecordBuffer&, size_t, const VaccineError&)>;
   ErrorTails(const ErrorRows& out, const dbf::Field& first, Lay lay)
       : from_(first.offset), scratch_(out.table().blank_record()), lay_(std::move(lay)) {}
 
@@ -164,19 +163,29 @@ std::vector<std::string> qota_record_fields() {
   return names;
 }
 
-// Writes QOTA_Errores by at most `threads` threads; with `naming`, the session names the
-// table while it is put in place.
-void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
-                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count()) {
+// QOTA_Errores's new table, empty, its record columns copied from `working`.
+std::unique_ptr<ErrorRows> new_qota_errores(const Session& session, const dbf::Table& working) {
   const std::vector<std::string> names = qota_record_fields();
   std::vector<FieldDef> defs;
   for (const std::string& name : names) defs.push_back(plain_def(working, name));
   for (FieldDef d : {FieldDef::character("tip_error", 50), FieldDef::character("nvacuna", 13),
                      FieldDef::numeric("numero", 1), FieldDef::numeric("num_error", 1), FieldDef::numeric("modified", 1)})
     defs.push_back(d);
-  ErrorRows out(host(session, session.state.rutacalidad + "QOTA_Errores.dbf"), defs, working.codepage());
-  out.copy_columns(working, names, 0);
-  const size_t n = names.size();
+  auto out = std::make_unique<ErrorRows>(host(session, session.state.rutacalidad + "QOTA_Errores.dbf"), defs,
+                                         working.codepage());
+  out->copy_columns(working, names, 0);
+  return out;
+}
+
+// Writes QOTA_Errores by at most `threads` threads, and by those that join `joinable` while
+// they do, into `made` when it is given (made by new_qota_errores over the same working
+// table); with `naming`, the session names the table while it is put in place.
+void write_qota_errores(const Session& session, const dbf::Table& working, const Validacion& v,
+                        const PartVaccineErrors& found, Session* naming, size_t threads = xbase::worker_count(),
+                        std::unique_ptr<ErrorRows> made = nullptr, xbase::JoinableWork* joinable = nullptr) {
+  if (!made) made = new_qota_errores(session, working);
+  ErrorRows& out = *made;
+  const size_t n = qota_record_fields().size();
   const dbf::Field tip_error = out.table().field(n), nvacuna = out.table().field(n + 1),
                    numero = out.table().field(n + 2), num_error = out.table().field(n + 3),
                    modified = out.table().field(n + 4);
@@ -200,10 +209,13 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   // of every run that fall in its stretch, each at its place: the rows a stretch's runs copy
   // lie close together, where a run over the whole table would find each row far from the last.
   const uint32_t records = working.record_count();
-  const size_t stretches = std::clamp<size_t>(rows / 16384, 1, 4 * parts);
+  // They shrink from the first to the last, so that the threads, and those that join, end
+  // close together.
+  const size_t stretches = std::clamp<size_t>(rows / 12288, 1, 6 * parts);
   std::atomic<size_t> next_stretch = 0;
   const auto by_recno = [](const VaccineError& e, uint32_t recno) { return e.recno < recno; };
-  xbase::write_runs_by_parts(out.writer(), static_cast<uint32_t>(rows), parts, [&](size_t, xbase::PartRows& made) {
+  xbase::RunsWriting writing(out.writer(), static_cast<uint32_t>(rows));
+  const auto share = [&] { writing.part([&](xbase::PartRows& made) {
     dbf::RecordBuffer record;
     ErrorTails tails(out, tip_error, [&](dbf::RecordBuffer& tail, size_t i, const VaccineError& e) {
       tail.set_text(tip_error, e.rule->tip_error);
@@ -214,9 +226,10 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
     });
     for (size_t stretch = next_stretch++; stretch < stretches; stretch = next_stretch++) {
       // The last stretch takes every row after the others, whatever its number.
-      const auto first = static_cast<uint32_t>(xbase::part_begin(stretch, stretches, records));
-      const uint32_t last =
-          stretch + 1 == stretches ? UINT32_MAX : static_cast<uint32_t>(xbase::part_begin(stretch + 1, stretches, records));
+      const auto first = static_cast<uint32_t>(xbase::shrinking_part_begin(stretch, stretches, records));
+      const uint32_t last = stretch + 1 == stretches
+                                ? UINT32_MAX
+                                : static_cast<uint32_t>(xbase::shrinking_part_begin(stretch + 1, stretches, records));
       for (size_t k = 0; k < errors.size(); ++k) {
         const std::span<const VaccineError> run = errors[k].errors;
         const auto from = static_cast<size_t>(std::lower_bound(run.begin(), run.end(), first, by_recno) - run.begin());
@@ -234,7 +247,12 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
         }
       }
     }
-  });
+  }); };
+  if (joinable)
+    joinable->run(parts, share);
+  else
+    xbase::run_parts(parts, [&](size_t) { share(); });
+  writing.check();
   if (naming)
     out.commit(*naming);
   else
@@ -335,9 +353,26 @@ void vaccine_check(Session& session, const FoundVaccineErrors* found) {
   }
 }
 
+struct VaccineErrorTable::Rows {
+  std::unique_ptr<ErrorRows> table;
+};
+
+VaccineErrorTable::VaccineErrorTable(const Session& session, const dbf::Table& working)
+    : rows(std::make_unique<Rows>(Rows{new_qota_errores(session, working)})) {}
+
+VaccineErrorTable::~VaccineErrorTable() = default;
+
+void VaccineErrorTable::lay_ahead(uint32_t count) {
+  if (rows->table) rows->table->writer().lay_ahead(count);
+}
+
 void write_found_vaccine_errors(const Session& session, const dbf::Table& working, FoundVaccineErrors& found,
-                                size_t threads) {
-  write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1));
+                                size_t threads, xbase::JoinableWork* joinable) {
+  // The table made ahead is this writing's only: a failure removes it with the rest.
+  std::unique_ptr<ErrorRows> made = found.table ? std::move(found.table->rows->table) : nullptr;
+  found.table.reset();
+  write_qota_errores(session, working, found.validacion, found.errors, nullptr, std::max<size_t>(threads, 1),
+                     std::move(made), joinable);
   found.written = true;
 }
 

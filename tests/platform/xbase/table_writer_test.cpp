@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +85,37 @@ TEST(TableWriter, ReservedRowsWrittenAtOnceFollowTheAppendedOnes) {
     EXPECT_EQ(got[1 + part * kPerPart], std::to_string(part));
     EXPECT_EQ(got[(part + 1) * kPerPart], std::to_string(part));
   }
+}
+
+
+// Rows laid ahead in steps, a smaller step after a larger one included, and then reserved and
+// written over leave the very file a writer that laid nothing leaves.
+TEST(TableWriter, RowsLaidAheadLeaveTheFileAsWritten) {
+  TempDir dir;
+  const auto write = [&](const std::string& name, bool lay) {
+    TableWriter writer(dir / name, {dbf::FieldDef::character("cod", 4)}, {});
+    dbf::RecordBuffer& row = writer.blank_row();
+    const dbf::Field cod = writer.table().field("cod");
+    row.set_text(cod, "Z");
+    writer.append(row);
+    constexpr uint32_t kRows = 70'000;  // beyond one laid block
+    if (lay)
+      for (const uint32_t step : {10u, 30'000u, 20u, kRows}) writer.lay_ahead(step);
+    writer.reserve_rows(kRows);
+    std::string rows;
+    for (uint32_t i = 0; i < kRows; ++i) {
+      row.set_text(cod, std::to_string(i % 10'000));
+      rows += row.bytes();
+    }
+    writer.write_reserved(0, rows);
+    writer.commit();
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string laid = write("laid.dbf", true), plain = write("plain.dbf", false);
+  EXPECT_EQ(laid.size(), plain.size());
+  EXPECT_TRUE(laid == plain);
+  EXPECT_EQ(dump(dir / "laid.dbf").back(), "9999");
 }
 
 }  // namespace
