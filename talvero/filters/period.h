@@ -36,7 +36,7 @@ PeriodText period_text(dbf::Date from, dbf::Date to);
 std::string dmy_text(dbf::Date date);
 // The same of the day `serial`, written in `out` digit by digit (lists write a date for every
 // dose or visit of the year); unlike the call above, the empty day reads "00-00-0000", so
-// callers pass no blank day.
+// callers pass no blank day. Always the whole of `out`: a year beyond four digits is cut.
 std::string_view dmy_text(int32_t serial, std::array<char, 10>& out);
 // The date of a "dd-mm-yyyy" text: day and month of one or two digits, the year of four,
 // blanks around each part ignored. Anything else, or no calendar date (31-04, 29-02 of a

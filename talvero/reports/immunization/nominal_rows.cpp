@@ -338,11 +338,10 @@ void RowTexts::add_date(uint32_t column, int32_t serial) {
   if (!days_) days_ = std::make_unique<std::array<DayText, kDayTexts>>();
   DayText& day = (*days_)[static_cast<uint32_t>(serial) % kDayTexts];
   if (day.serial != serial) {
-    const std::string_view text = dmy_text(serial, day.text);
+    dmy_text(serial, day.text);  // always its ten characters
     day.serial = serial;
-    day.length = static_cast<uint8_t>(text.size());
   }
-  add(column, std::string_view(day.text.data(), day.length));
+  add(column, std::string_view(day.text.data(), day.text.size()));
 }
 
 void refuse_rows_past_end(workbook::Sheet& sheet, uint32_t first_row, uint32_t rows) {

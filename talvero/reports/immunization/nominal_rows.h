@@ -208,7 +208,6 @@ class RowTexts {
   // few hundred days, written over and over.
   struct DayText {
     int32_t serial = INT32_MIN;  // none
-    uint8_t length = 0;
     std::array<char, 10> text;
   };
   static constexpr size_t kDayTexts = 1024;
