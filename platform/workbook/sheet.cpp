@@ -145,6 +145,7 @@ void Sheet::add_rows(uint32_t row) {
 
 Sheet::Row& Sheet::writable_row(uint32_t row) {
   add_rows(row);
+  own_texts(rows_[row - 1]);
   std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   // A row mostly holds as many cells as the one above it: room for them at once saves regrowing.
   if (cells.empty() && row > 1) cells.reserve(rows_[row - 2].cells.size());
@@ -259,7 +260,23 @@ std::string_view Sheet::text_in(std::string_view texts, uint64_t payload) {
   return texts.substr(payload >> 32, payload & 0xFFFFFFFFu);
 }
 
-std::string_view Sheet::text_of(uint64_t payload) const { return text_in(texts_.view(), payload); }
+std::string_view Sheet::text_of(const Row& row, uint64_t payload) const {
+  return text_in(row.texts == 0 ? texts_.view() : std::string_view(made_texts_[row.texts - 1]), payload);
+}
+
+void Sheet::own_texts(Row& row) {
+  if (row.texts == 0) return;
+  const std::string_view texts(made_texts_[row.texts - 1]);
+  for (Cell& c : row.cells) {
+    if (c.kind != CellKind::text) continue;
+    const std::string_view text = text_in(texts, c.payload);
+    if (texts_.size() + text.size() > std::numeric_limits<uint32_t>::max())
+      throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
+    c.payload = static_cast<uint64_t>(texts_.size()) << 32 | text.size();
+    texts_.append(text);
+  }
+  row.texts = 0;
+}
 
 void Sheet::store_text(Cell& cell, std::string_view utf8) {
   std::string repaired;
@@ -341,6 +358,7 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
     return c;
   };
   add_rows(row);
+  own_texts(rows_[row - 1]);
   std::pmr::vector<Cell>& old = rows_[row - 1].cells;
   widest_row_ = std::max(widest_row_, cells.back().column);
   if (old.empty() || end_of(old.back()) <= cells.front().column) {  // the usual case: a new row, or cells after its last
@@ -387,6 +405,8 @@ void Sheet::MadeRows::clear() {
   falls_.clear();
   row_.clear();
   texts_.clear();
+  // A stretch mostly needs the room of the one before, which a sheet may have taken.
+  if (texts_.capacity() < texts_room_) texts_.reserve(texts_room_);
   filled_ = widest_ = 0;
   row_falls_ = false;
   outside_.reset();
@@ -403,8 +423,9 @@ void Sheet::MadeRows::add(uint32_t column, std::string_view utf8) {
   }
   if (!row_.empty() && row_.back().column >= column) row_falls_ = true;
   widest_ = std::max(widest_, column);
-  row_.push_back(Cell{static_cast<uint64_t>(texts_.size()) << 32 | utf8.size(), kDefaultStyle,
-                      static_cast<uint16_t>(column), CellKind::text});
+  row_.push_back(Cell{static_cast<uint64_t>(texts_.size()) << 32 | utf8.size(),
+                      column <= styles_.size() ? styles_[column - 1] : kDefaultStyle, static_cast<uint16_t>(column),
+                      CellKind::text});
   texts_.append(utf8);
 }
 
@@ -432,7 +453,7 @@ void Sheet::take_rows(uint32_t first_row, MadeRows& made) {
     if (texts_.size() + made.texts_.size() > std::numeric_limits<uint32_t>::max())
       throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
   }
-  const std::string_view texts(made.texts_);
+  std::string_view texts(made.texts_);
   std::vector<RowText> row_texts;
   // A row the sheet already has is written as set_texts() or set_text() writes it.
   const auto write_over = [&](uint32_t row, const Row& m, bool falls) {
@@ -450,12 +471,17 @@ void Sheet::take_rows(uint32_t first_row, MadeRows& made) {
   uint32_t r = 0;
   for (; r < rows && first_row + r <= rows_.size(); ++r) write_over(first_row + r, made.rows_[r], made.falls_[r] != 0);
   if (r < rows) {
-    // The texts of the rows from r on lie at the end of the stretch's.
-    size_t from = texts.size();
-    for (uint32_t i = r; i < rows && from == texts.size(); ++i)
-      if (!made.rows_[i].cells.empty()) from = made.rows_[i].cells.front().payload >> 32;
-    const uint64_t base = texts_.size() - from;
-    texts_.append(texts.substr(from));
+    // The rows from r on keep their texts where they were made, and their offsets with them.
+    uint32_t segment = 0;
+    if (!made.texts_.empty()) {
+      made.texts_room_ = made.texts_.capacity();
+      made_texts_.push_back(std::move(made.texts_));
+      segment = static_cast<uint32_t>(made_texts_.size());
+      texts = made_texts_.back();
+    }
+    // Cells made with this sheet's column styles keep them.
+    bool styled = made.widest_ <= made.styles_.size();
+    for (uint32_t c = 1; styled && c <= made.styles_.size(); ++c) styled = made.styles_[c - 1] == column_style(c);
     add_rows(first_row + r - 1);
     for (; r < rows; ++r) {
       Row& m = made.rows_[r];
@@ -464,14 +490,15 @@ void Sheet::take_rows(uint32_t first_row, MadeRows& made) {
         write_over(first_row + r, m, true);
         continue;
       }
-      for (Cell& c : m.cells) {
-        c.payload += base << 32;
-        c.style = column_style(c.column);
-      }
+      if (!styled)
+        for (Cell& c : m.cells) c.style = column_style(c.column);
+      m.texts = segment;
       rows_.push_back(std::move(m));
     }
     widest_row_ = std::max(widest_row_, made.widest_);
     made_memory_.push_back(std::move(made.memory_));
+    made.styles_.resize(std::max(widest_row_, last_set_column()));
+    for (uint32_t c = 1; c <= made.styles_.size(); ++c) made.styles_[c - 1] = column_style(c);
   }
   made.clear();
 }
@@ -518,16 +545,16 @@ void Sheet::set_formula_text(uint32_t row, uint32_t column, std::string_view for
 CellView Sheet::cell(uint32_t row, uint32_t column) const {
   const Cell* found = find_cell(row, column);
   if (!found) return CellView{CellKind::empty, column_style(column)};
-  return view_of(*found);
+  return view_of(rows_[row - 1], *found);
 }
 
-CellView Sheet::view_of(const Cell& c) const {
+CellView Sheet::view_of(const Row& row, const Cell& c) const {
   CellView view{c.kind, c.style};
   switch (c.kind) {
     case CellKind::empty:
       break;
     case CellKind::text:
-      view.text = text_of(c.payload);
+      view.text = text_of(row, c.payload);
       break;
     case CellKind::number:
     case CellKind::date:

@@ -109,6 +109,9 @@ class Sheet {
   // without cells yet takes them whole. Throws as set_texts() does, before any row is
   // written. Leaves `made` empty.
   void take_rows(uint32_t first_row, MadeRows& made);
+  // Room for rows up to `rows`, so that a long list's rows go in without moving those
+  // before them as the sheet grows. Changes nothing else.
+  void reserve_rows(uint32_t rows) { rows_.reserve(std::min(rows, kMaxRows)); }
   // Any double; the writer refuses what is not finite.
   void set_number(uint32_t row, uint32_t column, double value);
   // A calendar day from 1900-01-01 to 9999-12-31; throws std::invalid_argument for any other.
@@ -138,9 +141,10 @@ class Sheet {
   template <class Visit>
   bool for_each_written(uint32_t row, Visit&& visit) const {
     if (row < 1 || row > rows_.size()) return true;
-    for (const Cell& c : rows_[row - 1].cells) {
+    const Row& cells_of = rows_[row - 1];
+    for (const Cell& c : cells_of.cells) {
       if (c.kind != CellKind::empty) {
-        if (!visit(uint32_t{c.column}, view_of(c))) return false;
+        if (!visit(uint32_t{c.column}, view_of(cells_of, c))) return false;
         continue;
       }
       const CellView blank{CellKind::empty, c.style};
@@ -241,6 +245,7 @@ class Sheet {
     explicit Row(std::pmr::memory_resource* cell_memory) : cells(cell_memory) {}
     std::pmr::vector<Cell> cells;  // by column
     float height = 0;
+    uint32_t texts = 0;  // where its texts lie: 0 the sheet's own, k made_texts_[k - 1]
   };
   struct Column {
     double width = -1;  // unset when negative
@@ -300,11 +305,14 @@ class Sheet {
   void add_rows(uint32_t row);
   // The cell of `column` in `row`, if it has one (an empty run for an empty cell).
   const Cell* find_cell(uint32_t row, uint32_t column) const;
-  CellView view_of(const Cell& c) const;
+  CellView view_of(const Row& row, const Cell& c) const;
   Cell blank_cell(uint32_t column) const { return Cell{1, column_style(column), static_cast<uint16_t>(column), CellKind::empty}; }
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
-  std::string_view text_of(uint64_t payload) const;
+  std::string_view text_of(const Row& row, uint64_t payload) const;
+  // Moves the texts of a row taken whole from MadeRows into the sheet's own, before the row
+  // is written again.
+  void own_texts(Row& row);
   static std::string_view text_in(std::string_view texts, uint64_t payload);
 
   StyleTable* styles_;
@@ -326,8 +334,10 @@ class Sheet {
     bool keeping_ = false;
   };
   CellMemory cell_memory_;
-  // The memory of rows taken whole from MadeRows, kept for as long as their cells.
+  // The memory of rows taken whole from MadeRows, kept for as long as their cells, and
+  // their texts, which they keep where they were made.
   std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> made_memory_;
+  std::vector<std::string> made_texts_;
   std::vector<Row> rows_;
   std::vector<Column> columns_;
   std::vector<CellRange> merges_;
@@ -342,9 +352,10 @@ class Sheet {
 };
 
 // The text cells of a stretch of rows, made on a thread other than the sheet's: each row's
-// cells are laid out as the sheet keeps them, in memory of their own, so that taking them
-// costs the sheet's thread little more than the copy of their texts. Nothing here touches
-// a sheet until take_rows().
+// cells are laid out as the sheet keeps them, in memory of their own, which the sheet takes
+// with their texts, so that taking them costs the sheet's thread little more than giving
+// the cells their columns' styles, and once it has taken a stretch, not even that. Nothing
+// here touches a sheet until take_rows().
 class Sheet::MadeRows {
  public:
   MadeRows() = default;
@@ -367,6 +378,10 @@ class Sheet::MadeRows {
   std::vector<uint8_t> falls_;      // by row: 1 when its columns do not rise
   std::vector<Cell> row_;           // the row being made
   std::string texts_;
+  size_t texts_room_ = 0;           // what texts_ held before a sheet took it
+  // The column styles, from column 1, of the sheet that took the last stretch: a stretch's
+  // cells start with them, so that the next sheet like it need not restyle them.
+  std::vector<StyleId> styles_;
   std::string repaired_;
   uint32_t filled_ = 0;             // rows up to the last with a cell
   uint32_t widest_ = 0;

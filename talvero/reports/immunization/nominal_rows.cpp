@@ -352,6 +352,7 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
                            const std::function<void(size_t worker, uint32_t row, RowTexts& texts)>& make,
                            const std::function<void()>& meanwhile) {
   const uint32_t stretches = (rows + kRowsPerStretch - 1) / kRowsPerStretch;
+  sheet.reserve_rows(first_row - 1 + rows);
   // As many threads as there are stretches, up to the workers: a short list starts no thread
   // it leaves idle. Each takes the next stretch not taken while the sheet's thread writes the
   // stretches made, in row order; a thread runs at most `window` stretches ahead of the writing,

@@ -3,6 +3,7 @@
 
 #include "platform/workbook/workbook.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -578,6 +579,32 @@ TEST(SheetCells, RowsMadeApartReadAsTheirTextsWrittenOneByOne) {
     taken.edit_style({first_row, 1, first_row + 3, 3}, [](Style& st) { st.bold = true; });
     EXPECT_EQ(taken.cell(first_row + 3, 2).text, "luego");
     EXPECT_TRUE(book.styles().style(taken.cell(first_row + 3, 1).style).bold);
+  }
+
+  {
+    // One MadeRows for stretch after stretch, as a list is made: each stretch's texts stay
+    // its rows' own when the next is made and when a taken row is written again.
+    Workbook book;
+    Sheet& s = book.add_sheet("A");
+    Sheet::MadeRows made;
+    for (uint32_t stretch = 0; stretch < 3; ++stretch) {
+      for (uint32_t r = 0; r < 4; ++r) {
+        made.add(1, fmt::format("uno-{}-{}", stretch, r));
+        made.add(3, fmt::format("tres-{}-{}", stretch, r));
+        made.end_row();
+      }
+      s.take_rows(1 + 4 * stretch, made);
+    }
+    s.set_text(2, 1, "u");                          // shorter than the text it replaces
+    s.set_texts(6, std::vector<RowText>{{2, 3}}, "dos");
+    s.set_text(9, 3, "un texto más largo que el de antes");
+    for (uint32_t row = 1; row <= 12; ++row) {
+      SCOPED_TRACE(row);
+      const uint32_t stretch = (row - 1) / 4, r = (row - 1) % 4;
+      EXPECT_EQ(s.cell(row, 1).text, row == 2 ? "u" : fmt::format("uno-{}-{}", stretch, r));
+      EXPECT_EQ(s.cell(row, 2).text, row == 6 ? "dos" : "");
+      EXPECT_EQ(s.cell(row, 3).text, row == 9 ? "un texto más largo que el de antes" : fmt::format("tres-{}-{}", stretch, r));
+    }
   }
 
   const struct {
