@@ -6,10 +6,15 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/workbook/utf8_text.h"
@@ -183,9 +188,10 @@ Sheet::Cell& Sheet::writable_cell(uint32_t row, uint32_t column) {
 
 template <class NewStyle>
 void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
-                        std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style) {
+                        std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style,
+                        const Rebuild& rebuild) {
   std::pmr::vector<Cell>& old = row.cells;
-  std::vector<Cell>& out = rebuilt_;
+  std::vector<Cell>& out = rebuild.out ? *rebuild.out : rebuilt_;
   out.clear();
   // Empty runs of one style that meet become one.
   const auto put = [&out](const Cell& c) {
@@ -244,9 +250,17 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   }
   if (i < n) put(old[i++]);
   for (; i < n; ++i) out.push_back(old[i]);
+  if (rebuild.dry) return;
   // With room for a few cells more: a framed row mostly gets its values after its frame.
-  if (old.capacity() < out.size()) old.reserve(out.size() + 4);
-  old.assign(out.begin(), out.end());
+  if (old.capacity() < out.size()) {
+    if (rebuild.fresh) {
+      rebuild.set_aside->push_back(std::move(old));
+      std::destroy_at(&row.cells);
+      std::construct_at(&row.cells, rebuild.fresh);
+    }
+    row.cells.reserve(out.size() + 4);
+  }
+  row.cells.assign(out.begin(), out.end());
 }
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
@@ -589,20 +603,124 @@ uint32_t Sheet::next_written_column(uint32_t row, uint32_t column) const {
   return last_column(row) + 1;
 }
 
-template <class NewStyle>
-void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style) {
-  check_range(name_, range);
-  // The runs of the column styles over the block, for the cells it makes.
+std::vector<std::pair<uint32_t, StyleId>> Sheet::column_style_runs(const CellRange& range) const {
   std::vector<std::pair<uint32_t, StyleId>> column_styles;
   for (uint32_t c = range.first_column; c <= range.last_column; ++c) {
     const StyleId style = column_style(c);
     if (column_styles.empty() || column_styles.back().second != style) column_styles.emplace_back(c, style);
     if (c > columns_.size()) break;  // this column and those after take the sheet's style
   }
+  return column_styles;
+}
+
+template <class NewStyle>
+void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style) {
+  check_range(name_, range);
+  const std::vector<std::pair<uint32_t, StyleId>> column_styles = column_style_runs(range);
   add_rows(range.last_row);
   for (uint32_t r = range.first_row; r <= range.last_row; ++r) {
     auto in_row = [&new_style, r](StyleId style, uint32_t column) { return new_style(style, r, column); };
     restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, in_row);
+  }
+  widest_row_ = std::max(widest_row_, range.last_column);
+}
+
+namespace {
+
+// Runs part(k) for each k below `parts`, each on a thread of its own but the first, which runs
+// on this one, as does a part whose thread cannot start; rethrows the first part's exception
+// once every part has ended.
+void run_parts(unsigned parts, const std::function<void(unsigned)>& part) {
+  std::vector<std::exception_ptr> errors(parts);
+  const auto run = [&](unsigned k) {
+    try {
+      part(k);
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::vector<unsigned> here{0};
+  threads.reserve(parts);
+  for (unsigned k = 1; k < parts; ++k) {
+    try {
+      threads.emplace_back(run, k);
+    } catch (const std::system_error&) {
+      here.push_back(k);
+    }
+  }
+  for (const unsigned k : here) run(k);
+  for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// A block this tall is restyled on several threads.
+constexpr uint32_t kRowsOnThreads = 20000;
+constexpr unsigned kMostRestyleThreads = 8;
+
+}  // namespace
+
+template <class Kind, class NewStyle>
+void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t> cuts, Kind&& kind, NewStyle&& new_style) {
+  check_range(name_, range);
+  const std::vector<std::pair<uint32_t, StyleId>> column_styles = column_style_runs(range);
+  add_rows(range.last_row);
+  const uint32_t rows = range.last_row - range.first_row + 1;
+  const unsigned parts = std::clamp(std::min(std::thread::hardware_concurrency(), rows / 4096), 1u, kMostRestyleThreads);
+  const auto first_row = [&](unsigned k) { return range.first_row + static_cast<uint32_t>(uint64_t{rows} * k / parts); };
+  struct Met {
+    StyleId from;
+    uint32_t kind;
+    StyleId to = 0;
+  };
+  struct Part {
+    std::vector<Cell> out;
+    std::vector<Met> met;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> memory;
+    std::vector<std::pmr::vector<Cell>> set_aside;
+  };
+  std::vector<Part> part(parts);
+  // First which styles meet which kinds of cell, in the order met, the rows left as they are.
+  run_parts(parts, [&](unsigned k) {
+    Part& p = part[k];
+    for (uint32_t r = first_row(k); r < first_row(k + 1); ++r) {
+      auto meet = [&](StyleId from, uint32_t column) {
+        const uint32_t in = kind(r, column);
+        for (const Met& m : p.met)
+          if (m.from == from && m.kind == in) return from;
+        p.met.push_back({from, in});
+        return from;
+      };
+      restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, meet, {.out = &p.out, .dry = true});
+    }
+  });
+  // The parts' rows follow one another, so their pairs, part after part, come in the order
+  // one thread would meet them.
+  std::vector<Met> to;
+  for (const Part& p : part)
+    for (Met m : p.met) {
+      if (std::any_of(to.begin(), to.end(), [&](const Met& t) { return t.from == m.from && t.kind == m.kind; })) continue;
+      m.to = new_style(m.from, m.kind);
+      to.push_back(m);
+    }
+  run_parts(parts, [&](unsigned k) {
+    Part& p = part[k];
+    p.memory = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{1} << 20);
+    for (uint32_t r = first_row(k); r < first_row(k + 1); ++r) {
+      auto restyled = [&](StyleId from, uint32_t column) {
+        const uint32_t in = kind(r, column);
+        for (const Met& t : to)
+          if (t.from == from && t.kind == in) return t.to;
+        throw std::logic_error("a cell's style was not met before its block was restyled");
+      };
+      restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, restyled,
+                  {.out = &p.out, .fresh = p.memory.get(), .set_aside = &p.set_aside});
+    }
+  });
+  for (Part& p : part) {
+    made_memory_.push_back(std::move(p.memory));
+    p.set_aside.clear();  // their blocks go back to the sheet's pools here, on its thread
   }
   widest_row_ = std::max(widest_row_, range.last_column);
 }
@@ -626,12 +744,8 @@ void Sheet::set_borders(const CellRange& range, const Border& outline, const Bor
     uint32_t places;
     StyleId from, to;
   };
-  std::vector<Seen> seen;  // a block holds few distinct styles in few places
-  const uint32_t cuts[] = {fc + 1, lc};
-  restyle(range, std::span(cuts, fc < lc ? 2 : 0), [&](StyleId from, uint32_t r, uint32_t c) {
-    const uint32_t places = place(r, fr, lr) << 2 | place(c, fc, lc);
-    for (const Seen& s : seen)
-      if (s.places == places && s.from == from) return s.to;
+  const auto places_of = [&](uint32_t r, uint32_t c) { return place(r, fr, lr) << 2 | place(c, fc, lc); };
+  const auto framed = [&](StyleId from, uint32_t places) {
     Style style = styles_->style(from);
     style.left = places & 1 ? outline : inside_vertical;
     style.right = places & 2 ? outline : inside_vertical;
@@ -639,7 +753,21 @@ void Sheet::set_borders(const CellRange& range, const Border& outline, const Bor
     else if (inside_horizontal) style.top = *inside_horizontal;
     if (places & 8) style.bottom = outline;
     else if (inside_horizontal) style.bottom = *inside_horizontal;
-    const StyleId to = styles_->intern(style);
+    return styles_->intern(style);
+  };
+  const uint32_t cuts[] = {fc + 1, lc};
+  const std::span<const uint32_t> cut(cuts, fc < lc ? 2 : 0);
+  // A long list's frame.
+  if (range.last_row >= range.first_row && range.last_row - range.first_row >= kRowsOnThreads) {
+    restyle_on_threads(range, cut, places_of, framed);
+    return;
+  }
+  std::vector<Seen> seen;  // a block holds few distinct styles in few places
+  restyle(range, cut, [&](StyleId from, uint32_t r, uint32_t c) {
+    const uint32_t places = places_of(r, c);
+    for (const Seen& s : seen)
+      if (s.places == places && s.from == from) return s.to;
+    const StyleId to = framed(from, places);
     seen.push_back({places, from, to});
     return to;
   });

@@ -297,9 +297,28 @@ class Sheet {
   // `first` to `last`, cut to those bounds and at `cuts`; with `make_missing`, the columns
   // without a cell get empty ones of their column's style (`column_styles`: the runs of that
   // style from `first` on) first.
+  // Where restyle_row builds a row and puts it: by default in rebuilt_ and the row's own
+  // memory. A thread of restyle_on_threads() gives its own scratch, and memory of its own for
+  // a row that outgrows its room, setting aside the row's old cells for the sheet's thread
+  // to give back; a dry rebuild only asks new_style, leaving the row as it is.
+  struct Rebuild {
+    std::vector<Cell>* out = nullptr;
+    bool dry = false;
+    std::pmr::memory_resource* fresh = nullptr;
+    std::vector<std::pmr::vector<Cell>>* set_aside = nullptr;
+  };
   template <class NewStyle>
   void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
-                   std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style);
+                   std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style,
+                   const Rebuild& rebuild = {});
+  // The runs of the column styles over `range`, for the cells a restyle makes.
+  std::vector<std::pair<uint32_t, StyleId>> column_style_runs(const CellRange& range) const;
+  // restyle() for a tall block, its rows shared among threads: new_style(from, kind) gives the
+  // style of a cell of style `from` whose kind(row, column) is `kind`. It is asked once per
+  // distinct pair, on this thread, in the order restyle() would ask it, so that the styles
+  // it makes get the numbers they would get there.
+  template <class Kind, class NewStyle>
+  void restyle_on_threads(const CellRange& range, std::span<const uint32_t> cuts, Kind&& kind, NewStyle&& new_style);
   Row& writable_row(uint32_t row);
   // Makes rows up to `row`.
   void add_rows(uint32_t row);

@@ -465,6 +465,41 @@ void expect_same_row(const Sheet& a, const Sheet& b, uint32_t r, uint32_t column
   }
 }
 
+// A long list's frame, drawn on several threads, leaves each cell as drawing it edge by edge
+// does, and numbers the styles it makes in the order of the cells that first need them, as
+// one thread drawing row after row would.
+TEST(SheetStyles, ALongListsFrameIsTheOneDrawnEdgeByEdge) {
+  const Border medium{BorderStyle::medium}, thin{BorderStyle::thin};
+  const CellRange block{2, 1, 30001, 9};
+  Workbook book;
+  Sheet& at_once = book.add_sheet("A");
+  Sheet& by_edge = book.add_sheet("B");
+  for (Sheet* s : {&at_once, &by_edge}) {
+    s->edit_columns(4, 5, [](Style& st) { st.number_format = "0"; });
+    for (uint32_t r = 2; r <= 30001; r += 7) s->set_text(r, 1 + r % 9, fmt::format("{}", r));
+    s->set_texts(50, std::vector<RowText>{{1, 1}, {3, 1}, {5, 1}, {7, 1}, {9, 1}}, "abcde");  // a row of many cells
+    s->edit_style(CellRange::cell(3, 2), [](Style& st) { st.bold = true; });
+    s->edit_style(CellRange::cell(18000, 3), [](Style& st) { st.wrap = true; });
+    s->edit_style(CellRange::cell(29000, 6), [](Style& st) { st.italic = true; });
+  }
+  at_once.set_borders(block, medium, thin, std::nullopt);
+  for (const RangeEdge edge : {RangeEdge::left, RangeEdge::top, RangeEdge::bottom, RangeEdge::right})
+    by_edge.set_border(block, edge, medium);
+  by_edge.set_border(block, RangeEdge::inside_vertical, thin);
+  ASSERT_EQ(at_once.last_row(), by_edge.last_row());
+  for (uint32_t r = 1; r <= 30002; ++r) expect_same_row(at_once, by_edge, r, 10);
+  const StyleId bold = at_once.cell(3, 2).style, underline = at_once.cell(18000, 3).style,
+                italic = at_once.cell(29000, 6).style;
+  EXPECT_TRUE(book.styles().style(underline).wrap);
+  EXPECT_LT(bold, underline);
+  EXPECT_LT(underline, italic);
+  // The rows stay the sheet's to write.
+  at_once.set_text(50, 4, "más");
+  EXPECT_EQ(at_once.cell(50, 4).text, "más");
+  EXPECT_EQ(at_once.cell(50, 5).text, "c");
+  EXPECT_TRUE(book.styles().style(at_once.cell(50, 4).style).right.style == BorderStyle::thin);
+}
+
 // A row's texts written at once read as written one by one, on a new row, after cells already
 // there and over a frame's runs, texts, numbers and column styles; faulty calls write nothing.
 TEST(SheetCells, TextsOfARowWrittenAtOnceAreThoseWrittenOneByOne) {

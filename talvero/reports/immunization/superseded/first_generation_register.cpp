@@ -102,34 +102,31 @@ void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, db
                 bool revision) {
   const uint32_t last = first_generation_last_column(revision);
   const uint32_t persons = rows.size();
-  const auto frame = [&] {
-    // The date columns' format goes on the columns before the frame makes their cells, which
-    // then take it from them, sparing a walk of every person's row afterwards.
-    sheet.edit_columns(kFirstDateColumn, last,
-                       [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
-    write_first_generation_frame(sheet, {.title = kTitle,
-                                         .entity = state._centinombre,
-                                         .scope = "(TODOS)",
-                                         .period = state._cperiodo,
-                                         .code_caption = "H-CL",
-                                         .name_caption = "DNI",
-                                         .body_rows = persons,
-                                         .newborn_columns = revision});
-  };
+  // The date columns' format and the sheet's font go on the columns before the rows are
+  // written, which then take them from their columns; the frame follows the rows, its body
+  // drawn on threads over the cells they hold, sparing a walk of every person's row.
+  sheet.edit_columns(kFirstDateColumn, last,
+                     [](workbook::Style& s) { s.number_format = std::string(kSupersededCountFormat); });
+  set_first_generation_font(sheet);
   std::vector<PersonRows::CellScratch> scratch(xbase::worker_count());
-  // The frame goes on the sheet while the threads make the first rows' cells.
-  write_rows_on_threads(
-      sheet, kFirstRow, persons,
-      [&](size_t worker, uint32_t person, RowTexts& texts) {
-        const auto text = [&](uint32_t column, std::string_view value) {
-          const std::string_view trimmed = dbf::trim(value);
-          if (!trimmed.empty()) texts.add(column, dbf::to_utf8(trimmed, codepage));
-        };
-        text(1, rows.label(person));
-        text(2, rows.dni(person));
-        for (const DatedCell& c : rows.cells(person, scratch[worker])) texts.add_date(kFirstDateColumn + c.column, c.value);
-      },
-      frame);
+  write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
+    const auto text = [&](uint32_t column, std::string_view value) {
+      const std::string_view trimmed = dbf::trim(value);
+      if (!trimmed.empty()) texts.add(column, dbf::to_utf8(trimmed, codepage));
+    };
+    text(1, rows.label(person));
+    text(2, rows.dni(person));
+    for (const DatedCell& c : rows.cells(person, scratch[worker])) texts.add_date(kFirstDateColumn + c.column, c.value);
+  });
+  write_first_generation_frame(sheet, {.title = kTitle,
+                                       .entity = state._centinombre,
+                                       .scope = "(TODOS)",
+                                       .period = state._cperiodo,
+                                       .code_caption = "H-CL",
+                                       .name_caption = "DNI",
+                                       .body_rows = persons,
+                                       .newborn_columns = revision,
+                                       .font_set = true});
   sheet.set_column_width(1, 1, 15);
   sheet.set_column_width(2, 2, 10);
   sheet.set_column_width(3, 4, 0);
