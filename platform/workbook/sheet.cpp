@@ -254,7 +254,9 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   // With room for a few cells more: a framed row mostly gets its values after its frame.
   if (old.capacity() < out.size()) {
     if (rebuild.fresh) {
-      rebuild.set_aside->push_back(std::move(old));
+      // Only the sheet's pools are its thread's to give back to; made rows' memory gives
+      // nothing back.
+      if (old.get_allocator().resource() == &cell_memory_) rebuild.set_aside->push_back(std::move(old));
       std::destroy_at(&row.cells);
       std::construct_at(&row.cells, rebuild.fresh);
     }
