@@ -679,7 +679,7 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
   struct Part {
     std::vector<Cell> out;
     std::vector<Met> met;
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> memory;
+    std::pmr::memory_resource* memory = nullptr;
     std::vector<std::pmr::vector<Cell>> set_aside;
   };
   std::vector<Part> part(parts);
@@ -706,9 +706,14 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
       m.to = new_style(m.from, m.kind);
       to.push_back(m);
     }
+  // The rows rebuilt go into memory of each part's own, which the sheet keeps from the start,
+  // so that a part that fails leaves no row pointing at memory gone.
+  for (Part& p : part) {
+    made_memory_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{1} << 20));
+    p.memory = made_memory_.back().get();
+  }
   run_parts(parts, [&](unsigned k) {
     Part& p = part[k];
-    p.memory = std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{1} << 20);
     for (uint32_t r = first_row(k); r < first_row(k + 1); ++r) {
       auto restyled = [&](StyleId from, uint32_t column) {
         const uint32_t in = kind(r, column);
@@ -717,13 +722,10 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
         throw std::logic_error("a cell's style was not met before its block was restyled");
       };
       restyle_row(rows_[r - 1], range.first_column, range.last_column, true, cuts, column_styles, restyled,
-                  {.out = &p.out, .fresh = p.memory.get(), .set_aside = &p.set_aside});
+                  {.out = &p.out, .fresh = p.memory, .set_aside = &p.set_aside});
     }
   });
-  for (Part& p : part) {
-    made_memory_.push_back(std::move(p.memory));
-    p.set_aside.clear();  // their blocks go back to the sheet's pools here, on its thread
-  }
+  for (Part& p : part) p.set_aside.clear();  // their blocks go back to the sheet's pools here, on its thread
   widest_row_ = std::max(widest_row_, range.last_column);
 }
 
