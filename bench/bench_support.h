@@ -105,9 +105,21 @@ class SilentUi final : public ui::UserInterface {
   ui::Handoff open_workbook(const std::filesystem::path&) override { return ui::Handoff::Opened; }
 };
 
+// Drops the cached pages of `path`, flushed first: the next read brings them back as a read
+// from the disk lays them out, whoever wrote them. (Pages the synthesizer had just written
+// read up to three times slower than those, which made a ratio depend on the cache's past.)
+inline void drop_cached_pages(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("can't open " + path.string());
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 // The best of `rounds` plain reads of `table`, after one that brings it into the page
-// cache, as it is for every run a benchmark compares with it.
+// cache afresh, as it is for every run a benchmark compares with it.
 inline double warm_read(const std::filesystem::path& table, int rounds) {
+  drop_cached_pages(table);
   plain_read(table);
   double best = 1e300;
   for (int i = 0; i < rounds; ++i) {
