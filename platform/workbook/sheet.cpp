@@ -193,8 +193,9 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   std::pmr::vector<Cell>& old = row.cells;
   std::vector<Cell>& out = rebuild.out ? *rebuild.out : rebuilt_;
   out.clear();
-  // Empty runs of one style that meet become one.
-  const auto put = [&out](const Cell& c) {
+  // Empty runs of one style that meet become one. A dry rebuild keeps nothing.
+  const auto put = [&out, dry = rebuild.dry](const Cell& c) {
+    if (dry) return;
     if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
         out.back().style == c.style && end_of(out.back()) == c.column)
       out.back().payload += c.payload;
