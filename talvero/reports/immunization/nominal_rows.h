@@ -117,9 +117,10 @@ struct DatedCell {
 
 // The person rows of a register, in the order they are made, one per identity number; the
 // record that made a row gives its label. The rows are numbered while the scan goes on: the
-// delivered records go in stretches to several threads, each one taking the identity numbers
-// of its own share of hashes; the first call that reads the rows numbers what is left, puts
-// the shares' numbers in reading order and lays the writes out by row.
+// delivered blocks go, as the scan made them, in stretches to several threads, each one taking
+// the identity numbers and writes of its own share of hashes; the first call that reads the
+// rows numbers what is left, lays each share's writes out by number on its own thread and
+// puts the shares' numbers in reading order.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
@@ -133,19 +134,15 @@ class PersonRows {
   // AgregarX for each record of `block` in turn, then its columns: a record read later
   // overwrites an earlier one's date. REQUIRES: the rows not read yet.
   void deliver(const DatedRecords& block);
+  // The same, keeping the block's own memory: `block` is left empty.
+  void deliver(DatedRecords&& block);
 
   // The rows made; the first call lays them out.
-  uint32_t size() { return settled().rows; }
+  uint32_t size();
   // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
   // REQUIRES: size() called.
-  std::string_view dni(uint32_t row) const {
-    const size_t maker = settled_->maker[row];
-    return dbf::trim_right(std::string_view(settled_->keys).substr(maker * key_width_, key_width_));
-  }
-  std::string_view label(uint32_t row) const {
-    const size_t maker = settled_->maker[row];
-    return std::string_view(settled_->labels).substr(maker * label_length_, label_length_);
-  }
+  std::string_view dni(uint32_t row) const;
+  std::string_view label(uint32_t row) const;
   // The dated columns row `row` holds, in column order, each with its last write, those that
   // hold 0 left out. The cells last until the next call.
   std::span<const DatedCell> cells(uint32_t row) {
@@ -162,13 +159,7 @@ class PersonRows {
   std::span<const DatedCell> cells(uint32_t row, CellScratch& scratch) const;
 
  private:
-  struct Settled {
-    uint32_t rows = 0;
-    std::string keys, labels;            // by record, as delivered
-    std::vector<uint32_t> maker;         // by row: the record that made it
-    std::vector<uint32_t> row_starts;    // row r's writes are by_row[row_starts[r], row_starts[r + 1])
-    std::vector<DatedCell> by_row;       // each row's in reading order
-  };
+  struct Settled;  // each row's share of the numbering and its number there, and the shares
   Settled& settled() {
     if (!settled_) settle();
     return *settled_;
@@ -181,10 +172,12 @@ class PersonRows {
   uint32_t columns_;
   size_t label_length_;
   size_t key_width_;
-  DatedRecords delivered_;  // every block's records, end to end, until settled
-  size_t handed_over_ = 0;  // the records of delivered_ the numbering threads have
+  // The blocks delivered since the last stretch, as the scan left them, and their records.
+  std::vector<std::unique_ptr<const DatedRecords>> held_;
+  size_t held_records_ = 0;
+  size_t handed_records_ = 0;  // the records the numbering threads have
   std::unique_ptr<Numbering> numbering_;
-  std::optional<Settled> settled_;
+  std::unique_ptr<Settled> settled_;
   CellScratch scratch_;
 };
 
