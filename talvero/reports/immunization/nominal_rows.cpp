@@ -159,14 +159,17 @@ const std::string& ResidenceNames::find(const std::unordered_map<std::string, st
   return it == names.end() ? none : it->second;
 }
 
-// The threads that number the rows while the scan goes on. There are more shares than
-// threads: a thread takes the next stretch of any share no other thread holds, so that once
-// the scan ends the shares still behind are numbered by as many threads as there are shares.
+// The threads that number the rows while the scan goes on, a share each, taking the
+// stretches in the order handed over.
 struct PersonRows::Numbering {
-  Numbering(size_t width, size_t label_length, size_t share_count, size_t thread_count)
-      : taken(share_count, 0), held(share_count, 0) {
-    for (size_t k = 0; k < share_count; ++k) shares.push_back(std::make_unique<Share>(width, label_length));
-    start(thread_count);
+  Numbering(size_t width, size_t label_length, size_t count) {
+    for (size_t k = 0; k < count; ++k) shares.push_back(std::make_unique<Share>(width, label_length));
+    try {
+      for (size_t k = 0; k < count; ++k) threads.emplace_back([this, k] { number(k); });
+    } catch (...) {
+      end();  // a thread that can't start ends the numbering
+      throw;
+    }
   }
   Numbering(const Numbering&) = delete;
   Numbering& operator=(const Numbering&) = delete;
@@ -180,20 +183,13 @@ struct PersonRows::Numbering {
     }
     handed.notify_all();
   }
-  // Numbers every stretch handed over on threads enough for the shares left, and waits for them.
+  // Waits for the threads to number every stretch handed over.
   void end() {
     {
       const std::lock_guard lock(mutex);
-      if (ended) return;
       ended = true;
     }
     handed.notify_all();
-    try {
-      start(std::min(shares.size(), xbase::worker_count()) - std::min(shares.size(), threads.size() + 1));
-    } catch (...) {
-      // The threads already running number what is left.
-    }
-    number();
     for (std::thread& t : threads)
       if (t.joinable()) t.join();
   }
@@ -201,67 +197,29 @@ struct PersonRows::Numbering {
   std::vector<std::unique_ptr<Share>> shares;
 
  private:
-  void start(size_t count) {
-    try {
-      for (size_t k = 0; k < count; ++k) threads.emplace_back([this] { number(); });
-    } catch (...) {
+  void number(size_t share) {
+    Share& mine = *shares[share];
+    for (size_t next = 0;; ++next) {
+      Stretch* s;
       {
-        const std::lock_guard lock(mutex);
-        ended = true;
+        std::unique_lock lock(mutex);
+        handed.wait(lock, [&] { return next < stretches.size() || ended; });
+        if (next == stretches.size()) return;
+        s = stretches[next].get();
       }
-      handed.notify_all();
-      for (std::thread& t : threads)
-        if (t.joinable()) t.join();  // a thread that can't start ends the numbering
-      throw;
-    }
-  }
-
-  // Takes the next stretch of a share no other thread holds, until every stretch of every
-  // share is taken and the numbering has ended.
-  void number() {
-    size_t from = 0;
-    std::unique_lock lock(mutex);
-    for (;;) {
-      size_t share = shares.size();
-      bool behind = false;  // a share has stretches left
-      for (size_t n = 0; n < shares.size(); ++n) {
-        const size_t k = (from + n) % shares.size();
-        if (taken[k] == stretches.size() || shares[k]->error) continue;
-        behind = true;
-        if (held[k] == 0) {
-          share = k;
-          break;
-        }
-      }
-      if (share == shares.size()) {
-        if (!behind && ended) return;
-        handed.wait(lock);
-        continue;
-      }
-      held[share] = 1;
-      Stretch* s = stretches[taken[share]].get();
-      lock.unlock();
-      std::exception_ptr error;
       try {
-        shares[share]->take(*s, share, shares.size());
+        mine.take(*s, share, shares.size());
+        if (--s->readers == 0) s->blocks.clear();
       } catch (...) {
-        error = std::current_exception();
+        mine.error = std::current_exception();
+        return;
       }
-      if (--s->readers == 0) s->blocks.clear();
-      lock.lock();
-      shares[share]->error = error;
-      held[share] = 0;
-      ++taken[share];
-      from = share + 1;
-      handed.notify_all();
     }
   }
 
   std::mutex mutex;
   std::condition_variable handed;
   std::vector<std::unique_ptr<Stretch>> stretches;  // each stays where it is while the threads read it
-  std::vector<size_t> taken;  // by share: the stretches it has numbered
-  std::vector<uint8_t> held;  // by share: 1 while a thread numbers one of its stretches
   bool ended = false;
   std::vector<std::thread> threads;
 };
@@ -285,10 +243,8 @@ void PersonRows::deliver(DatedRecords&& block) {
 void PersonRows::hand_over() {
   // A third as many numbering threads as the scan has: their work is a small part of the
   // scan's, and more of them only take processors and memory bandwidth from it.
-  if (!numbering_) {
-    const size_t threads = std::max<size_t>(1, xbase::worker_count() / 3);
-    numbering_ = std::make_unique<Numbering>(key_width_, label_length_, xbase::worker_count(), threads);
-  }
+  if (!numbering_)
+    numbering_ = std::make_unique<Numbering>(key_width_, label_length_, std::max<size_t>(1, xbase::worker_count() / 3));
   auto s = std::make_unique<Stretch>();
   s->first_record = static_cast<uint32_t>(handed_records_);
   s->blocks = std::move(held_);
@@ -478,7 +434,8 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
-                         PersonRows& rows) {
+                         PersonRows& rows,
+                         const std::function<void(size_t worker, const xbase::RowBlock& block)>& every_block) {
   const dbf::Field dni = table.field("dni");
   // Each thread's last establishment: a year's records come in runs of one.
   std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(std::max<size_t>(threads, 1));
@@ -486,6 +443,7 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
+        if (every_block) every_block(worker, block);
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
