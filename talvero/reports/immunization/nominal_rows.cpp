@@ -53,11 +53,13 @@ struct alignas(xbase::kPartAlignment) Share {
   xbase::FixedKeyIndex index;
   size_t label_length;
   std::vector<uint32_t> records;     // its records, in reading order
-  std::vector<uint32_t> numbers;     // by its record: its identity number's number here, later its row
   std::vector<uint32_t> write_ends;  // by its record: the end of its writes in `cells`
   std::vector<DatedCell> cells;      // its records' writes, one after another
+  std::vector<uint32_t> next;        // by its record: the next of its identity number's, or kNone
   std::vector<uint32_t> makers;      // by number: the record (of `records`) that made it
+  std::vector<uint32_t> last;        // by number: its last record (of `records`) so far
   std::string maker_keys, maker_labels;  // by number: its first record's
+  static constexpr uint32_t kNone = UINT32_MAX;
   std::exception_ptr error;
 
   // Numbers the records of `stretch` that fall to share `share` of `shares`.
@@ -70,14 +72,18 @@ struct alignas(xbase::kPartAlignment) Share {
       for (uint32_t j = 0; j < count; ++j, ++i) {
         if (share_of(block.hashes[j], shares) != share) continue;
         const char* key = block.keys.data() + static_cast<size_t>(j) * width;
-        const uint32_t number = index.add(key);
+        const uint32_t number = index.add(key), k = static_cast<uint32_t>(records.size());
         if (number == makers.size()) {
-          makers.push_back(static_cast<uint32_t>(records.size()));
+          makers.push_back(k);
+          last.push_back(k);
           maker_keys.append(key, width);
           maker_labels.append(block.labels, static_cast<size_t>(j) * label_length, label_length);
+        } else {
+          next[last[number]] = k;
+          last[number] = k;
         }
         records.push_back(i);
-        numbers.push_back(number);
+        next.push_back(kNone);
         const int32_t date = block.dates[j];
         for (uint32_t w = j == 0 ? 0 : block.write_ends[j - 1]; w < block.write_ends[j]; ++w)
           cells.push_back({block.writes[w] >> 1, (block.writes[w] & 1) != 0 ? kDashesMark : date});
@@ -255,14 +261,17 @@ void PersonRows::hand_over() {
 }
 
 // Each row's share and number there, in the order of the records that made them, and by
-// share its numbers' identity numbers, labels and writes, each number's in reading order.
+// share its numbers' identity numbers, labels and records, each number's chained in reading
+// order (most numbers have one record).
 struct PersonRows::Settled {
   struct Owner {
     uint32_t share, number;
   };
+  // A share's: number n's records are makers[n], next[makers[n]] ... up to kNone, each
+  // record k's writes cells[write_ends[k - 1], write_ends[k]).
   struct Part {
-    std::string keys, labels;         // by number
-    std::vector<uint32_t> starts;     // number n's writes are cells[starts[n], starts[n + 1])
+    std::string keys, labels;  // by number
+    std::vector<uint32_t> makers, next, write_ends;
     std::vector<DatedCell> cells;
   };
   uint32_t rows = 0;
@@ -272,8 +281,8 @@ struct PersonRows::Settled {
 
 // Every identity number and all its records fall to one share, numbered there in reading
 // order (on the numbering threads, or here when too few records were delivered to start
-// them); each share lays its writes out by number on a thread of its own, and a row's place
-// is the rank of the record that made it.
+// them), which chain each number's records as they go; a row's place is the rank of the
+// record that made it.
 void PersonRows::settle() {
   const size_t records = handed_records_ + held_records_;
   std::vector<std::unique_ptr<Share>> shares;
@@ -301,23 +310,16 @@ void PersonRows::settle() {
     Share& share = *shares[part];
     for (const uint32_t k : share.makers) made[share.records[k]] = static_cast<uint16_t>(part + 1);
     Settled::Part& p = out->parts[part];
-    p.starts.assign(share.makers.size() + 1, 0);
-    for (size_t k = 0; k < share.records.size(); ++k)
-      p.starts[share.numbers[k] + 1] += share.write_ends[k] - (k == 0 ? 0 : share.write_ends[k - 1]);
-    for (size_t n = 0; n < share.makers.size(); ++n) p.starts[n + 1] += p.starts[n];
-    std::vector<uint32_t> next(p.starts.begin(), p.starts.end() - 1);
-    p.cells.resize(share.cells.size());
-    for (size_t k = 0; k < share.records.size(); ++k) {
-      const uint32_t first = k == 0 ? 0 : share.write_ends[k - 1], end = share.write_ends[k];
-      std::copy(share.cells.begin() + first, share.cells.begin() + end, p.cells.begin() + next[share.numbers[k]]);
-      next[share.numbers[k]] += end - first;
-    }
     p.keys = std::move(share.maker_keys);
     p.labels = std::move(share.maker_labels);
+    p.makers = std::move(share.makers);
+    p.next = std::move(share.next);
+    p.write_ends = std::move(share.write_ends);
+    p.cells = std::move(share.cells);
     share = Share(1, 0);  // its memory goes back on its own thread
   });
   size_t rows = 0;
-  for (const Settled::Part& p : out->parts) rows += p.starts.size() - 1;
+  for (const Settled::Part& p : out->parts) rows += p.makers.size();
   out->rows = static_cast<uint32_t>(rows);
   out->owner.resize(rows);
   std::vector<uint32_t> taken(parts, 0);
@@ -352,15 +354,16 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
   std::vector<DatedCell>& cells = scratch.cells;
   cells.clear();
   bool rising = true;
-  for (uint32_t i = p.starts[o.number]; i < p.starts[o.number + 1]; ++i) {
-    const DatedCell& c = p.cells[i];
-    if (scratch.written_in[c.column] != row + 1) {
-      scratch.written_in[c.column] = row + 1;
-      rising = rising && (cells.empty() || cells.back().column < c.column);
-      cells.push_back({c.column, 0});
+  for (uint32_t k = p.makers[o.number]; k != Share::kNone; k = p.next[k])
+    for (uint32_t i = k == 0 ? 0 : p.write_ends[k - 1]; i < p.write_ends[k]; ++i) {
+      const DatedCell& c = p.cells[i];
+      if (scratch.written_in[c.column] != row + 1) {
+        scratch.written_in[c.column] = row + 1;
+        rising = rising && (cells.empty() || cells.back().column < c.column);
+        cells.push_back({c.column, 0});
+      }
+      scratch.last_value[c.column] = c.value;
     }
-    scratch.last_value[c.column] = c.value;
-  }
   if (!rising)
     std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;

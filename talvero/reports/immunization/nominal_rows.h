@@ -119,9 +119,9 @@ struct DatedCell {
 // The person rows of a register, in the order they are made, one per identity number; the
 // record that made a row gives its label. The rows are numbered while the scan goes on: the
 // delivered blocks go, as the scan made them, in stretches to several threads, each one taking
-// the identity numbers and writes of its own share of hashes; the first call that reads the
-// rows numbers what is left, lays each share's writes out by number on its own thread and
-// puts the shares' numbers in reading order.
+// the identity numbers and writes of its own share of hashes, each number's records chained
+// in reading order; the first call that reads the rows numbers what is left and puts the
+// shares' numbers in reading order.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
