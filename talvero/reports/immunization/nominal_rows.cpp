@@ -353,6 +353,17 @@ std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch)
   }
   std::vector<DatedCell>& cells = scratch.cells;
   cells.clear();
+  // Most rows have one record, whose writes come in rising columns: its cells as they are.
+  if (const uint32_t k = p.makers[o.number]; p.next[k] == Share::kNone) {
+    const uint32_t first = k == 0 ? 0 : p.write_ends[k - 1], end = p.write_ends[k];
+    bool rising = true;
+    for (uint32_t i = first + 1; i < end && rising; ++i) rising = p.cells[i - 1].column < p.cells[i].column;
+    if (rising) {
+      for (uint32_t i = first; i < end; ++i)
+        if (p.cells[i].value != 0) cells.push_back(p.cells[i]);
+      return cells;
+    }
+  }
   bool rising = true;
   for (uint32_t k = p.makers[o.number]; k != Share::kNone; k = p.next[k])
     for (uint32_t i = k == 0 ? 0 : p.write_ends[k - 1]; i < p.write_ends[k]; ++i) {

@@ -104,7 +104,9 @@ void NominalRegister::p_ReportesX() {
   rows_.emplace(columns_, 6 + estab.length, dni.length);
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
 
-  const size_t threads = xbase::worker_count();
+  // The scan leaves a fifth of the processors to the threads that number the person rows
+  // meanwhile: it reads no faster with them, and they would otherwise end well after it.
+  const size_t threads = std::max<size_t>(1, xbase::worker_count() - xbase::worker_count() / 5);
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
   // The second sheet counts the same table under the same filter: its count is made in this
