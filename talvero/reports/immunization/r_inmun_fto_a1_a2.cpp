@@ -111,8 +111,15 @@ void NominalRegister::p_ReportesX() {
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
   // The second sheet counts the same table under the same filter: its count is made in this
   // pass, so that the table is read once.
-  if (OutOfScheduleSheet::counts_records(session_.state))
-    second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads);
+  if (OutOfScheduleSheet::counts_records(session_.state)) {
+    try {
+      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads);
+    } catch (const std::exception&) {
+      // The sheet then counts in a pass of its own, which meets the same fault where it
+      // always has: after the first sheet, with its status texts.
+      second_.reset();
+    }
+  }
   std::function<void(size_t, const xbase::RowBlock&)> second_records;
   if (second_) second_records = [&](size_t worker, const xbase::RowBlock& block) { second_->records(worker, block); };
   scan_person_records(
