@@ -449,18 +449,27 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows,
-                         const std::function<void(size_t worker, const xbase::RowBlock& block)>& every_block) {
+                         const std::function<void(size_t worker, const xbase::RowBlock& block,
+                                                  std::span<const uint8_t> refused)>& every_block) {
   const dbf::Field dni = table.field("dni");
   // Each thread's last establishment: a year's records come in runs of one.
   std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(std::max<size_t>(threads, 1));
+  std::vector<std::vector<uint8_t>> refused(std::max<size_t>(threads, 1));  // by thread: its block's
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
-        if (every_block) every_block(worker, block);
+        // The records refused at once are told to the second count first.
+        std::vector<uint8_t>& out_at_once = refused[worker];
+        out_at_once.resize(block.count());
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
+          out_at_once[i] = row.deleted() || !may_count(row);
+        }
+        if (every_block) every_block(worker, block, out_at_once);
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (out_at_once[i] || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;

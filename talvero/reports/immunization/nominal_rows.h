@@ -231,12 +231,14 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
 // is not passed over goes to `record` with the worker's number and its block's records; the
 // blocks reach `rows` in stored order. `every_block`, when given, is handed every block of
-// the table first, with the worker's number: a second count made in the same pass.
+// the table first, with the worker's number and by row whether the record is deleted or
+// `may_count` refuses it: a second count made in the same pass.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
                          PersonRows& rows,
-                         const std::function<void(size_t worker, const xbase::RowBlock& block)>& every_block = {});
+                         const std::function<void(size_t worker, const xbase::RowBlock& block,
+                                                  std::span<const uint8_t> refused)>& every_block = {});
 
 // The residence names of the local catalogs dpto, prov and dist, each cut to `width`
 // characters (30 unless read otherwise), by their keys (the codes of the key's fields as

@@ -113,15 +113,18 @@ void NominalRegister::p_ReportesX() {
   // pass, so that the table is read once.
   if (OutOfScheduleSheet::counts_records(session_.state)) {
     try {
-      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads);
+      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads, kFormBVaccineCodes);
     } catch (const std::exception&) {
       // The sheet then counts in a pass of its own, which meets the same fault where it
       // always has: after the first sheet, with its status texts.
       second_.reset();
     }
   }
-  std::function<void(size_t, const xbase::RowBlock&)> second_records;
-  if (second_) second_records = [&](size_t worker, const xbase::RowBlock& block) { second_->records(worker, block); };
+  std::function<void(size_t, const xbase::RowBlock&, std::span<const uint8_t>)> second_records;
+  if (second_)
+    second_records = [&](size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> without_codes) {
+      second_->records(worker, block, without_codes);
+    };
   scan_person_records(
       table, selection, true, threads, [&](const dbf::Row& row) { return codes.in_any(row, code_fields); },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,10 +81,16 @@ struct OutOfScheduleSheet::Ahead::Impl {
   UnitCounting counting;
 };
 
-OutOfScheduleSheet::Ahead::Ahead(Session& session, size_t threads) : impl_(std::make_unique<Impl>(session, threads)) {}
+OutOfScheduleSheet::Ahead::Ahead(Session& session, size_t threads, std::span<const std::string_view> wider) {
+  for (const std::string_view code : kCodes)
+    if (std::find(wider.begin(), wider.end(), code) == wider.end())
+      throw std::logic_error(fmt::format("the second sheet's code {} is not among the pass's", code));
+  impl_ = std::make_unique<Impl>(session, threads);
+}
 OutOfScheduleSheet::Ahead::~Ahead() = default;
-void OutOfScheduleSheet::Ahead::records(size_t worker, const xbase::RowBlock& block) {
-  impl_->counting.records(worker, block);
+void OutOfScheduleSheet::Ahead::records(size_t worker, const xbase::RowBlock& block,
+                                        std::span<const uint8_t> without_wider) {
+  impl_->counting.records(worker, block, without_wider);
 }
 
 bool OutOfScheduleSheet::counts_records(const State& state) {

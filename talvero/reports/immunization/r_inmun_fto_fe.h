@@ -7,6 +7,8 @@
 
 #include <array>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,17 @@ class OutOfScheduleSheet {
   // on that pass's threads; count() then takes it in place of a pass of its own.
   class Ahead {
    public:
+    // `wider` holds every code the sheet counts (std::logic_error otherwise): records() is
+    // then told which records hold none of those.
     // REQUIRES: counts_records(); ladata open as AbrirBD opens it; records() is called from
     // at most `threads` threads at once, each with its own `worker` below `threads`.
-    Ahead(Session& session, size_t threads);
+    Ahead(Session& session, size_t threads, std::span<const std::string_view> wider);
     Ahead(const Ahead&) = delete;
     Ahead& operator=(const Ahead&) = delete;
     ~Ahead();
-    void records(size_t worker, const xbase::RowBlock& block);
+    // `without_wider` marks by row (1) the records of `block` that are deleted or hold none of
+    // the `wider` codes in their slots.
+    void records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> without_wider);
 
    private:
     friend class OutOfScheduleSheet;

@@ -194,14 +194,15 @@ class RunScan {
       workers_.push_back(std::make_unique<ScanWorker>(records, *run.plan, context, selection.establishment_count()));
   }
 
-  // The record `row`, not deleted, read on thread `worker`.
-  void record(size_t worker, const dbf::Row& row) {
+  // The record `row`, not deleted, read on thread `worker`; `refused`: may_count is known to
+  // refuse it.
+  void record(size_t worker, const dbf::Row& row, bool refused = false) {
     ScanWorker& w = *workers_[worker];
     Gathered& g = w.gathered;
     const uint32_t e = selection_.establishment(row, w.establishment);
     g.in_year[e] = 1;
     if (!residence_from_.empty() && residence_from_[e]) g.add_residence(residence_of(row));
-    const bool may_count = !run_.may_count || run_.may_count(row);
+    const bool may_count = !refused && (!run_.may_count || run_.may_count(row));
     // Once its establishment is known to be in the filter, nothing more of such a record matters.
     if (!may_count && (!lists_filtered_ || g.in_filter[e])) return;
     if (!selection_.in_period(row) || !selection_.in_scope(row, e) ||
@@ -524,12 +525,12 @@ UnitCounting::UnitCounting(Session& session, const UnitRun& run, size_t threads)
     : impl_(std::make_unique<Impl>(session, run, threads)) {}
 UnitCounting::~UnitCounting() = default;
 
-void UnitCounting::records(size_t worker, const xbase::RowBlock& block) {
+void UnitCounting::records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> refused) {
   if (impl_->errors[worker]) return;
   try {
     for (uint32_t i = 0; i < block.count(); ++i) {
       const dbf::Row row = block.row(i);
-      if (!row.deleted()) impl_->work.record(worker, row);
+      if (!row.deleted()) impl_->work.record(worker, row, !refused.empty() && refused[i] != 0);
     }
   } catch (...) {
     impl_->errors[worker] = std::current_exception();

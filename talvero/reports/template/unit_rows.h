@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,8 +154,9 @@ class UnitCounting {
   ~UnitCounting();
 
   // The records of `block` of ladata (every block, in any order; deleted records count
-  // nowhere). What counting them throws comes out of rows().
-  void records(size_t worker, const xbase::RowBlock& block);
+  // nowhere). `refused`, when given, marks by row (1) the records that the run's may_count
+  // is known to refuse, deleted ones included. What counting them throws comes out of rows().
+  void records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> refused = {});
   // The rows of every pass, as count_unit_rows() gives them over the records handed over.
   // REQUIRES: ladata open again on the same table, as count_unit_rows() requires it, with
   // the same catalogs.
