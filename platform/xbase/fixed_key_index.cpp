@@ -8,7 +8,7 @@ namespace vok::xbase {
 namespace {
 
 constexpr size_t kFirstSlots = 16;
-constexpr size_t kShortWidth = 16;
+constexpr size_t kShortWidth = 24;
 
 uint64_t load8(const char* p) {
   uint64_t v;
@@ -29,19 +29,21 @@ FixedKeyIndex::FixedKeyIndex(size_t width)
 
 FixedKeyIndex::Words FixedKeyIndex::words_of(const char* key) const {
   // Overlapping loads cover every byte once the width is known.
-  if (width_ >= 8) return {load8(key), load8(key + width_ - 8)};
-  if (width_ >= 4) return {load4(key) | load4(key + width_ - 4) << 32, 0};
+  if (width_ > 16) return {load8(key), load8(key + 8), load8(key + width_ - 8)};
+  if (width_ >= 8) return {load8(key), load8(key + width_ - 8), 0};
+  if (width_ >= 4) return {load4(key) | load4(key + width_ - 4) << 32, 0, 0};
   uint64_t a = 0;
   for (size_t i = 0; i < width_; ++i) a |= static_cast<uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
-  return {a, 0};
+  return {a, 0, 0};
 }
 
 size_t FixedKeyIndex::slot_of(const char* key, const Words& w) const {
-  return (short_ ? mix_words(w.a, w.b) : hash_bytes(key, width_)) & mask_;
+  if (!short_) return hash_bytes(key, width_) & mask_;
+  return (width_ > 16 ? mix_words(mix_words(w.a, w.b), w.c) : mix_words(w.a, w.b)) & mask_;
 }
 
 size_t FixedKeyIndex::probe(const char* key) const {
-  const Words w = short_ ? words_of(key) : Words{0, 0};
+  const Words w = short_ ? words_of(key) : Words{0, 0, 0};
   for (size_t slot = slot_of(key, w);; slot = (slot + 1) & mask_) {
     const uint32_t entry = slots_[slot];
     if (entry == 0) return slot;
@@ -80,7 +82,7 @@ void FixedKeyIndex::rehash(size_t slots) {
   mask_ = slots_.size() - 1;
   for (uint32_t number = 0; number < count_; ++number) {
     const char* key = keys_.data() + number * width_;
-    size_t slot = slot_of(key, short_ ? words_[number] : Words{0, 0});
+    size_t slot = slot_of(key, short_ ? words_[number] : Words{0, 0, 0});
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
     slots_[slot] = number + 1;
   }

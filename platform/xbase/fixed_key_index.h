@@ -2,7 +2,8 @@
 // A hash index of byte keys that all have one width (the keys of an order, a record's
 // codes) to the numbers 0, 1, 2, ... in the order they were added. For lookups inside
 // scans of millions of rows: a lookup hashes the key in place and allocates nothing, and
-// keys of up to 16 bytes are hashed and compared as two machine words.
+// keys of up to 24 bytes (an identity number's field among them) are hashed and compared as
+// three machine words.
 
 #include <cstdint>
 #include <string>
@@ -32,9 +33,9 @@ class FixedKeyIndex {
   void reserve(size_t keys);
 
  private:
-  // A key of up to 16 bytes as two words that tell it from every other key of its width.
+  // A key of up to 24 bytes as three words that tell it from every other key of its width.
   struct Words {
-    uint64_t a, b;
+    uint64_t a, b, c;
     bool operator==(const Words&) const = default;
   };
   Words words_of(const char* key) const;
@@ -45,7 +46,7 @@ class FixedKeyIndex {
   void rehash(size_t slots);
 
   size_t width_;
-  bool short_;  // width_ <= 16: keys compared as words
+  bool short_;  // width_ <= 24: keys compared as words
   uint32_t count_ = 0;
   std::string keys_;             // width_ bytes per key, by number
   std::vector<Words> words_;     // per key, when short_

@@ -1,6 +1,7 @@
 #include "talvero/reports/immunization/nominal_rows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <cstring>
@@ -35,43 +36,59 @@ constexpr uint32_t kRowsPerStretch = 4096;
 // The share of the numbering threads that an identity number's hash falls to.
 size_t share_of(uint32_t hash, size_t shares) { return static_cast<size_t>((uint64_t{hash} * shares) >> 32); }
 
-// Delivered records handed to the numbering threads at once: their identity numbers, end to
-// end, and their places in the stretch sorted by share, so that each thread reads only its own.
+// Delivered blocks handed to the numbering threads at once, as the scan left them: each
+// thread reads every identity number's hash and takes those of its own share; the last one
+// to end with the stretch gives its memory back.
 struct Stretch {
-  uint32_t first;  // the number of its first record among all delivered
-  std::string keys;
-  std::vector<uint32_t> order;         // share after share, each in reading order
-  std::vector<uint32_t> share_starts;  // share k's are order[share_starts[k], share_starts[k + 1])
-
-  // The records from `first` on, with their keys and hashes, sorted among `shares` shares.
-  Stretch(uint32_t first, std::string_view keys, std::span<const uint32_t> hashes, size_t shares)
-      : first(first), keys(keys), order(hashes.size()), share_starts(shares + 1, 0) {
-    for (const uint32_t h : hashes) ++share_starts[share_of(h, shares) + 1];
-    for (size_t k = 0; k < shares; ++k) share_starts[k + 1] += share_starts[k];
-    std::vector<uint32_t> next(share_starts.begin(), share_starts.end() - 1);
-    for (size_t j = 0; j < hashes.size(); ++j) order[next[share_of(hashes[j], shares)]++] = static_cast<uint32_t>(j);
-  }
+  uint32_t first_record = 0;  // the number of its first record among all delivered
+  std::vector<std::unique_ptr<const DatedRecords>> blocks;
+  std::atomic<size_t> readers = 0;  // the threads yet to take it
 };
 
 // The identity numbers of one share of hashes, numbered in reading order in an index of its
-// own; all the records of a number fall to one share.
+// own, with what its records wrote and the identity number and label of each number's first
+// record; all the records of a number fall to one share.
 struct alignas(xbase::kPartAlignment) Share {
-  explicit Share(size_t width) : index(width) {}
+  Share(size_t width, size_t label_length) : index(width), label_length(label_length) {}
   xbase::FixedKeyIndex index;
-  std::vector<uint32_t> records;  // its records, in reading order
-  std::vector<uint32_t> numbers;  // by its record: its identity number's number here, later its row
-  std::vector<uint32_t> makers;   // by number: the record that made it
+  size_t label_length;
+  std::vector<uint32_t> records;     // its records, in reading order
+  std::vector<uint32_t> write_ends;  // by its record: the end of its writes in `cells`
+  std::vector<DatedCell> cells;      // its records' writes, one after another
+  std::vector<uint32_t> next;        // by its record: the next of its identity number's, or kNone
+  std::vector<uint32_t> makers;      // by number: the record (of `records`) that made it
+  std::vector<uint32_t> last;        // by number: its last record (of `records`) so far
+  std::string maker_keys, maker_labels;  // by number: its first record's
+  static constexpr uint32_t kNone = UINT32_MAX;
   std::exception_ptr error;
 
-  // Numbers the records of `stretch` that fall to share `share`.
-  void take(const Stretch& stretch, size_t share) {
+  // Numbers the records of `stretch` that fall to share `share` of `shares`.
+  void take(const Stretch& stretch, size_t share, size_t shares) {
     const size_t width = index.width();
-    for (uint32_t at = stretch.share_starts[share]; at < stretch.share_starts[share + 1]; ++at) {
-      const uint32_t j = stretch.order[at], i = stretch.first + j;
-      const uint32_t number = index.add(stretch.keys.data() + static_cast<size_t>(j) * width);
-      if (number == makers.size()) makers.push_back(i);
-      records.push_back(i);
-      numbers.push_back(number);
+    uint32_t i = stretch.first_record;
+    for (const std::unique_ptr<const DatedRecords>& b : stretch.blocks) {
+      const DatedRecords& block = *b;
+      const uint32_t count = static_cast<uint32_t>(block.hashes.size());
+      for (uint32_t j = 0; j < count; ++j, ++i) {
+        if (share_of(block.hashes[j], shares) != share) continue;
+        const char* key = block.keys.data() + static_cast<size_t>(j) * width;
+        const uint32_t number = index.add(key), k = static_cast<uint32_t>(records.size());
+        if (number == makers.size()) {
+          makers.push_back(k);
+          last.push_back(k);
+          maker_keys.append(key, width);
+          maker_labels.append(block.labels, static_cast<size_t>(j) * label_length, label_length);
+        } else {
+          next[last[number]] = k;
+          last[number] = k;
+        }
+        records.push_back(i);
+        next.push_back(kNone);
+        const int32_t date = block.dates[j];
+        for (uint32_t w = j == 0 ? 0 : block.write_ends[j - 1]; w < block.write_ends[j]; ++w)
+          cells.push_back({block.writes[w] >> 1, (block.writes[w] & 1) != 0 ? kDashesMark : date});
+        write_ends.push_back(static_cast<uint32_t>(cells.size()));
+      }
     }
   }
 };
@@ -151,8 +168,8 @@ const std::string& ResidenceNames::find(const std::unordered_map<std::string, st
 // The threads that number the rows while the scan goes on, a share each, taking the
 // stretches in the order handed over.
 struct PersonRows::Numbering {
-  Numbering(size_t width, size_t count) {
-    for (size_t k = 0; k < count; ++k) shares.push_back(std::make_unique<Share>(width));
+  Numbering(size_t width, size_t label_length, size_t count) {
+    for (size_t k = 0; k < count; ++k) shares.push_back(std::make_unique<Share>(width, label_length));
     try {
       for (size_t k = 0; k < count; ++k) threads.emplace_back([this, k] { number(k); });
     } catch (...) {
@@ -164,10 +181,11 @@ struct PersonRows::Numbering {
   Numbering& operator=(const Numbering&) = delete;
   ~Numbering() { end(); }
 
-  void add(Stretch stretch) {
+  void add(std::unique_ptr<Stretch> stretch) {
+    stretch->readers = shares.size();
     {
       const std::lock_guard lock(mutex);
-      stretches.push_back(std::make_unique<Stretch>(std::move(stretch)));
+      stretches.push_back(std::move(stretch));
     }
     handed.notify_all();
   }
@@ -188,7 +206,7 @@ struct PersonRows::Numbering {
   void number(size_t share) {
     Share& mine = *shares[share];
     for (size_t next = 0;; ++next) {
-      const Stretch* s;
+      Stretch* s;
       {
         std::unique_lock lock(mutex);
         handed.wait(lock, [&] { return next < stretches.size() || ended; });
@@ -196,7 +214,8 @@ struct PersonRows::Numbering {
         s = stretches[next].get();
       }
       try {
-        mine.take(*s, share);
+        mine.take(*s, share, shares.size());
+        if (--s->readers == 0) s->blocks.clear();
       } catch (...) {
         mine.error = std::current_exception();
         return;
@@ -217,110 +236,145 @@ PersonRows::PersonRows(PersonRows&&) = default;
 PersonRows& PersonRows::operator=(PersonRows&&) = default;
 PersonRows::~PersonRows() = default;
 
-void PersonRows::deliver(const DatedRecords& block) {
-  DatedRecords& d = delivered_;
-  const uint32_t base = static_cast<uint32_t>(d.writes.size());
-  d.keys.append(block.keys);
-  d.labels.append(block.labels);
-  d.dates.insert(d.dates.end(), block.dates.begin(), block.dates.end());
-  d.writes.insert(d.writes.end(), block.writes.begin(), block.writes.end());
-  for (const uint32_t end : block.write_ends) d.write_ends.push_back(base + end);
-  d.hashes.insert(d.hashes.end(), block.hashes.begin(), block.hashes.end());
-  if (d.dates.size() - handed_over_ >= kRecordsPerPart) hand_over();
+void PersonRows::deliver(const DatedRecords& block) { deliver(DatedRecords(block)); }
+
+void PersonRows::deliver(DatedRecords&& block) {
+  if (block.dates.empty()) return;
+  held_records_ += block.dates.size();
+  held_.push_back(std::make_unique<const DatedRecords>(std::move(block)));
+  block.clear();
+  if (held_records_ >= kRecordsPerPart) hand_over();
 }
 
 void PersonRows::hand_over() {
-  DatedRecords& d = delivered_;
   // A third as many numbering threads as the scan has: their work is a small part of the
   // scan's, and more of them only take processors and memory bandwidth from it.
-  if (!numbering_) numbering_ = std::make_unique<Numbering>(key_width_, std::max<size_t>(1, xbase::worker_count() / 3));
-  Stretch s(static_cast<uint32_t>(handed_over_), std::string_view(d.keys).substr(handed_over_ * key_width_),
-            std::span<const uint32_t>(d.hashes).subspan(handed_over_), numbering_->shares.size());
-  handed_over_ = d.dates.size();
+  if (!numbering_)
+    numbering_ = std::make_unique<Numbering>(key_width_, label_length_, std::max<size_t>(1, xbase::worker_count() / 3));
+  auto s = std::make_unique<Stretch>();
+  s->first_record = static_cast<uint32_t>(handed_records_);
+  s->blocks = std::move(held_);
+  held_.clear();
+  handed_records_ += held_records_;
+  held_records_ = 0;
   numbering_->add(std::move(s));
 }
 
-// Numbers the rows in the order of the records that made them and lays the writes out by
-// row, each row's in reading order. Every identity number and all its records fall to one
-// share, numbered there in reading order (on the numbering threads, or here when too few
-// records were delivered to start them), and a row's place is the rank of the record that made it.
+// Each row's share and number there, in the order of the records that made them, and by
+// share its numbers' identity numbers, labels and records, each number's chained in reading
+// order (most numbers have one record).
+struct PersonRows::Settled {
+  struct Owner {
+    uint32_t share, number;
+  };
+  // A share's: number n's records are makers[n], next[makers[n]] ... up to kNone, each
+  // record k's writes cells[write_ends[k - 1], write_ends[k]).
+  struct Part {
+    std::string keys, labels;  // by number
+    std::vector<uint32_t> makers, next, write_ends;
+    std::vector<DatedCell> cells;
+  };
+  uint32_t rows = 0;
+  std::vector<Owner> owner;  // by row
+  std::vector<Part> parts;   // by share
+};
+
+// Every identity number and all its records fall to one share, numbered there in reading
+// order (on the numbering threads, or here when too few records were delivered to start
+// them), which chain each number's records as they go; a row's place is the rank of the
+// record that made it.
 void PersonRows::settle() {
-  DatedRecords& d = delivered_;
-  const size_t records = d.dates.size();
+  const size_t records = handed_records_ + held_records_;
   std::vector<std::unique_ptr<Share>> shares;
   if (numbering_) {
-    if (handed_over_ < records) hand_over();
+    if (held_records_ > 0) hand_over();
     numbering_->end();
     shares = std::move(numbering_->shares);
     numbering_.reset();
     for (const std::unique_ptr<Share>& share : shares)
       if (share->error) std::rethrow_exception(share->error);
   } else {
-    shares.push_back(std::make_unique<Share>(key_width_));
+    shares.push_back(std::make_unique<Share>(key_width_, label_length_));
     shares[0]->index.reserve(records);
-    shares[0]->take(Stretch(0, d.keys, d.hashes, 1), 0);
+    Stretch all;
+    all.blocks = std::move(held_);
+    shares[0]->take(all, 0, 1);
   }
+  held_.clear();
+  handed_records_ = held_records_ = 0;
+  auto out = std::make_unique<Settled>();
   const size_t parts = shares.size();
-  std::vector<uint8_t> made(records, 0);
-  xbase::run_parts(parts, [&](size_t part) {
-    for (const uint32_t i : shares[part]->makers) made[i] = 1;
-  });
-  Settled out;
-  std::vector<uint32_t> rank(records);
-  for (size_t i = 0; i < records; ++i) rank[i] = out.rows, out.rows += made[i];
-  out.maker.resize(out.rows);
-  out.row_starts.assign(static_cast<size_t>(out.rows) + 1, 0);
-  const auto writes_of = [&](uint32_t i) { return std::pair<uint32_t, uint32_t>(i == 0 ? 0 : d.write_ends[i - 1], d.write_ends[i]); };
+  out->parts.resize(parts);
+  std::vector<uint16_t> made(records, 0);  // by record: 1 + the share of the row it made
   xbase::run_parts(parts, [&](size_t part) {
     Share& share = *shares[part];
-    const std::vector<uint32_t>& maker = share.makers;
-    std::vector<uint32_t> row_of_number(maker.size());
-    for (size_t n = 0; n < maker.size(); ++n) out.maker[row_of_number[n] = rank[maker[n]]] = maker[n];
-    for (size_t k = 0; k < share.records.size(); ++k) {
-      const uint32_t row = share.numbers[k] = row_of_number[share.numbers[k]];
-      const auto [first, end] = writes_of(share.records[k]);
-      out.row_starts[row + 1] += end - first;
-    }
+    for (const uint32_t k : share.makers) made[share.records[k]] = static_cast<uint16_t>(part + 1);
+    Settled::Part& p = out->parts[part];
+    p.keys = std::move(share.maker_keys);
+    p.labels = std::move(share.maker_labels);
+    p.makers = std::move(share.makers);
+    p.next = std::move(share.next);
+    p.write_ends = std::move(share.write_ends);
+    p.cells = std::move(share.cells);
+    share = Share(1, 0);  // its memory goes back on its own thread
   });
-  for (uint32_t r = 0; r < out.rows; ++r) out.row_starts[r + 1] += out.row_starts[r];
-  // A counting sort of the writes by row: a row's records all lie in one share, in reading order.
-  std::vector<uint32_t> next(out.row_starts.begin(), out.row_starts.end() - 1);
-  out.by_row.resize(d.writes.size());
-  xbase::run_parts(parts, [&](size_t part) {
-    const Share& share = *shares[part];
-    for (size_t k = 0; k < share.records.size(); ++k) {
-      const uint32_t i = share.records[k];
-      uint32_t& at = next[share.numbers[k]];
-      const auto [first, end] = writes_of(i);
-      for (uint32_t w = first; w < end; ++w)
-        out.by_row[at++] = {d.writes[w] >> 1, (d.writes[w] & 1) != 0 ? kDashesMark : d.dates[i]};
+  size_t rows = 0;
+  for (const Settled::Part& p : out->parts) rows += p.makers.size();
+  out->rows = static_cast<uint32_t>(rows);
+  out->owner.resize(rows);
+  std::vector<uint32_t> taken(parts, 0);
+  Settled::Owner* owner = out->owner.data();
+  for (size_t i = 0; i < records; ++i)
+    if (made[i] != 0) {
+      const uint32_t share = made[i] - 1u;
+      *owner++ = {share, taken[share]++};
     }
-  });
-  // The rows' identity numbers and labels are read where their records left them.
-  out.keys = std::move(d.keys);
-  out.labels = std::move(d.labels);
-  delivered_ = DatedRecords();
   settled_ = std::move(out);
 }
 
+uint32_t PersonRows::size() { return settled().rows; }
+
+std::string_view PersonRows::dni(uint32_t row) const {
+  const Settled::Owner o = settled_->owner[row];
+  return dbf::trim_right(std::string_view(settled_->parts[o.share].keys).substr(o.number * key_width_, key_width_));
+}
+
+std::string_view PersonRows::label(uint32_t row) const {
+  const Settled::Owner o = settled_->owner[row];
+  return std::string_view(settled_->parts[o.share].labels).substr(o.number * label_length_, label_length_);
+}
+
 std::span<const DatedCell> PersonRows::cells(uint32_t row, CellScratch& scratch) const {
-  const Settled& s = *settled_;
+  const Settled::Owner o = settled_->owner[row];
+  const Settled::Part& p = settled_->parts[o.share];
   if (scratch.written_in.size() != columns_) {
     scratch.written_in.assign(columns_, 0);
     scratch.last_value.assign(columns_, 0);
   }
   std::vector<DatedCell>& cells = scratch.cells;
   cells.clear();
-  bool rising = true;
-  for (uint32_t i = s.row_starts[row]; i < s.row_starts[row + 1]; ++i) {
-    const DatedCell& c = s.by_row[i];
-    if (scratch.written_in[c.column] != row + 1) {
-      scratch.written_in[c.column] = row + 1;
-      rising = rising && (cells.empty() || cells.back().column < c.column);
-      cells.push_back({c.column, 0});
+  // Most rows have one record, whose writes come in rising columns: its cells as they are.
+  if (const uint32_t k = p.makers[o.number]; p.next[k] == Share::kNone) {
+    const uint32_t first = k == 0 ? 0 : p.write_ends[k - 1], end = p.write_ends[k];
+    bool rising = true;
+    for (uint32_t i = first + 1; i < end && rising; ++i) rising = p.cells[i - 1].column < p.cells[i].column;
+    if (rising) {
+      for (uint32_t i = first; i < end; ++i)
+        if (p.cells[i].value != 0) cells.push_back(p.cells[i]);
+      return cells;
     }
-    scratch.last_value[c.column] = c.value;
   }
+  bool rising = true;
+  for (uint32_t k = p.makers[o.number]; k != Share::kNone; k = p.next[k])
+    for (uint32_t i = k == 0 ? 0 : p.write_ends[k - 1]; i < p.write_ends[k]; ++i) {
+      const DatedCell& c = p.cells[i];
+      if (scratch.written_in[c.column] != row + 1) {
+        scratch.written_in[c.column] = row + 1;
+        rising = rising && (cells.empty() || cells.back().column < c.column);
+        cells.push_back({c.column, 0});
+      }
+      scratch.last_value[c.column] = c.value;
+    }
   if (!rising)
     std::sort(cells.begin(), cells.end(), [](const DatedCell& a, const DatedCell& b) { return a.column < b.column; });
   size_t kept = 0;
@@ -395,24 +449,35 @@ bool DatedRecords::end_record(size_t first_write, std::string_view dni, int32_t 
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
-                         PersonRows& rows) {
+                         PersonRows& rows,
+                         const std::function<void(size_t worker, const xbase::RowBlock& block,
+                                                  std::span<const uint8_t> refused)>& every_block) {
   const dbf::Field dni = table.field("dni");
   // Each thread's last establishment: a year's records come in runs of one.
   std::vector<xbase::PartState<xbase::RelationLookup::LastFound>> last(std::max<size_t>(threads, 1));
+  std::vector<std::vector<uint8_t>> refused(std::max<size_t>(threads, 1));  // by thread: its block's
   xbase::scan_blocks<DatedRecords>(
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
+        // The records refused at once are told to the second count first.
+        std::vector<uint8_t>& out_at_once = refused[worker];
+        out_at_once.resize(block.count());
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted() || !may_count(row) || !selection.in_period(row)) continue;
+          out_at_once[i] = row.deleted() || !may_count(row);
+        }
+        if (every_block) every_block(worker, block, out_at_once);
+        for (uint32_t i = 0; i < block.count(); ++i) {
+          const dbf::Row row = block.row(i);
+          if (out_at_once[i] || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);
         }
       },
-      [&](const DatedRecords& block) { rows.deliver(block); });
+      [&](DatedRecords& block) { rows.deliver(std::move(block)); });
 }
 
 }  // namespace vok::talvero

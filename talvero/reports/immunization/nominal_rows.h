@@ -21,6 +21,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/workbook/sheet.h"
+#include "platform/xbase/block_scan.h"
 #include "register/care_record.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/state/session.h"
@@ -117,9 +118,10 @@ struct DatedCell {
 
 // The person rows of a register, in the order they are made, one per identity number; the
 // record that made a row gives its label. The rows are numbered while the scan goes on: the
-// delivered records go in stretches to several threads, each one taking the identity numbers
-// of its own share of hashes; the first call that reads the rows numbers what is left, puts
-// the shares' numbers in reading order and lays the writes out by row.
+// delivered blocks go, as the scan made them, in stretches to several threads, each one taking
+// the identity numbers and writes of its own share of hashes, each number's records chained
+// in reading order; the first call that reads the rows numbers what is left and puts the
+// shares' numbers in reading order.
 class PersonRows {
  public:
   // `key_width` is the width of the dni field.
@@ -133,19 +135,15 @@ class PersonRows {
   // AgregarX for each record of `block` in turn, then its columns: a record read later
   // overwrites an earlier one's date. REQUIRES: the rows not read yet.
   void deliver(const DatedRecords& block);
+  // The same, keeping the block's own memory: `block` is left empty.
+  void deliver(DatedRecords&& block);
 
   // The rows made; the first call lays them out.
-  uint32_t size() { return settled().rows; }
+  uint32_t size();
   // Row `row`'s identity number, trailing blanks removed, and its label, as stored.
   // REQUIRES: size() called.
-  std::string_view dni(uint32_t row) const {
-    const size_t maker = settled_->maker[row];
-    return dbf::trim_right(std::string_view(settled_->keys).substr(maker * key_width_, key_width_));
-  }
-  std::string_view label(uint32_t row) const {
-    const size_t maker = settled_->maker[row];
-    return std::string_view(settled_->labels).substr(maker * label_length_, label_length_);
-  }
+  std::string_view dni(uint32_t row) const;
+  std::string_view label(uint32_t row) const;
   // The dated columns row `row` holds, in column order, each with its last write, those that
   // hold 0 left out. The cells last until the next call.
   std::span<const DatedCell> cells(uint32_t row) {
@@ -162,13 +160,7 @@ class PersonRows {
   std::span<const DatedCell> cells(uint32_t row, CellScratch& scratch) const;
 
  private:
-  struct Settled {
-    uint32_t rows = 0;
-    std::string keys, labels;            // by record, as delivered
-    std::vector<uint32_t> maker;         // by row: the record that made it
-    std::vector<uint32_t> row_starts;    // row r's writes are by_row[row_starts[r], row_starts[r + 1])
-    std::vector<DatedCell> by_row;       // each row's in reading order
-  };
+  struct Settled;  // each row's share of the numbering and its number there, and the shares
   Settled& settled() {
     if (!settled_) settle();
     return *settled_;
@@ -181,10 +173,12 @@ class PersonRows {
   uint32_t columns_;
   size_t label_length_;
   size_t key_width_;
-  DatedRecords delivered_;  // every block's records, end to end, until settled
-  size_t handed_over_ = 0;  // the records of delivered_ the numbering threads have
+  // The blocks delivered since the last stretch, as the scan left them, and their records.
+  std::vector<std::unique_ptr<const DatedRecords>> held_;
+  size_t held_records_ = 0;
+  size_t handed_records_ = 0;  // the records the numbering threads have
   std::unique_ptr<Numbering> numbering_;
-  std::optional<Settled> settled_;
+  std::unique_ptr<Settled> settled_;
   CellScratch scratch_;
 };
 
@@ -236,11 +230,15 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
 // that passes over at once most of the records no rule of the register counts), lies in the
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
 // is not passed over goes to `record` with the worker's number and its block's records; the
-// blocks reach `rows` in stored order.
+// blocks reach `rows` in stored order. `every_block`, when given, is handed every block of
+// the table first, with the worker's number and by row whether the record is deleted or
+// `may_count` refuses it: a second count made in the same pass.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,
-                         PersonRows& rows);
+                         PersonRows& rows,
+                         const std::function<void(size_t worker, const xbase::RowBlock& block,
+                                                  std::span<const uint8_t> refused)>& every_block = {});
 
 // The residence names of the local catalogs dpto, prov and dist, each cut to `width`
 // characters (30 unless read otherwise), by their keys (the codes of the key's fields as

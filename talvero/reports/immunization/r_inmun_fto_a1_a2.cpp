@@ -48,7 +48,7 @@ class NominalRegister final : public TemplateReport {
                        year <= 2014 ? 2015 : year <= 2016 ? 2016 : year == 2017 ? 2017 : 2018);
   }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
-  void zero_counters() override { rows_.reset(); }
+  void zero_counters() override { rows_.reset(), second_.reset(); }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) override;
 
@@ -81,6 +81,7 @@ class NominalRegister final : public TemplateReport {
   Session& session_;
   // Labelled by the residence (6 bytes) and cod_estab of the record that made the row.
   std::optional<PersonRows> rows_;
+  std::unique_ptr<OutOfScheduleSheet::Ahead> second_;  // the second sheet's count, made in the pass
   uint32_t columns_ = 0;
   dbf::Codepage codepage_{};
   ResidenceNames names_;
@@ -103,9 +104,27 @@ void NominalRegister::p_ReportesX() {
   rows_.emplace(columns_, 6 + estab.length, dni.length);
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
 
-  const size_t threads = xbase::worker_count();
+  // The scan leaves a fifth of the processors to the threads that number the person rows
+  // meanwhile: it reads no faster with them, and they would otherwise end well after it.
+  const size_t threads = std::max<size_t>(1, xbase::worker_count() - xbase::worker_count() / 5);
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
+  // The second sheet counts the same table under the same filter: its count is made in this
+  // pass, so that the table is read once.
+  if (OutOfScheduleSheet::counts_records(session_.state)) {
+    try {
+      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads, kFormBVaccineCodes);
+    } catch (const std::exception&) {
+      // The sheet then counts in a pass of its own, which meets the same fault where it
+      // always has: after the first sheet, with its status texts.
+      second_.reset();
+    }
+  }
+  std::function<void(size_t, const xbase::RowBlock&, std::span<const uint8_t>)> second_records;
+  if (second_)
+    second_records = [&](size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> without_codes) {
+      second_->records(worker, block, without_codes);
+    };
   scan_person_records(
       table, selection, true, threads, [&](const dbf::Row& row) { return codes.in_any(row, code_fields); },
       [&](size_t worker, const dbf::Row& row, DatedRecords& out) {
@@ -122,7 +141,7 @@ void NominalRegister::p_ReportesX() {
         for (const dbf::Field& f : residence) out.labels.append(row.raw(f));
         out.labels.append(row.raw(estab));
       },
-      *rows_);
+      *rows_, second_records);
   session_.areas.area(kLadataArea).clear_filter();
 
   names_ = ResidenceNames::read(session_);
@@ -167,9 +186,9 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   const uint32_t persons = rows_ ? rows_->size() : 0;
   // Before any row is made or the second sheet counted.
   refuse_rows_past_end(sheet, kFirstRow, persons);
-  // The second sheet is counted while the first is filled; the first's cells use nothing of
-  // the session.
-  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_); });
+  // The second sheet's rows are made from its count (taken in the pass) while the first is
+  // filled; the first's cells use nothing of the session.
+  std::future<OutOfScheduleSheet> second = std::async(std::launch::async, [&] { return OutOfScheduleSheet::count(session_, second_.get()); });
   {
     std::vector<Made> made(xbase::worker_count());
     write_rows_on_threads(sheet, kFirstRow, persons, [&](size_t worker, uint32_t person, RowTexts& texts) {
@@ -184,6 +203,7 @@ void NominalRegister::SendExcelX(workbook::Workbook& book, std::string_view ldes
   if (level >= 7 && level <= 8) sheet.set_text(6, 10, heading[3]);
   if (level == 8) sheet.set_text(6, 16, heading[4]);
   second.get().write(session_, book);
+  second_.reset();
 }
 
 }  // namespace

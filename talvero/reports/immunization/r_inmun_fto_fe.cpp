@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,66 @@ const RulePlan& plan() {
   return *p;
 }
 
+// The passes of the sheet at the scope in force: the consolidated ones below level 9,
+// without recoding.
+std::vector<UnitPass> sheet_passes(const State& state) {
+  std::vector<UnitPass> passes;
+  for (UnitPass p : consolidated_passes(state))
+    if (p.level < 9) {
+      p.recode_establishments = false;
+      passes.push_back(p);
+    }
+  return passes;
+}
+
+// What the sheet counts over ladata's table: its passes, its rules and the terms of its own.
+struct SheetRun {
+  SheetRun(std::vector<UnitPass> passes, const dbf::Table& table)
+      : codes(kCodes), code_fields(slot_code_fields(table)), dni(table.field("dni")) {
+    run.passes = std::move(passes);
+    run.plan = &plan();
+    run.columns = kCounts;
+    // The extract's codes are the sheet's own term: most slots hold none of them, which their
+    // first two bytes already say.
+    run.may_count = [this](const dbf::Row& row) { return codes.in_any(row, code_fields); };
+    run.also = [dni = dni](const dbf::Row& row) { return !passed_over_identity(row.raw(dni)); };
+    for (uint32_t t = 0; t < run.plan->target_count(); ++t)
+      run.column_of_target.push_back(static_cast<uint32_t>(std::stoul(run.plan->target(t).substr(3)) - 1));
+  }
+  SheetRun(const SheetRun&) = delete;
+  SheetRun& operator=(const SheetRun&) = delete;
+
+  const SlotCodes codes;
+  const std::array<dbf::Field, reg::kSlots> code_fields;
+  const dbf::Field dni;
+  UnitRun run;
+};
+
 }  // namespace
+
+struct OutOfScheduleSheet::Ahead::Impl {
+  Impl(Session& session, size_t threads)
+      : sheet(sheet_passes(session.state), session.areas.area(kLadataArea).table()),
+        counting(session, sheet.run, threads) {}
+  SheetRun sheet;
+  UnitCounting counting;
+};
+
+OutOfScheduleSheet::Ahead::Ahead(Session& session, size_t threads, std::span<const std::string_view> wider) {
+  for (const std::string_view code : kCodes)
+    if (std::find(wider.begin(), wider.end(), code) == wider.end())
+      throw std::logic_error(fmt::format("the second sheet's code {} is not among the pass's", code));
+  impl_ = std::make_unique<Impl>(session, threads);
+}
+OutOfScheduleSheet::Ahead::~Ahead() = default;
+void OutOfScheduleSheet::Ahead::records(size_t worker, const xbase::RowBlock& block,
+                                        std::span<const uint8_t> without_wider) {
+  impl_->counting.records(worker, block, without_wider);
+}
+
+bool OutOfScheduleSheet::counts_records(const State& state) {
+  return state.settings._vmfechafin.year() >= kFirstYear && !sheet_passes(state).empty();
+}
 
 const RuleTable& out_of_schedule_rules() {
   static const RuleTable t = RuleTable::parse(rule_tables::r_inmun_fto_fe_name, rule_tables::r_inmun_fto_fe);
@@ -44,7 +104,7 @@ const RuleTable& out_of_schedule_rules() {
 
 void r_inmun_fto_fe(Session& session, workbook::Workbook& book) { OutOfScheduleSheet::count(session).write(session, book); }
 
-OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
+OutOfScheduleSheet OutOfScheduleSheet::count(Session& session, Ahead* ahead) {
   State& state = session.state;
   ui::UserInterface& ui = session.ui;
   OutOfScheduleSheet sheet;
@@ -60,28 +120,15 @@ OutOfScheduleSheet OutOfScheduleSheet::count(Session& session) {
   if (!AbrirBD(session, "vok")) return sheet;
   sheet.counted_ = true;
   std::vector<Row>& rows = sheet.rows_;
-  std::vector<UnitPass> passes;
-  for (UnitPass p : consolidated_passes(state))
-    if (p.level < 9) {
-      p.recode_establishments = false;
-      passes.push_back(p);
-    }
+  std::vector<UnitPass> passes = sheet_passes(state);
   if (!passes.empty()) {
-    UnitRun run;
-    run.passes = std::move(passes);
-    run.plan = &plan();
-    run.columns = kCounts;
-    // The extract's codes are the sheet's own term: most slots hold none of them, which their
-    // first two bytes already say.
-    const dbf::Table& table = session.areas.area(kLadataArea).table();
-    const SlotCodes codes(kCodes);
-    const std::array<dbf::Field, reg::kSlots> code_fields = slot_code_fields(table);
-    const dbf::Field dni = table.field("dni");
-    run.may_count = [&codes, &code_fields](const dbf::Row& row) { return codes.in_any(row, code_fields); };
-    run.also = [dni](const dbf::Row& row) { return !passed_over_identity(row.raw(dni)); };
-    for (uint32_t t = 0; t < run.plan->target_count(); ++t)
-      run.column_of_target.push_back(static_cast<uint32_t>(std::stoul(run.plan->target(t).substr(3)) - 1));
-    const std::vector<UnitRow> counted = count_unit_rows(session, run);
+    std::vector<UnitRow> counted;
+    if (ahead != nullptr) {
+      counted = ahead->impl_->counting.rows(session);
+    } else {
+      const SheetRun run(std::move(passes), session.areas.area(kLadataArea).table());
+      counted = count_unit_rows(session, run.run);
+    }
     const dbf::Table& records = session.areas.area(kLadataArea).table();
     const dbf::Field estab = records.field("cod_estab");
     const std::array<dbf::Field, 3> residence = {records.field("cod_dpto"), records.field("cod_prov"),

@@ -100,6 +100,11 @@ class VerificationListing final : public TemplateReport {
     std::unordered_map<std::string, std::string> descrip;  // by cod_estab as stored
     std::unordered_map<std::string, std::string> days;     // by fecha as stored
     std::string key, converted;
+    // The last establishment's and day's, keys of `descrip` and `days`: the rows come in runs
+    // of one establishment, and of one day within it.
+    std::string_view last_estab, last_day;
+    const std::string* last_descrip = nullptr;
+    const std::string* last_day_text = nullptr;
   };
   void read_names();
   // The cells of the listed record `row`, in column order.
@@ -184,18 +189,26 @@ void VerificationListing::list(const dbf::Row& row, Made& made, RowTexts& texts)
   const auto add_made = [&](uint32_t column, const std::string& shown) {
     if (!shown.empty()) texts.add(column, shown);
   };
-  made.key.assign(row.raw(f.estab));
-  auto [descrip, new_estab] = made.descrip.try_emplace(made.key);
-  if (new_estab) {
-    const auto name = establishments_.find(std::string(dbf::trim(made.key)));
-    const std::string text = made.key + " / " + (name == establishments_.end() ? "" : name->second);
-    descrip->second = shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted);
+  if (const std::string_view estab = row.raw(f.estab); made.last_descrip == nullptr || estab != made.last_estab) {
+    made.key.assign(estab);
+    auto [descrip, new_estab] = made.descrip.try_emplace(made.key);
+    if (new_estab) {
+      const auto name = establishments_.find(std::string(dbf::trim(made.key)));
+      const std::string text = made.key + " / " + (name == establishments_.end() ? "" : name->second);
+      descrip->second = shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted);
+    }
+    made.last_estab = descrip->first;
+    made.last_descrip = &descrip->second;
   }
-  add_made(1, descrip->second);
-  made.key.assign(row.raw(f.fecha));
-  auto [day, new_day] = made.days.try_emplace(made.key);
-  if (new_day) day->second = dmy_text(row.date(f.fecha));
-  add(2, day->second);
+  add_made(1, *made.last_descrip);
+  if (const std::string_view fecha = row.raw(f.fecha); made.last_day_text == nullptr || fecha != made.last_day) {
+    made.key.assign(fecha);
+    auto [day, new_day] = made.days.try_emplace(made.key);
+    if (new_day) day->second = dmy_text(row.date(f.fecha));
+    made.last_day = day->first;
+    made.last_day_text = &day->second;
+  }
+  add(2, *made.last_day_text);
   add(3, row.raw(f.hc));
   const auto [age, unit] = shown_age(row.integer(f.edad));
   add(4, age);

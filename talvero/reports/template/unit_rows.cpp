@@ -174,81 +174,107 @@ std::vector<uint8_t> residence_sources(const UnitRun& run, const RecordSelection
   return wanted;
 }
 
+// A run's work on each record of ladata, on the scanning threads, and what it gathers.
+class RunScan {
+ public:
+  RunScan(Session& session, const UnitRun& run, const RecordSelection& selection, const EstablecFields& est,
+          bool by_residence, size_t threads)
+      : run_(run), selection_(selection), by_residence_(by_residence), targets_(counted_width(run)),
+        residence_from_(residence_sources(run, selection, est)) {
+    const dbf::Table& records = session.areas.area(kLadataArea).table();
+    const Settings& s = session.state.settings;
+    const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
+    for (const std::string& c : run.codes) codes_.push_back(packed(padded(c, reg::kCodeLength)));
+    std::sort(codes_.begin(), codes_.end());
+    for (size_t k = 0; k < reg::kSlots; ++k) code_fields_[k] = records.field(fmt::format("codigo{}", k + 1));
+    dpto_ = records.field("cod_dpto"), prov_ = records.field("cod_prov"), dist_ = records.field("cod_dist");
+    // What the listings read of a record that counts nowhere.
+    for (const UnitPass& pass : run.passes) lists_filtered_ |= pass.sees == ListingSees::FilterCad;
+    for (size_t t = 0; t < std::max<size_t>(threads, 1); ++t)
+      workers_.push_back(std::make_unique<ScanWorker>(records, *run.plan, context, selection.establishment_count()));
+  }
+
+  // The record `row`, not deleted, read on thread `worker`; `refused`: may_count is known to
+  // refuse it.
+  void record(size_t worker, const dbf::Row& row, bool refused = false) {
+    ScanWorker& w = *workers_[worker];
+    Gathered& g = w.gathered;
+    const uint32_t e = selection_.establishment(row, w.establishment);
+    g.in_year[e] = 1;
+    if (!residence_from_.empty() && residence_from_[e]) g.add_residence(residence_of(row));
+    const bool may_count = !refused && (!run_.may_count || run_.may_count(row));
+    // Once its establishment is known to be in the filter, nothing more of such a record matters.
+    if (!may_count && (!lists_filtered_ || g.in_filter[e])) return;
+    if (!selection_.in_period(row) || !selection_.in_scope(row, e) ||
+        (!run_.period_and_scope_only && !selection_.validado(row, e)))
+      return;
+    g.in_filter[e] = 1;
+    if (!may_count) return;
+    if (!codes_.empty()) {
+      bool holds = false;
+      for (size_t k = 0; k < reg::kSlots && !holds; ++k)
+        holds = std::binary_search(codes_.begin(), codes_.end(), packed(row.raw(code_fields_[k])));
+      if (!holds) return;
+    }
+    if (run_.also && !run_.also(row)) return;
+    const uint32_t group = g.group(by_residence_ ? residence_of(row) : e, targets_);
+    w.items.load(row);
+    w.hits.clear();
+    w.evaluator.evaluate(w.items, w.hits);
+    if (!w.hits.empty()) g.last_counted[group] = std::max(g.last_counted[group], row.recno() + 1);
+    double* counts = g.counts.data() + static_cast<size_t>(group) * targets_;
+    for (const RuleHit& h : w.hits) {
+      if (h.set_zero) throw std::logic_error("a per-unit report's rules only add to their rows");
+      if (!run_.column_of_hit) {
+        counts[h.target] += h.value;
+      } else if (const std::optional<uint32_t> c = run_.column_of_hit(row, selection_.establishment_row(e), h.target)) {
+        counts[*c] += h.value;
+      }
+    }
+  }
+
+  // What every thread gathered, together.
+  Gathered gathered() {
+    Gathered all = std::move(workers_[0]->gathered);
+    for (size_t t = 1; t < workers_.size(); ++t) all.merge(workers_[t]->gathered, targets_);
+    return all;
+  }
+
+ private:
+  uint64_t residence_of(const dbf::Row& row) const {
+    char bytes[kResidenceWidth];
+    std::memcpy(bytes, row.raw(dpto_).data(), 2);
+    std::memcpy(bytes + 2, row.raw(prov_).data(), 2);
+    std::memcpy(bytes + 4, row.raw(dist_).data(), 2);
+    return packed(std::string_view(bytes, kResidenceWidth));
+  }
+
+  const UnitRun& run_;
+  const RecordSelection& selection_;
+  bool by_residence_;
+  size_t targets_;
+  std::vector<uint8_t> residence_from_;
+  std::vector<uint64_t> codes_;
+  std::array<dbf::Field, reg::kSlots> code_fields_;
+  dbf::Field dpto_, prov_, dist_;
+  bool lists_filtered_ = false;
+  std::vector<std::unique_ptr<ScanWorker>> workers_;
+};
+
 Gathered scan(Session& session, const UnitRun& run, const RecordSelection& selection, const EstablecFields& est,
               bool by_residence) {
-  const dbf::Table& records = session.areas.area(kLadataArea).table();
-  const RulePlan& plan = *run.plan;
-  const size_t targets = counted_width(run);
-  const Settings& s = session.state.settings;
-  const RuleContext context = period_context(s._vmfechaini, s._vmfechafin);
-  std::vector<uint64_t> codes;
-  for (const std::string& c : run.codes) codes.push_back(packed(padded(c, reg::kCodeLength)));
-  std::sort(codes.begin(), codes.end());
-  std::array<dbf::Field, reg::kSlots> code_fields;
-  for (size_t k = 0; k < reg::kSlots; ++k) code_fields[k] = records.field(fmt::format("codigo{}", k + 1));
-  const dbf::Field dpto = records.field("cod_dpto"), prov = records.field("cod_prov"), dist = records.field("cod_dist");
-  const std::vector<uint8_t> residence_from = residence_sources(run, selection, est);
-  // What the listings read of a record that counts nowhere.
-  bool lists_filtered = false;
-  for (const UnitPass& pass : run.passes) lists_filtered |= pass.sees == ListingSees::FilterCad;
-
   const size_t threads = xbase::worker_count();
-  std::vector<std::unique_ptr<ScanWorker>> workers;
-  for (size_t t = 0; t < threads; ++t)
-    workers.push_back(std::make_unique<ScanWorker>(records, plan, context, selection.establishment_count()));
-  const auto residence_of = [&](const dbf::Row& row) {
-    char bytes[kResidenceWidth];
-    std::memcpy(bytes, row.raw(dpto).data(), 2);
-    std::memcpy(bytes + 2, row.raw(prov).data(), 2);
-    std::memcpy(bytes + 4, row.raw(dist).data(), 2);
-    return packed(std::string_view(bytes, kResidenceWidth));
-  };
+  RunScan work(session, run, selection, est, by_residence, threads);
   xbase::scan_blocks<NoResult>(
-      records, {.threads = threads, .block_rows = 8192},  // fewer, larger reads
+      session.areas.area(kLadataArea).table(), {.threads = threads, .block_rows = 8192},  // fewer, larger reads
       [&](size_t worker, const xbase::RowBlock& block, NoResult&) {
-        ScanWorker& w = *workers[worker];
-        Gathered& g = w.gathered;
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
-          if (row.deleted()) continue;
-          const uint32_t e = selection.establishment(row, w.establishment);
-          g.in_year[e] = 1;
-          if (!residence_from.empty() && residence_from[e]) g.add_residence(residence_of(row));
-          const bool may_count = !run.may_count || run.may_count(row);
-          // Once its establishment is known to be in the filter, nothing more of such a record matters.
-          if (!may_count && (!lists_filtered || g.in_filter[e])) continue;
-          if (!selection.in_period(row) || !selection.in_scope(row, e) ||
-              (!run.period_and_scope_only && !selection.validado(row, e)))
-            continue;
-          g.in_filter[e] = 1;
-          if (!may_count) continue;
-          if (!codes.empty()) {
-            bool holds = false;
-            for (size_t k = 0; k < reg::kSlots && !holds; ++k)
-              holds = std::binary_search(codes.begin(), codes.end(), packed(row.raw(code_fields[k])));
-            if (!holds) continue;
-          }
-          if (run.also && !run.also(row)) continue;
-          const uint32_t group = g.group(by_residence ? residence_of(row) : e, targets);
-          w.items.load(row);
-          w.hits.clear();
-          w.evaluator.evaluate(w.items, w.hits);
-          if (!w.hits.empty()) g.last_counted[group] = std::max(g.last_counted[group], row.recno() + 1);
-          double* counts = g.counts.data() + static_cast<size_t>(group) * targets;
-          for (const RuleHit& h : w.hits) {
-            if (h.set_zero) throw std::logic_error("a per-unit report's rules only add to their rows");
-            if (!run.column_of_hit) {
-              counts[h.target] += h.value;
-            } else if (const std::optional<uint32_t> c = run.column_of_hit(row, selection.establishment_row(e), h.target)) {
-              counts[*c] += h.value;
-            }
-          }
+          if (!row.deleted()) work.record(worker, row);
         }
       },
       [](NoResult&) {});
-  Gathered all = std::move(workers[0]->gathered);
-  for (size_t t = 1; t < threads; ++t) all.merge(workers[t]->gathered, targets);
-  return all;
+  return work.gathered();
 }
 
 // The level's catalog, its key's fields and its three descriptions.
@@ -459,16 +485,65 @@ std::vector<UnitPass> consolidated_passes(const State& state) {
 
 double UnitRow::total() const { return std::accumulate(counters.begin(), counters.end(), 0.0); }
 
-std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run) {
-  const RecordSelection selection(session, run.sector, run.scope);
-  const EstablecFields est(session.areas.area("establec").table());
+namespace {
+
+bool any_residence_level(const UnitRun& run) {
   bool by_residence = false;
   for (const UnitPass& p : run.passes) by_residence |= residence_level(p.level);
-  const Gathered gathered = scan(session, run, selection, est, by_residence);
+  return by_residence;
+}
+
+std::vector<UnitRow> rows_of(Session& session, const UnitRun& run, const RecordSelection& selection,
+                             const EstablecFields& est, const Gathered& gathered) {
   std::vector<UnitRow> rows;
   RowBuilder builder(session, run, selection, est, gathered);
   for (size_t p = 0; p < run.passes.size(); ++p) builder.pass(run.passes[p], static_cast<int>(p), rows);
   return rows;
+}
+
+}  // namespace
+
+std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run) {
+  const RecordSelection selection(session, run.sector, run.scope);
+  const EstablecFields est(session.areas.area("establec").table());
+  const Gathered gathered = scan(session, run, selection, est, any_residence_level(run));
+  return rows_of(session, run, selection, est, gathered);
+}
+
+struct UnitCounting::Impl {
+  Impl(Session& session, const UnitRun& r, size_t threads)
+      : run(r), selection(session, run.sector, run.scope), est(session.areas.area("establec").table()),
+        work(session, run, selection, est, any_residence_level(run), threads), errors(std::max<size_t>(threads, 1)) {}
+  const UnitRun& run;
+  const RecordSelection selection;
+  const EstablecFields est;
+  RunScan work;
+  std::vector<std::exception_ptr> errors;  // by thread: what its records threw first
+};
+
+UnitCounting::UnitCounting(Session& session, const UnitRun& run, size_t threads)
+    : impl_(std::make_unique<Impl>(session, run, threads)) {}
+UnitCounting::~UnitCounting() = default;
+
+void UnitCounting::records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> refused) {
+  if (impl_->errors[worker]) return;
+  try {
+    for (uint32_t i = 0; i < block.count(); ++i) {
+      const dbf::Row row = block.row(i);
+      if (!row.deleted()) impl_->work.record(worker, row, !refused.empty() && refused[i] != 0);
+    }
+  } catch (...) {
+    impl_->errors[worker] = std::current_exception();
+  }
+}
+
+std::vector<UnitRow> UnitCounting::rows(Session& session) {
+  for (const std::exception_ptr& e : impl_->errors)
+    if (e) std::rethrow_exception(e);
+  const Gathered gathered = impl_->work.gathered();
+  const RecordSelection selection(session, impl_->run.sector, impl_->run.scope);
+  const EstablecFields est(session.areas.area("establec").table());
+  return rows_of(session, impl_->run, selection, est, gathered);
 }
 
 struct UnitNames::Impl {

@@ -16,11 +16,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/workbook/sheet.h"
+#include "platform/xbase/block_scan.h"
 #include "talvero/framework/record_terms.h"
 #include "talvero/records/rule_plan.h"
 #include "talvero/state/session.h"
@@ -138,6 +140,32 @@ inline constexpr std::string_view kUnitDashes = "----------------------";
 // microred, dpto, prov, dist) are in Datos\. Throws dbf::TableError when a table can't be
 // read, std::logic_error when the plan sets a counter to 0 (rows add their records).
 std::vector<UnitRow> count_unit_rows(Session& session, const UnitRun& run);
+
+// count_unit_rows() within a pass of another report's over the same records: the pass hands
+// each block of ladata to records() on its own scanning threads, and rows() then gives the
+// rows that count_unit_rows() would give. For a report that reads ladata once for two counts.
+class UnitCounting {
+ public:
+  // REQUIRES: as count_unit_rows(); `run` outlives the counting; records() is called from at
+  // most `threads` threads at once, each with its own `worker` below `threads`.
+  UnitCounting(Session& session, const UnitRun& run, size_t threads);
+  UnitCounting(const UnitCounting&) = delete;
+  UnitCounting& operator=(const UnitCounting&) = delete;
+  ~UnitCounting();
+
+  // The records of `block` of ladata (every block, in any order; deleted records count
+  // nowhere). `refused`, when given, marks by row (1) the records that the run's may_count
+  // is known to refuse, deleted ones included. What counting them throws comes out of rows().
+  void records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> refused = {});
+  // The rows of every pass, as count_unit_rows() gives them over the records handed over.
+  // REQUIRES: ladata open again on the same table, as count_unit_rows() requires it, with
+  // the same catalogs.
+  std::vector<UnitRow> rows(Session& session);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // How a pass of `level` (2 to 8) names the row of an establishment's unit, for a report that
 // makes rows of its own: the code "_" + the unit's key padded to 9, the three descriptions

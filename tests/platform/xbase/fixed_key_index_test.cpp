@@ -24,7 +24,7 @@ TEST(FixedKeyIndex, NumbersKeysInTheOrderAdded) {
 // table made room for half of them.
 TEST(FixedKeyIndex, KeysDifferingInAnyOneByteStayApart) {
   for (const bool reserved : {false, true})
-  for (const size_t width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 24}) {
+  for (const size_t width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 18, 24, 25}) {
     SCOPED_TRACE(testing::Message() << width << (reserved ? " reserved" : ""));
     FixedKeyIndex index(width);
     std::vector<std::string> keys;
