@@ -6,18 +6,16 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <memory>
 #include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "platform/workbook/utf8_text.h"
+#include "platform/xbase/parallel_parts.h"
 
 namespace vok::workbook {
 namespace {
@@ -129,16 +127,14 @@ auto at_or_after(Cells& cells, uint32_t column) {
 }  // namespace
 
 std::string_view Sheet::TextBytes::grow(size_t needed, std::string_view bytes) {
-  const auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
-  const bool inside = size_ > 0 && address(bytes.data()) >= address(data_) && address(bytes.data()) < address(data_ + size_);
-  const size_t at = inside ? static_cast<size_t>(bytes.data() - data_) : 0;
+  const std::optional<size_t> at = offset_of(bytes);
   const size_t capacity = std::max({needed, 2 * capacity_, size_t{4096}});
   // Large blocks are mapped pages, which realloc() moves without copying them.
   void* grown = std::realloc(data_, capacity);
   if (!grown) throw std::bad_alloc();
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
-  return inside ? std::string_view(data_ + at, bytes.size()) : bytes;
+  return at ? std::string_view(data_ + *at, bytes.size()) : bytes;
 }
 
 // A long list's rows need not give their cells back one by one: the pools go whole.
@@ -150,7 +146,6 @@ void Sheet::add_rows(uint32_t row) {
 
 Sheet::Row& Sheet::writable_row(uint32_t row) {
   add_rows(row);
-  own_texts(rows_[row - 1]);
   std::pmr::vector<Cell>& cells = rows_[row - 1].cells;
   // A row mostly holds as many cells as the one above it: room for them at once saves regrowing.
   if (cells.empty() && row > 1) cells.reserve(rows_[row - 2].cells.size());
@@ -193,7 +188,8 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   std::pmr::vector<Cell>& old = row.cells;
   std::vector<Cell>& out = rebuild.out ? *rebuild.out : rebuilt_;
   out.clear();
-  // Empty runs of one style that meet become one. A dry rebuild keeps nothing.
+  // Empty runs of one style that meet become one. A dry rebuild keeps none of the pieces it
+  // restyles.
   const auto put = [&out, dry = rebuild.dry](const Cell& c) {
     if (dry) return;
     if (c.kind == CellKind::empty && !out.empty() && out.back().kind == CellKind::empty &&
@@ -253,17 +249,19 @@ void Sheet::restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missi
   for (; i < n; ++i) out.push_back(old[i]);
   if (rebuild.dry) return;
   // With room for a few cells more: a framed row mostly gets its values after its frame.
-  if (old.capacity() < out.size()) {
-    if (rebuild.fresh) {
-      // Only the sheet's pools are its thread's to give back to; made rows' memory gives
-      // nothing back.
-      if (old.get_allocator().resource() == &cell_memory_) rebuild.set_aside->push_back(std::move(old));
-      std::destroy_at(&row.cells);
-      std::construct_at(&row.cells, rebuild.fresh);
-    }
-    row.cells.reserve(out.size() + 4);
+  if (old.capacity() < out.size() && rebuild.fresh) {
+    std::pmr::vector<Cell> cells(rebuild.fresh);
+    cells.reserve(out.size() + 4);
+    cells.assign(out.begin(), out.end());
+    // Only the sheet's pools are its thread's to give back to; made rows' memory gives
+    // nothing back.
+    if (old.get_allocator().resource() == &cell_memory_) rebuild.set_aside->push_back(std::move(old));
+    std::destroy_at(&row.cells);
+    std::construct_at(&row.cells, std::move(cells));
+    return;
   }
-  row.cells.assign(out.begin(), out.end());
+  if (old.capacity() < out.size()) old.reserve(out.size() + 4);
+  old.assign(out.begin(), out.end());
 }
 
 const Sheet::Cell* Sheet::find_cell(uint32_t row, uint32_t column) const {
@@ -281,18 +279,23 @@ std::string_view Sheet::text_of(const Row& row, uint64_t payload) const {
   return text_in(row.texts == 0 ? texts_.view() : std::string_view(made_texts_[row.texts - 1]), payload);
 }
 
-void Sheet::own_texts(Row& row) {
-  if (row.texts == 0) return;
+std::string_view Sheet::own_texts(Row& row, std::string_view bytes) {
+  if (row.texts == 0) return bytes;
   const std::string_view texts(made_texts_[row.texts - 1]);
+  uint64_t total = 0;
+  for (const Cell& c : row.cells)
+    if (c.kind == CellKind::text) total += static_cast<uint32_t>(c.payload);
+  if (texts_.size() + total > std::numeric_limits<uint32_t>::max())
+    throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
+  const std::optional<size_t> at = texts_.offset_of(bytes);
   for (Cell& c : row.cells) {
     if (c.kind != CellKind::text) continue;
     const std::string_view text = text_in(texts, c.payload);
-    if (texts_.size() + text.size() > std::numeric_limits<uint32_t>::max())
-      throw std::length_error("sheet " + name_ + " holds more text than 4 GiB");
     c.payload = static_cast<uint64_t>(texts_.size()) << 32 | text.size();
     texts_.append(text);
   }
   row.texts = 0;
+  return at ? texts_.view().substr(*at, bytes.size()) : bytes;
 }
 
 void Sheet::store_text(Cell& cell, std::string_view utf8) {
@@ -327,7 +330,8 @@ Sheet::Formula& Sheet::store_formula(Cell& cell, CellKind kind, std::string_view
 }
 
 void Sheet::set_text(uint32_t row, uint32_t column, std::string_view utf8) {
-  store_text(writable_cell(row, column), utf8);
+  Cell& cell = writable_cell(row, column);
+  store_text(cell, own_texts(rows_[row - 1], utf8));
 }
 
 void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_view texts) {
@@ -347,6 +351,8 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
     throw std::invalid_argument(
         fmt::format("sheet {}: the texts of row {} hold {} bytes, not the {} their cells take", name_, row, texts.size(), total));
   if (cells.empty()) return;
+  add_rows(row);
+  texts = own_texts(rows_[row - 1], texts);
   if (!is_ascii(texts)) {
     // A text with malformed bytes is repaired on its own, as set_text does it. Valid bytes
     // cut where no character goes on are valid texts.
@@ -357,9 +363,11 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
       at += t.length;
     }
     if (!valid) {
+      // Apart from the sheet's buffer, which each text written may move.
+      const std::string apart(texts);
       at = 0;
       for (const RowText& t : cells) {
-        set_text(row, t.column, texts.substr(at, t.length));
+        set_text(row, t.column, std::string_view(apart).substr(at, t.length));
         at += t.length;
       }
       return;
@@ -374,8 +382,6 @@ void Sheet::set_texts(uint32_t row, std::span<const RowText> cells, std::string_
     offset += t.length;
     return c;
   };
-  add_rows(row);
-  own_texts(rows_[row - 1]);
   std::pmr::vector<Cell>& old = rows_[row - 1].cells;
   widest_row_ = std::max(widest_row_, cells.back().column);
   if (old.empty() || end_of(old.back()) <= cells.front().column) {  // the usual case: a new row, or cells after its last
@@ -630,37 +636,9 @@ void Sheet::restyle(const CellRange& range, std::span<const uint32_t> cuts, NewS
 
 namespace {
 
-// Runs part(k) for each k below `parts`, each on a thread of its own but the first, which runs
-// on this one, as does a part whose thread cannot start; rethrows the first part's exception
-// once every part has ended.
-void run_parts(unsigned parts, const std::function<void(unsigned)>& part) {
-  std::vector<std::exception_ptr> errors(parts);
-  const auto run = [&](unsigned k) {
-    try {
-      part(k);
-    } catch (...) {
-      errors[k] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  std::vector<unsigned> here{0};
-  threads.reserve(parts);
-  for (unsigned k = 1; k < parts; ++k) {
-    try {
-      threads.emplace_back(run, k);
-    } catch (const std::system_error&) {
-      here.push_back(k);
-    }
-  }
-  for (const unsigned k : here) run(k);
-  for (std::thread& t : threads) t.join();
-  for (const std::exception_ptr& e : errors)
-    if (e) std::rethrow_exception(e);
-}
-
 // A block this tall is restyled on several threads.
 constexpr uint32_t kRowsOnThreads = 20000;
-constexpr unsigned kMostRestyleThreads = 8;
+constexpr size_t kMostRestyleThreads = 8;
 
 }  // namespace
 
@@ -670,8 +648,8 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
   const std::vector<std::pair<uint32_t, StyleId>> column_styles = column_style_runs(range);
   add_rows(range.last_row);
   const uint32_t rows = range.last_row - range.first_row + 1;
-  const unsigned parts = std::clamp(std::min(std::thread::hardware_concurrency(), rows / 4096), 1u, kMostRestyleThreads);
-  const auto first_row = [&](unsigned k) { return range.first_row + static_cast<uint32_t>(uint64_t{rows} * k / parts); };
+  const size_t parts = std::clamp<size_t>(std::min<size_t>(std::thread::hardware_concurrency(), rows / 4096), 1, kMostRestyleThreads);
+  const auto first_row = [&](size_t k) { return range.first_row + static_cast<uint32_t>(xbase::part_begin(k, parts, rows)); };
   struct Met {
     StyleId from;
     uint32_t kind;
@@ -685,7 +663,7 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
   };
   std::vector<Part> part(parts);
   // First which styles meet which kinds of cell, in the order met, the rows left as they are.
-  run_parts(parts, [&](unsigned k) {
+  xbase::run_parts(parts, [&](size_t k) {
     Part& p = part[k];
     for (uint32_t r = first_row(k); r < first_row(k + 1); ++r) {
       auto meet = [&](StyleId from, uint32_t column) {
@@ -713,7 +691,7 @@ void Sheet::restyle_on_threads(const CellRange& range, std::span<const uint32_t>
     made_memory_.push_back(std::make_unique<std::pmr::monotonic_buffer_resource>(size_t{1} << 20));
     p.memory = made_memory_.back().get();
   }
-  run_parts(parts, [&](unsigned k) {
+  xbase::run_parts(parts, [&](size_t k) {
     Part& p = part[k];
     for (uint32_t r = first_row(k); r < first_row(k + 1); ++r) {
       auto restyled = [&](StyleId from, uint32_t column) {

@@ -258,8 +258,9 @@ class Sheet {
     std::string text;
   };
 
-  // The bytes of every text cell, in one buffer grown in place where the system can, so that
-  // a long list's texts are not copied again and again as it grows.
+  // The bytes of the sheet's own text cells, in one buffer grown in place where the system
+  // can, so that a long list's texts are not copied again and again as it grows. (Rows taken
+  // whole from MadeRows keep theirs in made_texts_.)
   class TextBytes {
    public:
     TextBytes() = default;
@@ -269,6 +270,13 @@ class Sheet {
     size_t size() const { return size_; }
     char* data() { return data_; }
     std::string_view view() const { return {data_, size_}; }
+    // Where `bytes` begin in the buffer, if they lie in it.
+    std::optional<size_t> offset_of(std::string_view bytes) const {
+      const auto address = [](const char* p) { return reinterpret_cast<uintptr_t>(p); };
+      if (size_ == 0 || address(bytes.data()) < address(data_) || address(bytes.data()) >= address(data_ + size_))
+        return std::nullopt;
+      return static_cast<size_t>(bytes.data() - data_);
+    }
     // `bytes` may lie in the buffer itself (one cell's text given to another).
     void append(std::string_view bytes) {
       if (bytes.size() > capacity_ - size_) bytes = grow(size_ + bytes.size(), bytes);
@@ -329,9 +337,9 @@ class Sheet {
   void store_text(Cell& cell, std::string_view utf8);
   Formula& store_formula(Cell& cell, CellKind kind, std::string_view formula);
   std::string_view text_of(const Row& row, uint64_t payload) const;
-  // Moves the texts of a row taken whole from MadeRows into the sheet's own, before the row
-  // is written again.
-  void own_texts(Row& row);
+  // Moves the texts of a row taken whole from MadeRows into the sheet's own, before a text is
+  // written into the row: `bytes`, which may lie in the sheet's own buffer, as they lie then.
+  std::string_view own_texts(Row& row, std::string_view bytes);
   static std::string_view text_in(std::string_view texts, uint64_t payload);
 
   StyleTable* styles_;

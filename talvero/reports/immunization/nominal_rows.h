@@ -214,8 +214,8 @@ class RowTexts {
 // of row `row` (from 0) to `texts` on one of several threads, a stretch of rows each, while
 // this thread writes the stretches made before, in row order. `worker` tells the threads'
 // own state apart (below xbase::worker_count()). `meanwhile`, when given, runs on this thread
-// while the threads make the first stretches: what the sheet takes before the rows (a frame)
-// then costs them no time; make() must not touch the sheet.
+// while the threads make the first stretches; make() must not touch the sheet. (A frame over
+// the rows goes after them: rows already in the sheet are each merged with the stretch's.)
 // A list of `rows` rows from `first_row` down that is longer than the sheet holds stops at its
 // first row past the end, whose first cell is never empty: that row is refused here, with
 // the sheet's own message (throws), before any row is made.

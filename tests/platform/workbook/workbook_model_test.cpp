@@ -633,6 +633,21 @@ TEST(SheetCells, RowsMadeApartReadAsTheirTextsWrittenOneByOne) {
     s.set_text(2, 1, "u");                          // shorter than the text it replaces
     s.set_texts(6, std::vector<RowText>{{2, 3}}, "dos");
     s.set_text(9, 3, "un texto más largo que el de antes");
+    // A text of the sheet's own given to a row taken whole, whose texts then move into the
+    // sheet's buffer and make it grow.
+    Sheet::MadeRows long_texts;
+    long_texts.add(1, std::string(6000, 'x'));
+    long_texts.end_row();
+    long_texts.add(1, std::string(6000, 'y'));
+    long_texts.end_row();
+    s.take_rows(13, long_texts);
+    s.set_text(13, 2, s.cell(2, 1).text);
+    s.set_texts(14, std::vector<RowText>{{2, 3}, {3, 4}}, s.cell(9, 3).text.substr(0, 7));
+    EXPECT_EQ(s.cell(13, 1).text, std::string(6000, 'x'));
+    EXPECT_EQ(s.cell(13, 2).text, "u");
+    EXPECT_EQ(s.cell(14, 1).text, std::string(6000, 'y'));
+    EXPECT_EQ(s.cell(14, 2).text, "un ");
+    EXPECT_EQ(s.cell(14, 3).text, "text");
     for (uint32_t row = 1; row <= 12; ++row) {
       SCOPED_TRACE(row);
       const uint32_t stretch = (row - 1) / 4, r = (row - 1) % 4;

@@ -85,7 +85,6 @@ void set_first_generation_font(workbook::Sheet& sheet) {
 
 void write_first_generation_frame(workbook::Sheet& sheet, const FirstGenerationSheet& texts) {
   const uint32_t last = first_generation_last_column(texts.newborn_columns);
-  if (!texts.font_set) set_first_generation_font(sheet);
   LineasYBordes(sheet, 1, static_cast<int>(last), 6, 9, 10, static_cast<int>(11 + texts.body_rows));
   sheet.set_text(1, 1, texts.entity);
   sheet.set_text(2, 1, texts.scope);

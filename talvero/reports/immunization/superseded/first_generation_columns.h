@@ -132,15 +132,13 @@ struct FirstGenerationSheet {
   // The revision's eight newborn columns in E to L in place of col01 to col06, the others
   // two places right: 70 columns to BR.
   bool newborn_columns = false;
-  // set_first_generation_font() was called before the body was written.
-  bool font_set = false;
 };
 
-// Every cell "Ariel" 9, as write_first_generation_frame() sets it. A sheet whose long body is
-// written before its frame is given it first, so that the body's rows need no restyling.
+// Every cell "Ariel" 9: given before the body's rows are written, so that they need no
+// restyling, and before the frame.
 void set_first_generation_font(workbook::Sheet& sheet);
 
-// Lays out a first-generation sheet around its data rows: every cell "Ariel" 9; rows 1 and
+// Lays out a first-generation sheet, in its font already, around its data rows: rows 1 and
 // 2 left-aligned at size 8 (A1, A2); A3 the title merged to the last column, bold, size 10;
 // A4 the period merged likewise; rows 3 to 5 centred; the captions of rows 6 to 9, each block
 // merged, centred both ways, row 9 bold; the header rows 6 to 9 and the body rows 10 to the

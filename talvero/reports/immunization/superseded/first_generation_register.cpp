@@ -125,8 +125,7 @@ void SendExcelX(const State& state, workbook::Sheet& sheet, PersonRows& rows, db
                                        .code_caption = "H-CL",
                                        .name_caption = "DNI",
                                        .body_rows = persons,
-                                       .newborn_columns = revision,
-                                       .font_set = true});
+                                       .newborn_columns = revision});
   sheet.set_column_width(1, 1, 15);
   sheet.set_column_width(2, 2, 10);
   sheet.set_column_width(3, 4, 0);

@@ -30,6 +30,7 @@ std::string scope_line(int nivel, std::string_view entity) {
 
 void SendExcelX(const State& state, workbook::Sheet& sheet, const std::vector<UnitRow>& rows, std::string_view ldescentidad) {
   const std::string scope = scope_line(state.settings._vmnivel, ldescentidad);
+  set_first_generation_font(sheet);
   write_first_generation_frame(sheet, {.title = kTitle,
                                        .entity = state._centinombre,
                                        .scope = scope,
