@@ -52,12 +52,12 @@ struct alignas(xbase::kPartAlignment) Share {
   Share(size_t width, size_t label_length) : index(width), label_length(label_length) {}
   xbase::FixedKeyIndex index;
   size_t label_length;
-  std::vector<uint32_t> records;     // its records, in reading order
-  std::vector<uint32_t> write_ends;  // by its record: the end of its writes in `cells`
+  std::vector<uint32_t> write_ends;  // by its record (in reading order): the end of its writes in `cells`
   std::vector<DatedCell> cells;      // its records' writes, one after another
   std::vector<uint32_t> next;        // by its record: the next of its identity number's, or kNone
-  std::vector<uint32_t> makers;      // by number: the record (of `records`) that made it
-  std::vector<uint32_t> last;        // by number: its last record (of `records`) so far
+  std::vector<uint32_t> makers;      // by number: the record (of its own) that made it
+  std::vector<uint32_t> maker_records;  // by number: that record's place among all delivered
+  std::vector<uint32_t> last;        // by number: its last record (of its own) so far
   std::string maker_keys, maker_labels;  // by number: its first record's
   static constexpr uint32_t kNone = UINT32_MAX;
   std::exception_ptr error;
@@ -72,9 +72,10 @@ struct alignas(xbase::kPartAlignment) Share {
       for (uint32_t j = 0; j < count; ++j, ++i) {
         if (share_of(block.hashes[j], shares) != share) continue;
         const char* key = block.keys.data() + static_cast<size_t>(j) * width;
-        const uint32_t number = index.add(key), k = static_cast<uint32_t>(records.size());
+        const uint32_t number = index.add(key), k = static_cast<uint32_t>(next.size());
         if (number == makers.size()) {
           makers.push_back(k);
+          maker_records.push_back(i);
           last.push_back(k);
           maker_keys.append(key, width);
           maker_labels.append(block.labels, static_cast<size_t>(j) * label_length, label_length);
@@ -82,7 +83,6 @@ struct alignas(xbase::kPartAlignment) Share {
           next[last[number]] = k;
           last[number] = k;
         }
-        records.push_back(i);
         next.push_back(kNone);
         const int32_t date = block.dates[j];
         for (uint32_t w = j == 0 ? 0 : block.write_ends[j - 1]; w < block.write_ends[j]; ++w)
@@ -247,7 +247,7 @@ void PersonRows::deliver(DatedRecords&& block) {
 }
 
 void PersonRows::hand_over() {
-  // A third as many numbering threads as the scan has: their work is a small part of the
+  // Numbering threads for a third of the processors: their work is a small part of the
   // scan's, and more of them only take processors and memory bandwidth from it.
   if (!numbering_)
     numbering_ = std::make_unique<Numbering>(key_width_, label_length_, std::max<size_t>(1, xbase::worker_count() / 3));
@@ -308,7 +308,7 @@ void PersonRows::settle() {
   std::vector<uint16_t> made(records, 0);  // by record: 1 + the share of the row it made
   xbase::run_parts(parts, [&](size_t part) {
     Share& share = *shares[part];
-    for (const uint32_t k : share.makers) made[share.records[k]] = static_cast<uint16_t>(part + 1);
+    for (const uint32_t i : share.maker_records) made[i] = static_cast<uint16_t>(part + 1);
     Settled::Part& p = out->parts[part];
     p.keys = std::move(share.maker_keys);
     p.labels = std::move(share.maker_labels);
@@ -460,22 +460,19 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
       table, {.threads = threads},
       [&](size_t worker, const xbase::RowBlock& block, DatedRecords& out) {
         out.clear();
-        // The records refused at once are told to the second count first.
+        // The records refused at once are told to the second count afterwards.
         std::vector<uint8_t>& out_at_once = refused[worker];
         out_at_once.resize(block.count());
         for (uint32_t i = 0; i < block.count(); ++i) {
           const dbf::Row row = block.row(i);
           out_at_once[i] = row.deleted() || !may_count(row);
-        }
-        if (every_block) every_block(worker, block, out_at_once);
-        for (uint32_t i = 0; i < block.count(); ++i) {
-          const dbf::Row row = block.row(i);
           if (out_at_once[i] || !selection.in_period(row)) continue;
           const uint32_t e = selection.establishment(row, last[worker].state);
           if (!selection.in_scope(row, e) || (validado && !selection.validado(row, e))) continue;
           if (passed_over_identity(row.raw(dni))) continue;
           record(worker, row, out);
         }
+        if (every_block) every_block(worker, block, out_at_once);
       },
       [&](DatedRecords& block) { rows.deliver(std::move(block)); });
 }

@@ -231,8 +231,8 @@ void write_rows_on_threads(workbook::Sheet& sheet, uint32_t first_row, uint32_t 
 // period and scope of `selection` (with `validado`, passes its other terms too) and whose dni
 // is not passed over goes to `record` with the worker's number and its block's records; the
 // blocks reach `rows` in stored order. `every_block`, when given, is handed every block of
-// the table first, with the worker's number and by row whether the record is deleted or
-// `may_count` refuses it: a second count made in the same pass.
+// the table once its records are read, with the worker's number and by row whether the
+// record is deleted or `may_count` refuses it: a second count made in the same pass.
 void scan_person_records(const dbf::Table& table, const RecordSelection& selection, bool validado, size_t threads,
                          const std::function<bool(const dbf::Row& row)>& may_count,
                          const std::function<void(size_t worker, const dbf::Row& row, DatedRecords& out)>& record,

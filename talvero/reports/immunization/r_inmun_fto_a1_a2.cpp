@@ -104,8 +104,9 @@ void NominalRegister::p_ReportesX() {
   rows_.emplace(columns_, 6 + estab.length, dni.length);
   const std::array<dbf::Field, 3> residence = {table.field("cod_dpto"), table.field("cod_prov"), table.field("cod_dist")};
 
-  // The scan leaves a fifth of the processors to the threads that number the person rows
-  // meanwhile: it reads no faster with them, and they would otherwise end well after it.
+  // The scan leaves a fifth of the processors for the threads that number the person rows
+  // meanwhile (a third of the processors, sharing the rest): it reads no faster with them,
+  // and they would otherwise end well after it.
   const size_t threads = std::max<size_t>(1, xbase::worker_count() - xbase::worker_count() / 5);
   std::vector<std::unique_ptr<Worker>> workers;
   for (size_t t = 0; t < threads; ++t) workers.push_back(std::make_unique<Worker>(table, plan, context));
@@ -113,7 +114,7 @@ void NominalRegister::p_ReportesX() {
   // pass, so that the table is read once.
   if (OutOfScheduleSheet::counts_records(session_.state)) {
     try {
-      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads, kFormBVaccineCodes);
+      second_ = std::make_unique<OutOfScheduleSheet::Ahead>(session_, threads);
     } catch (const std::exception&) {
       // The sheet then counts in a pass of its own, which meets the same fault where it
       // always has: after the first sheet, with its status texts.

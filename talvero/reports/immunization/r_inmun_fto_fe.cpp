@@ -31,6 +31,11 @@ constexpr std::array<std::string_view, 27> kCodes = {
     "90669", "Z238", "90681", "Z268", "90657", "Z2511", "90707", "Z244",  "Z243",  "Z271",
     "90717", "90701", "90708", "Z275", "90649", "Z258", "Z276"};
 
+// A record that holds none of the Form B extract's codes holds none of these.
+static_assert(std::all_of(kCodes.begin(), kCodes.end(), [](std::string_view code) {
+  return std::find(kFormBVaccineCodes.begin(), kFormBVaccineCodes.end(), code) != kFormBVaccineCodes.end();
+}));
+
 const RulePlan& plan() {
   static const std::unique_ptr<RulePlan> p = std::make_unique<RulePlan>(out_of_schedule_rules());
   return *p;
@@ -81,12 +86,7 @@ struct OutOfScheduleSheet::Ahead::Impl {
   UnitCounting counting;
 };
 
-OutOfScheduleSheet::Ahead::Ahead(Session& session, size_t threads, std::span<const std::string_view> wider) {
-  for (const std::string_view code : kCodes)
-    if (std::find(wider.begin(), wider.end(), code) == wider.end())
-      throw std::logic_error(fmt::format("the second sheet's code {} is not among the pass's", code));
-  impl_ = std::make_unique<Impl>(session, threads);
-}
+OutOfScheduleSheet::Ahead::Ahead(Session& session, size_t threads) : impl_(std::make_unique<Impl>(session, threads)) {}
 OutOfScheduleSheet::Ahead::~Ahead() = default;
 void OutOfScheduleSheet::Ahead::records(size_t worker, const xbase::RowBlock& block,
                                         std::span<const uint8_t> without_wider) {

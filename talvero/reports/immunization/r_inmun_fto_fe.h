@@ -37,16 +37,15 @@ class OutOfScheduleSheet {
   // on that pass's threads; count() then takes it in place of a pass of its own.
   class Ahead {
    public:
-    // `wider` holds every code the sheet counts (std::logic_error otherwise): records() is
-    // then told which records hold none of those.
     // REQUIRES: counts_records(); ladata open as AbrirBD opens it; records() is called from
     // at most `threads` threads at once, each with its own `worker` below `threads`.
-    Ahead(Session& session, size_t threads, std::span<const std::string_view> wider);
+    Ahead(Session& session, size_t threads);
     Ahead(const Ahead&) = delete;
     Ahead& operator=(const Ahead&) = delete;
     ~Ahead();
     // `without_wider` marks by row (1) the records of `block` that are deleted or hold none of
-    // the `wider` codes in their slots.
+    // the Form B extract's codes (kFormBVaccineCodes, which hold every code the sheet counts)
+    // in their slots.
     void records(size_t worker, const xbase::RowBlock& block, std::span<const uint8_t> without_wider);
 
    private:

@@ -189,26 +189,26 @@ void VerificationListing::list(const dbf::Row& row, Made& made, RowTexts& texts)
   const auto add_made = [&](uint32_t column, const std::string& shown) {
     if (!shown.empty()) texts.add(column, shown);
   };
-  if (const std::string_view estab = row.raw(f.estab); made.last_descrip == nullptr || estab != made.last_estab) {
-    made.key.assign(estab);
-    auto [descrip, new_estab] = made.descrip.try_emplace(made.key);
-    if (new_estab) {
-      const auto name = establishments_.find(std::string(dbf::trim(made.key)));
-      const std::string text = made.key + " / " + (name == establishments_.end() ? "" : name->second);
-      descrip->second = shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted);
+  // The text of a field's bytes, made by make(bytes) the first time they are met, and the row
+  // before's when they are the same, as they mostly are.
+  const auto remembered = [&](std::unordered_map<std::string, std::string>& by_bytes, std::string_view& last_bytes,
+                              const std::string*& last_text, std::string_view bytes, const auto& make) -> const std::string& {
+    if (last_text == nullptr || bytes != last_bytes) {
+      made.key.assign(bytes);
+      auto [at, fresh] = by_bytes.try_emplace(made.key);
+      if (fresh) at->second = make(made.key);
+      last_bytes = at->first;
+      last_text = &at->second;
     }
-    made.last_estab = descrip->first;
-    made.last_descrip = &descrip->second;
-  }
-  add_made(1, *made.last_descrip);
-  if (const std::string_view fecha = row.raw(f.fecha); made.last_day_text == nullptr || fecha != made.last_day) {
-    made.key.assign(fecha);
-    auto [day, new_day] = made.days.try_emplace(made.key);
-    if (new_day) day->second = dmy_text(row.date(f.fecha));
-    made.last_day = day->first;
-    made.last_day_text = &day->second;
-  }
-  add(2, *made.last_day_text);
+    return *last_text;
+  };
+  add_made(1, remembered(made.descrip, made.last_estab, made.last_descrip, row.raw(f.estab), [&](const std::string& estab) {
+    const auto name = establishments_.find(std::string(dbf::trim(estab)));
+    const std::string text = estab + " / " + (name == establishments_.end() ? "" : name->second);
+    return std::string(shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted));
+  }));
+  add(2, remembered(made.days, made.last_day, made.last_day_text, row.raw(f.fecha),
+                    [&](const std::string&) { return dmy_text(row.date(f.fecha)); }));
   add(3, row.raw(f.hc));
   const auto [age, unit] = shown_age(row.integer(f.edad));
   add(4, age);
