@@ -301,10 +301,6 @@ class Sheet {
   // two `cuts` (the columns, in order, where its answer may change).
   template <class NewStyle>
   void restyle(const CellRange& range, std::span<const uint32_t> cuts, NewStyle&& new_style);
-  // Rebuilds `row` with new_style(style, column) applied to its entries within columns
-  // `first` to `last`, cut to those bounds and at `cuts`; with `make_missing`, the columns
-  // without a cell get empty ones of their column's style (`column_styles`: the runs of that
-  // style from `first` on) first.
   // Where restyle_row builds a row and puts it: by default in rebuilt_ and the row's own
   // memory. A thread of restyle_on_threads() gives its own scratch, and memory of its own for
   // a row that outgrows its room, setting aside the row's old cells for the sheet's thread
@@ -315,6 +311,10 @@ class Sheet {
     std::pmr::memory_resource* fresh = nullptr;
     std::vector<std::pmr::vector<Cell>>* set_aside = nullptr;
   };
+  // Rebuilds `row` with new_style(style, column) applied to its entries within columns
+  // `first` to `last`, cut to those bounds and at `cuts`; with `make_missing`, the columns
+  // without a cell get empty ones of their column's style (`column_styles`: the runs of that
+  // style from `first` on) first.
   template <class NewStyle>
   void restyle_row(Row& row, uint32_t first, uint32_t last, bool make_missing, std::span<const uint32_t> cuts,
                    std::span<const std::pair<uint32_t, StyleId>> column_styles, NewStyle& new_style,

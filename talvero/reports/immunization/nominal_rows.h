@@ -22,6 +22,7 @@
 #include "platform/dbf/table.h"
 #include "platform/workbook/sheet.h"
 #include "platform/xbase/block_scan.h"
+#include "platform/xbase/key_hash.h"
 #include "register/care_record.h"
 #include "talvero/framework/record_selection.h"
 #include "talvero/state/session.h"
@@ -239,6 +240,34 @@ void scan_person_records(const dbf::Table& table, const RecordSelection& selecti
                          PersonRows& rows,
                          const std::function<void(size_t worker, const xbase::RowBlock& block,
                                                   std::span<const uint8_t> refused)>& every_block = {});
+
+// What a row-making thread makes once per distinct bytes of a field (an establishment's
+// text, a day's, a label's names) and then finds again: the last bytes asked are answered
+// without a lookup, since a list's rows come in runs of them.
+template <class Value>
+class MadeOnce {
+ public:
+  // The value of `bytes`, make(bytes) the first time they are asked.
+  template <class Make>
+  const Value& get(std::string_view bytes, Make&& make) {
+    if (last_ == nullptr || bytes != last_bytes_) {
+      auto found = values_.find(bytes);
+      if (found == values_.end()) found = values_.emplace(std::string(bytes), make(bytes)).first;
+      last_bytes_ = found->first;
+      last_ = &found->second;
+    }
+    return *last_;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view bytes) const { return xbase::hash_bytes(bytes.data(), bytes.size()); }
+  };
+  std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;
+  std::string_view last_bytes_;  // a key of values_
+  const Value* last_ = nullptr;
+};
 
 // The residence names of the local catalogs dpto, prov and dist, each cut to `width`
 // characters (30 unless read otherwise), by their keys (the codes of the key's fields as

@@ -8,14 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/workbook/utf8_text.h"
 #include "platform/xbase/block_scan.h"
-#include "platform/xbase/key_hash.h"
 #include "platform/xbase/parallel_parts.h"
 #include "talvero/framework/opener.h"
 #include "talvero/framework/record_selection.h"
@@ -48,7 +46,10 @@ class NominalRegister final : public TemplateReport {
                        year <= 2014 ? 2015 : year <= 2016 ? 2016 : year == 2017 ? 2017 : 2018);
   }
   std::array<std::string_view, 2> extensions() const override { return {".XLTX", ".XLT"}; }
-  void zero_counters() override { rows_.reset(), second_.reset(); }
+  void zero_counters() override {
+    rows_.reset();
+    second_.reset();
+  }
   void p_ReportesX() override;
   void SendExcelX(workbook::Workbook& book, std::string_view ldescentidad, std::string_view) override;
 
@@ -65,14 +66,8 @@ class NominalRegister final : public TemplateReport {
       std::string descrip;
       const std::string *department, *province, *district;
     };
-    struct LabelHash {
-      using is_transparent = void;
-      size_t operator()(std::string_view label) const { return xbase::hash_bytes(label.data(), label.size()); }
-    };
     PersonRows::CellScratch cells;
-    std::unordered_map<std::string, Labelled, LabelHash, std::equal_to<>> labels;
-    std::string_view last_label;  // a key of `labels`
-    const Labelled* last = nullptr;
+    MadeOnce<Labelled> labels;
     std::string dni;
   };
   // The cells of person row `person`, made on one of several threads.
@@ -149,22 +144,11 @@ void NominalRegister::p_ReportesX() {
 }
 
 void NominalRegister::make_row(uint32_t person, Made& made, RowTexts& texts) const {
-  const std::string_view label = rows_->label(person);
-  if (made.last == nullptr || label != made.last_label) {
-    auto found = made.labels.find(label);
-    if (found == made.labels.end()) {
-      const std::string residence(label.substr(0, 6));
-      found = made.labels
-                  .emplace(std::string(label),
-                           Made::Labelled{dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6)),
-                                          &names_.department(residence), &names_.province(residence),
-                                          &names_.district(residence)})
-                  .first;
-    }
-    made.last_label = found->first;
-    made.last = &found->second;
-  }
-  const Made::Labelled& l = *made.last;
+  const Made::Labelled& l = made.labels.get(rows_->label(person), [&](std::string_view label) {
+    const std::string residence(label.substr(0, 6));
+    return Made::Labelled{dbf::to_utf8(residence, codepage_) + " / " + estab_number(label.substr(6)),
+                          &names_.department(residence), &names_.province(residence), &names_.district(residence)};
+  });
   // Identity numbers are digits: their bytes are their UTF-8.
   std::string_view dni = dbf::trim(rows_->dni(person));
   if (!workbook::is_ascii(dni)) {

@@ -97,14 +97,9 @@ class VerificationListing final : public TemplateReport {
   // What a thread keeps while it makes rows: the texts of each establishment and day it met,
   // made once (a listing repeats a few thousand of them over millions of rows).
   struct Made {
-    std::unordered_map<std::string, std::string> descrip;  // by cod_estab as stored
-    std::unordered_map<std::string, std::string> days;     // by fecha as stored
-    std::string key, converted;
-    // The last establishment's and day's, keys of `descrip` and `days`: the rows come in runs
-    // of one establishment, and of one day within it.
-    std::string_view last_estab, last_day;
-    const std::string* last_descrip = nullptr;
-    const std::string* last_day_text = nullptr;
+    MadeOnce<std::string> descrip;  // by cod_estab as stored
+    MadeOnce<std::string> days;     // by fecha as stored
+    std::string converted;
   };
   void read_names();
   // The cells of the listed record `row`, in column order.
@@ -189,26 +184,12 @@ void VerificationListing::list(const dbf::Row& row, Made& made, RowTexts& texts)
   const auto add_made = [&](uint32_t column, const std::string& shown) {
     if (!shown.empty()) texts.add(column, shown);
   };
-  // The text of a field's bytes, made by make(bytes) the first time they are met, and the row
-  // before's when they are the same, as they mostly are.
-  const auto remembered = [&](std::unordered_map<std::string, std::string>& by_bytes, std::string_view& last_bytes,
-                              const std::string*& last_text, std::string_view bytes, const auto& make) -> const std::string& {
-    if (last_text == nullptr || bytes != last_bytes) {
-      made.key.assign(bytes);
-      auto [at, fresh] = by_bytes.try_emplace(made.key);
-      if (fresh) at->second = make(made.key);
-      last_bytes = at->first;
-      last_text = &at->second;
-    }
-    return *last_text;
-  };
-  add_made(1, remembered(made.descrip, made.last_estab, made.last_descrip, row.raw(f.estab), [&](const std::string& estab) {
+  add_made(1, made.descrip.get(row.raw(f.estab), [&](std::string_view estab) {
     const auto name = establishments_.find(std::string(dbf::trim(estab)));
-    const std::string text = estab + " / " + (name == establishments_.end() ? "" : name->second);
+    const std::string text = std::string(estab) + " / " + (name == establishments_.end() ? "" : name->second);
     return std::string(shown_text(std::string_view(text).substr(0, kDescripWidth), codepage_, made.converted));
   }));
-  add(2, remembered(made.days, made.last_day, made.last_day_text, row.raw(f.fecha),
-                    [&](const std::string&) { return dmy_text(row.date(f.fecha)); }));
+  add(2, made.days.get(row.raw(f.fecha), [&](std::string_view) { return dmy_text(row.date(f.fecha)); }));
   add(3, row.raw(f.hc));
   const auto [age, unit] = shown_age(row.integer(f.edad));
   add(4, age);
