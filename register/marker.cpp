@@ -23,6 +23,25 @@ void switch_marker(const std::filesystem::path& ldbf, uint8_t from_a, uint8_t to
   }
 }
 
+struct Pair {
+  uint8_t open, closed;
+};
+
+// The pair a first byte belongs to, by either of its values.
+std::optional<Pair> pair_of(uint8_t first) {
+  if (first == kMarkerClosedDbase || first == kMarkerOpenDbase) return Pair{kMarkerOpenDbase, kMarkerClosedDbase};
+  if (first == kMarkerClosedFoxPro || first == kMarkerOpenFoxPro) return Pair{kMarkerOpenFoxPro, kMarkerClosedFoxPro};
+  return std::nullopt;
+}
+
+std::optional<uint8_t> readable_first_byte(const std::filesystem::path& ldbf) {
+  try {
+    return files::read_byte(ldbf, 0);
+  } catch (const files::FileError&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void FAbrir(const std::filesystem::path& ldbf) {
@@ -33,11 +52,29 @@ void FCerrar(const std::filesystem::path& ldbf) {
   switch_marker(ldbf, kMarkerOpenDbase, kMarkerClosedDbase, kMarkerOpenFoxPro, kMarkerClosedFoxPro);
 }
 
-OpenMarkerRestored::OpenMarkerRestored(std::filesystem::path ldbf) : ldbf_(std::move(ldbf)) {
-  try {
-    first_ = files::read_byte(ldbf_, 0);
-  } catch (const files::FileError&) {
-    // Unreadable: FAbrir then changes nothing either.
+OpenMarker::OpenMarker(std::filesystem::path ldbf, MarkerJournal& journal) : ldbf_(std::move(ldbf)), journal_(journal) {
+  // FCerrar closes a table found open too, so its closed value is what goes back.
+  if (const std::optional<uint8_t> first = readable_first_byte(ldbf_)) {
+    if (const std::optional<Pair> pair = pair_of(*first)) {
+      journal_.note(ldbf_, pair->open, pair->closed);
+      noted_ = true;
+    }
+  }
+  FAbrir(ldbf_);
+}
+
+OpenMarker::~OpenMarker() {
+  FCerrar(ldbf_);
+  if (noted_) journal_.forget(ldbf_);
+}
+
+OpenMarkerRestored::OpenMarkerRestored(std::filesystem::path ldbf, MarkerJournal& journal)
+    : ldbf_(std::move(ldbf)), journal_(journal) {
+  first_ = readable_first_byte(ldbf_);
+  if (!first_) return;  // unreadable: FAbrir changes nothing either
+  if (const std::optional<Pair> pair = pair_of(*first_); pair && pair->closed == *first_) {
+    journal_.note(ldbf_, pair->open, pair->closed);
+    noted_ = true;
   }
   FAbrir(ldbf_);
 }
@@ -49,6 +86,7 @@ OpenMarkerRestored::~OpenMarkerRestored() {
   } catch (const files::FileError&) {
     // A one-byte write that failed changed nothing.
   }
+  if (noted_) journal_.forget(ldbf_);
 }
 
 }  // namespace vok::reg

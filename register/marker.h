@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "register/marker_journal.h"
+
 namespace vok::reg {
 
 // Closed value (at rest) and open value (while a program works on the table), per pair.
@@ -26,31 +28,37 @@ void FAbrir(const std::filesystem::path& ldbf);
 void FCerrar(const std::filesystem::path& ldbf);
 
 // Holds one table marked open (FAbrir) for its lifetime and marks it closed (FCerrar)
-// when it goes, also when an exception ends the work.
+// when it goes, also when an exception ends the work. The switch is noted in `journal`
+// first, so that the next start puts the closed value back after a kill. Throws what
+// MarkerJournal::note() throws, before anything is switched.
 class OpenMarker {
  public:
-  explicit OpenMarker(std::filesystem::path ldbf) : ldbf_(std::move(ldbf)) { FAbrir(ldbf_); }
+  OpenMarker(std::filesystem::path ldbf, MarkerJournal& journal);
   OpenMarker(const OpenMarker&) = delete;
   OpenMarker& operator=(const OpenMarker&) = delete;
-  ~OpenMarker() { FCerrar(ldbf_); }
+  ~OpenMarker();
 
  private:
   std::filesystem::path ldbf_;
+  MarkerJournal& journal_;
+  bool noted_ = false;
 };
 
 // Switches one table to its openable first byte (FAbrir) for its lifetime and puts back the
 // byte the table had when it goes, also when an exception ends the work: the table is left
-// exactly as the register left it.
+// exactly as the register left it. The switch is noted in `journal` as OpenMarker's is.
 class OpenMarkerRestored {
  public:
-  explicit OpenMarkerRestored(std::filesystem::path ldbf);
+  OpenMarkerRestored(std::filesystem::path ldbf, MarkerJournal& journal);
   OpenMarkerRestored(const OpenMarkerRestored&) = delete;
   OpenMarkerRestored& operator=(const OpenMarkerRestored&) = delete;
   ~OpenMarkerRestored();
 
  private:
   std::filesystem::path ldbf_;
+  MarkerJournal& journal_;
   std::optional<uint8_t> first_;  // the byte found; none when the file could not be read
+  bool noted_ = false;
 };
 
 }  // namespace vok::reg

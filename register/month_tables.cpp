@@ -7,14 +7,14 @@
 
 namespace vok::reg {
 
-MonthMarker::MonthMarker(const MonthFiles& files) : files_(files) {
-  FAbrir(files_.vok1);
-  FAbrir(files_.voka);
+MonthMarker::MonthMarker(const MonthFiles& files, MarkerJournal& journal) {
+  pages_.emplace(files.vok1, journal);
+  records_.emplace(files.voka, journal);
 }
 
 MonthMarker::~MonthMarker() {
-  FCerrar(files_.vok1);
-  FCerrar(files_.voka);
+  pages_.reset();
+  records_.reset();
 }
 
 PageIndex::KeyFields::KeyFields(const dbf::Table& table)
@@ -69,8 +69,8 @@ MonthRecordFields::MonthRecordFields(const dbf::Table& t)
       et(t.field("et")),
       slots(t) {}
 
-MonthTables::MonthTables(const MonthFiles& files)
-    : marker_(files),
+MonthTables::MonthTables(const MonthFiles& files, MarkerJournal& journal)
+    : marker_(files, journal),
       pages_(dbf::Table::open(files.vok1, dbf::Access::Shared)),
       records_(dbf::Table::open(files.voka, dbf::Access::Shared)),
       fields_(records_),

@@ -14,6 +14,7 @@
 #include "platform/dbf/table.h"
 #include "register/care_record.h"
 #include "register/encoders.h"
+#include "register/marker.h"
 
 namespace vok::reg {
 
@@ -24,16 +25,17 @@ struct MonthFiles {
 
 // Holds both monthly tables marked open (FAbrir, the page table first) for its lifetime
 // and marks them closed again (FCerrar, the page table first) when it goes, also when an
-// exception ends the reading. The marker byte is the only byte it writes.
+// exception ends the reading; each switch noted in `journal` first (OpenMarker). The
+// marker byte is the only byte it writes.
 class MonthMarker {
  public:
-  explicit MonthMarker(const MonthFiles& files);
+  MonthMarker(const MonthFiles& files, MarkerJournal& journal);
   MonthMarker(const MonthMarker&) = delete;
   MonthMarker& operator=(const MonthMarker&) = delete;
   ~MonthMarker();
 
  private:
-  MonthFiles files_;
+  std::optional<OpenMarker> pages_, records_;
 };
 
 // The join of a month's care records to their page records: the page table's live rows
@@ -73,9 +75,9 @@ struct MonthRecordFields {
 
 class MonthTables {
  public:
-  // Marks both tables open, opens them shared and indexes the pages. Throws
-  // dbf::TableError naming the table when one can't be read or lacks a field.
-  explicit MonthTables(const MonthFiles& files);
+  // Marks both tables open (noted in `journal`), opens them shared and indexes the pages.
+  // Throws dbf::TableError naming the table when one can't be read or lacks a field.
+  MonthTables(const MonthFiles& files, MarkerJournal& journal);
   MonthTables(const MonthTables&) = delete;
   MonthTables& operator=(const MonthTables&) = delete;
   // Closes the tables, then marks them closed.

@@ -41,7 +41,7 @@ fs::path required_path(Session& session, const std::string& folder, std::string_
 Validacion read_validacion(Session& session, bool switch_marker) {
   const fs::path path = required_path(session, session.state.rutadiagnosticos, kValidacion);
   std::optional<reg::OpenMarkerRestored> marker;
-  if (switch_marker) marker.emplace(path);
+  if (switch_marker) marker.emplace(path, session.markers);
   session.current_table = path.string();
   const Validacion v = load_validacion(dbf::Table::open(path, dbf::Access::ReadOnly));
   session.current_table.clear();

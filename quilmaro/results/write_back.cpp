@@ -142,12 +142,18 @@ struct Planned {
   std::string_view refused;  // empty while the row goes through
 };
 
-// A month table held for the save: its first byte switched open and put back on every way
-// out, opened once, exclusively.
+// A month table held for the save: opened once, exclusively, and only then its first byte
+// switched open, so that a second saver that can't have the table changes nothing of it;
+// the byte is closed again before the table is let go, on every way out.
 struct HeldTable {
-  explicit HeldTable(const fs::path& path) : marker(path), table(dbf::Table::open(path, dbf::Access::Exclusive)) {}
-  reg::OpenMarkerRestored marker;
+  HeldTable(const fs::path& table_path, reg::MarkerJournal& journal)
+      : table(dbf::Table::open(table_path, dbf::Access::Exclusive)), path(table_path), markers(journal) {}
+  void mark_open() { marker.emplace(path, markers); }
+
   dbf::Table table;
+  fs::path path;
+  reg::MarkerJournal& markers;
+  std::optional<reg::OpenMarker> marker;  // after the table: closed while the table is held
 };
 
 std::string backup_stamp() {
@@ -329,16 +335,20 @@ class Save {
     const bool to_pages = std::any_of(plan_.begin(), plan_.end(), [](const Planned& p) { return p.unit.has_value(); });
     const State& s = session_.state;
     const fs::path voka = host(session_, s.rutaarchivovoka), vok1 = host(session_, s.rutaarchivovok1);
+    // Both tables are held before anything is copied or switched: a table another program
+    // holds ends the save in the error box with nothing changed.
+    std::unique_ptr<HeldTable> records, pages;
+    if (to_records) records = std::make_unique<HeldTable>(voka, session_.markers);
+    if (to_pages) pages = std::make_unique<HeldTable>(vok1, session_.markers);
     std::vector<BackupJob> jobs;
     if (to_records) jobs.push_back({voka, s.nombrevoka, {}});
     if (to_pages) jobs.push_back({vok1, s.nombrevok1, {}});
     std::unique_ptr<BackupCopies> copies;
     try {
       copies = std::make_unique<BackupCopies>(session_, std::move(jobs));
-      std::unique_ptr<HeldTable> records, pages;
       try {
-        if (to_records) records = std::make_unique<HeldTable>(voka);
-        if (to_pages) pages = std::make_unique<HeldTable>(vok1);
+        if (records) records->mark_open();
+        if (pages) pages->mark_open();
         match(records.get(), pages.get());
       } catch (const std::exception&) {
         // The copies come first: an error of theirs is the one told.

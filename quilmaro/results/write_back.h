@@ -8,12 +8,15 @@
 // the row's values before its first edit. A changed care unit goes to the one page with
 // the row's page key. Rows that match no record, or several, are refused and named.
 //
-// Before its first change a table is copied into the root's Respaldos\ folder (the last
-// kKeptBackups copies of each table are kept), with the first byte it had before the save.
-// The copy is made on a thread of its own while the table is opened once, exclusively,
-// marked open, and its records are found; the first record is replaced only once the copy
-// is flushed to the disk. Records are replaced in place one by one and flushed; the first
-// byte is put back on every way out. A kill or an error midway leaves each record old or new.
+// Each table is first opened once, exclusively: one that another program holds ends the
+// save in the error box with nothing copied, switched or written. Before its first change a
+// table is copied into the root's Respaldos\ folder (the last kKeptBackups copies of each
+// table are kept), with the first byte it had before the save. The copy is made on a thread
+// of its own while the table is marked open (noted in the session's marker journal first)
+// and its records are found; the first record is replaced only once the copy is flushed to
+// the disk. Records are replaced in place one by one and flushed; the first byte is closed
+// again before the table is let go, on every way out, and after a kill by the next start.
+// A kill or an error midway leaves each record old or new.
 
 #include <cstdint>
 #include <functional>

@@ -74,7 +74,7 @@ std::set<std::string, std::less<>> month_establishments(Session& session) {
   const State& s = session.state;
   const fs::path voka = host(session, s.rutaarchivovoka);
   if (!files::path_exists(voka)) throw MissingFile{s.nombrevoka};
-  const reg::OpenMarkerRestored marker(voka);
+  const reg::OpenMarkerRestored marker(voka, session.markers);
   session.current_table = voka.string();
   const dbf::Table records = dbf::Table::open(voka, dbf::Access::ReadOnly);
   const dbf::Field cod_2000 = records.field("cod_2000");

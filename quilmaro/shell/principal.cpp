@@ -21,7 +21,7 @@ void enable_period_group(PrincipalControls& c) {
 // Copies the live table `live` to `copy` as plain dBASE III without the rows marked deleted.
 // The live table is switched open for the copy and given back its own first byte after.
 void copy_original(Session& session, const std::filesystem::path& live, const std::filesystem::path& copy) {
-  const reg::OpenMarkerRestored marker(live);
+  const reg::OpenMarkerRestored marker(live, session.markers);
   session.current_table = live.string();
   const dbf::Table table = dbf::Table::open(live, dbf::Access::ReadOnly);
   dbf::copy_to(table, copy);
@@ -78,6 +78,10 @@ void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places&
   State& s = session.state;
   run_step("principal", [&] { desktop.build_menu(); });
   set_folders_and_flags(s, places);
+  // Before any table is opened: what a killed run left marked open is closed again.
+  run_step("principal", [&] {
+    session.markers.resume_in(host(session, s.rutamatriz), [&](const std::string& text) { session.ui.status_wait(text, 3); });
+  });
   run_step("principal", [&] { files::make_folder(host(session, s.rutavoktemp)); });
   s.campos_estandar = kCamposEstandar;
   run_step("principal", [&] {

@@ -15,6 +15,7 @@
 
 #include "platform/files/drive_map.h"
 #include "platform/ui/user_interface.h"
+#include "register/marker_journal.h"
 
 namespace vok::quilmaro {
 
@@ -83,6 +84,8 @@ struct Session {
   files::DriveMap drives;
   ui::UserInterface& ui;
   std::string current_table;  // the table being worked on, for the error box; empty when none
+  // The register tables this run has marked open, kept under the root once the run has it.
+  reg::MarkerJournal markers;
   // Runs one step of a command under the program's error box, as the Program does its
   // commands; true when the step ran to its end. Unset, the step just runs and what it
   // throws goes to the caller.

@@ -18,6 +18,10 @@ void apply_environment_rules() { std::setlocale(LC_NUMERIC, "C"); }
 
 }  // namespace
 
+void resume_marker_journal(Session& session) {
+  session.markers.resume_in(session.state._pathraiz, [&](const std::string& text) { session.ui.status_wait(text, 3); });
+}
+
 Program::Program(Session& session, Frontend& frontend, ShowProcedures& shows, reg::Launcher& launcher)
     : session_(session), frontend_(frontend), shows_(shows), launcher_(launcher), runner_(session, frontend) {}
 
@@ -47,6 +51,7 @@ void Program::run(const std::filesystem::path& start_folder) {
       {"talvero", [this] { frontend_.show_acerca(); }},
       {"talvero", [this] { frontend_.build_menu(); }},
       {"talvero", [this] { frontend_.open_main_window(); }},
+      {"talvero", [this] { resume_marker_journal(session_); }},
       {"Inicializa", [this] { Inicializa(session_.state, shows_, current_year()); }},
       {"talvero", [this] { frontend_.show_application_window(application_window_look()); }},
       {"talvero", [this] { frontend_.set_shutdown_hook([this] { Finaliza(); }); }},

@@ -22,6 +22,10 @@ inline constexpr std::string_view kApplicationIcon = "VOK.ICO";
 // The catalogs' index files in Datos\; when one is missing the start opens the rebuild dialog.
 inline constexpr std::string_view kStartIndexFiles[] = {"dpto.idx", "bypass.idx", "mstrpers.idx"};
 
+// Keeps the session's marker journal in the program folder and closes again what a killed
+// run left marked open there, telling each table in the status window.
+void resume_marker_journal(Session& session);
+
 class Program {
  public:
   // Every argument must outlive the Program. `launcher` starts brenvale at the end.

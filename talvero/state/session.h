@@ -8,6 +8,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/ui/user_interface.h"
 #include "platform/xbase/work_areas.h"
+#include "register/marker_journal.h"
 #include "talvero/state/main_window_model.h"
 #include "talvero/state/state.h"
 
@@ -24,6 +25,9 @@ struct Session {
   ui::UserInterface& ui;
   MainWindowModel board;
   MenuPrompts prompts;
+  // The register tables this run has marked open, kept in the program folder once the run
+  // has it.
+  reg::MarkerJournal markers;
   // Where finished workbooks are written instead of a new book under Temp\ handed to the
   // spreadsheet application (the headless driver's --out); empty for the desktop.
   std::filesystem::path workbook_out;

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <optional>
+
+#include "platform/dbf/table.h"
+
 #include "platform/files/file_ops.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -65,6 +72,79 @@ TEST(MarkerTest, MissingOrEmptyFileIsLeftAloneAndNeverCreated) {
   file_bytes::write(tmp / "empty.dbf", "");
   FAbrir(tmp / "empty.dbf");
   EXPECT_EQ(file_bytes::read(tmp / "empty.dbf"), "");
+}
+
+TEST(MarkerJournalTest, TheNextStartPutsBackWhatAKilledHolderLeftOpen) {
+  struct Case {
+    const char* what;
+    uint8_t before;
+    bool restored;  // OpenMarkerRestored, else OpenMarker
+    uint8_t after;  // what the holder would have left had it ended
+    bool told;
+  } cases[] = {
+      {"closed dBASE", 0x04, false, 0x04, true},
+      {"closed FoxPro", 0x31, false, 0x31, true},
+      {"found open, closed as FCerrar closes it", 0x03, false, 0x04, true},
+      {"restored, closed", 0x04, true, 0x04, true},
+      {"restored, found open: left open", 0x03, true, 0x03, false},
+  };
+  for (const Case& c : cases) {
+    TempFolder tmp;
+    file_bytes::write(tmp / "VOKA0319.DBF", table_with_marker(c.before));
+    const int status = fixtures::child_status([&] {
+      MarkerJournal journal;
+      journal.keep_in(tmp / std::string(kMarkerJournalName));
+      std::optional<OpenMarker> marker;
+      std::optional<OpenMarkerRestored> restored;
+      if (c.restored) {
+        restored.emplace(tmp / "voka0319.dbf", journal);
+      } else {
+        marker.emplace(tmp / "voka0319.dbf", journal);
+      }
+      raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << c.what;
+    std::vector<std::string> told;
+    MarkerJournal next;
+    next.resume_in(tmp.path(), [&](const std::string& text) { told.push_back(text); });
+    EXPECT_EQ(file_bytes::read(tmp / "VOKA0319.DBF"), table_with_marker(c.after)) << c.what;
+    EXPECT_EQ(told.size(), c.told ? 1u : 0u) << c.what;
+    EXPECT_FALSE(files::path_exists(tmp / std::string(kMarkerJournalName))) << c.what;
+  }
+}
+
+TEST(MarkerJournalTest, AJournalIsKeptOnlyWhileATableIsMarkedOpen) {
+  TempFolder tmp;
+  file_bytes::write(tmp / "voka0319.dbf", table_with_marker(0x04));
+  MarkerJournal journal;
+  journal.keep_in(tmp / "marcas.txt");
+  {
+    const OpenMarker marker(tmp / "voka0319.dbf", journal);
+    EXPECT_EQ(file_bytes::read(tmp / "marcas.txt"), MarkerJournal::line(tmp / "voka0319.dbf", 0x03, 0x04));
+  }
+  EXPECT_FALSE(files::path_exists(tmp / "marcas.txt"));
+  EXPECT_EQ(file_bytes::read(tmp / "voka0319.dbf"), table_with_marker(0x04));
+}
+
+TEST(MarkerJournalTest, ARecoveryLeavesAloneWhatIsNoLongerItsToPutBack) {
+  TempFolder tmp;
+  const std::filesystem::path held = tmp / "held.dbf", changed = tmp / "changed.dbf";
+  dbf::Table::create(held, {dbf::FieldDef::character("a", 1)}, {.version_byte = 0x03});
+  file_bytes::write(changed, table_with_marker(0x04));  // closed by someone since
+  const std::string before_held = file_bytes::read(held);
+  file_bytes::write(tmp / std::string(kMarkerJournalName),
+                    MarkerJournal::line(held, 0x03, 0x04) + MarkerJournal::line(changed, 0x03, 0x04) +
+                        MarkerJournal::line(tmp / "missing.dbf", 0x03, 0x04) + "03 0");  // the last cut short
+  // Another program holds this one and puts its byte back itself.
+  const dbf::Table other = dbf::Table::open(held, dbf::Access::Exclusive);
+  MarkerJournal journal;
+  int told = 0;
+  journal.resume_in(tmp.path(), [&](const std::string&) { ++told; });
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(file_bytes::read(held), before_held);
+  EXPECT_EQ(file_bytes::read(changed), table_with_marker(0x04));
+  EXPECT_FALSE(files::path_exists(tmp / "missing.dbf"));
+  EXPECT_FALSE(files::path_exists(tmp / std::string(kMarkerJournalName)));
 }
 
 }  // namespace

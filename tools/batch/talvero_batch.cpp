@@ -56,6 +56,7 @@
 #include "talvero/reports/report_commands.h"
 #include "talvero/shell/command_runner.h"
 #include "talvero/shell/inicializa.h"
+#include "talvero/shell/program.h"
 #include "talvero/shell/program_folder.h"
 #include "talvero/shell/settings_file.h"
 #include "tools/batch/batch_dialogs.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
 
   NoDesktop desktop;
   talvero::CommandRunner runner(session, desktop);
+  if (!runner.run("talvero", [&] { talvero::resume_marker_journal(session); })) return 1;
   bool ran = false;
   bool did_its_work = true;
   if (command == "run" || command == "reconcile") {

@@ -241,7 +241,7 @@ void reglascc(Session& session, std::string_view lanno, std::string_view lmes) {
       return;
     }
   }
-  const reg::MonthMarker marker(month);
+  const reg::MonthMarker marker(month, session.markers);
   Auditar(session, month, lanno, lmes);
 }
 

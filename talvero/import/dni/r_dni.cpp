@@ -118,7 +118,7 @@ bool r_dni(Session& session, std::string_view lanno, std::string_view lmes) {
                        month.month, transaction);
   {
     session.ui.status("Procesando los archivos de origen");
-    const MonthReader reader(*files, month);
+    const MonthReader reader(*files, month, session.markers);
     StaffNames staff(session);
     DniRows rows(dni.table(), reader.fields());
     session.ui.status("Procesando... DNI");

@@ -110,19 +110,19 @@ void recover(const ConversionFiles& f) {
 }
 
 // Converts one month, whose backup does not exist yet.
-void convert(const ConversionFiles& f, const Equivalences& table, bool vaccine_rule) {
-  const reg::OpenMarker marker(f.month);
+void convert(const ConversionFiles& f, const Equivalences& table, bool vaccine_rule, reg::MarkerJournal& markers) {
+  // Held exclusively until the new month is in place: the marker switches only while no
+  // other program reads or writes the month.
+  const dbf::Table month = dbf::Table::open(f.month, dbf::Access::Exclusive);
+  const reg::OpenMarker marker(f.month, markers);
   try {
-    {
-      const dbf::Table month = dbf::Table::open(f.month, dbf::Access::ReadOnly);
-      const auto change = [&](SlotCodes& codes) {
-        equivalencia(codes, table);
-        if (vaccine_rule) reemplazar_qota(codes);
-      };
-      write_month_table(month, f.new_month, reg::kMarkerClosedDbase, &change);
-      const decltype(change)* none = nullptr;
-      write_month_table(month, f.new_backup, reg::kMarkerOpenDbase, none);
-    }
+    const auto change = [&](SlotCodes& codes) {
+      equivalencia(codes, table);
+      if (vaccine_rule) reemplazar_qota(codes);
+    };
+    write_month_table(month, f.new_month, reg::kMarkerClosedDbase, &change);
+    const decltype(change)* none = nullptr;
+    write_month_table(month, f.new_backup, reg::kMarkerOpenDbase, none);
     std::error_code ec;
     fs::rename(f.new_month, f.month, ec);
     if (ec) throw files::FileError(f.month, "can't put the converted month in place: " + ec.message());
@@ -217,7 +217,7 @@ void equivale2013(Session& session) {
                              kShowSeconds);
       continue;
     }
-    convert(f, *table, vaccine_rule);
+    convert(f, *table, vaccine_rule, session.markers);
   }
 }
 

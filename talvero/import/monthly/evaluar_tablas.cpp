@@ -15,8 +15,9 @@ namespace {
 
 // Reads the month, counting, and writes its invalid records to `observed`. The records
 // are checked in parts at once; the invalid ones are then written in stored order.
-ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, const std::filesystem::path& observed) {
-  MonthReader reader(files, month);
+ValidationCounts validate(const ImportMonth& month, const MonthFiles& files, const std::filesystem::path& observed,
+                          reg::MarkerJournal& markers) {
+  MonthReader reader(files, month, markers);
   ObservedRecords records(observed, reader.fields(), reader.records().codepage());
   struct Part {
     ValidationCounts counts;
@@ -44,7 +45,7 @@ uint32_t EvaluarTablas(Session& session, const ImportMonth& month, const MonthFi
   session.ui.status("Evaluando la validez de los registros");
   const TemporaryFile observed(NomArchTmp(session.state));
   files::make_folder(observed.path().parent_path());
-  const ValidationCounts counts = validate(month, files, observed.path());
+  const ValidationCounts counts = validate(month, files, observed.path(), session.markers);
   if (counts.discarded == 0) return counts.read;
 
   const ui::Answer go_on = session.ui.message(observed_records_text(counts), "Existen Registros Observados",

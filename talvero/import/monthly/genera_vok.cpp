@@ -124,7 +124,7 @@ MonthReplacement GeneraVok(Session& session, const ImportMonth& month, const Mon
 void GeneraVok(Session& session, const ImportMonth& month, const MonthFiles& files, MonthReplacement& vok,
                CareFollower* follower) {
   session.ui.status("Procesando los archivos de origen");
-  const MonthReader reader(files, month);
+  const MonthReader reader(files, month, session.markers);
   const CareFields fields(vok.table(), reader.fields());
   session.ui.status("Generando VOK3");
 

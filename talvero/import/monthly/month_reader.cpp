@@ -14,8 +14,8 @@ bool blank(std::string_view text) { return text.find_first_not_of(' ') == std::s
 
 }  // namespace
 
-MonthReader::MonthReader(const MonthFiles& files, const ImportMonth& month)
-    : tables_(files), year_(month.year), month_(month.month) {}
+MonthReader::MonthReader(const MonthFiles& files, const ImportMonth& month, reg::MarkerJournal& markers)
+    : tables_(files, markers), year_(month.year), month_(month.month) {}
 
 CheckedRecord MonthReader::check(const dbf::Row& row, Join& join) const {
   CheckedRecord c{row};

@@ -36,9 +36,10 @@ struct CheckedRecord {
 
 class MonthReader {
  public:
-  // Marks both tables open, opens them shared and indexes the pages (reg::MonthTables).
-  // Throws dbf::TableError naming the table when one can't be read or lacks a field.
-  MonthReader(const MonthFiles& files, const ImportMonth& month);
+  // Marks both tables open (noted in `markers`), opens them shared and indexes the pages
+  // (reg::MonthTables). Throws dbf::TableError naming the table when one can't be read or
+  // lacks a field.
+  MonthReader(const MonthFiles& files, const ImportMonth& month, reg::MarkerJournal& markers);
 
   const dbf::Table& records() const { return tables_.records(); }
   const MonthRecordFields& fields() const { return tables_.fields(); }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files/file_ops.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
@@ -86,14 +87,7 @@ std::map<std::string, std::string> committed_bytes() {
 // Runs `work` in a child process; `work` ends it with _exit(), which undoes nothing, as a
 // kill would.
 void in_killed_child(const std::function<void()>& work) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    work();
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const int status = fixtures::child_status(work);
   ASSERT_TRUE(WIFEXITED(status));
 }
 

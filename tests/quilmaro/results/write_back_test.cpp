@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/dbf/codepage.h"
 #include "quilmaro/checks/general_checks.h"
 #include "quilmaro/results/cobertura.h"
 #include "quilmaro/shell/principal.h"
 #include "tests/quilmaro/results/results_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
 
@@ -229,16 +228,11 @@ TEST_F(WriteBackTest, ASaveKilledMidwayLeavesEachRecordOldOrNew) {
   ASSERT_EQ(b.store_row(1, {{"et", "80"}}), std::nullopt);
   ASSERT_EQ(b.store_row(2, {{"sexo", "m"}}), std::nullopt);
   ASSERT_EQ(b.store_row(3, {{"dia", "9"}}), std::nullopt);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const int status = fixtures::child_status([&] {
     window->btnGuardar({.after_each_write = [](uint32_t written) {
       if (written == 2) raise(SIGKILL);
     }});
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  });
   ASSERT_TRUE(WIFSIGNALED(status));
   const std::vector<std::string> after = {expected_record(0, {{"et", "80"}}), expected_record(1, {{"sexo", "M"}}),
                                           expected_record(2, {}), expected_record(3, {{"dia", " 9"}})};
@@ -252,6 +246,45 @@ TEST_F(WriteBackTest, ASaveKilledMidwayLeavesEachRecordOldOrNew) {
     changed += now != old;
   }
   EXPECT_EQ(changed, 2);
+  // The killed save left the table marked open; the next start closes it and says so.
+  EXPECT_EQ(file_bytes::read(month_files.voka)[0], '\x03');
+  ui.statuses.clear();
+  open();
+  EXPECT_EQ(file_bytes::read(month_files.voka)[0], original[0]);
+  ASSERT_FALSE(ui.statuses.empty());
+  EXPECT_EQ(ui.statuses.front(), "Se restableció el primer byte de " + month_files.voka.string() +
+                                     ", que una ejecución interrumpida dejó marcada como abierta");
+}
+
+TEST_F(WriteBackTest, ASaverThatCantHoldTheMonthTableChangesNothingAndGoesToTheErrorBox) {
+  write_generales({0, 1});
+  Browser& b = open_generales();
+  ASSERT_EQ(b.store_row(1, {{"et", "80"}}), std::nullopt);
+  ASSERT_EQ(b.store_row(2, {{"cod_servsa", "401101"}}), std::nullopt);
+  for (const fs::path& held : {month_files.voka, month_files.vok1}) {
+    SCOPED_TRACE(held.string());
+    const std::string voka_before = file_bytes::read(month_files.voka), vok1_before = file_bytes::read(month_files.vok1);
+    {
+      // Another program saving into the same month holds this table.
+      const dbf::Table other = dbf::Table::open(held, dbf::Access::Exclusive);
+      try {
+        window->btnGuardar();
+        ADD_FAILURE() << "the save went on";
+      } catch (const dbf::TableError& e) {
+        EXPECT_EQ(e.path(), held);
+      }
+    }
+    EXPECT_EQ(file_bytes::read(month_files.voka), voka_before);
+    EXPECT_EQ(file_bytes::read(month_files.vok1), vok1_before);
+    EXPECT_FALSE(fs::exists(root() / "Respaldos"));
+    EXPECT_FALSE(b.corrections().empty());
+  }
+  // Once the other program is done, the same corrections save.
+  const WriteBackResult r = window->btnGuardar();
+  EXPECT_EQ(r.voka_written, 1u);
+  EXPECT_EQ(r.vok1_written, 1u);
+  EXPECT_EQ(file_bytes::read(month_files.voka)[0], original[0]);
+  EXPECT_EQ(file_bytes::read(month_files.vok1)[0], original_pages[0]);
 }
 
 }  // namespace

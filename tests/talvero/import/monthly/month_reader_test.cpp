@@ -43,13 +43,14 @@ TEST(MonthReader, ChecksEveryRecordAsTheImportDoes) {
       {"an activity sheet with a bad date", "dia=30 mes=2 fichafam=AAA1", false, true, false, 0},
   };
   testing::ImportFolder f;
+  reg::MarkerJournal markers;
   std::vector<fixtures::Line> records;
   for (const Case& c : cases) records.push_back(rec(c.record));
   const MonthFiles files =
       f.write_month(records, {page("nom_lote=001 num_pag=1"), page("nom_lote=002 num_pag=1 plaza="), page("mes=4"), page("mes=2"),
                      page("ano=2018")});
 
-  const MonthReader reader(files, f.month());
+  const MonthReader reader(files, f.month(), markers);
   size_t i = 0;
   reader.scan([&](const CheckedRecord& r) {
     ASSERT_LT(i, std::size(cases));
@@ -65,22 +66,24 @@ TEST(MonthReader, ChecksEveryRecordAsTheImportDoes) {
 
 TEST(MonthReader, JoinsARecordToTheFirstPageOfItsKey) {
   testing::ImportFolder f;
+  reg::MarkerJournal markers;
   const MonthFiles files = f.write_month(
       {rec("cod_2000=000000007 nom_lote=A1 num_pag=12"), rec("cod_2000=000000007 nom_lote=A1 num_pag=1")},
       {page("cod_2000=000000007 nom_lote=A1 num_pag=12 plaza=11111111111 cod_servsa=300001"),
        page("cod_2000=000000007 nom_lote=A1 num_pag=12 plaza=22222222222 cod_servsa=300002"),
        page("cod_2000=000000007 nom_lote=A1 num_pag=1 plaza=33333333333 cod_servsa=300003")});
   std::vector<std::string> joined;
-  const MonthReader reader(files, f.month());
+  const MonthReader reader(files, f.month(), markers);
   reader.scan([&](const CheckedRecord& r) { joined.push_back(std::string(r.plaza) + " " + std::string(r.cod_servsa)); });
   EXPECT_EQ(joined, (std::vector<std::string>{"11111111111 300001", "33333333333 300003"}));
 }
 
 TEST(MonthReader, HoldsTheTablesOpenOnlyWhileItReads) {
   testing::ImportFolder f;
+  reg::MarkerJournal markers;
   const MonthFiles files = f.write_month({rec("dia=15")}, {page("")}, 2019, 3, fixtures::MonthLayout::FoxPro);
   {
-    const MonthReader reader(files, f.month());
+    const MonthReader reader(files, f.month(), markers);
     EXPECT_EQ(files::read_byte(files.voka, 0), 0x30);
     EXPECT_EQ(files::read_byte(files.vok1, 0), 0x30);
   }
