@@ -70,12 +70,14 @@ OpenMarker::~OpenMarker() {
 
 OpenMarkerRestored::OpenMarkerRestored(std::filesystem::path ldbf, MarkerJournal& journal)
     : ldbf_(std::move(ldbf)), journal_(journal) {
-  first_ = readable_first_byte(ldbf_);
-  if (!first_) return;  // unreadable: FAbrir changes nothing either
-  if (const std::optional<Pair> pair = pair_of(*first_); pair && pair->closed == *first_) {
-    journal_.note(ldbf_, pair->open, pair->closed);
-    noted_ = true;
-  }
+  // Only a closed byte is switched: a table found open (or unreadable, or of neither pair)
+  // is left as it is, now and at the end, whoever else closes it meanwhile.
+  const std::optional<uint8_t> first = readable_first_byte(ldbf_);
+  if (!first) return;
+  const std::optional<Pair> pair = pair_of(*first);
+  if (!pair || pair->closed != *first) return;
+  journal_.note(ldbf_, pair->open, pair->closed);
+  first_ = first;
   FAbrir(ldbf_);
 }
 
@@ -86,7 +88,7 @@ OpenMarkerRestored::~OpenMarkerRestored() {
   } catch (const files::FileError&) {
     // A one-byte write that failed changed nothing.
   }
-  if (noted_) journal_.forget(ldbf_);
+  journal_.forget(ldbf_);
 }
 
 }  // namespace vok::reg

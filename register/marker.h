@@ -44,9 +44,11 @@ class OpenMarker {
   bool noted_ = false;
 };
 
-// Switches one table to its openable first byte (FAbrir) for its lifetime and puts back the
-// byte the table had when it goes, also when an exception ends the work: the table is left
-// exactly as the register left it. The switch is noted in `journal` as OpenMarker's is.
+// Switches one table found closed to its openable first byte (FAbrir) for its lifetime and
+// puts the closed byte back when it goes, also when an exception ends the work: the table
+// is left exactly as the register left it. A table found open, or with a byte of neither
+// pair, is not touched at all, so that a reader never reopens what another program closed
+// meanwhile. The switch is noted in `journal` as OpenMarker's is.
 class OpenMarkerRestored {
  public:
   OpenMarkerRestored(std::filesystem::path ldbf, MarkerJournal& journal);
@@ -57,8 +59,7 @@ class OpenMarkerRestored {
  private:
   std::filesystem::path ldbf_;
   MarkerJournal& journal_;
-  std::optional<uint8_t> first_;  // the byte found; none when the file could not be read
-  bool noted_ = false;
+  std::optional<uint8_t> first_;  // the closed byte found and switched; none when nothing was
 };
 
 }  // namespace vok::reg

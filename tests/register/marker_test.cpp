@@ -113,6 +113,22 @@ TEST(MarkerJournalTest, TheNextStartPutsBackWhatAKilledHolderLeftOpen) {
   }
 }
 
+TEST(MarkerTest, AReaderNeverReopensWhatAnotherProgramClosedMeanwhile) {
+  TempFolder tmp;
+  MarkerJournal journal;
+  file_bytes::write(tmp / "voka0319.dbf", table_with_marker(kMarkerOpenDbase));  // a saver is at work
+  {
+    const OpenMarkerRestored reader(tmp / "voka0319.dbf", journal);
+    FCerrar(tmp / "voka0319.dbf");  // the saver ends
+  }
+  EXPECT_EQ(file_bytes::read(tmp / "voka0319.dbf"), table_with_marker(kMarkerClosedDbase));
+  {
+    const OpenMarkerRestored reader(tmp / "voka0319.dbf", journal);
+    EXPECT_EQ(file_bytes::read(tmp / "voka0319.dbf"), table_with_marker(kMarkerOpenDbase));
+  }
+  EXPECT_EQ(file_bytes::read(tmp / "voka0319.dbf"), table_with_marker(kMarkerClosedDbase));
+}
+
 TEST(MarkerJournalTest, AJournalIsKeptOnlyWhileATableIsMarkedOpen) {
   TempFolder tmp;
   file_bytes::write(tmp / "voka0319.dbf", table_with_marker(0x04));
