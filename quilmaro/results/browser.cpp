@@ -6,6 +6,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 #include "quilmaro/results/cobertura.h"
 #include "quilmaro/shell/establishment_tables.h"
@@ -23,7 +24,7 @@ std::string trimmed_utf8(const dbf::Row& row, const dbf::Field& f, dbf::Codepage
 
 }  // namespace
 
-std::vector<RelacionEntry> read_relacion(const Session& session) {
+std::vector<RelacionEntry> read_relacion(const Session& session, std::vector<RefusedName>* refused) {
   const State& s = session.state;
   require_file(session, s.rutadiagnosticos, "relacion.dbf");
   const dbf::Table relacion = dbf::Table::open(host(session, s.rutadiagnosticos + "relacion.dbf"), dbf::Access::ReadOnly);
@@ -32,7 +33,12 @@ std::vector<RelacionEntry> read_relacion(const Session& session) {
   const dbf::Codepage cp = relacion.codepage();
   std::vector<RelacionEntry> out;
   relacion.scan([&](const dbf::Row& row) {
-    out.push_back({trimmed_utf8(row, categoria, cp), trimmed_utf8(row, nom_tabla, cp), trimmed_utf8(row, variable, cp),
+    std::string name = trimmed_utf8(row, nom_tabla, cp);
+    if (!files::is_plain_file_name(name)) {
+      if (refused) refused->push_back({row.recno() + 1, std::move(name)});
+      return;
+    }
+    out.push_back({trimmed_utf8(row, categoria, cp), std::move(name), trimmed_utf8(row, variable, cp),
                    trimmed_utf8(row, desc_tabla, cp)});
   });
   return out;
@@ -45,7 +51,9 @@ size_t shown_columns_of(std::string_view nom_tabla, size_t field_count) {
 bool never_corrected(std::string_view nom_tabla) { return nom_tabla == "Duplicados" || nom_tabla == "Validacion"; }
 
 void Browser::show() {
-  relacion_ = read_relacion(session_);
+  std::vector<RefusedName> refused;
+  relacion_ = read_relacion(session_, &refused);
+  tell_refused_names(session_, "relacion.dbf", refused);
   std::set<std::string> categories;
   for (const RelacionEntry& e : relacion_) categories.insert(e.categoria);
   c_ = BrowserControls{};
@@ -62,6 +70,7 @@ void Browser::lock_grid() {
 
 void Browser::no_table() {
   shown_table_.reset();
+  shown_folder_.clear();
   c_.grid = GridSource{};
   lock_grid();
   c_.btnCorregir.enabled = c_.btnGuardar.enabled = false;
@@ -111,14 +120,16 @@ bool Browser::tabla_chosen(std::string_view nom_tabla) {
                         ui::Buttons::Ok);
     return true;
   }
-  show_table(path, "tabgrid", c_.tabla);
+  show_table(s.rutainformes, path, "tabgrid", c_.tabla);
   c_.Edit1 = listed->variable + ":" + listed->desc_tabla;
   buttons_by_content(c_.tabla);
   return true;
 }
 
-void Browser::show_table(const std::string& path, std::string_view alias, std::string_view nom_tabla) {
+void Browser::show_table(const std::string& folder, const std::string& path, std::string_view alias,
+                         std::string_view nom_tabla) {
   session_.current_table = host(session_, path).string();
+  shown_folder_ = folder;
   shown_table_.emplace(dbf::Table::open(session_.current_table, dbf::Access::ReadOnly));
   const dbf::Table& table = *shown_table_;
   c_.grid.table = path;
@@ -139,7 +150,7 @@ void Browser::buttons_by_content(std::string_view nom_tabla) {
 
 void Browser::filter_applied(const std::string& filtrado, std::string_view descrip) {
   no_table();
-  show_table(filtrado, "tab_filtrado", "Generales");
+  show_table(session_.state.rutatemporal, filtrado, "tab_filtrado", "Generales");
   c_.bandbtnmas = true;
   c_.lblGrid = std::string(descrip);
   c_.lblGrid_colour = LabelColour::Black;
@@ -168,6 +179,7 @@ bool Browser::column_editable(std::string_view field) const { return c_.grid.edi
 std::optional<std::string> Browser::store_row(uint32_t position, const std::vector<CellEdit>& edits) {
   if (!c_.grid.editable) return std::string(kTablaBloqueada);
   session_.current_table = host(session_, c_.grid.table).string();
+  files::require_inside(host(session_, shown_folder_), session_.current_table);
   std::optional<std::string> refused = corrections_.store_row(session_.current_table, c_.tabla, position, edits);
   session_.current_table.clear();
   return refused;

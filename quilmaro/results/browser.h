@@ -17,6 +17,7 @@
 
 #include "platform/dbf/table.h"
 #include "quilmaro/results/correccion.h"
+#include "quilmaro/shell/general.h"
 #include "quilmaro/shell/state.h"
 
 namespace vok::quilmaro {
@@ -29,8 +30,10 @@ struct RelacionEntry {
   bool operator==(const RelacionEntry&) const = default;
 };
 
-// relacion of Tablas Diagnosticos_servicios\, in record order. Throws MissingFile without it.
-std::vector<RelacionEntry> read_relacion(const Session& session);
+// relacion of Tablas Diagnosticos_servicios\, in record order: the rows whose nom_tabla is a
+// plain file name, which alone name a file of the report folder. The other rows are left out
+// and, when `refused` is given, added to it. Throws MissingFile without relacion.
+std::vector<RelacionEntry> read_relacion(const Session& session, std::vector<RefusedName>* refused = nullptr);
 
 struct Button {
   bool shown = true;
@@ -84,7 +87,9 @@ class Browser {
   const BrowserControls& controls() const { return c_; }
 
   // The end of the report step: the controls shown, the categories loaded from relacion,
-  // the table combo disabled, the grid empty and locked. Throws MissingFile without relacion.
+  // the table combo disabled, the grid empty and locked. The rows of relacion left out
+  // (read_relacion) are told once here (tell_refused_names) and offered nowhere. Throws
+  // MissingFile without relacion.
   void show();
 
   // A category chosen: the filtered mode ends, the grid empties and locks, the table combo
@@ -117,7 +122,8 @@ class Browser {
   bool column_editable(std::string_view field) const;
   // The edits of row `position` stored when the grid leaves the row (the grid's row
   // buffer). Returns the message that refuses them (also when the grid is locked); nothing
-  // is stored then.
+  // is stored then. Throws files::FileError, storing nothing, when the shown table lies
+  // outside the folder it is shown from (the report folder, or Temp\ in the filtered mode).
   std::optional<std::string> store_row(uint32_t position, const std::vector<CellEdit>& edits);
   // The rows changed in this window and not yet saved.
   Corrections& corrections() { return corrections_; }
@@ -125,8 +131,9 @@ class Browser {
  private:
   void lock_grid();
   void no_table();
-  // The grid on `path` (Windows form), for `nom_tabla`'s columns.
-  void show_table(const std::string& path, std::string_view alias, std::string_view nom_tabla);
+  // The grid on `path` (Windows form) of `folder`, for `nom_tabla`'s columns.
+  void show_table(const std::string& folder, const std::string& path, std::string_view alias,
+                  std::string_view nom_tabla);
   void buttons_by_content(std::string_view nom_tabla);
 
   Session& session_;
@@ -134,6 +141,7 @@ class Browser {
   // The table the grid shows, held open while it is shown: the current row's messages are
   // read from it at every cell move. It sees the edits stored in the file meanwhile.
   std::optional<dbf::Table> shown_table_;
+  std::string shown_folder_;  // the folder the shown table lies in, where its edits are stored
   std::vector<RelacionEntry> relacion_;
   Corrections corrections_;
 };

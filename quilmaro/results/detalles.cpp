@@ -71,7 +71,7 @@ bool Detalles::btnFiltrar(Browser& browser) {
     dbf::CopyOptions options;
     options.where = [flag](const dbf::Row& row) { return row.integer(flag) == 1; };
     options.format = generales.format();
-    dbf::copy_to(generales, host(session_, filtrado), options);
+    dbf::copy_to(generales, host_in(session_, s.rutatemporal, "filtrado.dbf"), options);
     session_.current_table.clear();
   }
   browser.filter_applied(filtrado, descrip_);

@@ -5,8 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
@@ -47,19 +49,11 @@ void tell(Session& session, std::string_view text) {
   session.ui.message(text, kExportacionTitulo, ui::Icon::Information, ui::Buttons::Ok);
 }
 
-// Writes `source` to the Windows-form or host file `file` with the session's table noted.
-void export_to(Session& session, const fs::path& source, const std::string& file, bool all_columns) {
+// Writes `source` to the host file `dest` with the session's table noted.
+void export_to(Session& session, const fs::path& source, const fs::path& dest, bool all_columns) {
   session.current_table = source.string();
-  write_export(source, host(session, file), all_columns);
+  write_export(source, dest, all_columns);
   session.current_table.clear();
-}
-
-bool valid_in_file_name(std::string_view value) {
-  if (value.empty() || value == "." || value == "..") return false;
-  for (const char c : value)
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
-      return false;
-  return true;
 }
 
 }  // namespace
@@ -91,7 +85,7 @@ std::optional<std::string> Exp_excel(Session& session, const fs::path& source, s
   // Only the chosen file is replaced: an earlier export under the proposed name stays when
   // the user saves elsewhere.
   const std::string file = with_extension(*chosen);
-  export_to(session, source, file, exported_whole(table_name, false));
+  export_to(session, source, host(session, file), exported_whole(table_name, false));
   tell(session, std::string(kArchivoCreado) + file);
   return file;
 }
@@ -106,14 +100,24 @@ bool Exp_todos(Session& session, const std::function<void()>& close_shown_table)
   const dbf::Table listado = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
   const dbf::Field nom_tabla = listado.field("nom_tabla");
   std::vector<std::string> names;
-  listado.scan([&](const dbf::Row& row) { names.emplace_back(dbf::trim(row.text(nom_tabla))); });
+  std::vector<RefusedName> refused;
+  listado.scan([&](const dbf::Row& row) {
+    std::string name(dbf::trim(row.text(nom_tabla)));
+    if (files::is_plain_file_name(name)) {
+      names.push_back(std::move(name));
+    } else {
+      refused.push_back({row.recno() + 1, dbf::to_utf8(name, listado.codepage())});
+    }
+  });
+  session.current_table.clear();
+  tell_refused_names(session, "listado.dbf", refused);
   for (const std::string& name : names) {
     // A catalogue entry the report step made no copy of is skipped like an empty copy.
-    const fs::path copy = host(session, s.rutainformes + name + ".dbf");
+    const fs::path copy = host_in(session, s.rutainformes, name + ".dbf");
     if (!files::path_exists(copy)) continue;
     session.current_table = copy.string();
     if (dbf::Table::open(copy, dbf::Access::ReadOnly).live_count() == 0) continue;
-    export_to(session, copy, s.rutaexportados + "tabla_" + name + ".dbf", exported_whole(name, true));
+    export_to(session, copy, host_in(session, s.rutaexportados, "tabla_" + name + ".dbf"), exported_whole(name, true));
   }
   session.current_table.clear();
   tell(session, std::string(kArchivosExportados) + s.rutaexportados + std::string(kVentanaSeCierra));
@@ -124,7 +128,7 @@ std::optional<std::string> btnExpGeneral(Session& session, const fs::path& sourc
   const std::optional<std::string> chosen = save_dialog(kGuardarArchivo, "DBF", "");
   if (!chosen) return std::nullopt;
   const std::string file = with_extension(*chosen);
-  export_to(session, source, file, false);
+  export_to(session, source, host(session, file), false);
   // The window stays open, so its closing is not announced.
   tell(session, std::string(kArchivosExportados) + file);
   return file;
@@ -160,7 +164,7 @@ std::string revision_name(RevisionSource source, std::string_view value) {
 std::optional<std::string> btnExportar(Session& session, const fs::path& source, RevisionSource choice,
                                        std::string_view value) {
   const std::string_view entered = dbf::trim(value);
-  if (!valid_in_file_name(entered)) {
+  if (!files::is_plain_file_name(entered)) {
     session.ui.message(fmt::format("El valor \"{}\" no puede formar parte del nombre de un archivo.", entered),
                        kExportacionTitulo, ui::Icon::Stop, ui::Buttons::Ok);
     return std::nullopt;
@@ -169,15 +173,14 @@ std::optional<std::string> btnExportar(Session& session, const fs::path& source,
   const std::string name = revision_name(choice, entered);
   // The table the workbook is made from lives in the program's Temp\, never among the
   // register's month tables, and goes once the workbook is made or has failed.
-  const std::string table = s.rutatemporal + name + ".dbf";
   struct Remove {
     fs::path path;
     ~Remove() {
       std::error_code ec;
       std::filesystem::remove(path, ec);  // a table left behind in Temp\ harms nothing
     }
-  } remove{host(session, table)};
-  export_to(session, source, table, true);
+  } remove{host_in(session, s.rutatemporal, name + ".dbf")};
+  export_to(session, source, remove.path, true);
   Exportar_Excel(session, s.rutatemporal, name, s.rutarevision);
   const std::string workbook = s.rutarevision + "tabla_" + name + ".xlsx";
   tell(session, std::string(kArchivoCreado) + workbook);

@@ -51,8 +51,10 @@ std::optional<std::string> Exp_excel(Session& session, const std::filesystem::pa
 // in record order has its scoped copy rutainformes + nom_tabla + ".dbf" written to
 // rutaexportados + "tabla_" + nom_tabla + ".dbf" when it has rows (a copy without rows, or
 // none, writes nothing and an earlier export of it stays); then the box with the export
-// folder and "   Esta ventana se cerrará.". Gives true: the caller closes the window.
-// Throws MissingFile without listado.dbf.
+// folder and "   Esta ventana se cerrará.". A row whose nom_tabla is no plain file name is
+// exported nowhere and told before the exports (tell_refused_names). Gives true: the caller
+// closes the window. Throws MissingFile without listado.dbf, files::FileError for a file
+// that would land outside the export folder.
 bool Exp_todos(Session& session, const std::function<void()>& close_shown_table);
 
 // "Exportar" of the filtered view: the 48 standard fields of `source` to the file the user

@@ -160,7 +160,7 @@ void write_count_list(Session& session, const dbf::Table& table, const std::vect
     ++at->second.second;
   }
 
-  xbase::TableWriter writer(host(session, rutacal + std::string(kTabla1)), defs,
+  xbase::TableWriter writer(host_in(session, rutacal, kTabla1), defs,
                             dbf::CreateOptions{dbf::Format::FoxPro, table.codepage()});
   const dbf::Table& out = writer.table();
   std::vector<CountColumn> columns;
@@ -240,7 +240,7 @@ void AgregarTabVacias(Session& session, const ScopeChoice& choice, const std::st
     distinct.try_emplace(key, row.recno());
   });
 
-  xbase::TableWriter writer(host(session, rutacal + std::string(kTabla1)), defs,
+  xbase::TableWriter writer(host_in(session, rutacal, kTabla1), defs,
                             dbf::CreateOptions{dbf::Format::FoxPro, backup.codepage()});
   std::vector<xbase::ColumnCopy> copies;
   for (size_t i = 0; i < columns.size(); ++i) copies.emplace_back(backup, columns[i], writer.table(), writer.table().field(i));
@@ -270,7 +270,7 @@ void Ejecutar_reporte(Session& session, std::string_view table_file, const std::
   const dbf::Table table = dbf::Table::open(source, dbf::Access::ReadOnly);
   uint32_t live = 0;
   const std::vector<uint32_t> rows = scope_rows(table, *scope, choice, live);
-  const fs::path copy = host(session, s.rutainformes + std::string(table_file));
+  const fs::path copy = host_in(session, s.rutainformes, table_file);
   if (scope->level == 99 && live == 0) {
     AgregarTabVacias(session, choice, rutaestablecimientos, rutacal, scope->number);
   } else {
@@ -298,7 +298,7 @@ void count_general_errors(Session& session) {
   }
 
   require_file(session, s.rutadiagnosticos, "Errores.dbf");
-  const fs::path path = host(session, s.rutadiagnosticos + "Errores.dbf");
+  const fs::path path = host_in(session, s.rutadiagnosticos, "Errores.dbf");
   session.current_table = path.string();
   std::vector<dbf::FieldDef> defs;
   dbf::CreateOptions options;
@@ -339,7 +339,7 @@ void renew_lists(Session& session) {
   session.current_table = host(session, s.rutadiagnosticos + "relacion.dbf").string();
   const dbf::Table relacion = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
   for (const char* copy : {"lista.dbf", "listado.dbf"}) {
-    const fs::path dest = host(session, s.rutadiagnosticos + copy);
+    const fs::path dest = host_in(session, s.rutadiagnosticos, copy);
     dbf::erase_table(dest);
     dbf::copy_to(relacion, dest);
   }

@@ -81,7 +81,8 @@ ScopeChoice scope_choice(const State& state);
 // text comes first; at level 99 a table with rows gets its count list as rutacal's
 // tabla1.dbf (after the status text), an empty one its unit list (AgregarTabVacias) and an
 // empty copy. Metodos, a missing table, or a choice that is no scope case, writes nothing.
-// Throws MissingFile for a catalog or backup.dbf it needs.
+// Throws MissingFile for a catalog or backup.dbf it needs, files::FileError when
+// `table_file` would put the copy outside rutainformes.
 void Ejecutar_reporte(Session& session, std::string_view table_file, const std::string& rutacal,
                       const ScopeChoice& choice, const std::string& rutaestablecimientos);
 

@@ -17,6 +17,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/files/byte_io.h"
+#include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 #include "platform/text/latin_case.h"
 #include "quilmaro/shell/general.h"
@@ -181,7 +182,7 @@ std::string make_backup(const fs::path& host_folder, const std::string& folder, 
   const std::string prefix = text::lower_latin(job.name) + "_";
   std::string file = prefix + backup_stamp() + ".dbf";
   for (int n = 2; files::path_exists(host_folder / file); ++n) file = prefix + backup_stamp() + "-" + std::to_string(n) + ".dbf";
-  files::copy_file_atomically(job.table, host_folder / file, job.head);
+  files::copy_file_atomically(job.table, files::require_inside(host_folder, host_folder / file), job.head);
   std::vector<std::string> kept;
   for (const std::string& entry : files::list_folder(host_folder))
     if (entry.starts_with(prefix) && entry.ends_with(".dbf")) kept.push_back(entry);

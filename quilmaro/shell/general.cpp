@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/dbf/table.h"
+#include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 
 namespace vok::quilmaro {
@@ -66,6 +67,23 @@ std::optional<StoredTemplate> stored_template(int level) {
 
 fs::path host(const Session& session, std::string_view path) { return session.drives.locate(path); }
 
+fs::path host_in(const Session& session, std::string_view folder, std::string_view name) {
+  fs::path path = host(session, in_folder(folder, name));
+  files::require_inside(host(session, folder), path);
+  return path;
+}
+
+void tell_refused_names(Session& session, std::string_view table_file, const std::vector<RefusedName>& refused) {
+  if (refused.empty()) return;
+  std::string text;
+  for (const RefusedName& r : refused) {
+    if (!text.empty()) text += '\n';
+    text += fmt::format("La fila {} de {} no se usa: \"{}\" no es un nombre de archivo (sin unidad, sin \\ ni / y sin ..).",
+                        r.row, table_file, r.text);
+  }
+  session.ui.message(text, "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
+}
+
 void tell_missing_file(Session& session, std::string_view name) {
   session.ui.message(fmt::format("No existe el archivo {} - Proceda a verificar. Gracias", name),
                      "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
@@ -109,8 +127,7 @@ void Exportar_Excel(Session& session, std::string_view source_folder, std::strin
   const dbf::Table table = dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
   workbook::TablePagesLook look;
   look.rows_per_page = rows_per_sheet;
-  workbook::write_table_pages(host(session, in_folder(target_folder, "tabla_" + std::string(name) + ".xlsx")), table,
-                              look);
+  workbook::write_table_pages(host_in(session, target_folder, "tabla_" + std::string(name) + ".xlsx"), table, look);
   session.current_table.clear();
 }
 

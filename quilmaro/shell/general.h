@@ -1,6 +1,7 @@
 #pragma once
-// The procedures every module of quilmaro calls: the host form of a folder value, the
-// message for a file the program needs and can't find, `EliminarTemp`, `Exportar_Excel`
+// The procedures every module of quilmaro calls: the host form of a folder value and of a
+// file written into one, the message for a file the program needs and can't find, the one
+// for table names read from a table that are no plain file names, `EliminarTemp`, `Exportar_Excel`
 // and `Decod`. The marker switches FAbrir and FCerrar and AbrirPrograma are the
 // register's (register/).
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/workbook/table_pages.h"
 #include "quilmaro/shell/state.h"
@@ -17,6 +19,23 @@ namespace vok::quilmaro {
 // The host path of the Windows-form `path` (a folder value, or one with a file name),
 // spelled as on disk where it exists. Throws files::FileError for an unmapped drive.
 std::filesystem::path host(const Session& session, std::string_view path);
+
+// The host path of `folder` + `name` (Windows form; the backslash between them added when
+// the folder lacks it), checked to lie inside `folder` once ".." is applied: the file a
+// step writes into `folder`. Throws files::FileError when it lies elsewhere.
+std::filesystem::path host_in(const Session& session, std::string_view folder, std::string_view name);
+
+// A row of a table whose text names a table and is no plain file name
+// (files::is_plain_file_name): the row's number, 1 for the first record, and its text (UTF-8).
+struct RefusedName {
+  uint32_t row = 0;
+  std::string text;
+};
+
+// One box, exclamation icon, title "Verificación de archivos", one line a refused row of
+// `table_file`: "La fila <row> de <table_file> no se usa: "<text>" no es un nombre de archivo
+// (sin unidad, sin \ ni / y sin ..).". Nothing when `refused` is empty.
+void tell_refused_names(Session& session, std::string_view table_file, const std::vector<RefusedName>& refused);
 
 // "No existe el archivo <name> - Proceda a verificar. Gracias", exclamation icon, title
 // "Verificación de archivos".

@@ -205,6 +205,7 @@ TEST(TemplateDescription, AFaultNamesTheFileTheLineAndWhatIsWrong) {
       {"file T.XLT\n\nbold A1", 3, "'bold' comes before the first 'sheet' line"},
       {"file ../T.XLT", 1, "'../T.XLT' is no file name with an extension"},
       {"file SINEXTENSION", 1, "'SINEXTENSION' is no file name with an extension"},
+      {head + "include ..\\otra.inc", 3, "'..\\otra.inc' is no plain file name"},
       {"sheet Hoja1\n", 0, "no 'file' line names the template's file"},
       {"# nada\nfile T.XLT\n", 0, "no 'sheet' line: a template needs a sheet"},
   };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/files/confine.h"
 #include "platform/workbook/utf8_text.h"
 #include "tools/datagen_source.h"
 #include "tools/templates/template_words.h"
@@ -93,17 +94,15 @@ struct Builder {
   }
 };
 
-bool plain_file_name(std::string_view name) {
-  for (const unsigned char c : name)
-    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) return false;
+bool plain_file_name_with_extension(std::string_view name) {
   const size_t dot = name.rfind('.');
-  return dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
+  return files::is_plain_file_name(name) && dot != std::string_view::npos && dot > 0 && dot + 1 < name.size();
 }
 
 // The rest of the line as a file name of Plantillas\.
 std::string file_name(Words& w) {
   std::string name = w.rest();
-  if (!plain_file_name(name))
+  if (!plain_file_name_with_extension(name))
     throw std::invalid_argument(
         fmt::format("'{}' is no file name with an extension (and none of \\ / : * ? \" < > |)", name));
   return name;
@@ -170,7 +169,7 @@ void set_captions(Builder& b, Words& w, int) {
   if (!(step >= 1 && step <= 100) || step != std::floor(step))
     throw std::invalid_argument("the step is a whole number of rows from 1 to 100");
   const std::string name = w.rest();
-  if (!plain_file_name(name)) throw std::invalid_argument(fmt::format("'{}' is no plain file name", name));
+  if (!files::is_plain_file_name(name)) throw std::invalid_argument(fmt::format("'{}' is no plain file name", name));
   std::ifstream in(b.folder / name, std::ios::binary);
   if (!in) throw std::invalid_argument(fmt::format("the caption list '{}' is missing or can't be read", name));
   uint32_t row = cell.first_row;
@@ -364,6 +363,8 @@ void apply_text(Builder& b, std::string_view text, const fs::path& path, int dep
 
 void include_file(Builder& b, std::string_view name, const fs::path& from, int number, int depth) {
   if (depth >= kIncludeDepth) throw datagen::SourceError(from, number, "includes nest too deep");
+  if (!files::is_plain_file_name(name))
+    throw datagen::SourceError(from, number, fmt::format("'{}' is no plain file name", name));
   const fs::path path = from.parent_path() / std::string(name);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw datagen::SourceError(from, number, fmt::format("the included file {} is missing", name));
