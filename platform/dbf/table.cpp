@@ -267,9 +267,9 @@ struct Table::Impl {
       bool locked = false;
       try {
         locked = files::take_lock(fd, a == Access::Exclusive ? files::LockMode::Exclusive : files::LockMode::Shared, p);
-      } catch (...) {
+      } catch (const files::FileError& e) {
         close();
-        throw;
+        throw TableError(p, e.reason());
       }
       if (!locked) {
         close();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include "platform/files/file_error.h"
@@ -21,16 +22,9 @@ constexpr unsigned long kSigkillPending = 1u << (9 - 1);  // SIGKILL in the pend
 constexpr std::chrono::milliseconds kLongestWait{1000};
 constexpr std::chrono::milliseconds kPause{10};
 
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    const size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
-  return out;
+std::vector<std::string> words(std::string_view line) {
+  std::istringstream in{std::string(line)};
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 template <class Number>
@@ -88,7 +82,7 @@ std::vector<pid_t> lock_holders(std::string_view proc_locks, const LockedFile& f
     const size_t end = proc_locks.find('\n');
     const std::string_view line = proc_locks.substr(0, end);
     proc_locks.remove_prefix(end == std::string_view::npos ? proc_locks.size() : end + 1);
-    const std::vector<std::string_view> w = words(line);
+    const std::vector<std::string> w = words(line);
     if (w.size() < 3 || w[1] == "->") continue;
     for (size_t i = 3; i < w.size(); ++i) {
       LockedFile listed;
@@ -108,7 +102,7 @@ std::vector<pid_t> lock_holders(std::string_view proc_locks, const LockedFile& f
 bool stat_says_live(std::string_view stat) {
   const size_t name_end = stat.rfind(')');
   if (name_end == std::string_view::npos) return false;
-  const std::vector<std::string_view> w = words(stat.substr(name_end + 1));
+  const std::vector<std::string> w = words(stat.substr(name_end + 1));
   unsigned long flags = 0, pending = 0;
   if (w.size() < 29 || w[0].size() != 1 || !read_number(w[6], flags) || !read_number(w[28], pending)) return false;
   const char state = w[0][0];
