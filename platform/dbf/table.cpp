@@ -1,7 +1,6 @@
 #include "platform/dbf/table.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/layout.h"
 #include "platform/dbf/numeric.h"
+#include "platform/files/advisory_lock.h"
 #include "platform/files/file_error.h"
 
 namespace vok::dbf {
@@ -264,11 +264,16 @@ struct Table::Impl {
       throw TableError(p, err == ENOENT ? "the table does not exist" : "can't open the table: " + files::error_text(err));
     }
     if (a != Access::ReadOnly) {
-      const int op = (a == Access::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-      if (::flock(fd, op) != 0) {
+      bool locked = false;
+      try {
+        locked = files::take_lock(fd, a == Access::Exclusive ? files::LockMode::Exclusive : files::LockMode::Shared, p);
+      } catch (const files::FileError& e) {
         close();
-        throw TableError(p, a == Access::Exclusive ? "the table is in use and can't be opened exclusively"
-                                                   : "the table is held exclusively by another user");
+        throw TableError(p, e.reason());
+      }
+      if (!locked) {
+        close();
+        throw TableError(p, std::string(a == Access::Exclusive ? kTableInUse : kTableHeldExclusively));
       }
     }
     const uint64_t size = file_size();

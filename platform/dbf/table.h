@@ -40,6 +40,12 @@ class TableError : public std::runtime_error {
   std::string reason_;
 };
 
+// The reasons of an opening refused by another opener's lock: an exclusive opening while
+// another holds the table, and any writing opening while another holds it exclusively.
+inline constexpr std::string_view kTableInUse =
+    "la tabla está en uso por otro programa y no se puede abrir en forma exclusiva";
+inline constexpr std::string_view kTableHeldExclusively = "la tabla está abierta en forma exclusiva por otro programa";
+
 enum class Access {
   ReadOnly,   // no writes; takes no lock
   Shared,     // shared advisory lock: other shared openers may read and write rows
@@ -137,7 +143,9 @@ struct StructureOptions {
 class Table {
  public:
   // Opens an existing table. Throws TableError for a missing file, a lock held by
-  // another opener, or a file whose header or size is inconsistent.
+  // another opener (kTableInUse or kTableHeldExclusively; a lock left by a process that
+  // has just ended is waited for, about a second at most), or a file whose header or size
+  // is inconsistent.
   static Table open(const std::filesystem::path& path, Access access = Access::Shared);
   // Creates a new table with these fields (an existing file is replaced, through a file
   // beside it). The result is open exclusively.

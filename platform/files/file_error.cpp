@@ -9,7 +9,7 @@ FileError::FileError(const std::filesystem::path& path, const std::string& reaso
     : std::runtime_error(path.string() + ": " + reason), path_(path), reason_(reason) {}
 
 std::string error_text(int err) {
-  if (err == ENOSPC || err == EDQUOT) return std::string("the disk is full (") + std::strerror(err) + ")";
+  if (err == ENOSPC || err == EDQUOT) return std::string("el disco está lleno (") + std::strerror(err) + ")";
   return std::strerror(err);
 }
 

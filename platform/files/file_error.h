@@ -20,7 +20,8 @@ class FileError : public std::runtime_error {
 };
 
 // The system's text for `err` (an errno value); a full disk or an exhausted quota is said
-// to be a full disk in so many words, since that is what the user can act on.
+// to be a full disk in so many words, in the user's language, since that is what the user
+// can act on: "el disco está lleno (...)".
 std::string error_text(int err);
 
 // A FileError whose reason ends with the system's text for `err` (an errno value).

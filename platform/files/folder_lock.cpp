@@ -1,11 +1,11 @@
 #include "platform/files/folder_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/files/advisory_lock.h"
 #include "platform/files/file_error.h"
 
 namespace vok::files {
@@ -14,11 +14,14 @@ std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, 
   const std::filesystem::path path = folder / std::string(file_name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw system_error(path, "can't open the folder's lock file", errno);
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock(fd);
-  const int err = errno;
+  try {
+    if (take_lock(fd, LockMode::Exclusive, path)) return FolderLock(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   ::close(fd);
-  if (err == EWOULDBLOCK) return std::nullopt;
-  throw system_error(path, "can't lock the folder", err);
+  return std::nullopt;
 }
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {

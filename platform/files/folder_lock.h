@@ -12,8 +12,9 @@ namespace vok::files {
 class FolderLock {
  public:
   // Takes the lock through `folder`/`file_name` (created when missing, never removed).
-  // Empty when another holder has it; the folder is then not touched. Throws FileError when
-  // the lock file can't be created or opened.
+  // Empty when another holder has it; the folder is then not touched. A holder that has
+  // just ended is waited for, about a second at most (take_lock()). Throws FileError when
+  // the lock file can't be created, opened or locked.
   static std::optional<FolderLock> take(const std::filesystem::path& folder, std::string_view file_name);
 
   FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

@@ -202,7 +202,7 @@ void write_table_pages(const std::filesystem::path& path, const dbf::Table& tabl
   detail::LibraryBook library(file.path());
   if (!library.get()) fail(path, "can't start the workbook");
   PagesWriter(path, library.get(), table, look).write();
-  if (const lxw_error err = library.close(); err != LXW_NO_ERROR) fail(path, std::string("writing failed: ") + lxw_strerror(err));
+  library.close(path);
   file.commit();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,7 +12,19 @@ namespace vok::workbook::detail {
 
 void fail(const fs::path& path, const std::string& what) { throw std::runtime_error(path.string() + ": " + what); }
 
-std::string errno_text(int err) { return std::strerror(err); }
+void LibraryBook::close(const fs::path& shown) {
+  lxw_workbook* book = book_;
+  book_ = nullptr;
+  // The library tells a failed system call only by its error code and leaves the reason in
+  // errno, as its own message to the standard error reads it.
+  errno = 0;
+  const lxw_error err = workbook_close(book);
+  const int system = errno;
+  if (err == LXW_NO_ERROR) return;
+  const bool of_the_system = err == LXW_ERROR_ZIP_FILE_OPERATION || err == LXW_ERROR_CREATING_XLSX_FILE ||
+                             err == LXW_ERROR_CREATING_TMPFILE;
+  fail(shown, "writing failed: " + (of_the_system && system != 0 ? files::error_text(system) : lxw_strerror(err)));
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_error.h"
 #include "platform/workbook/style.h"
 #include "platform/workbook/utf8_text.h"
 
@@ -25,7 +26,6 @@ inline constexpr size_t kMaxTextUnits = 32767;  // characters in one cell
 
 // Throws std::runtime_error: "<path>: <what>".
 [[noreturn]] void fail(const fs::path& path, const std::string& what);
-std::string errno_text(int err);
 
 // The file written beside the target, removed unless it was renamed over the target.
 class FileBeside {
@@ -34,7 +34,7 @@ class FileBeside {
     static std::atomic<unsigned> counter{0};
     temp_ += ".~" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     const int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) fail(dest_, "can't create a file beside it: " + errno_text(errno));
+    if (fd < 0) fail(dest_, "can't create a file beside it: " + files::error_text(errno));
     ::close(fd);
   }
   FileBeside(const FileBeside&) = delete;
@@ -48,12 +48,12 @@ class FileBeside {
   // Flushes the finished file and renames it over the target; the folder entry is flushed too.
   void commit() {
     const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) fail(dest_, "can't reopen the file written beside it: " + errno_text(errno));
+    if (fd < 0) fail(dest_, "can't reopen the file written beside it: " + files::error_text(errno));
     const int synced = ::fsync(fd);
     const int err = errno;
     ::close(fd);
-    if (synced != 0) fail(dest_, "flushing failed: " + errno_text(err));
-    if (::rename(temp_.c_str(), dest_.c_str()) != 0) fail(dest_, "can't replace the file: " + errno_text(errno));
+    if (synced != 0) fail(dest_, "flushing failed: " + files::error_text(err));
+    if (::rename(temp_.c_str(), dest_.c_str()) != 0) fail(dest_, "can't replace the file: " + files::error_text(errno));
     committed_ = true;
     const fs::path folder = dest_.parent_path();
     const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,11 +86,10 @@ class LibraryBook {
   }
 
   lxw_workbook* get() const { return book_; }
-  lxw_error close() {
-    lxw_workbook* book = book_;
-    book_ = nullptr;
-    return workbook_close(book);
-  }
+  // Writes the package and releases the book. Throws std::runtime_error naming `shown` when
+  // the file can't be written: with the system's reason when the library met one (a full
+  // disk said in so many words), with the library's own otherwise.
+  void close(const fs::path& shown);
 
  private:
   lxw_workbook* book_ = nullptr;

@@ -477,7 +477,7 @@ class SheetWriter {
 
   void write_to_stream(std::string_view xml) {
     if (!xml.empty() && std::fwrite(xml.data(), 1, xml.size(), sheet_out_->file) != xml.size())
-      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), detail::errno_text(errno)));
+      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), files::error_text(errno)));
   }
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
@@ -543,8 +543,7 @@ void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& 
     Formats formats(path, library.get(), book.styles());
     for (size_t i = 1; i <= book.sheet_count(); ++i)
       SheetWriter(path, library.get(), book.sheet(i), i, formats, runs, options).write();
-    if (const lxw_error err = library.close(); err != LXW_NO_ERROR)
-      fail(path, std::string("writing failed: ") + lxw_strerror(err));
+    library.close(path);
   }
   if (runs.empty()) {
     library_file.commit();

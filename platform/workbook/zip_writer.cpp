@@ -58,7 +58,7 @@ void put_entry_fields(std::string& out, uint16_t version, const ZipEntry& e, boo
 ZipWriter::ZipWriter(const std::filesystem::path& path, const std::filesystem::path& shown, uint64_t zip64_from)
     : shown_(shown), zip64_from_(zip64_from), buffer_(size_t{1} << 20) {
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  if (!file_) fail(shown_, "can't write the workbook: " + files::error_text(errno));
   std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
@@ -68,7 +68,7 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::write(const void* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file_) != size)
-    fail(shown_, "can't write the workbook: " + errno_text(errno));
+    fail(shown_, "can't write the workbook: " + files::error_text(errno));
   offset_ += size;
 }
 
@@ -117,11 +117,11 @@ void ZipWriter::end_unsized(const ZipEntry& entry) {
     fail(shown_, fmt::format("the entry {} holds {} bytes, not the {} its header says", entry.name, written,
                              entry.compressed_size));
   local_header(entry, unsized_big_);
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
   for (size_t done = 0; done < scratch_.size();) {
     const ssize_t n = ::pwrite(fileno(file_), scratch_.data() + done, scratch_.size() - done,
                                static_cast<off_t>(w.offset + done));
-    if (n <= 0) fail(shown_, "can't write the workbook: " + errno_text(n < 0 ? errno : ENOSPC));
+    if (n <= 0) fail(shown_, "can't write the workbook: " + files::error_text(n < 0 ? errno : ENOSPC));
     done += static_cast<size_t>(n);
   }
   w.entry = entry;
@@ -143,7 +143,7 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
   if (pieces.empty()) return;
   threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
   // The pieces go straight to the file, not through its buffer, which would only copy them.
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
   const int fd = fileno(file_);
   // Each thread writes the pieces that begin in its share of the bytes.
   std::vector<uint64_t> at(pieces.size());
@@ -170,14 +170,14 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
     for (unsigned share = 1; share < threads; ++share) workers.emplace_back(write_share, share);
     write_share(0);
   }
-  if (error.load() != 0) fail(shown_, "can't write the workbook: " + errno_text(error.load()));
+  if (error.load() != 0) fail(shown_, "can't write the workbook: " + files::error_text(error.load()));
   offset_ += total;
   data_left_ -= total;
-  if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
 }
 
 void ZipWriter::start_writeback() {
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + errno_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
   // Only a hint: a failure to write shows in the flush at the end.
   ::sync_file_range(fileno(file_), static_cast<off_t>(written_back_), static_cast<off_t>(offset_ - written_back_),
                     SYNC_FILE_RANGE_WRITE);
@@ -249,7 +249,7 @@ void ZipWriter::finish() {
   file_ = nullptr;
   const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
   const int err = errno;
-  if (std::fclose(file) != 0 || failed) fail(shown_, "can't write the workbook: " + errno_text(failed ? err : errno));
+  if (std::fclose(file) != 0 || failed) fail(shown_, "can't write the workbook: " + files::error_text(failed ? err : errno));
 }
 
 }  // namespace vok::workbook::detail

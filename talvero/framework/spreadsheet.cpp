@@ -41,16 +41,24 @@ ui::Handoff hand_over_workbook(Session& session, const std::filesystem::path& wo
   return handoff;
 }
 
-void show_workbook(Session& session, const workbook::Workbook& book) {
-  if (book.sheet_count() == 0) return;
+void show_workbook(Session& session, const workbook::Workbook& book, std::string_view done) {
+  const auto say_done = [&] {
+    if (!done.empty()) session.ui.status(done);
+  };
+  if (book.sheet_count() == 0) {
+    say_done();
+    return;
+  }
   if (!session.workbook_out.empty()) {
     workbook::write_xlsx(session.workbook_out, book);
+    say_done();
     return;
   }
   const std::filesystem::path temp = files::resolve(session.state._pathraiz / "Temp");
   if (!files::path_exists(temp)) files::make_folder(temp);
   const std::filesystem::path path = workbook::next_new_book_path(temp);
   workbook::write_xlsx(path, book);
+  say_done();
   hand_over_workbook(session, path);
 }
 

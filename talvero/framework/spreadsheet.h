@@ -14,6 +14,8 @@ inline constexpr std::string_view kSpreadsheetTitle = "VOK Reportes v4";
 inline constexpr std::string_view kNoSpreadsheet =
     "No se puede procesar el archivo porque no tiene la aplicación\rMicrosoft Excel instalada en su computador.";
 inline constexpr std::string_view kWorkbookNotOpened = "No se puede abrir el archivo";
+// What a report says once its workbook is written.
+inline constexpr std::string_view kReportDone = "Listo....";
 
 // The missing-spreadsheet box: stop icon, kSpreadsheetTitle, the two lines of kNoSpreadsheet
 // and a third naming the written `workbook`, in its Windows form when it lies in a mapped
@@ -28,8 +30,10 @@ ui::Handoff hand_over_workbook(Session& session, const std::filesystem::path& wo
 
 // Writes `book` to session.workbook_out when it is set; otherwise to the next free
 // "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed
-// over with hand_over_workbook(). A book without sheets is not written.
+// over with hand_over_workbook(). A book without sheets is not written. The status `done`,
+// when given, is shown once the book is written (or found to have no sheets), before it
+// is handed over, so that a failed write never follows a report's word of success.
 // Throws std::runtime_error naming the file when it can't be written.
-void show_workbook(Session& session, const workbook::Workbook& book);
+void show_workbook(Session& session, const workbook::Workbook& book, std::string_view done = {});
 
 }  // namespace vok::talvero

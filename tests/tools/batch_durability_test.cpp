@@ -212,7 +212,7 @@ TEST_F(BatchDurability, AFullDiskLeavesTheTablesAndGivesTheSpaceBack) {
 
   const fixtures::ProcessResult full = batch(program, {"import", "2019", "03"});
   EXPECT_EQ(full.status, 1) << full.out;
-  EXPECT_NE(full.out.find("the disk is full"), std::string::npos) << full.out;
+  EXPECT_NE(full.out.find("el disco está lleno"), std::string::npos) << full.out;
   EXPECT_NE(full.out.find(program.string()), std::string::npos) << full.out;
   EXPECT_EQ(year_tables(program), before);
   EXPECT_GE(free_bytes() + (256u << 10), free_before);

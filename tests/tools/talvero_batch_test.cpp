@@ -4,6 +4,8 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/dbf/table.h"
 #include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
@@ -191,6 +193,48 @@ TEST_F(TalveroBatch, ASettingsFileThatCantBeWrittenIsAMessage) {
   EXPECT_NE(run.out.find("No se pudo guardar la configuración: " + (program() / "talvero.mem").string()),
             std::string::npos)
       << run.out;
+}
+
+// Runs talvero-batch with `words` on a file system of its own of one page, mounted at `small`
+// in a user and mount namespace of its own (no root needed), and prints what is left there
+// after it as "left: <names>". Nullopt where the system gives no such namespace.
+std::optional<fixtures::ProcessResult> batch_on_a_full_disk(const fixtures::TempFolder& tmp, const fs::path& small,
+                                                            const std::vector<std::string>& words) {
+  const std::vector<std::string> unshare = {"/usr/bin/unshare", "--user", "--map-root-user", "--mount"};
+  std::vector<std::string> probe = unshare;
+  probe.insert(probe.end(), {"/bin/sh", "-c", "mount -t tmpfs -o size=4k tmpfs \"$0\"", small.string()});
+  if (fixtures::run_program(probe).status != 0) return std::nullopt;
+  std::vector<std::string> args = unshare;
+  args.insert(args.end(), {"/bin/sh", "-c",
+                           "mount -t tmpfs -o size=4k tmpfs \"$0\" || exit 99; \"$@\"; status=$?; "
+                           "echo \"left: $(ls -A \"$0\")\"; exit $status",
+                           small.string(), VOK_TALVERO_BATCH, "--folder", (tmp / "talvero").string()});
+  args.insert(args.end(), words.begin(), words.end());
+  return fixtures::run_program(args, {"HOME=" + tmp.path().string(), "XDG_CONFIG_HOME=" + (tmp / "config").string()});
+}
+
+// Every shape of report (list sheets, a template, a form, a sheet filled cell by cell)
+// whose workbook does not fit on the disk: the error box says the disk is full and names
+// the file, the driver exits 1, nothing said before it reads as success, and nothing is
+// left on the disk.
+TEST_F(TalveroBatch, AWorkbookThatDoesNotFitOnTheDiskIsAFullDiskAndNoSuccess) {
+  ASSERT_EQ(batch({"_vmpathvokdat=" + register_folder().string() + "/", "import", "2019", "03"}).status, 0);
+  const fs::path small = tmp / "small";
+  fs::create_directories(small);
+  const fs::path book = small / "Libro1.xlsx";
+  const std::vector<std::vector<std::string>> reports = {
+      {"r_gene11", "A"}, {"r_zoonosis_rabia"}, {"r_bucal_fto", "209A"}, {"r_ninno1"}};
+  for (const std::vector<std::string>& report : reports) {
+    SCOPED_TRACE(report[0]);
+    std::vector<std::string> words = {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019", "--out", book.string(), "run"};
+    words.insert(words.end(), report.begin(), report.end());
+    const std::optional<fixtures::ProcessResult> run = batch_on_a_full_disk(tmp, small, words);
+    if (!run) GTEST_SKIP() << "no user namespace with a file system of its own can be made here";
+    EXPECT_EQ(run->status, 1) << run->out;
+    EXPECT_NE(run->out.find(book.string() + ": writing failed: el disco está lleno ("), std::string::npos) << run->out;
+    EXPECT_EQ(run->out.find("Listo"), std::string::npos) << run->out;
+    EXPECT_NE(run->out.find("\nleft: \n"), std::string::npos) << run->out;
+  }
 }
 
 // The per-identity-number load of a month, and the scratch query printing the rows it shows.

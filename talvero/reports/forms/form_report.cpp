@@ -68,8 +68,7 @@ void form_report(Session& session, std::string_view creporte, size_t subform_len
   workbook::Workbook book;
   SendExcel(session, form, book);
   session.areas.close_all();
-  session.ui.status("Listo....");
-  show_workbook(session, book);
+  show_workbook(session, book, kReportDone);
 }
 
 }  // namespace vok::talvero::forms

@@ -67,8 +67,7 @@ void GeneralReportRun::run() {
   ProcesosPorNivel(session_, *this);
   session_.areas.close(kLadataArea);
   session_.areas.close_all();
-  ui.status("Listo....");
-  show_workbook(session_, context_.oexcel);
+  show_workbook(session_, context_.oexcel, kReportDone);
 }
 
 }  // namespace vok::talvero

@@ -100,8 +100,7 @@ void run_template_report(Session& session, TemplateReport& report) {
   ui.status("Preparando la tabla del reporte");
   report.SendExcelX(book, state._centinombre, ccriterio);
   session.areas.close_all();
-  ui.status("Listo....");
-  show_workbook(session, book);
+  show_workbook(session, book, kReportDone);
 }
 
 }  // namespace vok::talvero

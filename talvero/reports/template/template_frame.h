@@ -10,8 +10,8 @@
 // the report); these stay up to 10 seconds. Then the counters are zeroed, "Procesando ...",
 // AbrirBD with the report's year table (false ends the report), the pass, ladata closed,
 // and the presentation: "Abriendo aplicación Excel.", the criteria line, "Preparando la
-// tabla del reporte", the cells written into the template's copy, every table closed,
-// "Listo....", the workbook handed to the spreadsheet application.
+// tabla del reporte", the cells written into the template's copy, every table closed, the
+// workbook written, "Listo....", the workbook handed to the spreadsheet application.
 
 #include <array>
 #include <optional>

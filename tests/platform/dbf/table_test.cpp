@@ -372,17 +372,27 @@ TEST(Table, AKilledPackLeavesAReadableTable) {
   }
 }
 
+// The reason the opening of `path` with `access` is refused for; empty when it is not.
+std::string refusal(const std::filesystem::path& path, Access access) {
+  try {
+    Table::open(path, access);
+  } catch (const TableError& e) {
+    return e.reason();
+  }
+  return {};
+}
+
 TEST(Table, ExclusiveOpeningExcludesOthers) {
   TempFolder dir;
   { Table t = Table::create(dir / "t.dbf", kFields); }
   {
     Table shared = Table::open(dir / "t.dbf", Access::Shared);
     EXPECT_NO_THROW(Table::open(dir / "t.dbf", Access::Shared));
-    EXPECT_THROW(Table::open(dir / "t.dbf", Access::Exclusive), TableError);
+    EXPECT_EQ(refusal(dir / "t.dbf", Access::Exclusive), kTableInUse);
     EXPECT_THROW(shared.pack(), TableError);
   }
   Table ex = Table::open(dir / "t.dbf", Access::Exclusive);
-  EXPECT_THROW(Table::open(dir / "t.dbf", Access::Shared), TableError);
+  EXPECT_EQ(refusal(dir / "t.dbf", Access::Shared), kTableHeldExclusively);
   EXPECT_NO_THROW(Table::open(dir / "t.dbf", Access::ReadOnly));
   Table ro = Table::open(dir / "t.dbf", Access::ReadOnly);
   EXPECT_THROW(ro.append(ro.blank_record()), TableError);

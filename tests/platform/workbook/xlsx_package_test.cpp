@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/workbook/xlsx_library.h"
 #include "platform/workbook/xlsx_row_runs.h"
 #include "platform/workbook/xlsx_writer.h"
 #include "platform/workbook/zip_writer.h"
@@ -181,8 +184,8 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
     bool unsized = false;
     uint64_t ended = 0;  // the size end_unsized() is given; 0: not called
   } cases[] = {
-      {"full disk", "/dev/full", 5, 0, "can't write the workbook"},
-      {"full disk, pieces", "/dev/full", 5, 3, "can't write the workbook"},
+      {"full disk", "/dev/full", 5, 0, "can't write the workbook: el disco está lleno ("},
+      {"full disk, pieces", "/dev/full", 5, 3, "can't write the workbook: el disco está lleno ("},
       {"short entry", dir / "corto.zip", 6, 0, "the entry a.txt lacks 1 of its 6 bytes"},
       {"short entry, pieces", dir / "corto.zip", 6, 3, "the entry a.txt lacks 1 of its 6 bytes"},
       {"long entry, pieces", dir / "largo.zip", 4, 3, "an entry's data is longer than its header says"},
@@ -205,6 +208,35 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(path.string() + ": " + c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The library's package that can't be written is told with the system's reason, a full disk
+// in the words the table writes use.
+TEST(XlsxPackageFailures, TheLibrarysFailedWriteGivesTheSystemsReason) {
+  fixtures::TempFolder dir;
+  const fs::path shown = dir / "Libro1.xlsx";
+  const struct {
+    fs::path file;
+    std::string reason;
+  } cases[] = {
+      {"/dev/full", "el disco está lleno (" + std::string(std::strerror(ENOSPC)) + ")"},
+      {dir / "falta" / "Libro1.xlsx", std::strerror(ENOENT)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    detail::LibraryBook library(c.file);
+    ASSERT_TRUE(library.get());
+    lxw_worksheet* sheet = workbook_add_worksheet(library.get(), "Hoja1");
+    ASSERT_TRUE(sheet);
+    // More than the library's file buffer, so that the system is asked to write it.
+    for (lxw_row_t r = 0; r < 2000; ++r) worksheet_write_number(sheet, r, 0, r * 7919.0, nullptr);
+    try {
+      library.close(shown);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), shown.string() + ": writing failed: " + c.reason);
     }
   }
 }

@@ -70,5 +70,21 @@ TEST(ShowWorkbook, AWorkbookForAFileIsWrittenThereAndHandedToNobody) {
   EXPECT_TRUE(f.ui.messages.empty());
 }
 
+// A report's word of success comes once its workbook is written, and never when it can't be.
+TEST(ShowWorkbook, SaysDoneOnlyOnceTheWorkbookIsWritten) {
+  testing::ProgramFolder f;
+  f.session.workbook_out = f.root() / "falta" / "out.xlsx";
+  EXPECT_THROW(show_workbook(f.session, one_sheet_book(), kReportDone), std::runtime_error);
+  EXPECT_TRUE(f.ui.statuses.empty());
+
+  f.session.workbook_out.clear();
+  show_workbook(f.session, one_sheet_book(), kReportDone);
+  EXPECT_EQ(f.ui.statuses, std::vector<std::string>{"Listo...."});
+  EXPECT_EQ(f.ui.opened, std::vector<fs::path>{f.root() / "Temp" / "Libro1.xlsx"});
+  show_workbook(f.session, workbook::Workbook(), kReportDone);  // nothing to write has nothing to fail
+  EXPECT_EQ(f.ui.statuses, (std::vector<std::string>{"Listo....", "Listo...."}));
+  EXPECT_EQ(f.ui.opened.size(), 1u);
+}
+
 }  // namespace
 }  // namespace vok::talvero

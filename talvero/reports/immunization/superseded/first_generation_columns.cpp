@@ -135,8 +135,7 @@ void run_first_generation_form(Session& session, const std::function<void()>& co
   workbook::Workbook book;
   fill(book.add_sheet("Hoja1"));
   session.areas.close_all();
-  ui.status("Listo....");
-  show_workbook(session, book);
+  show_workbook(session, book, kReportDone);
 }
 
 const RuleTable& first_generation_table() {

@@ -489,8 +489,7 @@ void run_child_list(Session& session, const ChildList& list) {
   ui.clear_status();
   ui.status("Preparando la tabla del reporte");
   send_sheet(session, list, kIdentityColumns + columns, book, rows, codepage);
-  ui.status("Listo....");
-  show_workbook(session, book);
+  show_workbook(session, book, kReportDone);
 }
 
 }  // namespace vok::talvero::child_lists
