@@ -4,8 +4,32 @@
 #include <cstring>
 
 #include "register/marker.h"
+#include "register/tables.h"
 
 namespace vok::reg {
+namespace {
+
+// The fields of `layout` as expected, the widths of `open_widths` left free.
+std::vector<ExpectedField> expected_fields(const std::vector<dbf::FieldDef>& layout,
+                                           std::initializer_list<std::string_view> open_widths) {
+  std::vector<ExpectedField> out;
+  for (const dbf::FieldDef& def : layout)
+    out.push_back({def, std::find(open_widths.begin(), open_widths.end(), def.name) == open_widths.end()});
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> voka_layout_refusal(const dbf::Table& voka, std::string_view shown) {
+  static const std::vector<ExpectedField> expected = expected_fields(voka_fields(), {"esta_reg", "st"});
+  return layout_refusal(voka, shown, expected, true);
+}
+
+std::optional<std::string> vok1_layout_refusal(const dbf::Table& vok1, std::string_view shown) {
+  static const std::vector<ExpectedField> expected =
+      expected_fields(vok1_fields(), {"tot_reg", "mt", "st", "esta_pag", "codif", "flagenvio"});
+  return layout_refusal(vok1, shown, expected, false);
+}
 
 MonthMarker::MonthMarker(const MonthFiles& files, MarkerJournal& journal) {
   pages_.emplace(files.vok1, journal);

@@ -15,6 +15,7 @@
 #include "register/care_record.h"
 #include "register/encoders.h"
 #include "register/marker.h"
+#include "register/table_check.h"
 
 namespace vok::reg {
 
@@ -72,6 +73,18 @@ struct MonthRecordFields {
       et;
   SlotFields slots;
 };
+
+// Why the monthly record table can't be read in the register's order: the refusal
+// (layout_refusal) for the first of its forty fields that is missing, out of its place or
+// of another type or width (esta_reg and st are read as text of any width); nullopt when
+// it agrees. For a reader that takes the fields by their place, as copies of whole rows do.
+std::optional<std::string> voka_layout_refusal(const dbf::Table& voka, std::string_view shown);
+
+// Why the monthly page table lacks, or holds with another type or width, a field a program
+// reads: the page key, plaza and cod_servsa with the record table's widths, and tot_reg
+// (numeric), mt, st, esta_pag, codif and flagenvio (text), whose widths the register leaves
+// open. Their places are free. nullopt when it agrees.
+std::optional<std::string> vok1_layout_refusal(const dbf::Table& vok1, std::string_view shown);
 
 class MonthTables {
  public:

@@ -15,6 +15,7 @@
 #include "quilmaro/checks/month_join.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
+#include "quilmaro/shell/month_layout.h"
 
 namespace vok::quilmaro {
 namespace {
@@ -330,6 +331,8 @@ void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, c
   // The opening sequence makes backup.dbf from Final; one missing now was removed meanwhile,
   // and Duplicados would lose its establishments' codes without a word.
   require_file(session, establecimientos, "backup.dbf");
+  // The joins copy the records' fields by their place.
+  require_month_layout(session, carpeta_anios);
 
   session.ui.status(kIntegralidadStatus);
   const int64_t disa = disa_number(s.valordisa);

@@ -23,7 +23,8 @@ inline constexpr std::string_view kIntegralidadStatus =
 // `establecimientos`; writes vok_inner, vok_right, vok_left, Establec, vok_inic (the
 // engine's FoxPro layout) and Duplicados (dBASE III) into `calidad`, each replaced whole.
 // `temporal`, `exportados` and `voktemp` are not written: the scratch tables are held in
-// memory. Throws MissingFile, before anything is written, when one of the tables is missing.
+// memory. Throws MissingFile, before anything is written, when one of the tables is missing,
+// and RefusedTable when a month table is laid out otherwise (require_month_layout).
 void Ejecutar_Integralidad(Session& session, const std::string& carpeta_anios, const std::string& calidad,
                            const std::string& temporal, const std::string& establecimientos,
                            const std::string& exportados, const std::string& voktemp);

@@ -11,6 +11,7 @@
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/general.h"
 #include "register/marker.h"
+#include "register/table_check.h"
 
 namespace vok::quilmaro {
 namespace {
@@ -48,6 +49,24 @@ fs::path final_path(const Session& session, std::string_view name) {
   return host(session, session.state.rutaestablecimientos + std::string(name));
 }
 
+// The fields the program reads of each catalog the refresh reads or copies.
+constexpr std::string_view kDisaFields[] = {"cod_disa", "desc_disa"};
+constexpr std::string_view kRedFields[] = {"cod_disa", "cod_red", "desc_red"};
+constexpr std::string_view kMicroredFields[] = {"cod_disa", "cod_red", "cod_mic", "desc_micro"};
+constexpr std::string_view kEstablecFields[] = {"cod_estab", "desc_estab", "cod_disa", "cod_red", "cod_mic"};
+constexpr std::string_view kRenaesFields[] = {"cod_estab", "cat_estab", "ambito"};
+constexpr std::string_view kFinalFields[] = {"disa",    "cod_disa",  "desc_disa",  "cod_red", "desc_red", "cod_mic",
+                                             "desc_micro", "cod_estab", "cat_estab", "desc_estab", "ambito"};
+
+// `to_folder` + `to` replaced by a byte-for-byte copy of `from_folder` + `from` once the
+// source reads whole: the copy is written beside and renamed over, so the old one stays
+// until the new one is complete, and a source cut short leaves it untouched.
+void copy_whole_table(const Session& session, const std::string& from_folder, std::string_view from,
+                      const std::string& to_folder, std::string_view to, std::span<const std::string_view> fields) {
+  (void)open_whole_table(session, from_folder, from, fields);
+  files::copy_file_atomically(host(session, from_folder + std::string(from)), host(session, to_folder + std::string(to)));
+}
+
 }  // namespace
 
 int64_t disa_number(std::string_view cod_disa) { return dbf::parse_integer(dbf::trim(cod_disa)); }
@@ -56,22 +75,28 @@ void require_file(const Session& session, const std::string& folder, std::string
   if (!files::path_exists(host(session, folder + std::string(name)))) throw MissingFile{std::string(name)};
 }
 
+dbf::Table open_whole_table(const Session& session, const std::string& folder, std::string_view name,
+                            std::span<const std::string_view> fields) {
+  require_file(session, folder, name);
+  reg::CheckedTable checked = reg::open_whole_table(host(session, folder + std::string(name)), fields);
+  if (!checked.table) throw RefusedTable{std::move(checked.refusal)};
+  return std::move(*checked.table);
+}
+
 void build_final(Session& session) {
   const State& s = session.state;
   for (const std::string_view name : kFinalSources) require_file(session, s.rutabase, name);
   require_file(session, s.rutaestablecimientos, kRenaes);
+  // Each source is read whole or refused before any is switched or Final is touched.
+  const dbf::Table disa = open_whole_table(session, s.rutabase, "disa.dbf", kDisaFields);
+  const dbf::Table red = open_whole_table(session, s.rutabase, "red.dbf", kRedFields);
+  const dbf::Table microred = open_whole_table(session, s.rutabase, "microred.dbf", kMicroredFields);
+  const dbf::Table establec = open_whole_table(session, s.rutabase, "establec.dbf", kEstablecFields);
+  const dbf::Table renaes = open_whole_table(session, s.rutaestablecimientos, kRenaes, kRenaesFields);
   for (const std::string_view name : kFinalSources) reg::FAbrir(host(session, s.rutabase + std::string(name)));
   reg::FAbrir(host(session, s.rutaestablecimientos + std::string(kRenaes)));
-
-  const auto open = [&](const std::string& folder, std::string_view name) {
-    session.current_table = host(session, folder + std::string(name)).string();
-    return dbf::Table::open(session.current_table, dbf::Access::ReadOnly);
-  };
-  const dbf::Table disa = open(s.rutabase, "disa.dbf");
-  const dbf::Table red = open(s.rutabase, "red.dbf");
-  const dbf::Table microred = open(s.rutabase, "microred.dbf");
-  const dbf::Table establec = open(s.rutabase, "establec.dbf");
-  const dbf::Table renaes = open(s.rutaestablecimientos, kRenaes);
+  // The error box names the registry, the last source opened, while Final is made.
+  session.current_table = host(session, s.rutaestablecimientos + std::string(kRenaes)).string();
 
   std::vector<dbf::FieldDef> defs = {
       dbf::FieldDef::numeric("disa", 2), def_of(disa, "cod_disa"), def_of(disa, "desc_disa"),
@@ -141,9 +166,10 @@ void build_final(Session& session) {
 }
 
 void copy_final(Session& session) {
-  require_file(session, session.state.rutaestablecimientos, "Final.dbf");
-  files::copy_file_atomically(final_path(session, "Final.dbf"), final_path(session, "Final2.dbf"));
-  files::copy_file_atomically(final_path(session, "Final2.dbf"), final_path(session, "backup.dbf"));
+  copy_whole_table(session, session.state.rutaestablecimientos, "Final.dbf", session.state.rutaestablecimientos,
+                   "Final2.dbf", kFinalFields);
+  copy_whole_table(session, session.state.rutaestablecimientos, "Final2.dbf", session.state.rutaestablecimientos,
+                   "backup.dbf", kFinalFields);
 }
 
 void copy_final_when_missing(Session& session) {
@@ -152,9 +178,8 @@ void copy_final_when_missing(Session& session) {
 }
 
 void copy_tabdiag(Session& session) {
-  require_file(session, session.state.rutabase, "Tabdiag.dbf");
-  files::copy_file_atomically(host(session, session.state.rutabase + "Tabdiag.dbf"),
-                              host(session, session.state.rutadiagnosticos + "tabdiag.dbf"));
+  copy_whole_table(session, session.state.rutabase, "Tabdiag.dbf", session.state.rutadiagnosticos, "tabdiag.dbf",
+                   kTabdiagFields);
 }
 
 std::vector<DisaEntry> disa_entries(const Session& session) {

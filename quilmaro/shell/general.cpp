@@ -89,6 +89,10 @@ void tell_missing_file(Session& session, std::string_view name) {
                      "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
 }
 
+void tell_refused_table(Session& session, std::string_view refusal) {
+  session.ui.message(refusal, "Verificación de archivos", ui::Icon::Exclamation, ui::Buttons::Ok);
+}
+
 bool is_own_scratch_folder(const Session& session, std::string_view folder) {
   const State& s = session.state;
   const fs::path wanted = canonical_folder(host(session, folder));

@@ -47,6 +47,17 @@ struct MissingFile {
   std::string name;
 };
 
+// `refusal` (why a table can't be read as the program reads it, naming the file and the
+// field), exclamation icon, title "Verificación de archivos".
+void tell_refused_table(Session& session, std::string_view refusal);
+
+// Thrown by a step that found a table it needs cut short or laid out otherwise than it reads
+// it, before it wrote anything; the command ends with tell_refused_table() in place of the
+// error box.
+struct RefusedTable {
+  std::string refusal;
+};
+
 // Thrown by a command one of whose steps failed and was already told to the user (the
 // error box answered Ignore, or a file named missing): the command ends there, not done.
 struct CommandAbandoned {};

@@ -14,6 +14,7 @@
 #include "platform/xbase/table_writer.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
+#include "quilmaro/shell/month_layout.h"
 #include "register/marker.h"
 
 namespace vok::quilmaro {
@@ -245,6 +246,7 @@ void write_generales(Session& session) {
 
 void btnLocalizacion(Session& session, PrincipalDesktop& desktop, const std::vector<PipelineStage>& stages) {
   State& s = session.state;
+  require_month_layout(session, s.lruta);
   rebuild_cie10(session);
   prepare_scratch_folders(session);
   s.rutacalidad = s.rutacalidadmatriz + s.valormes + s.anio + "\\";

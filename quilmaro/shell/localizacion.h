@@ -46,7 +46,9 @@ void ComboDisa_changed(State& state, std::string_view cod_disa);
 // message, Generales and VOK_TEMP emptied. Last the root becomes the default folder and
 // `desktop` opens the results window.
 // The `_original` copies that "Confirmar" made stay as they are, in both ways.
-// Throws MissingFile for a catalog or table it needs, CommandAbandoned when a stage failed.
+// Throws RefusedTable, before anything is done, when a month table is laid out otherwise
+// than quilmaro reads it (require_month_layout); MissingFile for a catalog or table it
+// needs, CommandAbandoned when a stage failed.
 void btnLocalizacion(Session& session, PrincipalDesktop& desktop, const std::vector<PipelineStage>& stages);
 
 // Generales.dbf of the month's result folder from its working record table

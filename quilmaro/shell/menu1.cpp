@@ -10,7 +10,9 @@ bool salir_confirmed(Session& session) {
 
 void refresh(Session& session) {
   State& s = session.state;
-  require_file(session, s.rutabase, "Tabdiag.dbf");
+  // The diagnosis copy is the last replaced: a catalog it can't read whole stops the refresh
+  // before anything is.
+  (void)open_whole_table(session, s.rutabase, "Tabdiag.dbf", kTabdiagFields);
   build_final(session);
   copy_final(session);
   copy_tabdiag(session);

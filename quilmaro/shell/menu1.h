@@ -23,7 +23,8 @@ bool salir_confirmed(Session& session);
 // the register's Tabdiag.dbf copied into Tablas Diagnosticos_servicios\, kRefreshDone told,
 // bandindex true, contPeriodo enabled (not the lists inside it) and ComboAnio given the
 // focus. ComboDisa is not reloaded. Throws MissingFile, before anything is written, when a
-// catalog, renaes.dbf or Tabdiag.dbf is missing.
+// catalog, renaes.dbf or Tabdiag.dbf is missing, and RefusedTable when one does not read
+// whole or lacks a field the program reads: the root's tables are then left as they were.
 void refresh(Session& session);
 
 }  // namespace vok::quilmaro

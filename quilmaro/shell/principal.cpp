@@ -9,6 +9,7 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/establishment_tables.h"
 #include "quilmaro/shell/general.h"
+#include "quilmaro/shell/month_layout.h"
 #include "register/marker.h"
 
 namespace vok::quilmaro {
@@ -28,6 +29,11 @@ void copy_original(Session& session, const std::filesystem::path& live, const st
   session.current_table.clear();
 }
 
+void clear_period_choice(PrincipalControls& c) {
+  c.ComboAnio.clear();
+  c.ComboMes = 0;
+}
+
 // Step of "Confirmar" for one of the month's tables: false, told, when it is missing.
 bool copy_month_table(Session& session, const std::string& nombre, const std::string& ruta,
                       const std::string& ruta_original) {
@@ -35,8 +41,7 @@ bool copy_month_table(Session& session, const std::string& nombre, const std::st
   const std::filesystem::path live = host(session, ruta);
   if (!files::path_exists(live)) {
     tell_missing_file(session, nombre);
-    s.principal.ComboAnio.clear();
-    s.principal.ComboMes = 0;
+    clear_period_choice(s.principal);
     return false;
   }
   copy_original(session, live, host(session, ruta_original));
@@ -144,6 +149,15 @@ void btnPeriodo(Session& session) {
     session.ui.message(fmt::format("Ingrese las tablas VOK de {} donde correspondan.", s.anio),
                        "Creación de carpeta VOK", ui::Icon::Exclamation, ui::Buttons::Ok);
     return;
+  }
+  // A table laid out otherwise than the copies and the stages read it is refused, as a
+  // missing one is told, before either is copied.
+  for (const bool records : {false, true}) {
+    if (const std::optional<std::string> refusal = month_table_refusal(session, s.lruta, records)) {
+      tell_refused_table(session, *refusal);
+      clear_period_choice(c);
+      return;
+    }
   }
   if (!copy_month_table(session, s.nombrevok1, s.rutaarchivovok1, s.rutaarchivovok1_original)) return;
   if (!copy_month_table(session, s.nombrevoka, s.rutaarchivovoka, s.rutaarchivovoka_original)) return;

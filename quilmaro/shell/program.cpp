@@ -30,6 +30,9 @@ bool Program::run_command(std::string_view name, const std::function<void()>& wo
     } catch (const MissingFile& missing) {
       session_.current_table.clear();
       tell_missing_file(session_, missing.name);
+    } catch (const RefusedTable& refused) {
+      session_.current_table.clear();
+      tell_refused_table(session_, refused.refusal);
     } catch (const CommandAbandoned&) {
       session_.current_table.clear();
     }

@@ -40,8 +40,8 @@ class Program final : private ui::CommandHost {
   // window shown, the event loop; when the loop ends, the exit sequence (not after Abort).
   void run(const Places& places);
 
-  // Runs a command's work under the error box; a missing file ends it with a message
-  // naming the file, a CommandAbandoned silently. True when the work ran to its end.
+  // Runs a command's work under the error box; a missing or refused table ends it with a
+  // message naming the file, a CommandAbandoned silently. True when the work ran to its end.
   bool run_command(std::string_view name, const std::function<void()>& work);
 
   // Menu "Salir": asks, and on Yes ends the event loop.

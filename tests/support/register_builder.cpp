@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "register/marker.h"
@@ -106,12 +107,34 @@ dbf::CreateOptions month_table_options(MonthLayout layout) {
 
 MonthFiles write_month(const fs::path& dir, int year, int month, const std::vector<Line>& records,
                        const std::vector<Line>& pages, MonthLayout layout) {
+  return write_month_laid_out(dir, year, month, records, pages, reg::voka_fields(), reg::vok1_fields(), layout);
+}
+
+MonthFiles write_month_laid_out(const fs::path& dir, int year, int month, const std::vector<Line>& records,
+                                const std::vector<Line>& pages, const std::vector<dbf::FieldDef>& record_fields,
+                                const std::vector<dbf::FieldDef>& page_fields, MonthLayout layout) {
   const MonthFiles files{dir / reg::voka_file_name(month, year), dir / reg::vok1_file_name(month, year)};
   const std::string period = fmt::format("ano={} mes={} ", year, month);
   const dbf::CreateOptions options = month_table_options(layout);
-  write_lines(files.voka, reg::voka_fields(), options, {period + std::string(kVokaDefaults), true}, records);
-  write_lines(files.vok1, reg::vok1_fields(), options, {period + std::string(kVok1Defaults), false}, pages);
+  write_lines(files.voka, record_fields, options, {period + std::string(kVokaDefaults), true}, records);
+  write_lines(files.vok1, page_fields, options, {period + std::string(kVok1Defaults), false}, pages);
   return files;
+}
+
+std::vector<dbf::FieldDef> voka_fields_renamed(std::string_view name, std::string_view to) {
+  std::vector<dbf::FieldDef> fields = reg::voka_fields();
+  for (dbf::FieldDef& f : fields)
+    if (f.name == name) f.name = std::string(to);
+  return fields;
+}
+
+std::vector<dbf::FieldDef> voka_fields_swapped(std::string_view a, std::string_view b) {
+  std::vector<dbf::FieldDef> fields = reg::voka_fields();
+  const auto at = [&](std::string_view name) {
+    return std::find_if(fields.begin(), fields.end(), [&](const dbf::FieldDef& f) { return f.name == name; });
+  };
+  std::iter_swap(at(a), at(b));
+  return fields;
 }
 
 fs::path write_catalog(const fs::path& dir, const std::string& name, const std::vector<std::string>& rows) {

@@ -66,6 +66,18 @@ using MonthFiles = reg::MonthFiles;  // <dir>/voka<mm><yy>.dbf and <dir>/vok1<mm
 MonthFiles write_month(const std::filesystem::path& dir, int year, int month, const std::vector<Line>& records,
                        const std::vector<Line>& pages, MonthLayout layout = MonthLayout::DBase);
 
+// write_month() with the tables laid out in `record_fields` and `page_fields` in place of
+// the register's (a field renamed, moved or resized): the lines fill the fields by name, so
+// the defaults and slot texts need the fields they name.
+MonthFiles write_month_laid_out(const std::filesystem::path& dir, int year, int month, const std::vector<Line>& records,
+                                const std::vector<Line>& pages, const std::vector<dbf::FieldDef>& record_fields,
+                                const std::vector<dbf::FieldDef>& page_fields, MonthLayout layout = MonthLayout::DBase);
+
+// The register's record-table layout with the field `name` renamed `to`, or with the places
+// of the fields `a` and `b` swapped: layouts a reader of the fields by their place refuses.
+std::vector<dbf::FieldDef> voka_fields_renamed(std::string_view name, std::string_view to);
+std::vector<dbf::FieldDef> voka_fields_swapped(std::string_view a, std::string_view b);
+
 // Writes the register catalog `name` (one of reg::register_catalog_names()) as
 // <dir>/<name>.dbf with one row per "|" row.
 std::filesystem::path write_catalog(const std::filesystem::path& dir, const std::string& name,

@@ -16,6 +16,7 @@
 #include "platform/dbf/table.h"
 #include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
+#include "register/tables.h"
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
@@ -67,6 +68,43 @@ TEST_F(QuilmaroBatchTest, AMissingCatalogIsNamedAndFailsTheRun) {
   const fixtures::ProcessResult r = batch({"refresh"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("No existe el archivo Tabdiag.dbf - Proceda a verificar. Gracias"), std::string::npos) << r.out;
+}
+
+TEST_F(QuilmaroBatchTest, ADiagnosisCatalogCutShortIsRefusedByNameAndTheRootKeepsItsCopy) {
+  ASSERT_EQ(batch({"refresh"}).status, 0);
+  const fs::path copy = dir / "root/Tablas Diagnosticos_servicios/tabdiag.dbf";
+  const std::string kept = file_bytes::read(copy);
+  for (const std::string& cut : {kept.substr(0, kept.size() - 10), std::string()}) {
+    file_bytes::write(dir / "reg/tabdiag.dbf", cut);
+    const fixtures::ProcessResult r = batch({"refresh"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("No se puede leer el archivo tabdiag.dbf"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Actualización Completada!!"), std::string::npos) << r.out;
+    EXPECT_EQ(file_bytes::read(copy), kept);
+  }
+}
+
+TEST_F(QuilmaroBatchTest, AMonthWhoseRecordTableIsLaidOutOtherwiseIsRefusedAndNothingIsWritten) {
+  for (const std::vector<dbf::FieldDef>& fields :
+       {fixtures::voka_fields_renamed("codigo1", "codigo_1"), fixtures::voka_fields_swapped("codigo1", "codigo2")}) {
+    fixtures::write_month_laid_out(dir / "reg", 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")},
+                                   fields, reg::vok1_fields());
+    const std::string voka = file_bytes::read(dir / "reg/voka0919.dbf");
+    const std::string vok1 = file_bytes::read(dir / "reg/vok10919.dbf");
+    const fixtures::ProcessResult r = batch({"refresh", "evaluate", "2019", "09", "34"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    // The box's title, then its text naming the table and the field.
+    const size_t box = r.out.find("Verificación de archivos\n");
+    ASSERT_NE(box, std::string::npos) << r.out;
+    const std::string text = r.out.substr(box, r.out.find('\n', r.out.find('\n', box) + 1) - box);
+    EXPECT_NE(text.find("voka0919.dbf"), std::string::npos) << text;
+    EXPECT_NE(text.find("codigo1"), std::string::npos) << text;
+    EXPECT_EQ(file_bytes::read(dir / "reg/voka0919.dbf"), voka);
+    EXPECT_EQ(file_bytes::read(dir / "reg/vok10919.dbf"), vok1);
+    EXPECT_FALSE(fs::exists(dir / "reg/voka0919_original.dbf"));
+    EXPECT_FALSE(fs::exists(dir / "reg/vok10919_original.dbf"));
+    EXPECT_FALSE(fs::exists(dir / "root/Tablas Calidad/Setiembre2019"));
+  }
 }
 
 TEST_F(QuilmaroBatchTest, EvaluatePrintsItsMessagesInOrderAndLeavesTheMonthAsItWas) {

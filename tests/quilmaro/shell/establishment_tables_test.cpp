@@ -96,6 +96,41 @@ TEST_F(EstablishmentTablesTest, AMissingCatalogIsNamedAndNothingIsWritten) {
   EXPECT_FALSE(fs::exists(root() / "Tablas Diagnosticos_servicios/tabdiag.dbf"));
 }
 
+TEST_F(EstablishmentTablesTest, ADiagnosisCatalogCutShortIsRefusedAndTheRootKeepsItsTables) {
+  open();
+  refresh(session);
+  const fs::path copy = root() / "Tablas Diagnosticos_servicios/tabdiag.dbf";
+  const std::vector<fs::path> kept = {copy, establecimientos() / "Final.dbf", establecimientos() / "Final2.dbf",
+                                      establecimientos() / "backup.dbf"};
+  std::vector<std::string> before;
+  for (const fs::path& p : kept) before.push_back(file_bytes::read(p));
+  const std::string whole = file_bytes::read(base() / "tabdiag.dbf");
+  for (const std::string& cut : {whole.substr(0, whole.size() - 10), std::string()}) {
+    file_bytes::write(base() / "tabdiag.dbf", cut);
+    try {
+      refresh(session);
+      ADD_FAILURE() << "not refused: " << cut.size() << " bytes";
+    } catch (const RefusedTable& refused) {
+      EXPECT_EQ(refused.refusal, "No se puede leer el archivo tabdiag.dbf");
+    }
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(file_bytes::read(kept[i]), before[i]) << kept[i];
+  }
+}
+
+TEST_F(EstablishmentTablesTest, AnEstablishmentCatalogWithoutAFieldItReadsIsRefusedByName) {
+  open();
+  const std::string final_bytes = file_bytes::read(establecimientos() / "Final.dbf");
+  fixtures::write_table(base() / "red.dbf", {dbf::FieldDef::character("cod_disa", 2), dbf::FieldDef::character("cod_red", 2)},
+                        {"34|01"});
+  try {
+    refresh(session);
+    ADD_FAILURE() << "not refused";
+  } catch (const RefusedTable& refused) {
+    EXPECT_EQ(refused.refusal, "El archivo red.dbf no tiene el campo desc_red");
+  }
+  EXPECT_EQ(file_bytes::read(establecimientos() / "Final.dbf"), final_bytes);
+}
+
 TEST_F(EstablishmentTablesTest, TheCatalogsAreSwitchedOpenAndLeftSo) {
   for (const char* name : {"disa.dbf", "red.dbf", "microred.dbf", "establec.dbf"}) {
     std::string bytes = file_bytes::read(base() / name);

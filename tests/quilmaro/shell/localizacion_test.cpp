@@ -7,6 +7,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "quilmaro/shell/general.h"
+#include "register/tables.h"
 #include "tests/quilmaro/shell/quilmaro_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -248,6 +249,28 @@ TEST_F(LocalizacionTest, GeneralesEmptiesTheNullFieldsOfTheRowsItCopies) {
                    (r.is_null(ambito, generales.null_flags_field()) ? "null" : "-"));
   });
   EXPECT_EQ(rows, (std::vector<std::string>{"HC1|U |-", "HC2|  |null"}));
+}
+
+TEST_F(LocalizacionTest, ARecordTableLaidOutOtherwiseSinceConfirmarIsRefusedBeforeAnyWork) {
+  // A result folder of an earlier evaluation: the refusal leaves it as it was.
+  file_bytes::write(result_folder() / "Generales.dbf", "earlier");
+  for (const std::vector<dbf::FieldDef>& fields :
+       {fixtures::voka_fields_renamed("codigo1", "codigo_1"), fixtures::voka_fields_swapped("codigo1", "codigo2")}) {
+    fixtures::write_month_laid_out(base(), 2019, 9, {fixtures::rec("cod_2000=000000101")},
+                                   {fixtures::page("cod_2000=000000101")}, fields, reg::vok1_fields());
+    ComboDisa_changed(session.state, "07");
+    try {
+      btnLocalizacion(session, desktop, recording_stages());
+      ADD_FAILURE() << "not refused";
+    } catch (const RefusedTable& refused) {
+      EXPECT_NE(refused.refusal.find("voka0919.dbf"), std::string::npos) << refused.refusal;
+      EXPECT_NE(refused.refusal.find("codigo1"), std::string::npos) << refused.refusal;
+    }
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(files_in(result_folder()), 1u);
+    EXPECT_EQ(file_bytes::read(result_folder() / "Generales.dbf"), "earlier");
+    EXPECT_TRUE(session.state.principal.btnLocalizacion_enabled);  // the DISA was not accepted
+  }
 }
 
 TEST_F(LocalizacionTest, AMissingMonthTableIsNamed) {

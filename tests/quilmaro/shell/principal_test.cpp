@@ -4,6 +4,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "register/tables.h"
 #include "tests/quilmaro/shell/quilmaro_fixture.h"
 #include "tests/support/file_bytes.h"
 
@@ -86,6 +87,31 @@ TEST_F(PrincipalTest, ConfirmarNamesTheMissingTableAndClearsTheLists) {
     EXPECT_EQ(session.state.principal.ComboAnio, "");
     EXPECT_EQ(session.state.principal.ComboMes, 0);
     EXPECT_TRUE(session.state.principal.btnPeriodo_enabled);
+    EXPECT_FALSE(session.state.principal.contLocalizacion_enabled);
+  }
+}
+
+TEST_F(PrincipalTest, ConfirmarRefusesARecordTableLaidOutOtherwiseAndCopiesNothing) {
+  struct Case {
+    std::vector<dbf::FieldDef> fields;
+    std::string refusal;
+  };
+  for (const Case& c : {Case{fixtures::voka_fields_renamed("codigo1", "codigo_1"),
+                             "El archivo voka0919.dbf no tiene el campo codigo1"},
+                        Case{fixtures::voka_fields_swapped("codigo1", "codigo2"),
+                             "El campo codigo1 del archivo voka0919.dbf está en la posición 21, no en la 18"}}) {
+    ui.messages.clear();
+    fixtures::write_month_laid_out(base(), 2019, 9, {fixtures::rec("fichafam=HC1")}, {fixtures::page("num_pag=1")},
+                                   c.fields, reg::vok1_fields());
+    choose("2019", 9);
+    btnPeriodo(session);
+    ASSERT_EQ(ui.messages.size(), 1u) << c.refusal;
+    EXPECT_EQ(ui.messages[0].text, c.refusal);
+    EXPECT_EQ(ui.messages[0].title, "Verificación de archivos");
+    // Neither table is copied: the page table is checked, and copied, with the records.
+    EXPECT_FALSE(fs::exists(base() / "vok10919_original.dbf"));
+    EXPECT_FALSE(fs::exists(base() / "voka0919_original.dbf"));
+    EXPECT_EQ(session.state.principal.ComboAnio, "");
     EXPECT_FALSE(session.state.principal.contLocalizacion_enabled);
   }
 }
