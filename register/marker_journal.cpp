@@ -1,7 +1,6 @@
 #include "register/marker_journal.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -13,6 +12,7 @@
 #include <sstream>
 
 #include "platform/dbf/atomic_file.h"
+#include "platform/files/advisory_lock.h"
 #include "platform/files/descriptor.h"
 #include "platform/files/file_error.h"
 #include "platform/files/file_ops.h"
@@ -35,8 +35,13 @@ std::optional<uint8_t> hex_byte(std::string_view text) {
 bool put_back_marker(const fs::path& table, uint8_t open, uint8_t put_back) {
   files::Descriptor fd(::open(files::resolve(table).c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid()) return false;
-  // A program that holds the table now switched its byte itself and puts it back itself.
-  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+  // A program that holds the table now switched its byte itself and puts it back itself; the
+  // lock of the killed run itself is waited for while the system lets it go.
+  try {
+    if (!files::take_lock(fd.get(), files::LockMode::Exclusive, table)) return false;
+  } catch (const files::FileError&) {
+    return false;
+  }
   uint8_t first = 0;
   if (::pread(fd.get(), &first, 1, 0) != 1 || first != open) return false;
   if (::pwrite(fd.get(), &put_back, 1, 0) != 1) return false;
