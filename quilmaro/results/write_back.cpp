@@ -20,6 +20,7 @@
 #include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 #include "platform/text/latin_case.h"
+#include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/general.h"
 #include "quilmaro/shell/principal.h"
 #include "register/marker.h"
@@ -197,7 +198,7 @@ class BackupCopies {
  public:
   BackupCopies(Session& session, std::vector<BackupJob> jobs) : jobs_(std::move(jobs)) {
     if (jobs_.empty()) return;
-    const std::string folder = session.state.rutamatriz + "Respaldos\\";
+    const std::string folder = session.state.rutamatriz + std::string(kRespaldos);
     const fs::path host_folder = host(session, folder);
     // The copies keep the first byte the tables had before the save switched it open.
     for (BackupJob& job : jobs_)

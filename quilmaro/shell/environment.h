@@ -23,6 +23,9 @@ inline constexpr std::string_view kCaption = "Control de Calidad VOK v1.00 ---> 
 
 inline constexpr std::string_view kRootLockFileName = "quilmaro.lck";
 
+// The root's folder of the backup copies the correction save makes of the month tables.
+inline constexpr std::string_view kRespaldos = "Respaldos\\";
+
 // "La carpeta <root> está en uso por otra sesión del programa".
 std::string root_in_use_text(std::string_view root);
 

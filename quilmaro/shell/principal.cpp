@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/dbf/table.h"
+#include "platform/files/beside.h"
 #include "platform/files/file_ops.h"
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/establishment_tables.h"
@@ -83,9 +84,11 @@ void opening_sequence(Session& session, PrincipalDesktop& desktop, const Places&
   State& s = session.state;
   run_step("principal", [&] { desktop.build_menu(); });
   set_folders_and_flags(s, places);
-  // Before any table is opened: what a killed run left marked open is closed again.
+  // Before any table is opened: what a killed save left marked open is closed again, and the
+  // backup copy it had begun is removed.
   run_step("principal", [&] {
     session.markers.resume_in(host(session, s.rutamatriz), [&](const std::string& text) { session.ui.status_wait(text, 3); });
+    files::remove_leftovers(host(session, s.rutamatriz + std::string(kRespaldos)));
   });
   run_step("principal", [&] { files::make_folder(host(session, s.rutavoktemp)); });
   s.campos_estandar = kCamposEstandar;

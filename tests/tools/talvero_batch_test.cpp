@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "platform/dbf/table.h"
+#include "platform/files/byte_io.h"
+#include "register/marker.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
 #include "tests/support/run_program.h"
@@ -104,6 +107,25 @@ TEST_F(TalveroBatch, RunsThe2013EquivalenceAndSaysWhatItDid) {
   const fixtures::ProcessResult again = batch({setting, "run", "equivale2013"});
   EXPECT_NE(again.out.find("El archivo VOKA0113.dbf ya fue convertido (existe VOKA0113_old.dbf)"), std::string::npos)
       << again.out;
+}
+
+TEST_F(TalveroBatch, TheNextStartClosesAMonthTableAKilledRunLeftMarkedOpen) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "rebuild"}).status, 0);
+  const fs::path voka = register_folder() / "voka0319.dbf";
+  const char closed = file_bytes::read(voka)[0];
+  // What an import killed while it read the month leaves: the table open, its note kept.
+  ASSERT_TRUE(files::write_byte(voka, 0, reg::kMarkerOpenDbase));
+  file_bytes::write(program() / std::string(reg::kMarkerJournalName),
+                    reg::MarkerJournal::line(voka, reg::kMarkerOpenDbase, static_cast<uint8_t>(closed)));
+  const fixtures::ProcessResult run = batch({"rebuild"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(file_bytes::read(voka)[0], closed);
+  EXPECT_NE(run.out.find("Se restableció el primer byte de " + voka.string() +
+                         ", que una ejecución interrumpida dejó marcada como abierta\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_FALSE(fs::exists(program() / std::string(reg::kMarkerJournalName)));
 }
 
 // r_gene13 in every variant: each workbook opens in an independent reader (Debian's

@@ -246,10 +246,14 @@ TEST_F(WriteBackTest, ASaveKilledMidwayLeavesEachRecordOldOrNew) {
     changed += now != old;
   }
   EXPECT_EQ(changed, 2);
-  // The killed save left the table marked open; the next start closes it and says so.
+  // The killed save left the table marked open; the next start closes it and says so, and
+  // removes a backup copy a kill had cut short.
   EXPECT_EQ(file_bytes::read(month_files.voka)[0], '\x03');
+  const fs::path cut_short = root() / "Respaldos" / "voka0919_20261228-000000.dbf.~99_1";
+  file_bytes::write(cut_short, "part");
   ui.statuses.clear();
   open();
+  EXPECT_FALSE(fs::exists(cut_short));
   EXPECT_EQ(file_bytes::read(month_files.voka)[0], original[0]);
   ASSERT_FALSE(ui.statuses.empty());
   EXPECT_EQ(ui.statuses.front(), "Se restableció el primer byte de " + month_files.voka.string() +
