@@ -15,6 +15,16 @@ std::string_view trim(std::string_view s) {
   return s.substr(i);
 }
 
+std::string_view remove_blanks(std::string_view s, std::span<char> out) {
+  size_t n = 0;
+  for (const char c : s) {
+    if (c == ' ' || c == '\0') continue;
+    if (n == out.size()) break;
+    out[n++] = c;
+  }
+  return {out.data(), n};
+}
+
 bool equal_exact(std::string_view a, std::string_view b) { return trim_right(a) == trim_right(b); }
 
 bool equal_to_right_length(std::string_view a, std::string_view b) {

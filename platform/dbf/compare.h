@@ -3,6 +3,7 @@
 // exactly (trailing blanks aside); quilmaro compares only as far as the right-hand text
 // reaches, and its queries as far as the shorter text reaches.
 
+#include <span>
 #include <string_view>
 
 namespace vok::dbf {
@@ -17,6 +18,11 @@ inline bool is_blank(std::string_view s) {
     if (c != ' ' && c != '\0') return false;
   return true;
 }
+
+// `s` with every blank removed, inside the text too ("A P P1" gives "APP1"), laid into `out`;
+// the result views `out`. Without allocating: a result longer than `out` is cut to its size,
+// so `out` must hold one more character than the longest text the caller compares it with.
+std::string_view remove_blanks(std::string_view s, std::span<char> out);
 
 // Equal apart from trailing blanks: "AB " == "AB", "AB" != "ABC".
 bool equal_exact(std::string_view a, std::string_view b);

@@ -183,9 +183,11 @@ void write_duplicados(const MonthJoin& month, int64_t disa, const dbf::Table& ba
 }  // namespace
 
 bool exempt_from_duplicates(std::string_view fichafam, std::string_view dni) {
-  const std::string_view family = dbf::trim(fichafam);
+  const std::string_view trimmed = dbf::trim(fichafam);
   for (const std::string_view sheet : {"APP", "AMS", "AAA"})
-    if (family.starts_with(sheet)) return true;
+    if (trimmed.starts_with(sheet)) return true;
+  char buffer[4];
+  const std::string_view family = dbf::remove_blanks(fichafam, buffer);
   if (family.size() < 2 || family.size() > 3) return false;
   char upper[3] = {};
   for (size_t i = 0; i < family.size(); ++i)

@@ -26,9 +26,10 @@ xbase::RepeatedKeys Duplicados(const MonthJoin& month, int64_t disa, const dbf::
 // then of the repeated lines among `listed` (what Duplicados returned).
 void show_duplicate_counts(Session& session, const MonthJoin& month, const xbase::RepeatedKeys& listed);
 
-// True for a record the search leaves out: an activity sheet (fichafam, without blanks,
-// begins with "APP", "AMS" or "AAA", case counting), or a placeholder family number ("SN",
-// "S/H", "S/N", "SF", "SH" in any case) with a blank or placeholder dni.
+// True for a record the search leaves out: an activity sheet (fichafam, without leading and
+// trailing blanks, begins with "APP", "AMS" or "AAA", case counting), or a placeholder family
+// number (without any blank, "SN", "S/H", "S/N", "SF", "SH" in any case) with a blank or
+// placeholder dni.
 bool exempt_from_duplicates(std::string_view fichafam, std::string_view dni);
 
 }  // namespace vok::quilmaro

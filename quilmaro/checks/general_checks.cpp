@@ -14,6 +14,7 @@ namespace vok::quilmaro {
 namespace {
 
 using dbf::is_blank;
+using dbf::remove_blanks;
 using dbf::trim;
 using dbf::trim_right;
 
@@ -72,7 +73,8 @@ bool line_key_incomplete(const CheckedRecord& r, int) {
 }
 
 bool family_number_blank_or_ams(const CheckedRecord& r, int) {
-  const std::string_view t = trim(r.text(r.f.fichafam));
+  char buffer[16];
+  const std::string_view t = remove_blanks(r.text(r.f.fichafam), buffer);
   return t.empty() || t.starts_with("AMS") || t == "0000000000";
 }
 
@@ -138,17 +140,20 @@ bool person_dni_invalid(const CheckedRecord& r, int) {
 }
 bool activity_dni_filled(const CheckedRecord& r, int) { return r.untrimmed_activity && !is_blank(r.text(r.f.dni)); }
 
-// The list "1" to "11", each compared as far as it reaches, comes to a first digit 1 to 9.
+// The list "1" to "11", each compared as far as it reaches with the financer without blanks,
+// comes to a first digit 1 to 9.
 bool person_financer_incoherent(const CheckedRecord& r, int) {
   if (r.trimmed_activity) return false;
-  const std::string_view t = trim(r.text(r.f.fi));
+  char buffer[4];
+  const std::string_view t = remove_blanks(r.text(r.f.fi), buffer);
   return t.empty() || t[0] < '1' || t[0] > '9';
 }
 bool activity_financer_filled(const CheckedRecord& r, int) { return r.trimmed_activity && !is_blank(r.text(r.f.fi)); }
 
 bool person_ethnicity_incoherent(const CheckedRecord& r, int) {
   if (r.trimmed_activity) return false;
-  const std::string_view t = trim(r.text(r.f.et));
+  char buffer[32];
+  const std::string_view t = remove_blanks(r.text(r.f.et), buffer);
   if (t.empty()) return true;
   const bool zero_led = t.size() >= 2 && t[0] == '0' && t[1] >= '1' && t[1] <= '9';
   const int64_t value = reg::lab_whole_number(t);
@@ -364,7 +369,8 @@ bool query_activity_sheet(std::string_view fichafam) {
 bool untrimmed_activity_sheet(std::string_view fichafam) { return starts_with_any(fichafam, {"AAA", "APP", "AMS04"}); }
 
 bool app_sheet(std::string_view fichafam) {
-  const std::string_view t = trim(fichafam);
+  char buffer[4];
+  const std::string_view t = remove_blanks(fichafam, buffer);
   if (t.size() < 3) return false;
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   return upper(t[0]) == 'A' && upper(t[1]) == 'P' && upper(t[2]) == 'P';

@@ -81,7 +81,7 @@ bool trimmed_activity_sheet(std::string_view fichafam);
 bool query_activity_sheet(std::string_view fichafam);
 // As stored, leading blanks counting, it begins with "AAA", "APP" or "AMS04".
 bool untrimmed_activity_sheet(std::string_view fichafam);
-// Trimmed and in capitals it begins with "APP": the sheets whose slots must take a shape.
+// Without any blank and in capitals it begins with "APP": the sheets whose slots must take a shape.
 bool app_sheet(std::string_view fichafam);
 
 // One row under test: its bytes, the table's fields, the catalogs and the flags the row

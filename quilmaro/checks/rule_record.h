@@ -52,7 +52,7 @@ class CodedItems {
 
   char type(int slot) const { return text_[code_index(slot) - 2]; }
   std::string_view code(int slot) const { return text().substr(code_index(slot), 6); }
-  // Slot k's lab with its blanks removed; ":-)" for a blank lab.
+  // Slot k's lab without leading and trailing blanks; ":-)" for a blank lab.
   std::string_view lab(int slot) const;
   // The next slot's lab as lab() gives it; empty after slot 6.
   std::string_view next_lab(int slot) const { return slot < kSlots ? lab(slot + 1) : std::string_view(); }

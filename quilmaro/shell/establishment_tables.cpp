@@ -118,8 +118,9 @@ void build_final(Session& session) {
                           desc_estab = column(establec, "desc_estab", 9), ambito = column(renaes, "ambito", 10);
   const dbf::Field disa_field = out.field(size_t{0});
 
-  // The registry row of an establishment is found by its number: "000006208" is 6208.
-  std::map<int64_t, uint32_t> registry;
+  // The registry rows of an establishment are found by its number: "000006208" is 6208. An
+  // establishment the registry lists twice gives a Final row for each listing.
+  std::multimap<int64_t, uint32_t> registry;
   const dbf::Field registry_code = renaes.field("cod_estab");
   renaes.scan([&](const dbf::Row& row) { registry.emplace(row.integer(registry_code), row.recno()); });
   const dbf::Field establishment_code = establec.field("cod_estab");
@@ -130,7 +131,8 @@ void build_final(Session& session) {
   dbf::RecordBuffer record = out.blank_record();
   for (const Codes& e : estabs) {
     const dbf::Row estab_row = establec.row(e.recno);
-    const auto found = registry.find(dbf::parse_integer(dbf::trim(estab_row.text(establishment_code))));
+    const auto [first_listing, end_listing] =
+        registry.equal_range(dbf::parse_integer(dbf::trim(estab_row.text(establishment_code))));
     for (const Codes& m : micros) {
       if (!same(m.cod_disa, e.cod_disa) || !same(m.cod_red, e.cod_red) || !same(m.cod_mic, e.cod_mic)) continue;
       for (const Codes& r : reds) {
@@ -147,14 +149,16 @@ void build_final(Session& session) {
           desc_micro.copy(micro_row, record);
           cod_estab.copy(estab_row, record);
           desc_estab.copy(estab_row, record);
-          if (found != registry.end()) {
-            cat_estab.copy(renaes.row(found->second), record);
-            ambito.copy(renaes.row(found->second), record);
-          } else {
+          if (first_listing == end_listing) {
             cat_estab.set_empty(record);
             ambito.set_empty(record);
+            rows.insert(record.bytes());
           }
-          rows.insert(record.bytes());
+          for (auto listing = first_listing; listing != end_listing; ++listing) {
+            cat_estab.copy(renaes.row(listing->second), record);
+            ambito.copy(renaes.row(listing->second), record);
+            rows.insert(record.bytes());
+          }
         }
       }
     }

@@ -82,6 +82,9 @@ TEST(ActivitySheets, TheFourTestsTellSheetsFromPersons) {
       {"AMS1      ", false, false, false, false},
       {"AAA1      ", true, true, true, false},
       {"HC0001    ", false, false, false, false},
+      {"A PP1     ", false, false, false, true},
+      {" a p p1   ", false, false, false, true},
+      {"A P       ", false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(trimmed_activity_sheet(c.fichafam), c.trimmed) << c.fichafam;

@@ -263,8 +263,32 @@ TEST(ExemptFromDuplicates, PlaceholdersAndActivitySheets) {
   for (const Case& c : {Case{"  AMS04   ", "DNI41234567", true}, Case{"AAA", "", true}, Case{"Aaa1", "", false},
                         Case{" s/h ", "                  ", true}, Case{"SF", "PER100000000xx", true},
                         Case{"SH", "PER111111111", true}, Case{"SH", "PER11111111", false},
-                        Case{"SNN", "", false}, Case{"HC1", "", false}}) {
+                        Case{"SNN", "", false}, Case{"HC1", "", false}, Case{"S N", "", true},
+                        Case{" s/ h", "PER100000000", true}, Case{"S N N", "", false},
+                        Case{"A PP1", "", false}}) {
     EXPECT_EQ(exempt_from_duplicates(c.fichafam, c.dni), c.exempt) << c.fichafam << " / " << c.dni;
+  }
+}
+
+// A placeholder family number is one without its blanks, inside it too; an activity sheet's
+// prefix is read only without its leading and trailing blanks.
+TEST_F(StageOneTest, PlaceholdersWithBlanksInsideAreLeftOutOfTheDuplicateSearch) {
+  const struct {
+    const char* fields;
+    bool listed;
+  } cases[] = {
+      {"fichafam='S N' dni=", false},
+      {"fichafam=SN dni=", false},
+      {"fichafam=' s/ h' dni=PER100000000", false},
+      {"fichafam=S/H dni=PER100000000", false},
+      {"fichafam='S N' dni=DNI41234567", true},
+      {"fichafam='A PP1'", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fields);
+    write_register({rec(c.fields), rec(c.fields)}, {page("")});
+    run();
+    EXPECT_EQ(rows("Duplicados", {"num_reg", "dup"}), c.listed ? (Rows{"1|1", "2|0"}) : Rows());
   }
 }
 

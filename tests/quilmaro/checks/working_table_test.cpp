@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/compare.h"
 #include "quilmaro/checks/consistencia.h"
 #include "quilmaro/checks/general_checks.h"
 #include "quilmaro/checks/working_table.h"
 #include "quilmaro/shell/general.h"
+#include "quilmaro/shell/localizacion.h"
 #include "tests/quilmaro/checks/check_fixture.h"
 
 namespace vok::quilmaro::testing {
@@ -128,6 +130,65 @@ TEST_F(CheckStageTest, EachRecordCarriesExactlyTheFlagsItFails) {
   const auto rows = flags_by_row();
   ASSERT_EQ(rows.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(rows[i], cases[i].flags) << cases[i].what;
+}
+
+// Where a test reads a text with its blanks removed, blanks inside the text go too: a
+// one-record month with the blanks gives the flags that the same text without them gives.
+TEST_F(CheckStageTest, TextsReadWithoutBlanksLoseTheBlanksInsideThemToo) {
+  const struct {
+    const char* what;
+    std::string with_blanks, without_blanks;
+    std::vector<std::string> slots;
+    std::set<int> watched, flags;
+  } cases[] = {
+      {"AM S1 is an AMS family number", "fichafam='AM S1'", "fichafam=AMS1", {}, {4}, {4}},
+      {"A PP1 is an APP sheet and takes no shape", "fichafam='A PP1'", "fichafam=APP1", {},
+       {88, 89, 90, 91, 92}, {88}},
+      {"A PP1 of shape 3 passes", "fichafam='A PP1'", "fichafam=APP1", {"DZ001  1  ", "DZ001"},
+       {88, 89, 90, 91, 92}, {}},
+      {"ethnicity 8 3 reads 83", "et='8 3'", "et=83", {}, {38}, {}},
+      {"ethnicity 0 1 reads 01", "et='0 1'", "et=01", {}, {38}, {}},
+      {"ethnicity 8 4 reads 84", "et='8 4'", "et=84", {}, {38}, {38}},
+      {"financer  1 reads 1", "fi=' 1'", "fi=1", {}, {36}, {}},
+      {"financer  0 reads 0", "fi=' 0'", "fi=0", {}, {36}, {36}},
+  };
+  const auto watched_flags = [this](const std::set<int>& watched) {
+    const auto rows = flags_by_row();
+    EXPECT_EQ(rows.size(), 1u);
+    std::set<int> seen;
+    for (const int flag : rows.empty() ? std::set<int>{} : rows[0])
+      if (watched.contains(flag)) seen.insert(flag);
+    return seen;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_vok_inic({rec(c.with_blanks, c.slots)});
+    run_both_stages();
+    EXPECT_EQ(flags_by_row(), (std::vector<std::set<int>>{c.flags}));
+    write_vok_inic({rec(c.without_blanks, c.slots)});
+    run_both_stages();
+    EXPECT_EQ(watched_flags(c.watched), c.flags);
+  }
+}
+
+// An establishment that Final lists twice: its record is checked once per listing, and
+// both rows fail and reach Generales.
+TEST_F(CheckStageTest, AnEstablishmentListedTwiceGivesTwoFlaggedRowsInGenerales) {
+  write_final({"34|34|LIMA CIUDAD|01|RED LIMA|01|MR LIMA|000006208|I-3|PS LIMA|1",
+               "34|34|LIMA CIUDAD|01|RED LIMA|01|MR LIMA|000006208|I-4|PS LIMA|2"});
+  write_vok_inic({rec("et=")});
+  run_both_stages();
+  EXPECT_EQ(flags_by_row(), (std::vector<std::set<int>>{{38}, {38}}));
+  write_generales(session);
+  const dbf::Table generales = dbf::Table::open(result_folder() / "Generales.dbf", dbf::Access::ReadOnly);
+  const dbf::Field estab = generales.field("cod_2000"), cat = generales.field("cat_estab"),
+                   flag = generales.field("t_error038");
+  std::vector<std::string> rows;
+  generales.scan([&](const dbf::Row& r) {
+    rows.push_back(std::string(r.text(estab)) + "|" + std::string(dbf::trim_right(r.text(cat))) + "|" +
+                   std::to_string(r.integer(flag)));
+  });
+  EXPECT_EQ(rows, (std::vector<std::string>{"000006208|I-3|1", "000006208|I-4|1"}));
 }
 
 TEST_F(CheckStageTest, StatusTextsComeInStageOrderWithTheirPercentages) {

@@ -78,6 +78,26 @@ TEST_F(EstablishmentTablesTest, TheRefreshWritesThreeEqualTablesAndTheDiagnosisC
   EXPECT_EQ(session.state.principal.ComboDisa_items.size(), 2u);
 }
 
+// Each registry listing of an establishment is a row of its own in the three tables.
+TEST_F(EstablishmentTablesTest, AnEstablishmentTheRegistryListsTwiceIsListedTwice) {
+  open();
+  fixtures::write_catalog(establecimientos(), "renaes",
+                          {"6208|PS LIMA|34|||||||||2|1|I-3", "6208|PS LIMA|34|||||||||2|2|I-4"});
+  refresh(session);
+
+  for (const char* name : {"Final.dbf", "Final2.dbf", "backup.dbf"}) {
+    SCOPED_TRACE(name);
+    const dbf::Table table = dbf::Table::open(establecimientos() / name, dbf::Access::ReadOnly);
+    const dbf::Field estab = table.field("cod_estab"), cat = table.field("cat_estab"), ambito = table.field("ambito");
+    std::vector<std::string> rows;
+    table.scan([&](const dbf::Row& r) {
+      if (r.text(estab) == "000006208")
+        rows.push_back(std::string(dbf::trim_right(r.text(cat))) + "|" + std::to_string(r.integer(ambito)));
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"I-3|1", "I-4|2"}));
+  }
+}
+
 TEST_F(EstablishmentTablesTest, AMissingCatalogIsNamedAndNothingIsWritten) {
   open();
   const std::string final_bytes = file_bytes::read(establecimientos() / "Final.dbf");
