@@ -38,6 +38,9 @@ uint32_t column_of(std::string_view text) {
 
 std::vector<uint32_t> QotaColumns::parse_columns(std::string_view text, uint32_t row) {
   std::vector<uint32_t> out;
+  // An era whose form has no column of the vaccine says so in words, so that a row left blank
+  // by mistake is still refused.
+  if (dbf::trim(text) == kNotCounted) return out;
   size_t at = 0;
   while (at < text.size()) {
     while (at < text.size() && text[at] == ' ') ++at;

@@ -21,11 +21,15 @@ class QotaColumnsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The columns text of a row whose era's form counts no dose of the group's vaccine: the
+// group's dose column then holds 0 in those years.
+inline constexpr std::string_view kNotCounted = "ninguna";
+
 struct QotaColumnsRow {
   uint32_t row = 0;  // 1 for the table's first row
   int desde = 0, hasta = 0;
   std::string codvirtual;          // trimmed
-  std::vector<uint32_t> columns;   // 1 for co001, in the order written
+  std::vector<uint32_t> columns;   // 1 for co001, in the order written; none for kNotCounted
 };
 
 class QotaColumns {
@@ -38,11 +42,12 @@ class QotaColumns {
   // Datos\qota_columnas.dbf. Throws QotaColumnsError as above, dbf::TableError when the table
   // can't be read.
   static QotaColumns read(const State& state);
-  // "co001-co003 co057": the columns a row's text names. Throws QotaColumnsError naming `row`.
+  // "co001-co003 co057": the columns a row's text names; none for kNotCounted alone. Throws
+  // QotaColumnsError naming `row` when the text names no column otherwise.
   static std::vector<uint32_t> parse_columns(std::string_view text, uint32_t row);
 
-  // The columns `codvirtual` sums in `year`. Throws QotaColumnsError naming the code and the
-  // year when no row holds them.
+  // The columns `codvirtual` sums in `year` (empty when its row says kNotCounted). Throws
+  // QotaColumnsError naming the code and the year when no row holds them.
   const std::vector<uint32_t>& columns(std::string_view codvirtual, int year) const;
 
   const std::vector<QotaColumnsRow>& rows() const { return rows_; }

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "talvero/reconciliation/qota_jux.h"
 #include "tests/support/register_builder.h"
@@ -136,6 +137,47 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   EXPECT_NE(books.out.find("DIS True 1\n"), std::string::npos) << books.out;
   EXPECT_NE(books.out.find("DISA_D DETALLE cod_2000 True\n"), std::string::npos) << books.out;
   EXPECT_NE(books.out.find("REGION DETALLE cod_2000 True\n"), std::string::npos) << books.out;
+}
+
+// Every era's form compares on the shipped masters and mapping, though some count no dose of a
+// group's vaccine (measles-rubella to 2013, varicella to 2017): a newborn's BCG dose of March,
+// extracted at the default scope, stands on the QOTA side of the comparison table. The
+// establishment is the synthetic register's first.
+TEST(DoseExtractBatch, EveryYearComparesOnTheShippedTables) {
+  const struct {
+    int year;
+    const char* slot;
+  } years[] = {{2013, "D90585    "},  // the forms to 2013 know no "DU ": a single dose is blank
+               {2014, "D90585 DU "}, {2015, "D90585 DU "}, {2016, "D90585 DU "}, {2017, "D90585 DU "},
+               {2018, "D90585 DU "}, {2019, "D90585 DU "}};
+  for (const auto& y : years) {
+    SCOPED_TRACE(y.year);
+    fixtures::TempFolder tmp;
+    synth::write_register(tmp / "VOKDAT", {.year = y.year, .first_month = 3, .last_month = 3, .records = 1});
+    fixtures::write_month(tmp / "VOKDAT", y.year, 3, {fixtures::rec("cod_2000=000005000 dia=10 edad=1 tip_edad=D", {y.slot})},
+                          {fixtures::page("cod_2000=000005000")});
+    const fixtures::ProcessResult imported = fixtures::run_talvero_batch(
+        tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", std::to_string(y.year), "03"});
+    ASSERT_EQ(imported.status, 0) << imported.out;
+    const fixtures::ProcessResult extract = fixtures::run_talvero_batch(
+        tmp, {fmt::format("_vmfechaini=01-03-{}", y.year), fmt::format("_vmfechafin=31-03-{}", y.year), "reconcile", "extract"});
+    ASSERT_EQ(extract.status, 0) << extract.out;
+    const fs::path datos = tmp / "talvero" / "Datos";
+    fixtures::write_table(datos / "renaes.dbf", talvero::qota_jux::renaes_fields(), {"5000|15|01|08|C.S. SAN JOSE||||||"});
+    const fixtures::ProcessResult compared = fixtures::run_talvero_batch(tmp, {"reconcile", "compare"});
+    ASSERT_EQ(compared.status, 0) << compared.out;
+    EXPECT_NE(compared.out.find("Aviso al Usuario\nTermino de Relacionar QOTA y JUX\n"), std::string::npos) << compared.out;
+    const dbf::Table medesta = dbf::Table::open(datos / "QOTA_JUX" / "dbfmaestra" / "dbfmedesta.dbf", dbf::Access::ReadOnly);
+    double bcg = 0, others = 0;
+    for (uint32_t r = 0; r < medesta.record_count(); ++r) {
+      const dbf::Row row = medesta.row(r);
+      const bool ours = row.text(medesta.field("cod_2000")) == "000005000" && row.integer(medesta.field("anio")) == y.year &&
+                        row.integer(medesta.field("mes")) == 3 && dbf::trim(row.text(medesta.field("codfarqon"))) == "00585";
+      (ours ? bcg : others) += row.number(medesta.field("cantqota"));
+    }
+    EXPECT_EQ(bcg, 1);
+    EXPECT_EQ(others, 0);
+  }
 }
 
 }  // namespace

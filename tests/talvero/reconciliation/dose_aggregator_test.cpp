@@ -80,5 +80,17 @@ TEST_F(DoseAggregatorTest, AYearWithoutMappingOrAMissingRegistryStopsBeforeWriti
   EXPECT_FALSE(fs::exists(qota("dbfgenerado/ultimo/ultimo.dbf")));
 }
 
+TEST_F(DoseAggregatorTest, AGroupTheEraDoesNotCountKeepsItsDoseColumnAtZero) {
+  fixtures::write_table(folder.datos() / "qota_columnas.dbf", qota_jux::qota_columnas_fields(),
+                        {"2014|2016|BCG|co001", "2014|2016|HVB|ninguna"});
+  fixtures::write_table(qota("dbfprocesar/qota/infovalidado.dbf"), qota_jux::infovalidado_fields(),
+                        {extract_row("2015|03|000006208", {{1, 2}, {4, 5}})});
+  const std::optional<std::vector<UltimoRow>> rows = aggregated();
+  ASSERT_TRUE(rows);
+  write_ultimo(folder.session.state, codes(), *rows);
+  EXPECT_EQ(table_lines(qota("dbfgenerado/ultimo/ultimo.dbf")),
+            (std::vector<std::string>{"2015|3|150201|000006208|CS SEIS|LIMA|RED TRES|MR UNO|DIRIS LIMA|2|0|0"}));
+}
+
 }  // namespace
 }  // namespace vok::talvero::testing

@@ -81,17 +81,15 @@ TEST(QotaColumns, TheShippedTableNamesEveryDoseColumnOfEachGroup) {
                                   {2019, FormBEra::From2018}}) {
     const std::map<uint32_t, std::string> expected = group_columns(era);
     std::map<uint32_t, std::string> named;
-    for (const std::string& g : groups) {
-      std::vector<uint32_t> columns;
-      try {
-        columns = table.columns(g, year);
-      } catch (const QotaColumnsError&) {
-        continue;  // a vaccine the form has no column of
-      }
-      for (const uint32_t c : columns) EXPECT_TRUE(named.emplace(c, g).second) << year << " co" << c << " twice";
-    }
+    for (const std::string& g : groups)  // a vaccine the form has no column of has its row "ninguna"
+      for (const uint32_t c : table.columns(g, year)) EXPECT_TRUE(named.emplace(c, g).second) << year << " co" << c << " twice";
     EXPECT_EQ(named, expected) << year;
   }
+  // Every group compares in every year the comparison's templates cover.
+  for (int year = 2013; year <= 2030; ++year)
+    for (const std::string& g : groups) EXPECT_NO_THROW(table.columns(g, year)) << g << " " << year;
+  EXPECT_TRUE(table.columns("VARI", 2017).empty());
+  EXPECT_TRUE(table.columns("SR", 2013).empty());
 }
 
 TEST(QotaColumns, AWrongTableIsRefusedNamingItsRow) {
@@ -123,13 +121,37 @@ TEST(QotaColumns, AWrongTableIsRefusedNamingItsRow) {
   }
   for (const char* text : {"co1", "co003-co001", "col001", ""}) EXPECT_THROW(QotaColumns::parse_columns(text, 4), QotaColumnsError) << text;
   EXPECT_EQ(QotaColumns::parse_columns(" co001-co003  co010 ", 1), (std::vector<uint32_t>{1, 2, 3, 10}));
-  const QotaColumns table({row(1, 2014, 2016, "BCG", "co001")});
+  const QotaColumns table({row(1, 2014, 2016, "BCG", "co001"), row(2, 2014, 2016, "VARI", " ninguna ")});
   EXPECT_EQ(table.columns("BCG", 2015), std::vector<uint32_t>{1});
+  EXPECT_TRUE(table.columns("VARI", 2015).empty());
   try {
     table.columns("BCG", 2017);
     ADD_FAILURE();
   } catch (const QotaColumnsError& e) {
     EXPECT_STREQ(e.what(), "La tabla qota_columnas no tiene las columnas de BCG para el año 2017");
+  }
+}
+
+// A row that names no column stands only as "ninguna", the era's form counting no dose of the
+// vaccine; blank or beside columns it is refused.
+TEST(QotaColumns, ARowOfNoColumnIsAcceptedOnlyAsNotCounted) {
+  EXPECT_TRUE(QotaColumns::parse_columns("ninguna", 3).empty());
+  const struct {
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"", "La tabla qota_columnas, fila 3: no nombra ninguna columna"},
+      {"   ", "La tabla qota_columnas, fila 3: no nombra ninguna columna"},
+      {"ninguna co001", "La tabla qota_columnas, fila 3: \"ninguna\" no es una columna ni un rango de columnas"},
+      {"co001 ninguna", "La tabla qota_columnas, fila 3: \"ninguna\" no es una columna ni un rango de columnas"},
+  };
+  for (const auto& c : refused) {
+    try {
+      QotaColumns::parse_columns(c.text, 3);
+      ADD_FAILURE() << "accepted: \"" << c.text << "\"";
+    } catch (const QotaColumnsError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
   }
 }
 
