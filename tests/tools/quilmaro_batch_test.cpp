@@ -14,6 +14,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
+#include "quilmaro/checks/general_checks.h"
 #include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
 #include "register/tables.h"
@@ -317,6 +318,83 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
   EXPECT_EQ(batch({"evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "correct", "9", "et=1"}).status, 1);
   EXPECT_EQ(batch({"correct", "1", "et=1"}).status, 2);
   EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
+}
+
+// The cells of one printed grid row, "FIELD R,G,B" each, whatever their order.
+std::set<std::string> printed_cells(const std::string& out, uint32_t position) {
+  const std::string head = fmt::format("Grid1 {}:", position);
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return {"(no line)"};
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  std::set<std::string> cells;
+  for (size_t from = 0; from < line.size();) {
+    const size_t field = line.find_first_not_of(' ', from);
+    if (field == std::string::npos) break;
+    const size_t colour = line.find(' ', field) + 1;
+    const size_t end = std::min(line.find(' ', colour), line.size());
+    cells.insert(line.substr(field, end - field));
+    from = end;
+  }
+  return cells;
+}
+
+// show prints each row's coloured cells as the grid draws them and Edit1 as the row makes
+// it: rows of the evaluated Generales rewritten to carry one flag each, so that every colour
+// of the general-error map is met.
+TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN")}, {fixtures::page("num_pag=1")});
+  ASSERT_EQ(batch({"refresh", "evaluate", "2019", "09", "34"}).status, 0);
+  const struct {
+    std::vector<int> flags;
+    std::set<std::string> cells;
+  } cases[] = {
+      {{}, {}},
+      {{1}, {"cod_2000 110,0,0"}},
+      {{2}, {"ano 110,10,0", "mes 110,110,0", "dia 110,110,0"}},
+      {{3}, {"nom_lote 110,110,110", "num_pag 110,110,110", "num_reg 110,110,110"}},
+      {{4}, {"fichafam 100,100,0"}},
+      {{5}, {"cod_dpto 110,0,110", "cod_prov 110,0,110", "cod_dist 110,0,110"}},
+      {{7}, {"fichafam 100,100,0", "edad 125,150,125", "tip_edad 125,150,125"}},
+      {{8}, {"fichafam 100,100,0", "sexo 175,130,175"}},
+      {{11}, {"fichafam 100,100,0", "establec 130,100,120"}},
+      {{13}, {"fichafam 100,100,0", "servicio 130,100,120"}},
+      {{33}, {"mt 0,100,100"}},
+      {{34}, {"dni 180,120,0", "fichafam 180,120,0"}},
+      {{35}, {"dni 0,120,0", "fichafam 0,120,0"}},
+      {{36}, {"fichafam 100,100,0", "fi 180,120,0"}},
+      {{38}, {"fichafam 100,100,0", "et 180,120,0"}},
+      {{40}, {"cod_servsa 150,150,0"}},
+      {{15, 93}, {"codigo1 120,100,120", "diagnost1 120,100,120", "labconf1 120,100,120"}},
+      {{18}, {"codigo2 120,120,100", "diagnost2 120,120,100"}},
+      {{23}, {"codigo3 100,120,120"}},
+      {{96}, {"labconf4 60,100,120"}},
+      {{28}, {"codigo5 120,60,60", "diagnost5 120,60,60"}},
+      {{82}, {"codigo6 60,150,60", "labconf6 60,150,60"}},
+      {{65}, {"sexo 175,130,175", "codigo1 120,100,120"}},
+  };
+  {
+    dbf::Table generales = dbf::Table::open(dir / "root/Tablas Calidad/Setiembre2019/Generales.dbf", dbf::Access::Exclusive);
+    ASSERT_GE(generales.record_count(), 1u);
+    dbf::RecordBuffer base = generales.read_record(0);
+    for (int k = 1; k <= 100; ++k)
+      if (const auto f = generales.find_field(fmt::format("t_error{:03}", k))) base.set_integer(*f, 0);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+      dbf::RecordBuffer row = base;
+      for (const int k : cases[i].flags) row.set_integer(generales.field(fmt::format("t_error{:03}", k)), 1);
+      if (i < generales.record_count()) generales.write_record(i, row);
+      else generales.append(row);
+    }
+  }
+  const fixtures::ProcessResult r = batch({"report", "2019", "09", "show", "Generales"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(printed_cells(r.out, i + 1), cases[i].cells) << "row " << i + 1 << "\n" << r.out;
+    std::string edit1;
+    for (const int k : cases[i].flags)
+      if (k <= 98) edit1 += fmt::format("Edit1 {}: {}\n", i + 1, quilmaro::general_check_message(k));
+    if (edit1.empty()) edit1 = fmt::format("Edit1 {}:\n", i + 1);
+    EXPECT_NE(r.out.find(fmt::format("\n{}", edit1)), std::string::npos) << "row " << i + 1 << "\n" << r.out;
+  }
 }
 
 TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
