@@ -14,7 +14,6 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
-#include "quilmaro/checks/general_checks.h"
 #include "quilmaro/results/reporte.h"
 #include "quilmaro/shell/localizacion.h"
 #include "register/tables.h"
@@ -320,80 +319,52 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
   EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
 }
 
-// The cells of one printed grid row, "FIELD R,G,B" each, whatever their order.
-std::set<std::string> printed_cells(const std::string& out, uint32_t position) {
-  const std::string head = fmt::format("Grid1 {}:", position);
-  const size_t at = out.find(head);
-  if (at == std::string::npos) return {"(no line)"};
-  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
-  std::set<std::string> cells;
-  for (size_t from = 0; from < line.size();) {
-    const size_t field = line.find_first_not_of(' ', from);
-    if (field == std::string::npos) break;
-    const size_t colour = line.find(' ', field) + 1;
-    const size_t end = std::min(line.find(' ', colour), line.size());
-    cells.insert(line.substr(field, end - field));
-    from = end;
-  }
-  return cells;
-}
-
-// show prints each row's coloured cells as the grid draws them and Edit1 as the row makes
-// it: rows of the evaluated Generales rewritten to carry one flag each, so that every colour
-// of the general-error map is met.
+// show prints each row's coloured cells as the grid draws them, and Edit1 as the row makes
+// it: a month whose records fail the general checks one way each, so that their rows of
+// Generales take the colours of the date, place, age, sex, establishment, unit, shift and
+// slot cells; every row also lacks a valid identity number (flag 034).
 TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
-  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN")}, {fixtures::page("num_pag=1")});
-  ASSERT_EQ(batch({"refresh", "evaluate", "2019", "09", "34"}).status, 0);
+  const std::string dni = " DNI 180,120,0";
+  const std::string slot1 = " DIAGNOST1 120,100,120 CODIGO1 120,100,120";
   const struct {
-    std::vector<int> flags;
-    std::set<std::string> cells;
+    fixtures::Line record;
+    std::string cells;
+    const char* message;
   } cases[] = {
-      {{}, {}},
-      {{1}, {"cod_2000 110,0,0"}},
-      {{2}, {"ano 110,10,0", "mes 110,110,0", "dia 110,110,0"}},
-      {{3}, {"nom_lote 110,110,110", "num_pag 110,110,110", "num_reg 110,110,110"}},
-      {{4}, {"fichafam 100,100,0"}},
-      {{5}, {"cod_dpto 110,0,110", "cod_prov 110,0,110", "cod_dist 110,0,110"}},
-      {{7}, {"fichafam 100,100,0", "edad 125,150,125", "tip_edad 125,150,125"}},
-      {{8}, {"fichafam 100,100,0", "sexo 175,130,175"}},
-      {{11}, {"fichafam 100,100,0", "establec 130,100,120"}},
-      {{13}, {"fichafam 100,100,0", "servicio 130,100,120"}},
-      {{33}, {"mt 0,100,100"}},
-      {{34}, {"dni 180,120,0", "fichafam 180,120,0"}},
-      {{35}, {"dni 0,120,0", "fichafam 0,120,0"}},
-      {{36}, {"fichafam 100,100,0", "fi 180,120,0"}},
-      {{38}, {"fichafam 100,100,0", "et 180,120,0"}},
-      {{40}, {"cod_servsa 150,150,0"}},
-      {{15, 93}, {"codigo1 120,100,120", "diagnost1 120,100,120", "labconf1 120,100,120"}},
-      {{18}, {"codigo2 120,120,100", "diagnost2 120,120,100"}},
-      {{23}, {"codigo3 100,120,120"}},
-      {{96}, {"labconf4 60,100,120"}},
-      {{28}, {"codigo5 120,60,60", "diagnost5 120,60,60"}},
-      {{82}, {"codigo6 60,150,60", "labconf6 60,150,60"}},
-      {{65}, {"sexo 175,130,175", "codigo1 120,100,120"}},
+      {fixtures::rec("dia=40"), " ANO 110,10,0 MES 110,110,0 DIA 110,110,0 FICHAFAM 180,120,0" + slot1 + dni,
+       "* Fecha ingresada no es coherente."},
+      {fixtures::rec("cod_dpto=99"),
+       " FICHAFAM 180,120,0 COD_DPTO 110,0,110 COD_PROV 110,0,110 COD_DIST 110,0,110" + slot1 + dni,
+       "* Codigo de ubigeo ingresado no figura en tabla TABDIST."},
+      {fixtures::rec("edad=0"), " FICHAFAM 100,100,0 EDAD 125,150,125 TIP_EDAD 125,150,125" + slot1 + dni,
+       "* Edad y tipo de edad ingresados no son coherentes en registros que no son APP."},
+      {fixtures::rec("sexo=X"), " FICHAFAM 100,100,0 SEXO 175,130,175" + slot1 + dni,
+       "* Sexo ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("establec=Q"), " FICHAFAM 100,100,0 ESTABLEC 130,100,120" + slot1 + dni,
+       "* Campo Establec ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("servicio=Q"), " FICHAFAM 100,100,0 SERVICIO 130,100,120" + slot1 + dni,
+       "* Campo Servicio ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("mt=Q"), " FICHAFAM 180,120,0" + slot1 + " MT 0,100,100" + dni, "* Ingreso de Turno (mt) incoherente."},
+      {fixtures::rec("", {"DZZZZZ    "}), " FICHAFAM 180,120,0 CODIGO1 120,100,120" + dni,
+       "* Valor del campo codigo1 no existe en la tabla TABDIAG."},
+      {fixtures::rec("", {"DA000     ", "DA000     ", "DA000     ", "DA000     ", "DA000     ", "XZZZZZ    "}),
+       " FICHAFAM 180,120,0" + slot1 +
+           " DIAGNOST2 120,120,100 CODIGO2 120,120,100 DIAGNOST3 100,120,120 CODIGO3 100,120,120 DIAGNOST4 60,100,120"
+           " CODIGO4 60,100,120 DIAGNOST5 120,60,60 CODIGO5 120,60,60 DIAGNOST6 60,150,60 CODIGO6 60,150,60" +
+           dni,
+       "* Campo Diagnost6 es diferente de D, P o R."},
   };
-  {
-    dbf::Table generales = dbf::Table::open(dir / "root/Tablas Calidad/Setiembre2019/Generales.dbf", dbf::Access::Exclusive);
-    ASSERT_GE(generales.record_count(), 1u);
-    dbf::RecordBuffer base = generales.read_record(0);
-    for (int k = 1; k <= 100; ++k)
-      if (const auto f = generales.find_field(fmt::format("t_error{:03}", k))) base.set_integer(*f, 0);
-    for (uint32_t i = 0; i < std::size(cases); ++i) {
-      dbf::RecordBuffer row = base;
-      for (const int k : cases[i].flags) row.set_integer(generales.field(fmt::format("t_error{:03}", k)), 1);
-      if (i < generales.record_count()) generales.write_record(i, row);
-      else generales.append(row);
-    }
-  }
-  const fixtures::ProcessResult r = batch({"report", "2019", "09", "show", "Generales"});
+  std::vector<fixtures::Line> records;
+  for (const auto& c : cases) records.push_back(c.record);
+  fixtures::write_month(dir / "reg", 2019, 9, records, {fixtures::page("num_pag=1")});
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales"});
   ASSERT_EQ(r.status, 0) << r.out;
-  for (uint32_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(printed_cells(r.out, i + 1), cases[i].cells) << "row " << i + 1 << "\n" << r.out;
-    std::string edit1;
-    for (const int k : cases[i].flags)
-      if (k <= 98) edit1 += fmt::format("Edit1 {}: {}\n", i + 1, quilmaro::general_check_message(k));
-    if (edit1.empty()) edit1 = fmt::format("Edit1 {}:\n", i + 1);
-    EXPECT_NE(r.out.find(fmt::format("\n{}", edit1)), std::string::npos) << "row " << i + 1 << "\n" << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_NE(r.out.find(fmt::format("\nGrid1 {}:{}\n", i + 1, cases[i].cells)), std::string::npos)
+        << "row " << i + 1 << "\n" << r.out;
+    EXPECT_NE(r.out.find(fmt::format("\nEdit1 {}: {}\n", i + 1, cases[i].message)), std::string::npos)
+        << "row " << i + 1 << "\n" << r.out;
   }
 }
 

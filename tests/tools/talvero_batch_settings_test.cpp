@@ -115,6 +115,7 @@ TEST_F(TalveroBatchSettings, EverySettingGivenHoldsForTheRun) {
   };
   for (const auto& c : cases) {
     const std::string what = fmt::format("{}", fmt::join(c.words, " "));
+    fs::remove(tmp / "talvero" / "talvero.mem");  // each case from the first start's settings
     int status = 0;
     const std::string read = eye_health(c.words, status);
     ASSERT_EQ(status, 0) << what << "\n" << read;
