@@ -315,9 +315,7 @@ void CoberturaWindow::show_grid() {
         Grid1_->show_table(dbf::Table::open(host(session, b.grid.table), dbf::Access::Shared));
         const dbf::Table& table = Grid1_->grid_model().table();
         Grid1_->hide_columns_from(b.grid.shown_columns);
-        // The filtered view is Generales' rows, coloured by its map.
-        const std::string_view rules_of = b.bandbtnmas ? std::string_view("Generales") : std::string_view(b.tabla);
-        auto colours = std::make_shared<const CellColours>(colour_rules(), rules_of, table);
+        auto colours = std::make_shared<const CellColours>(colour_rules(), colour_rules_of(b), table);
         std::vector<ui::GridModel::Colour> by_column(table.fields().size());
         for (size_t c = 0; c < by_column.size(); ++c)
           if (colours->has_rules(c)) by_column[c] = [colours, c](const dbf::Row& row) { return colours->colour(row, c); };

@@ -169,6 +169,10 @@ bool Browser::corregir() {
   return true;
 }
 
+std::string_view colour_rules_of(const BrowserControls& controls) {
+  return controls.bandbtnmas ? std::string_view("Generales") : std::string_view(controls.tabla);
+}
+
 void Browser::cell_moved(uint32_t position) {
   if (!c_.tab_general || !shown_table_ || position < 1 || position > c_.grid.rows) return;
   c_.Edit1 = row_messages(*shown_table_, shown_table_->row(position - 1));

@@ -77,6 +77,9 @@ struct BrowserControls {
 size_t shown_columns_of(std::string_view nom_tabla, size_t field_count);
 // Duplicados and Validacion are exported but never corrected.
 bool never_corrected(std::string_view nom_tabla);
+// The table whose colour rules the grid applies: in the filtered mode the general-error
+// map of Generales, whose rows it shows; otherwise the chosen table's own.
+std::string_view colour_rules_of(const BrowserControls& controls);
 
 class Browser {
  public:

@@ -37,6 +37,8 @@ struct Settings {
   std::string _vmfinanciador{kAllCode};
   std::string _vmgrupoetnico{kAllCode};
   std::string _vmetnia{kAllCode};
+
+  bool operator==(const Settings&) const = default;
 };
 
 struct State {

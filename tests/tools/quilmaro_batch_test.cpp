@@ -319,6 +319,55 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
   EXPECT_EQ(batch({"correct", "x", "et=1"}).status, 2);
 }
 
+// show prints each row's coloured cells as the grid draws them, and Edit1 as the row makes
+// it: a month whose records fail the general checks one way each, so that their rows of
+// Generales take the colours of the date, place, age, sex, establishment, unit, shift and
+// slot cells; every row also lacks a valid identity number (flag 034).
+TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
+  const std::string dni = " DNI 180,120,0";
+  const std::string slot1 = " DIAGNOST1 120,100,120 CODIGO1 120,100,120";
+  const struct {
+    fixtures::Line record;
+    std::string cells;
+    const char* message;
+  } cases[] = {
+      {fixtures::rec("dia=40"), " ANO 110,10,0 MES 110,110,0 DIA 110,110,0 FICHAFAM 180,120,0" + slot1 + dni,
+       "* Fecha ingresada no es coherente."},
+      {fixtures::rec("cod_dpto=99"),
+       " FICHAFAM 180,120,0 COD_DPTO 110,0,110 COD_PROV 110,0,110 COD_DIST 110,0,110" + slot1 + dni,
+       "* Codigo de ubigeo ingresado no figura en tabla TABDIST."},
+      {fixtures::rec("edad=0"), " FICHAFAM 100,100,0 EDAD 125,150,125 TIP_EDAD 125,150,125" + slot1 + dni,
+       "* Edad y tipo de edad ingresados no son coherentes en registros que no son APP."},
+      {fixtures::rec("sexo=X"), " FICHAFAM 100,100,0 SEXO 175,130,175" + slot1 + dni,
+       "* Sexo ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("establec=Q"), " FICHAFAM 100,100,0 ESTABLEC 130,100,120" + slot1 + dni,
+       "* Campo Establec ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("servicio=Q"), " FICHAFAM 100,100,0 SERVICIO 130,100,120" + slot1 + dni,
+       "* Campo Servicio ingresado no es coherente en registros que no son APP."},
+      {fixtures::rec("mt=Q"), " FICHAFAM 180,120,0" + slot1 + " MT 0,100,100" + dni, "* Ingreso de Turno (mt) incoherente."},
+      {fixtures::rec("", {"DZZZZZ    "}), " FICHAFAM 180,120,0 CODIGO1 120,100,120" + dni,
+       "* Valor del campo codigo1 no existe en la tabla TABDIAG."},
+      {fixtures::rec("", {"DA000     ", "DA000     ", "DA000     ", "DA000     ", "DA000     ", "XZZZZZ    "}),
+       " FICHAFAM 180,120,0" + slot1 +
+           " DIAGNOST2 120,120,100 CODIGO2 120,120,100 DIAGNOST3 100,120,120 CODIGO3 100,120,120 DIAGNOST4 60,100,120"
+           " CODIGO4 60,100,120 DIAGNOST5 120,60,60 CODIGO5 120,60,60 DIAGNOST6 60,150,60 CODIGO6 60,150,60" +
+           dni,
+       "* Campo Diagnost6 es diferente de D, P o R."},
+  };
+  std::vector<fixtures::Line> records;
+  for (const auto& c : cases) records.push_back(c.record);
+  fixtures::write_month(dir / "reg", 2019, 9, records, {fixtures::page("num_pag=1")});
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_NE(r.out.find(fmt::format("\nGrid1 {}:{}\n", i + 1, cases[i].cells)), std::string::npos)
+        << "row " << i + 1 << "\n" << r.out;
+    EXPECT_NE(r.out.find(fmt::format("\nEdit1 {}: {}\n", i + 1, cases[i].message)), std::string::npos)
+        << "row " << i + 1 << "\n" << r.out;
+  }
+}
+
 TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
   fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
                         {fixtures::page("num_pag=1")});

@@ -21,7 +21,10 @@
 //                   period chosen and "Ejecutar". A choice the window does not offer is a
 //                   usage error.
 //   show TABLE      in the open results window, the category of TABLE's relacion entry
-//                   chosen, then the entry, as the two combos would
+//                   chosen, then the entry, as the two combos would; then each row of the
+//                   grid made current in turn, its coloured cells printed as "Grid1 ROW:
+//                   FIELD R,G,B ..." (the shown columns whose colour is not white) and Edit1
+//                   as "Edit1 ROW: TEXT", one line of it each
 //   correct ROW FIELD=VALUE ...
 //                   "Corregir" (when the grid is still locked), then the edits of the grid's
 //                   row ROW (1 for the first) and a move to another row, which stores them
@@ -44,6 +47,8 @@
 // With VOK_STAGE_TIMES set in the environment, each check stage's wall time, and the report
 // step's as "report", goes to standard error as "stage NAME SECONDS", for the benchmarks.
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -63,6 +68,7 @@
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
+#include "quilmaro/results/colour_rules.h"
 #include "quilmaro/results/exportar.h"
 #include "quilmaro/shell/general.h"
 #include "quilmaro/results/detalles.h"
@@ -135,11 +141,43 @@ std::optional<Command> correct_command(int argc, char** argv, int at, int& used)
   return command;
 }
 
-// "show TABLE": its category, then the entry, as the combos choose them.
+// What the window shows of each grid row, the row made current in turn: its coloured cells
+// among the shown columns, as the grid draws them ("Grid1 2: ano 110,10,0 mes 110,110,0"),
+// then Edit1, one line of it each ("Edit1 2: * ..."; "Edit1 2:" when it is empty).
+void print_grid(quilmaro::Session& session, quilmaro::Browser& browser) {
+  const quilmaro::GridSource& grid = browser.controls().grid;
+  if (grid.table.empty()) return;
+  const dbf::Table table = dbf::Table::open(quilmaro::host(session, grid.table), dbf::Access::Shared);
+  const quilmaro::CellColours colours(quilmaro::colour_rules(), quilmaro::colour_rules_of(browser.controls()), table);
+  const size_t shown = std::min({grid.shown_columns, grid.fields.size(), table.fields().size()});
+  for (uint32_t position = 1; position <= grid.rows; ++position) {
+    const dbf::Row row = table.row(position - 1);
+    std::string line = fmt::format("Grid1 {}:", position);
+    for (size_t column = 0; column < shown; ++column) {
+      const std::optional<ui::Rgb> colour = colours.colour(row, column);
+      if (colour && *colour != ui::kWhite)
+        line += fmt::format(" {} {},{},{}", grid.fields[column], colour->red, colour->green, colour->blue);
+    }
+    std::printf("%s\n", line.c_str());
+    browser.cell_moved(position);
+    const std::string& edit1 = browser.controls().Edit1;
+    if (edit1.empty()) std::printf("Edit1 %u:\n", position);
+    for (size_t at = 0, end; at < edit1.size(); at = end + 1) {
+      end = std::min(edit1.find('\n', at), edit1.size());
+      std::printf("Edit1 %u: %s\n", position, edit1.substr(at, end - at).c_str());
+    }
+  }
+}
+
+// "show TABLE": its category, then the entry, as the combos choose them; then the grid's
+// colours and Edit1 row by row.
 bool show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
-  for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session))
-    if (e.nom_tabla == table)
-      return window.browser().categoria_chosen(e.categoria) && window.browser().tabla_chosen(table);
+  for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session)) {
+    if (e.nom_tabla != table) continue;
+    if (!window.browser().categoria_chosen(e.categoria) || !window.browser().tabla_chosen(table)) return false;
+    print_grid(session, window.browser());
+    return true;
+  }
   return false;
 }
 

@@ -8,8 +8,14 @@
 //               may stand before or after the command.
 //   NAME=VALUE  sets one saved setting after talvero.mem is restored
 //               (_vmpathvokdat=/host/path/, _vmfechaini=01-03-2019: dates day-month-year)
+//               and holds for the run: the sector (_vmambitoeess) is chosen after the
+//               start-up, as the main window's sector choice would choose it; any other
+//               setting the start-up would not keep (a code its catalog lacks, say) is a
+//               usage error
 //   --scope LEVEL CODE   chooses the scope as the level's picker would, the row whose code
-//               is CODE ("--scope 2 34", "--scope 5 000006208"); may be repeated, in order
+//               is CODE ("--scope 3 3401": DISA 34, then its Red 01; --help lists each
+//               level's form); may be repeated, in order
+//   --help      the usage and the form of each level's code
 //   --out FILE.xlsx      writes the workbook there instead of handing it to a spreadsheet
 //   rebuild     the catalog rebuild
 //   import YYYY MM   the monthly import, its questions answered Yes
@@ -38,6 +44,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/compare.h"
 #include "platform/files/drive_map.h"
 #include "talvero/filters/filtros.h"
 #include "talvero/filters/period.h"
@@ -59,6 +66,7 @@
 #include "talvero/shell/program.h"
 #include "talvero/shell/program_folder.h"
 #include "talvero/shell/settings_file.h"
+#include "talvero/state/main_window_model.h"
 #include "tools/batch/batch_dialogs.h"
 #include "tools/batch/batch_ui.h"
 
@@ -81,12 +89,25 @@ class NoDesktop final : public talvero::Frontend {
   void end_event_loop() override {}
 };
 
+constexpr const char* kUsage =
+    "usage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
+    " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]"
+    " | reconcile extract|consumption FILE|compare|resumen OPTION FROM TO|grafico OPTION FROM TO|detallado\n";
+
+// How --scope takes each level's code: as the first column of the level's picker shows it.
+constexpr const char* kScopeCodes =
+    "--scope LEVEL CODE, CODE as the first column of the level's picker shows it:\n"
+    "  2  a DISA: its code (34)\n"
+    "  3  a Red: DISA and Red (3401)\n"
+    "  4  a Microred: DISA, Red and Microred (340101)\n"
+    "  5  an establishment: its nine-digit code (000006208)\n"
+    "  6, 9   a department: its code (15)\n"
+    "  7, 10  a province: department and province (1501)\n"
+    "  8, 11  a district: department, province and district (150101)\n"
+    "A full key names its chain: the levels above it are chosen from it first.\n";
+
 int usage(const char* why) {
-  std::fprintf(stderr,
-               "talvero-batch: %s\nusage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
-               " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]"
-               " | reconcile extract|consumption FILE|compare|resumen OPTION FROM TO|grafico OPTION FROM TO|detallado\n",
-               why);
+  std::fprintf(stderr, "talvero-batch: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -119,6 +140,37 @@ struct Scope {
   int level;
   std::string code;
 };
+
+// The picks that choose `scope`: a Red's, Microred's, province's or district's full key
+// ("340101": Microred 01 of Red 01 of DISA 34) names its chain, so the levels above it
+// are chosen first, each from the key's leading codes. Any other code is picked alone.
+std::vector<Scope> chain_picks(const Scope& scope) {
+  const int top = scope.level == 3 || scope.level == 4     ? 2
+                  : scope.level == 7 || scope.level == 8   ? 6
+                  : scope.level == 10 || scope.level == 11 ? 9
+                                                           : scope.level;
+  std::vector<Scope> picks;
+  if (scope.code.size() == 2 * static_cast<size_t>(scope.level - top + 1))
+    for (int level = top; level < scope.level; ++level)
+      picks.push_back({level, scope.code.substr(0, 2 * static_cast<size_t>(level - top + 1))});
+  picks.push_back(scope);
+  return picks;
+}
+
+// The first setting given on the command line that no longer holds: the start-up's show
+// procedures put a code their catalog lacks, or a mixture no window offers, back to all.
+// The scope pair is left to --scope when one is given.
+std::optional<std::string_view> dropped_setting(const talvero::Settings& settings,
+                                                const std::vector<std::string_view>& assignments, bool scope_given) {
+  for (const std::string_view a : assignments) {
+    const std::string_view name = a.substr(0, a.find('='));
+    if (scope_given && (name == "_vmnivel" || name == "_vmentorno")) continue;
+    talvero::Settings given = settings;
+    talvero::set_setting(given, name, a.substr(a.find('=') + 1));
+    if (!(given == settings)) return a;
+  }
+  return std::nullopt;
+}
 
 // The option "Por:" of the comparison form by its caption.
 std::optional<talvero::SummaryLevel> summary_level(std::string_view option) {
@@ -164,6 +216,10 @@ void reconcile(talvero::Session& session, std::string_view step, const std::stri
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::printf("%s%s", kUsage, kScopeCodes);
+    return 0;
+  }
   if (args.size() < 3 || args[0] != "--folder") return usage("the program folder comes first");
   const fs::path folder = fs::absolute(fs::path(args[1]));
   std::vector<std::string_view> assignments;
@@ -243,11 +299,17 @@ int main(int argc, char** argv) {
   state.settings = talvero::restore_settings(folder / talvero::kSettingsFileName, year);
   state.settings._vmambitoeess = "0";
   bool period_given = false;
+  std::optional<std::string> sector;
   for (const std::string_view a : assignments) {
     const size_t eq = a.find('=');
     if (!talvero::set_setting(state.settings, a.substr(0, eq), a.substr(eq + 1)))
       return usage(("not a setting or not its form: " + std::string(a)).c_str());
     period_given = period_given || a.substr(0, eq) == "_vmfechaini" || a.substr(0, eq) == "_vmfechafin";
+    if (a.substr(0, eq) == "_vmambitoeess") {
+      sector = std::string(a.substr(eq + 1));
+      if (talvero::combo_caption(talvero::kAmbitoItems, dbf::trim(*sector)).empty())
+        return usage(("no such choice of the sector: " + std::string(a)).c_str());
+    }
   }
   if (period_given) {
     if (const std::optional<std::string_view> refusal = period_refusal(state.settings, year)) {
@@ -276,15 +338,24 @@ int main(int argc, char** argv) {
     const std::string module(command == "run" ? rest[0] : "proc_inmuni");
     if (command == "run" && !commands.contains(module)) return usage(("no such command: " + module).c_str());
     session.workbook_out = out;
-    if (!runner.run("Inicializa", [&] { talvero::show_settings(state, filtros); })) return 1;
-    for (const Scope& scope : scopes) {
-      dialogs.choose(scope.code);
-      if (!runner.run("ZonaTrab", [&] { filtros.ZonaTrab(scope.level); })) return 1;
-      if (!dialogs.found()) {
-        std::printf("No hay una fila con el código %s para el nivel %d\n", scope.code.c_str(), scope.level);
-        return 2;
+    if (!runner.run("Inicializa", [&] {
+          talvero::show_settings(state, filtros);
+          // The start-up puts the sector back to all; a sector given is chosen after it.
+          if (sector) filtros.p_AmbitoEESS(*sector);
+        }))
+      return 1;
+    for (const Scope& given : scopes) {
+      for (const Scope& scope : chain_picks(given)) {
+        dialogs.choose(scope.code);
+        if (!runner.run("ZonaTrab", [&] { filtros.ZonaTrab(scope.level); })) return 1;
+        if (!dialogs.found()) {
+          std::printf("No hay una fila con el código %s para el nivel %d\n", scope.code.c_str(), scope.level);
+          return 2;
+        }
       }
     }
+    if (const std::optional<std::string_view> dropped = dropped_setting(state.settings, assignments, !scopes.empty()))
+      return usage(("a setting the start-up or the scope chosen does not keep: " + std::string(*dropped)).c_str());
     const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
     session.ended_early = false;
     if (command == "run") {
