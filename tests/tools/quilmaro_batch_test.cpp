@@ -321,8 +321,9 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
 
 // show prints each row's coloured cells as the grid draws them, and Edit1 as the row makes
 // it: a month whose records fail the general checks one way each, so that their rows of
-// Generales take the colours of the date, place, age, sex, establishment, unit, shift and
-// slot cells; every row also lacks a valid identity number (flag 034).
+// Generales take the colours of the date, place, age, sex, establishment, unit, shift,
+// financer, ethnicity, care-unit and slot cells; every row also lacks a valid identity number
+// (flag 034).
 TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
   const std::string dni = " DNI 180,120,0";
   const std::string slot1 = " DIAGNOST1 120,100,120 CODIGO1 120,100,120";
@@ -345,6 +346,10 @@ TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
       {fixtures::rec("servicio=Q"), " FICHAFAM 100,100,0 SERVICIO 130,100,120" + slot1 + dni,
        "* Campo Servicio ingresado no es coherente en registros que no son APP."},
       {fixtures::rec("mt=Q"), " FICHAFAM 180,120,0" + slot1 + " MT 0,100,100" + dni, "* Ingreso de Turno (mt) incoherente."},
+      {fixtures::rec("fi=Q"), " FICHAFAM 100,100,0" + slot1 + dni + " FI 180,120,0",
+       "* Ingreso de Financiador (fi) incoherente en registros que no son APP."},
+      {fixtures::rec("et=999"), " FICHAFAM 100,100,0" + slot1 + dni + " ET 180,120,0",
+       "* Ingreso de Etnia (et) incoherente en registros que no son APP."},
       {fixtures::rec("", {"DZZZZZ    "}), " FICHAFAM 180,120,0 CODIGO1 120,100,120" + dni,
        "* Valor del campo codigo1 no existe en la tabla TABDIAG."},
       {fixtures::rec("", {"DA000     ", "DA000     ", "DA000     ", "DA000     ", "DA000     ", "XZZZZZ    "}),
@@ -353,10 +358,14 @@ TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
            " CODIGO4 60,100,120 DIAGNOST5 120,60,60 CODIGO5 120,60,60 DIAGNOST6 60,150,60 CODIGO6 60,150,60" +
            dni,
        "* Campo Diagnost6 es diferente de D, P o R."},
+      // The one record of page 2, whose care unit is no unit: last in Generales' order.
+      {fixtures::rec("num_pag=2"), " FICHAFAM 180,120,0" + slot1 + dni + " COD_SERVSA 150,150,0",
+       "* Ingreso de UPS (cod_servsa) inválido."},
   };
   std::vector<fixtures::Line> records;
   for (const auto& c : cases) records.push_back(c.record);
-  fixtures::write_month(dir / "reg", 2019, 9, records, {fixtures::page("num_pag=1")});
+  fixtures::write_month(dir / "reg", 2019, 9, records,
+                        {fixtures::page("num_pag=1"), fixtures::page("num_pag=2 cod_servsa=999999")});
   const fixtures::ProcessResult r =
       batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales"});
   ASSERT_EQ(r.status, 0) << r.out;
