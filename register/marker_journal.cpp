@@ -9,7 +9,6 @@
 #include <charconv>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/dbf/atomic_file.h"
 #include "platform/files/advisory_lock.h"

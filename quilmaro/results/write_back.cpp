@@ -148,13 +148,10 @@ struct Planned {
 // switched open, so that a second saver that can't have the table changes nothing of it;
 // the byte is closed again before the table is let go, on every way out.
 struct HeldTable {
-  HeldTable(const fs::path& table_path, reg::MarkerJournal& journal)
-      : table(dbf::Table::open(table_path, dbf::Access::Exclusive)), path(table_path), markers(journal) {}
-  void mark_open() { marker.emplace(path, markers); }
+  explicit HeldTable(const fs::path& path) : table(dbf::Table::open(path, dbf::Access::Exclusive)) {}
+  void mark_open(reg::MarkerJournal& journal) { marker.emplace(table.path(), journal); }
 
   dbf::Table table;
-  fs::path path;
-  reg::MarkerJournal& markers;
   std::optional<reg::OpenMarker> marker;  // after the table: closed while the table is held
 };
 
@@ -340,8 +337,8 @@ class Save {
     // Both tables are held before anything is copied or switched: a table another program
     // holds ends the save in the error box with nothing changed.
     std::unique_ptr<HeldTable> records, pages;
-    if (to_records) records = std::make_unique<HeldTable>(voka, session_.markers);
-    if (to_pages) pages = std::make_unique<HeldTable>(vok1, session_.markers);
+    if (to_records) records = std::make_unique<HeldTable>(voka);
+    if (to_pages) pages = std::make_unique<HeldTable>(vok1);
     std::vector<BackupJob> jobs;
     if (to_records) jobs.push_back({voka, s.nombrevoka, {}});
     if (to_pages) jobs.push_back({vok1, s.nombrevok1, {}});
@@ -349,8 +346,8 @@ class Save {
     try {
       copies = std::make_unique<BackupCopies>(session_, std::move(jobs));
       try {
-        if (records) records->mark_open();
-        if (pages) pages->mark_open();
+        if (records) records->mark_open(session_.markers);
+        if (pages) pages->mark_open(session_.markers);
         match(records.get(), pages.get());
       } catch (const std::exception&) {
         // The copies come first: an error of theirs is the one told.

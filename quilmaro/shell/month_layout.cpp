@@ -6,7 +6,9 @@
 #include "register/table_check.h"
 
 namespace vok::quilmaro {
+namespace {
 
+// The refusal of the record table (`records`) or the page table of `folder`.
 std::optional<std::string> month_table_refusal(const Session& session, const std::string& folder, bool records) {
   const State& s = session.state;
   const std::filesystem::path path = host(session, folder + (records ? s.nombrevoka : s.nombrevok1) + ".dbf");
@@ -17,10 +19,16 @@ std::optional<std::string> month_table_refusal(const Session& session, const std
   return records ? reg::voka_layout_refusal(*checked.table, shown) : reg::vok1_layout_refusal(*checked.table, shown);
 }
 
-void require_month_layout(const Session& session, const std::string& folder) {
+}  // namespace
+
+std::optional<std::string> month_layout_refusal(const Session& session, const std::string& folder) {
   for (const bool records : {false, true})
-    if (std::optional<std::string> refusal = month_table_refusal(session, folder, records))
-      throw RefusedTable{std::move(*refusal)};
+    if (std::optional<std::string> refusal = month_table_refusal(session, folder, records)) return refusal;
+  return std::nullopt;
+}
+
+void require_month_layout(const Session& session, const std::string& folder) {
+  if (std::optional<std::string> refusal = month_layout_refusal(session, folder)) throw RefusedTable{std::move(*refusal)};
 }
 
 }  // namespace vok::quilmaro

@@ -10,15 +10,15 @@
 
 namespace vok::quilmaro {
 
-// Why the month's record table (`records`, nombrevoka) or page table (nombrevok1) of
+// Why the month's page table (nombrevok1) or, after it, record table (nombrevoka) of
 // `folder` (Windows form) can't be read as quilmaro reads it, naming the file and the
-// field (reg::voka_layout_refusal, reg::vok1_layout_refusal), or that it can't be read at
-// all ("No se puede leer el archivo voka0919.dbf"). nullopt when it agrees, and when it is
-// missing: the step that needs it names it so. Reads the header only; writes nothing.
-std::optional<std::string> month_table_refusal(const Session& session, const std::string& folder, bool records);
+// field (reg::vok1_layout_refusal, reg::voka_layout_refusal), or that it can't be read at
+// all ("No se puede leer el archivo voka0919.dbf"). nullopt when both agree; a missing
+// table is passed over, since the step that needs it names it so. Reads the headers only;
+// writes nothing.
+std::optional<std::string> month_layout_refusal(const Session& session, const std::string& folder);
 
-// Both month tables of `folder` checked so; throws RefusedTable with the first refusal,
-// the page table's first.
+// month_layout_refusal() thrown as RefusedTable when there is one.
 void require_month_layout(const Session& session, const std::string& folder);
 
 }  // namespace vok::quilmaro

@@ -155,12 +155,10 @@ void btnPeriodo(Session& session) {
   }
   // A table laid out otherwise than the copies and the stages read it is refused, as a
   // missing one is told, before either is copied.
-  for (const bool records : {false, true}) {
-    if (const std::optional<std::string> refusal = month_table_refusal(session, s.lruta, records)) {
-      tell_refused_table(session, *refusal);
-      clear_period_choice(c);
-      return;
-    }
+  if (const std::optional<std::string> refusal = month_layout_refusal(session, s.lruta)) {
+    tell_refused_table(session, *refusal);
+    clear_period_choice(c);
+    return;
   }
   if (!copy_month_table(session, s.nombrevok1, s.rutaarchivovok1, s.rutaarchivovok1_original)) return;
   if (!copy_month_table(session, s.nombrevoka, s.rutaarchivovoka, s.rutaarchivovoka_original)) return;

@@ -81,7 +81,7 @@ void cmdRuta(Session& session, PrincipalDesktop& desktop);
 // written beside and renamed into place; the live tables keep every byte, their first byte
 // put back as soon as the copy is made), and opens the DISA group. A missing folder is
 // made and told; a missing table is told by name and the lists are cleared, and so is a
-// table laid out otherwise than quilmaro reads it (month_table_refusal), before any copy.
+// table laid out otherwise than quilmaro reads it (month_layout_refusal), before any copy.
 void btnPeriodo(Session& session);
 
 // The exit sequence: cie10.dbf and listado.dbf of Tablas Diagnosticos_servicios\ deleted,

@@ -147,7 +147,7 @@ std::optional<Command> correct_command(int argc, char** argv, int at, int& used)
 void print_grid(quilmaro::Session& session, quilmaro::Browser& browser) {
   const quilmaro::GridSource& grid = browser.controls().grid;
   if (grid.table.empty()) return;
-  const dbf::Table table = dbf::Table::open(quilmaro::host(session, grid.table), dbf::Access::Shared);
+  const dbf::Table table = dbf::Table::open(quilmaro::host(session, grid.table), dbf::Access::ReadOnly);
   const quilmaro::CellColours colours(quilmaro::colour_rules(), quilmaro::colour_rules_of(browser.controls()), table);
   const size_t shown = std::min({grid.shown_columns, grid.fields.size(), table.fields().size()});
   for (uint32_t position = 1; position <= grid.rows; ++position) {
