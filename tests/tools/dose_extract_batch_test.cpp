@@ -139,31 +139,45 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   EXPECT_NE(books.out.find("REGION DETALLE cod_2000 True\n"), std::string::npos) << books.out;
 }
 
+// The register's establishment catalog and registry gain 000006208, each a copy of its first
+// row but for the code.
+void add_establishment_6208(const fs::path& vokdat) {
+  for (const char* name : {"establec.dbf", "renaes.dbf"}) {
+    dbf::Table table = dbf::Table::open(vokdat / name, dbf::Access::Exclusive);
+    dbf::RecordBuffer row = table.read_record(0);
+    row.set_text(table.field("cod_estab"), "000006208");
+    table.append(row);
+  }
+}
+
 // Every era's form compares on the shipped masters and mapping, though some count no dose of a
-// group's vaccine (measles-rubella to 2013, varicella to 2017): a newborn's BCG dose of March,
-// extracted at the default scope, stands on the QOTA side of the comparison table. The
-// establishment is the synthetic register's first.
+// group's vaccine (measles-rubella to 2013, varicella to 2017): a newborn's BCG dose of March
+// at 000006208, extracted at the default scope, stands on the QOTA side of the comparison
+// table. The forms to 2013 know no single-dose marker "DU ": there the dose counts nowhere.
 TEST(DoseExtractBatch, EveryYearComparesOnTheShippedTables) {
   const struct {
     int year;
     const char* slot;
-  } years[] = {{2013, "D90585    "},  // the forms to 2013 know no "DU ": a single dose is blank
-               {2014, "D90585 DU "}, {2015, "D90585 DU "}, {2016, "D90585 DU "}, {2017, "D90585 DU "},
-               {2018, "D90585 DU "}, {2019, "D90585 DU "}};
+    int doses;
+  } years[] = {{2013, "D90585    ", 1}, {2013, "D90585 DU ", 0}, {2014, "D90585 DU ", 1}, {2015, "D90585 DU ", 1},
+               {2016, "D90585 DU ", 1},  {2017, "D90585 DU ", 1}, {2018, "D90585 DU ", 1}, {2019, "D90585 DU ", 1}, {2026, "D90585 DU ", 1}};
   for (const auto& y : years) {
-    SCOPED_TRACE(y.year);
+    SCOPED_TRACE(fmt::format("{} {}", y.year, y.slot));
     fixtures::TempFolder tmp;
     synth::write_register(tmp / "VOKDAT", {.year = y.year, .first_month = 3, .last_month = 3, .records = 1});
-    fixtures::write_month(tmp / "VOKDAT", y.year, 3, {fixtures::rec("cod_2000=000005000 dia=10 edad=1 tip_edad=D", {y.slot})},
-                          {fixtures::page("cod_2000=000005000")});
-    const fixtures::ProcessResult imported = fixtures::run_talvero_batch(
-        tmp, {"_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/", "import", std::to_string(y.year), "03"});
+    add_establishment_6208(tmp / "VOKDAT");
+    fixtures::write_month(tmp / "VOKDAT", y.year, 3, {fixtures::rec("cod_2000=000006208 dia=10 edad=1 tip_edad=D", {y.slot})},
+                          {fixtures::page("cod_2000=000006208")});
+    const std::string vokdat = "_vmpathvokdat=" + (tmp / "VOKDAT").string() + "/";
+    ASSERT_EQ(fixtures::run_talvero_batch(tmp, {vokdat, "rebuild"}).status, 0);
+    const fixtures::ProcessResult imported =
+        fixtures::run_talvero_batch(tmp, {vokdat, "import", std::to_string(y.year), "03"});
     ASSERT_EQ(imported.status, 0) << imported.out;
     const fixtures::ProcessResult extract = fixtures::run_talvero_batch(
         tmp, {fmt::format("_vmfechaini=01-03-{}", y.year), fmt::format("_vmfechafin=31-03-{}", y.year), "reconcile", "extract"});
     ASSERT_EQ(extract.status, 0) << extract.out;
     const fs::path datos = tmp / "talvero" / "Datos";
-    fixtures::write_table(datos / "renaes.dbf", talvero::qota_jux::renaes_fields(), {"5000|15|01|08|C.S. SAN JOSE||||||"});
+    fixtures::write_table(datos / "renaes.dbf", talvero::qota_jux::renaes_fields(), {"6208|15|01|08|P.S. SEIS||||||"});
     const fixtures::ProcessResult compared = fixtures::run_talvero_batch(tmp, {"reconcile", "compare"});
     ASSERT_EQ(compared.status, 0) << compared.out;
     EXPECT_NE(compared.out.find("Aviso al Usuario\nTermino de Relacionar QOTA y JUX\n"), std::string::npos) << compared.out;
@@ -171,11 +185,11 @@ TEST(DoseExtractBatch, EveryYearComparesOnTheShippedTables) {
     double bcg = 0, others = 0;
     for (uint32_t r = 0; r < medesta.record_count(); ++r) {
       const dbf::Row row = medesta.row(r);
-      const bool ours = row.text(medesta.field("cod_2000")) == "000005000" && row.integer(medesta.field("anio")) == y.year &&
+      const bool ours = row.text(medesta.field("cod_2000")) == "000006208" && row.integer(medesta.field("anio")) == y.year &&
                         row.integer(medesta.field("mes")) == 3 && dbf::trim(row.text(medesta.field("codfarqon"))) == "00585";
       (ours ? bcg : others) += row.number(medesta.field("cantqota"));
     }
-    EXPECT_EQ(bcg, 1);
+    EXPECT_EQ(bcg, y.doses);
     EXPECT_EQ(others, 0);
   }
 }
