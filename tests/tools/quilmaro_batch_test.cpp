@@ -377,6 +377,58 @@ TEST_F(QuilmaroBatchTest, ShowPrintsTheColouredCellsAndEdit1OfEveryRow) {
   }
 }
 
+// show over each kind of result table: Generales' batch fields (flag 003) and the identity
+// number of an activity sheet (035), a thematic table's own cell, the identity-number table
+// shaded by turns, a page whose count differs, and the vaccine errors of age, age against dose
+// and a continuing visit.
+TEST_F(QuilmaroBatchTest, ShowColoursEveryKindOfResultTable) {
+  fixtures::write_month(dir / "reg", 2019, 9,
+                        {fixtures::rec("num_reg=0"), fixtures::rec("fichafam=APP100 dni=12345678"),
+                         fixtures::rec("fichafam=SN"), fixtures::rec("dni=PER122222222 num_reg=5 edad=10 tip_edad=M"),
+                         fixtures::rec("dni=PER122222222 num_reg=6 edad=1 tip_edad=A"),
+                         fixtures::rec("dni=PER133333333 num_reg=7 edad=10 tip_edad=M"),
+                         fixtures::rec("dni=PER133333333 num_reg=8 edad=1 tip_edad=A"),
+                         fixtures::rec("edad=40", {"D90585 DU "})},
+                        {fixtures::page("num_pag=1 tot_reg=20")});
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "Generales", "show", "Reg_no_hc",
+             "show", "DNI", "show", "Validacion", "show", "QOTA_Errores"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Every cell of a DNI row is shaded: the person's identity and age cells one way, the rest another.
+  const auto shaded = [](const std::string& person, const std::string& other) {
+    std::string cells;
+    for (const std::string_view f :
+         {"COD_2000",  "ANO",      "MES",       "NOM_LOTE", "NUM_PAG",  "NUM_REG",    "DIA",       "FICHAFAM",
+          "COD_DPTO",  "COD_PROV", "COD_DIST",  "EDAD",     "TIP_EDAD", "SEXO",       "ESTABLEC",  "SERVICIO",
+          "DIAGNOST1", "CODIGO1",  "LABCONF1",  "DIAGNOST2", "CODIGO2", "LABCONF2",   "DIAGNOST3", "CODIGO3",
+          "LABCONF3",  "DIAGNOST4", "CODIGO4",  "LABCONF4", "DIAGNOST5", "CODIGO5",   "LABCONF5",  "DIAGNOST6",
+          "CODIGO6",   "LABCONF6", "ESTA_REG",  "MT",       "DNI",      "FI",         "ET",        "ST",
+          "COD_SERVSA", "PLAZA",   "DISA",      "COD_DISA", "COD_RED",  "COD_MIC",    "CAT_ESTAB"})
+      cells += fmt::format(" {} {}", f, f == "DNI" || f == "EDAD" || f == "TIP_EDAD" ? person : other);
+    return cells;
+  };
+  const std::string teal = shaded("0,120,0", "0,180,180"), yellow = shaded("255,100,0", "255,255,0");
+  const std::string slot1 = " DIAGNOST1 120,100,120 CODIGO1 120,100,120";
+  const std::vector<std::string> lines = {
+      // Generales
+      "Grid1 1: NOM_LOTE 110,110,110 NUM_PAG 110,110,110 NUM_REG 110,110,110 FICHAFAM 180,120,0" + slot1 + " DNI 180,120,0",
+      "Grid1 2: FICHAFAM 100,100,0 EDAD 125,150,125 TIP_EDAD 125,150,125 SEXO 175,130,175 ESTABLEC 130,100,120"
+      " SERVICIO 130,100,120" + slot1 + " LABCONF1 120,100,120 DIAGNOST2 120,120,100 CODIGO2 120,120,100"
+      " LABCONF2 120,120,100 DNI 0,120,0 FI 180,120,0 ET 180,120,0",
+      "Grid1 4:" + slot1,
+      // Reg_no_hc, DNI, Validacion and QOTA_Errores
+      "Grid1 1: FICHAFAM 150,0,0", "Grid1 1:" + teal, "Grid1 2:" + teal, "Grid1 3:" + yellow, "Grid1 4:" + yellow,
+      "Grid1 1: TOTAL_VOK1 255,255,0 REG_VOKA 255,0,0", "Grid1 1: EDAD 120,120,0 TIP_EDAD 120,120,0 CODIGO1 0,120,120",
+      "Grid1 2: CODIGO1 0,120,120 LABCONF1 0,120,120",
+      "Grid1 3: ESTABLEC 120,120,0 SERVICIO 120,120,0 CODIGO1 0,120,120 LABCONF1 0,120,120"};
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = r.out.find("\n" + line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << r.out.substr(at);
+    at = found + 1;
+  }
+}
+
 TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
   fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
                         {fixtures::page("num_pag=1")});
