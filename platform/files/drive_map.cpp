@@ -98,6 +98,11 @@ std::filesystem::path DriveMap::to_host(std::string_view path) const {
 
 std::filesystem::path DriveMap::locate(std::string_view path) const { return resolve(to_host(path)); }
 
+std::string DriveMap::shown(const std::filesystem::path& host) const {
+  const std::optional<std::string> windows = to_windows(host);
+  return windows ? *windows + " (" + host.string() + ")" : host.string();
+}
+
 std::optional<std::string> DriveMap::to_windows(const std::filesystem::path& host) const {
   const std::filesystem::path path = normal_folder(host);
   std::optional<std::string> windows;

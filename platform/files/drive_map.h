@@ -49,6 +49,10 @@ class DriveMap {
   // drive; nullopt when it lies in none. ".." and "." are applied first; the file system is
   // not consulted.
   std::optional<std::string> to_windows(const std::filesystem::path& host) const;
+  // `host` as a message names it: its Windows form followed by the host path in
+  // parentheses, so that the user finds the file on this desktop too; the host path alone
+  // when it lies in no mapped drive.
+  std::string shown(const std::filesystem::path& host) const;
 
   // Reads the lines of a drives.conf text; `source` names it in errors. Throws FileError
   // naming the source and the line for a line that is not "<letter>=<absolute folder>",

@@ -1,6 +1,7 @@
 #include "platform/files/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,8 +48,9 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions;
 };
 
-// Starts the program in a session of its own; returns its pid, or -1.
-pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& working_folder) {
+// Starts the program in a session of its own, its standard output on `output` when that is
+// a descriptor; returns its pid, or -1.
+pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& working_folder, int output = -1) {
   if (argv.empty()) return -1;
   SpawnSetup setup;
   // A session of its own (no hang-up when our terminal goes), default signals, nothing blocked.
@@ -58,7 +60,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& w
   if (::posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0 ||
       ::posix_spawnattr_setsigmask(&setup.attr, &none) != 0 || ::posix_spawnattr_setsigdefault(&setup.attr, &all) != 0 ||
       ::posix_spawn_file_actions_addchdir_np(&setup.actions, working_folder.c_str()) != 0 ||
-      ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0) {
+      ::posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) != 0 ||
+      (output >= 0 && ::posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO) != 0)) {
     return -1;
   }
   std::vector<char*> args;
@@ -81,8 +84,9 @@ bool PosixProcessStarter::start_detached(const std::vector<std::string>& argv,
 
 void sleep_pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
 
-WatchedProcess::WatchedProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder)
-    : pid_(spawn(argv, working_folder)), state_(pid_ < 0 ? State::NotStarted : State::Running) {}
+WatchedProcess::WatchedProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
+                               int output)
+    : pid_(spawn(argv, working_folder, output)), state_(pid_ < 0 ? State::NotStarted : State::Running) {}
 
 WatchedProcess::~WatchedProcess() {
   if (pid_ >= 0) reap_in_background(pid_);
@@ -132,6 +136,36 @@ std::optional<int> run_and_wait(const std::vector<std::string>& argv, const std:
   WatchedProcess program(argv, working_folder);
   if (program.wait(timeout) == WatchedProcess::State::Running) program.kill();
   return program.exit_status();
+}
+
+std::optional<std::string> run_for_output(const std::vector<std::string>& argv,
+                                          const std::filesystem::path& working_folder,
+                                          std::chrono::milliseconds timeout) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  std::string out;
+  WatchedProcess program(argv, working_folder, ends[1]);
+  ::close(ends[1]);
+  // Read until the program closes its end, or the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd look{ends[0], POLLIN, 0};
+    const int ready = ::poll(&look, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[4096];
+    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(ends[0]);
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (program.wait(std::max(left, std::chrono::milliseconds(0))) == WatchedProcess::State::Running) program.kill();
+  if (program.exit_status() != 0) return std::nullopt;
+  return out;
 }
 
 }  // namespace vok::files

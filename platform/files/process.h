@@ -51,7 +51,8 @@ class WatchedProcess {
   // Starts argv[0] (a path, or a name looked up in PATH when it holds no '/') with the
   // arguments argv, in `working_folder`, in a session of its own.
   // REQUIRES: argv is not empty. Never throws.
-  WatchedProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder);
+  // With `output` a descriptor, the program's standard output goes there.
+  WatchedProcess(const std::vector<std::string>& argv, const std::filesystem::path& working_folder, int output = -1);
   WatchedProcess(const WatchedProcess&) = delete;
   WatchedProcess& operator=(const WatchedProcess&) = delete;
   ~WatchedProcess();
@@ -77,5 +78,12 @@ class WatchedProcess {
 // (it is then killed). REQUIRES: argv is not empty. Never throws.
 std::optional<int> run_and_wait(const std::vector<std::string>& argv, const std::filesystem::path& working_folder,
                                 std::chrono::milliseconds timeout);
+
+// Runs argv[0] as run_and_wait() does and returns what it wrote to its standard output
+// when it exited with 0 within `timeout`; nullopt otherwise. REQUIRES: argv is not empty.
+// Never throws.
+std::optional<std::string> run_for_output(const std::vector<std::string>& argv,
+                                          const std::filesystem::path& working_folder,
+                                          std::chrono::milliseconds timeout);
 
 }  // namespace vok::files

@@ -86,7 +86,7 @@ std::optional<std::string> Exp_excel(Session& session, const fs::path& source, s
   // the user saves elsewhere.
   const std::string file = with_extension(*chosen);
   export_to(session, source, host(session, file), exported_whole(table_name, false));
-  tell(session, std::string(kArchivoCreado) + file);
+  tell(session, std::string(kArchivoCreado) + shown(session, file));
   return file;
 }
 
@@ -120,7 +120,7 @@ bool Exp_todos(Session& session, const std::function<void()>& close_shown_table)
     export_to(session, copy, host_in(session, s.rutaexportados, "tabla_" + name + ".dbf"), exported_whole(name, true));
   }
   session.current_table.clear();
-  tell(session, std::string(kArchivosExportados) + s.rutaexportados + std::string(kVentanaSeCierra));
+  tell(session, std::string(kArchivosExportados) + shown(session, s.rutaexportados) + std::string(kVentanaSeCierra));
   return true;
 }
 
@@ -130,7 +130,7 @@ std::optional<std::string> btnExpGeneral(Session& session, const fs::path& sourc
   const std::string file = with_extension(*chosen);
   export_to(session, source, host(session, file), false);
   // The window stays open, so its closing is not announced.
-  tell(session, std::string(kArchivosExportados) + file);
+  tell(session, std::string(kArchivosExportados) + shown(session, file));
   return file;
 }
 
@@ -183,7 +183,7 @@ std::optional<std::string> btnExportar(Session& session, const fs::path& source,
   export_to(session, source, remove.path, true);
   Exportar_Excel(session, s.rutatemporal, name, s.rutarevision);
   const std::string workbook = s.rutarevision + "tabla_" + name + ".xlsx";
-  tell(session, std::string(kArchivoCreado) + workbook);
+  tell(session, std::string(kArchivoCreado) + shown(session, workbook));
   return workbook;
 }
 

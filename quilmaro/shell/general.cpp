@@ -8,6 +8,7 @@
 
 #include "platform/dbf/table.h"
 #include "platform/files/confine.h"
+#include "platform/files/file_error.h"
 #include "platform/files/file_ops.h"
 
 namespace vok::quilmaro {
@@ -66,6 +67,15 @@ std::optional<StoredTemplate> stored_template(int level) {
 }  // namespace
 
 fs::path host(const Session& session, std::string_view path) { return session.drives.locate(path); }
+
+std::string shown(const Session& session, std::string_view path) {
+  try {
+    const std::string on_host = host(session, path).string();
+    return on_host == path ? on_host : fmt::format("{} ({})", path, on_host);
+  } catch (const files::FileError&) {
+    return std::string(path);  // a path no drive of this desktop maps
+  }
+}
 
 fs::path host_in(const Session& session, std::string_view folder, std::string_view name) {
   fs::path path = host(session, in_folder(folder, name));

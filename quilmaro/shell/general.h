@@ -19,6 +19,10 @@ namespace vok::quilmaro {
 // The host path of the Windows-form `path` (a folder value, or one with a file name),
 // spelled as on disk where it exists. Throws files::FileError for an unmapped drive.
 std::filesystem::path host(const Session& session, std::string_view path);
+// A Windows path as a message names it: the path, then in parentheses the host path it
+// stands for on this desktop, so that the user finds the file; the path alone when no drive
+// holds it.
+std::string shown(const Session& session, std::string_view path);
 
 // The host path of `folder` + `name` (Windows form; the backslash between them added when
 // the folder lacks it), checked to lie inside `folder` once ".." is applied: the file a

@@ -14,7 +14,7 @@ namespace {
 std::string with_path(const Session& session, std::string_view text, const std::filesystem::path& workbook) {
   std::string out(text);
   out += '\r';
-  out += session.drives.to_windows(workbook).value_or(workbook.string());
+  out += session.drives.shown(workbook);
   return out;
 }
 
@@ -46,6 +46,7 @@ void show_workbook(Session& session, const workbook::Workbook& book, std::string
     if (!done.empty()) session.ui.status(done);
   };
   if (book.sheet_count() == 0) {
+    session.book_without_sheets = true;
     say_done();
     return;
   }

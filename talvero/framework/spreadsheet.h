@@ -30,7 +30,8 @@ ui::Handoff hand_over_workbook(Session& session, const std::filesystem::path& wo
 
 // Writes `book` to session.workbook_out when it is set; otherwise to the next free
 // "Libro<n>.xlsx" of the program's Temp\ folder (made when missing), which is handed
-// over with hand_over_workbook(). A book without sheets is not written. The status `done`,
+// over with hand_over_workbook(). A book without sheets is not written (and
+// session.book_without_sheets is set). The status `done`,
 // when given, is shown once the book is written (or found to have no sheets), before it
 // is handed over, so that a failed write never follows a report's word of success.
 // Throws std::runtime_error naming the file when it can't be written.

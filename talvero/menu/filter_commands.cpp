@@ -4,14 +4,22 @@
 #include <stdexcept>
 #include <string>
 
+#include "talvero/state/main_window_model.h"
+
 namespace vok::talvero::menu {
 namespace {
 
-int level_argument(std::string_view argument) {
+// The scope level the argument writes, or 0 when it is no number.
+int parsed_level(std::string_view argument) {
   int level = 0;
   const char* end = argument.data() + argument.size();
   const auto [stop, error] = std::from_chars(argument.data(), end, level);
-  if (argument.empty() || error != std::errc() || stop != end)
+  return argument.empty() || error != std::errc() || stop != end ? 0 : level;
+}
+
+int level_argument(std::string_view argument) {
+  const int level = parsed_level(argument);
+  if (level == 0 && argument != "0")
     throw std::invalid_argument("ZonaTrab: the scope level must be a number, not \"" + std::string(argument) + "\"");
   return level;
 }
@@ -20,8 +28,13 @@ int level_argument(std::string_view argument) {
 
 void add_scope_and_filter_commands(CommandRegistry& commands, Filtros& filtros) {
   Filtros& f = filtros;
-  commands.add("ZonaTrab", [&f](std::string_view level) { f.ZonaTrab(level_argument(level)); });
-  commands.add("p_TipoEstablecimiento", [&f](std::string_view code) { f.p_TipoEstablecimiento(code); });
+  // The pickers are of the levels 2 to 11; the types, those of the main window's list.
+  commands.add(
+      "ZonaTrab", [&f](std::string_view level) { f.ZonaTrab(level_argument(level)); },
+      [](std::string_view level) { return parsed_level(level) >= 2 && parsed_level(level) <= 11; });
+  commands.add(
+      "p_TipoEstablecimiento", [&f](std::string_view code) { f.p_TipoEstablecimiento(code); },
+      [](std::string_view code) { return !combo_caption(kTipoEstablecimientoItems, code).empty(); });
 
   using Procedure = void (Filtros::*)();
   const struct {

@@ -57,7 +57,7 @@ bool inputs_present(Session& session) {
        {qota_jux::kMedicamento, qota_jux::kQotaIgualar, qota_jux::kInfovalidado}) {
     const std::filesystem::path path = files::resolve(qota_jux::path(session.state, relative));
     if (files::path_exists(path)) continue;
-    tell(session, "No existe la tabla " + session.drives.to_windows(path).value_or(path.string()));
+    tell(session, "No existe la tabla " + session.drives.shown(path));
     return false;
   }
   return true;

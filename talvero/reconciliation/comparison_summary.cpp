@@ -113,9 +113,7 @@ bool asked_yes(Session& session) {
                             ui::Buttons::YesNoDefaultNo) == ui::Answer::Yes;
 }
 
-std::string shown(Session& session, const std::filesystem::path& path) {
-  return session.drives.to_windows(path).value_or(path.string());
-}
+std::string shown(Session& session, const std::filesystem::path& path) { return session.drives.shown(path); }
 
 }  // namespace
 

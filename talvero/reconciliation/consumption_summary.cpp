@@ -29,7 +29,7 @@ std::optional<std::vector<dbf::Field>> consumption_fields_of(Session& session, c
   for (const dbf::FieldDef& def : qota_jux::consumption_fields()) {
     const std::optional<dbf::Field> f = t.find_field(def.name);
     if (!f) {
-      const std::string shown = session.drives.to_windows(path).value_or(path.string());
+      const std::string shown = session.drives.shown(path);
       session.ui.message(fmt::format("La tabla {} no tiene el campo {}", shown, def.name), "Aviso al usuario",
                          ui::Icon::Exclamation, ui::Buttons::Ok);
       return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<std::vector<ConsumptionRow>> summarize_consumption(Session& sessio
   for (const std::string& name : names) {
     const std::filesystem::path path = folder / name;
     if (!std::filesystem::is_regular_file(path)) continue;
-    session.ui.status(" Abriendo Tabla Libre Inmunizaciones " + session.drives.to_windows(path).value_or(path.string()));
+    session.ui.status(" Abriendo Tabla Libre Inmunizaciones " + session.drives.shown(path));
     const dbf::Table t = dbf::Table::open(path, dbf::Access::ReadOnly);
     const std::optional<std::vector<dbf::Field>> fields = consumption_fields_of(session, t, path);
     if (!fields) return std::nullopt;

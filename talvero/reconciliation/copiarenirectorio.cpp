@@ -9,7 +9,7 @@ namespace vok::talvero {
 void copiarenirectorio(Session& session, const std::filesystem::path& _ruta, int /*numero*/) {
   const std::filesystem::path source = files::resolve(_ruta);
   if (!files::path_exists(source)) {
-    const std::string shown = session.drives.to_windows(_ruta).value_or(_ruta.string());
+    const std::string shown = session.drives.shown(_ruta);
     session.ui.status("No existe Archivo DBF " + shown);
     return;
   }

@@ -20,7 +20,7 @@ constexpr std::string_view kQotaFolder = "QOTA_JUX/dbfprocesar/qota";
 std::string trimmed(std::string_view text) { return std::string(dbf::trim(text)); }
 
 void name_missing_field(Session& session, const std::filesystem::path& path, std::string_view field) {
-  const std::string shown = session.drives.to_windows(path).value_or(path.string());
+  const std::string shown = session.drives.shown(path);
   session.ui.message(fmt::format("La tabla {} no tiene el campo {}", shown, field), "Aviso al usuario", ui::Icon::Exclamation,
                      ui::Buttons::Ok);
 }
@@ -30,7 +30,7 @@ void name_missing_field(Session& session, const std::filesystem::path& path, std
 std::optional<Registry> Registry::read(Session& session) {
   const std::filesystem::path path = files::resolve(qota_jux::path(session.state, qota_jux::kRenaes));
   if (!files::path_exists(path)) {
-    const std::string shown = session.drives.to_windows(path).value_or(path.string());
+    const std::string shown = session.drives.shown(path);
     session.ui.message(fmt::format("No existe la tabla {}", shown), "Aviso al usuario", ui::Icon::Exclamation,
                        ui::Buttons::Ok);
     return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<std::vector<UltimoRow>> aggregate_doses(Session& session, const Qo
   for (const std::string& name : files::list_folder(folder)) {
     const std::filesystem::path path = folder / name;
     if (!std::filesystem::is_regular_file(path)) continue;
-    session.ui.status(" Abriendo Tabla Libre Inmunizaciones " + session.drives.to_windows(path).value_or(path.string()));
+    session.ui.status(" Abriendo Tabla Libre Inmunizaciones " + session.drives.shown(path));
     const dbf::Table t = dbf::Table::open(path, dbf::Access::ReadOnly);
     std::vector<dbf::Field> fields;
     for (const char* f : {"ano", "mes", "cod_2000"}) {

@@ -10,6 +10,7 @@
 #include "platform/files/file_ops.h"
 #include "platform/files/resolve.h"
 #include "platform/xbase/table_writer.h"
+#include "register/table_check.h"
 #include "talvero/reconciliation/qota_jux.h"
 #include "talvero/reconciliation/r_inmun_fto_b1_b2_n.h"
 
@@ -112,9 +113,21 @@ void ProcInmuni::ubicar(const std::optional<std::filesystem::path>& chosen) {
   text1_ = session_.drives.to_windows(*chosen).value_or(chosen->string());
   const std::filesystem::path folder = files::resolve(qota_jux::path(session_.state, kJuxFolder));
   if (!std::filesystem::is_directory(folder)) {
-    const std::string shown = session_.drives.to_windows(folder).value_or(folder.string());
+    const std::string shown = session_.drives.shown(folder);
     session_.ui.message(fmt::format("No existe la carpeta {}: ejecute antes (1) Procesar.", shown), "Aviso al usuario",
                         ui::Icon::Exclamation, ui::Buttons::Ok);
+    session_.ended_early = true;
+    return;
+  }
+  // Only a consumption table is taken in: anything else would fail the next comparison.
+  const std::vector<dbf::FieldDef> defs = qota_jux::consumption_fields();
+  std::vector<std::string_view> fields;
+  for (const dbf::FieldDef& def : defs) fields.push_back(def.name);
+  const reg::CheckedTable checked = reg::open_whole_table(*chosen, fields);
+  if (!checked.table) {
+    session_.ui.message(fmt::format("{}: no se toma como tabla de consumo.\n{}", checked.refusal, session_.drives.shown(*chosen)),
+                        "Aviso al usuario", ui::Icon::Exclamation, ui::Buttons::Ok);
+    session_.ended_early = true;
     return;
   }
   files::copy_file_atomically(*chosen, files::resolve(qota_jux::path(session_.state, qota_jux::kConsumption)));

@@ -33,8 +33,9 @@ class ProcInmuni {
   // "(2)  Ubicar DBF FARQON" with the file the dialog gave (none: cancelled, the box
   // "Seleccione Archivo a Procesar"). The table alone is copied to
   // dbfprocesar\jux\detalle_consumo_jux.DBF, written beside and renamed over an earlier copy;
-  // when that folder does not exist yet (the extract never ran) a box names it and nothing is
-  // copied. Throws files::FileError when the copy fails.
+  // when that folder does not exist yet (the extract never ran), or the file is no table that
+  // reads whole with the consumption fields, a box says why and nothing is copied
+  // (session.ended_early). Throws files::FileError when the copy fails.
   void ubicar(const std::optional<std::filesystem::path>& chosen);
   // " (3) Procesar Comparativo": sets cpt "90716" on the first rows of 38268 and 32251 of
   // dbfmaestra\medicamento.dbf, adds the varicella row 32251 when the table has none (the

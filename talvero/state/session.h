@@ -35,6 +35,9 @@ struct Session {
   // refused period, a missing template) before doing its work; the headless driver's exit
   // status tells it.
   bool ended_early = false;
+  // Set when a report made a workbook without sheets, which is never written: no unit of
+  // the scope had records. The headless driver says so.
+  bool book_without_sheets = false;
 };
 
 }  // namespace vok::talvero

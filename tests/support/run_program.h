@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ struct ProcessResult {
   int status = -1;  // exit status, -1 when the program did not exit normally
   bool killed = false;  // ended by the SIGKILL of run_program_until()
   std::string out;
+  std::string err;  // what it wrote to standard error
 };
 
 // Whether to kill the program now, given what it has printed so far and the seconds since
@@ -26,7 +29,7 @@ struct ProcessResult {
 using KillWhen = std::function<bool(const std::string& out, double seconds)>;
 
 // Runs `args` (args[0] the program's path) with a fixed environment, plus the
-// "NAME=value" entries of `environment`, and collects its stdout. With `kill_when`, the
+// "NAME=value" entries of `environment`, and collects its stdout and stderr. With `kill_when`, the
 // program is killed with SIGKILL as soon as it says so (tested after every piece of output
 // and every millisecond).
 inline ProcessResult run_program(const std::vector<std::string>& args, const std::vector<std::string>& environment = {},
@@ -36,6 +39,9 @@ inline ProcessResult run_program(const std::vector<std::string>& args, const std
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  // Standard error goes to a file of its own, read once the program has ended.
+  std::unique_ptr<FILE, int (*)(FILE*)> err(std::tmpfile(), &std::fclose);
+  if (err) posix_spawn_file_actions_adddup2(&actions, fileno(err.get()), STDERR_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addclose(&actions, fds[1]);
   std::vector<char*> argv;
@@ -74,6 +80,10 @@ inline ProcessResult run_program(const std::vector<std::string>& args, const std
   if (waitpid(pid, &status, 0) == pid) {
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     result.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  }
+  if (err) {
+    std::rewind(err.get());
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, err.get())) > 0;) result.err.append(buffer, got);
   }
   return result;
 }

@@ -65,7 +65,7 @@ TEST_F(ActivityReportsBatch, WritesEveryVariantWithItsCaptions) {
     EXPECT_EQ(lines[2], c.row8) << c.module << " " << c.variant;
   }
   const fs::path unknown = tmp / "appF.xlsx";
-  EXPECT_EQ(batch({"run", "r_app", "F", "--out", unknown.string()}).status, 0);
+  EXPECT_EQ(batch({"run", "r_app", "F", "--out", unknown.string()}).status, 2);  // no such variant
   EXPECT_FALSE(fs::exists(unknown));
 }
 

@@ -66,7 +66,7 @@ TEST(DoseExtractBatch, TheLauncherButtonsPrintTheirList) {
   fixtures::write_table(picked, talvero::qota_jux::consumption_fields(), {"99999|S|201903|00585|10|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0"});
   const std::string rule(67, '-');
   const fixtures::ProcessResult early = fixtures::run_talvero_batch(tmp, {"reconcile", "consumption", picked.string()});
-  EXPECT_EQ(early.status, 0) << early.out;
+  EXPECT_EQ(early.status, 3) << early.out;
   EXPECT_NE(early.out.find("No existe la carpeta "), std::string::npos) << early.out;
   EXPECT_NE(early.out.find(fmt::format("ARCHIVO QOTA\n{0}\n\nARCHIVO JUX\n{0}\n\n", rule)), std::string::npos) << early.out;
 

@@ -429,6 +429,16 @@ TEST_F(QuilmaroBatchTest, ShowColoursEveryKindOfResultTable) {
   }
 }
 
+// A table the results window does not offer is a usage error that names it.
+TEST_F(QuilmaroBatchTest, ShowOfATableTheWindowDoesNotOfferIsAUsageError) {
+  fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("")}, {fixtures::page("num_pag=1")});
+  const fixtures::ProcessResult r =
+      batch({"refresh", "evaluate", "2019", "09", "34", "report", "2019", "09", "show", "NoSuchTable"});
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(r.err.starts_with("quilmaro-batch: show: la tabla NoSuchTable no está entre las tablas del paso de reporte\n"))
+      << r.err;
+}
+
 TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
   fixtures::write_month(dir / "reg", 2019, 9, {fixtures::rec("fichafam=SN"), fixtures::rec("fichafam=HC2")},
                         {fixtures::page("num_pag=1")});
@@ -439,11 +449,12 @@ TEST_F(QuilmaroBatchTest, ExportsGoToTheConfirmedMonthsExportFolder) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Guardar Archivo: DBF R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"
                        "-> R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\nExportación a Excel\n"
-                       "El archivo Excel se ha creado con exito!  Ruta: R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf\n"),
+                       "El archivo Excel se ha creado con exito!  Ruta: R:\\Exportados\\Setiembre2019\\tabla_Reg_no_hc.dbf (" +
+                       (exportados / "tabla_Reg_no_hc.dbf").string() + ")\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Los archivos se han exportado con exito!   Ruta: R:\\Exportados\\Setiembre2019\\   Esta ventana "
-                       "se cerrará.\n"),
+  EXPECT_NE(r.out.find("Los archivos se han exportado con exito!   Ruta: R:\\Exportados\\Setiembre2019\\ (" +
+                       exportados.string() + ")   Esta ventana se cerrará.\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(dbf::Table::open(dir / "otra.dbf", dbf::Access::ReadOnly).record_count(), 1u);

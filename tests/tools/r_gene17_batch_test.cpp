@@ -41,7 +41,7 @@ TEST_F(HomeVisitsBatch, WritesBothVariantsWithTheirCaptions) {
     EXPECT_TRUE(lines[2].starts_with("DESCRIPCIÓN|TOTAL|")) << variant << ": " << lines[2];
   }
   const fs::path unknown = tmp / "gene17C.xlsx";
-  EXPECT_EQ(fixtures::run_talvero_batch(tmp, {"run", "r_gene17", "C", "--out", unknown.string()}).status, 0);
+  EXPECT_EQ(fixtures::run_talvero_batch(tmp, {"run", "r_gene17", "C", "--out", unknown.string()}).status, 2);  // no such variant
   EXPECT_FALSE(fs::exists(unknown));
 }
 

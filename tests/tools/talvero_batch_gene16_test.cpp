@@ -48,7 +48,7 @@ TEST_F(TalveroBatchGene16, RunsEveryVariantOfTheServiceAttendanceReport) {
     EXPECT_EQ(lines[2], c.row8) << c.variant;
   }
   const fs::path unknown = tmp / "gene16D.xlsx";
-  EXPECT_EQ(batch({"run", "r_gene16", "D", "--out", unknown.string()}).status, 0);
+  EXPECT_EQ(batch({"run", "r_gene16", "D", "--out", unknown.string()}).status, 2);  // no such variant
   EXPECT_FALSE(fs::exists(unknown));
 }
 

@@ -160,7 +160,7 @@ TEST_F(TalveroBatchSettings, ARedsFullKeyNamesItsChain) {
   EXPECT_NE(refused.out.find("No hay una fila con el código 3402 para el nivel 3\n"), std::string::npos) << refused.out;
   const fixtures::ProcessResult help = fixtures::run_program({VOK_TALVERO_BATCH, "--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("3  a Red: DISA and Red (3401)\n"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("3  una Red: DISA y Red (3401)\n"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 
 #include "platform/dbf/table.h"
@@ -155,8 +158,75 @@ TEST_F(TalveroBatch, RunsEveryVariantOfTheAttendanceByAgeGroupReport) {
     EXPECT_EQ(lines[2], c.row8) << c.variant;
   }
   const fs::path unknown = tmp / "gene13E.xlsx";
-  EXPECT_EQ(batch({"run", "r_gene13", "E", "--out", unknown.string()}).status, 0);
+  EXPECT_EQ(batch({"run", "r_gene13", "E", "--out", unknown.string()}).status, 2);  // no such variant
   EXPECT_FALSE(fs::exists(unknown));
+}
+
+// Each way a command ends early tells it by its status and its first words: an argument a
+// module does not take, the equivalence table missing or with a code twice, a file that is
+// no consumption table (nothing copied), and a report without a unit that has records.
+TEST_F(TalveroBatch, EveryEndingTellsItsStatusAndSaysWhy) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);
+  const std::vector<std::string> period = {"_vmfechaini=01-03-2019", "_vmfechafin=31-03-2019"};
+  ASSERT_EQ(batch({period[0], period[1], "reconcile", "extract"}).status, 0);
+  const fs::path datos = program() / "Datos";
+  const fs::path taken = datos / "QOTA_JUX" / "dbfprocesar" / "jux" / "detalle_consumo_jux.DBF";
+  const fs::path text = tmp / "consumo.dbf";
+  std::ofstream(text) << "8 bytes!";
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    std::vector<std::string> words;
+    int status;
+    std::string says;
+  } cases[] = {
+      {"a variant the report lacks", [] {}, {"run", "r_gene11", "Z"}, 2, "el módulo r_gene11 no admite el argumento \"Z\""},
+      {"an argument to a report without any", [] {}, {"run", "r_prof_40b", "A"}, 2,
+       "el módulo r_prof_40b no admite el argumento \"A\""},
+      {"no equivalence table", [&] { fs::remove(datos / "equivale2013.dbf"); }, {"run", "equivale2013"}, 3,
+       "No existe el archivo equivale2013.dbf"},
+      {"an old code twice",
+       [&] {
+         fixtures::write_table(datos / "equivale2013.dbf",
+                               {dbf::FieldDef::character("codigo_a", 6), dbf::FieldDef::character("codigo_n", 6)},
+                               {"Z240|90713", "Z240|90712"});
+       },
+       {"run", "equivale2013"}, 3, "El código Z240 figura más de una vez en equivale2013.dbf"},
+      {"a consumption file that does not exist", [] {}, {"reconcile", "consumption", (tmp / "nada.dbf").string()}, 3,
+       "No existe el archivo nada.dbf"},
+      {"a text for a consumption table", [] {}, {"reconcile", "consumption", text.string()}, 3,
+       "No se puede leer el archivo consumo.dbf"},
+      {"a report without records in its scope", [] {}, {"--scope", "2", "01", period[0], period[1], "run", "r_gene13", "D"}, 0,
+       "No se escribió ningún libro: ninguna unidad del ámbito tiene registros"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    const fixtures::ProcessResult r = batch(c.words);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(taken));
+  }
+}
+
+// A folder that holds none of the register's catalogs is named at once and changes nothing.
+TEST_F(TalveroBatch, ARebuildOverAFolderWithoutTheRegisterChangesNothing) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "import", "2019", "03"}).status, 0);
+  const fs::path empty = tmp / "vacia";
+  fs::create_directory(empty);
+  const auto contents = [&] {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(program() / "Datos"))
+      if (e.is_regular_file()) files[e.path().string()] = file_bytes::read(e.path());
+    return files;
+  };
+  const auto before = contents();
+  const fixtures::ProcessResult r = batch({"_vmpathvokdat=" + empty.string() + "/", "rebuild"});
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_EQ(r.out, "La carpeta " + empty.string() + "/ no tiene ninguna tabla del VOK: no se cambió ninguna tabla\n");
+  EXPECT_EQ(contents(), before);
 }
 
 TEST_F(TalveroBatch, RejectsWhatItCannotRun) {

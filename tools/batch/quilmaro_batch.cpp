@@ -92,10 +92,10 @@ constexpr std::string_view kRoot = "R:\\", kRegister = "G:\\", kTables = "T:\\";
 
 int usage(const std::string& why) {
   std::fprintf(stderr,
-               "quilmaro-batch: %s\nusage: quilmaro-batch --root DIR --register DIR [--tables DIR] "
-               "{refresh | evaluate YYYY MM DISA | report YYYY MM [--admin] [--disa|--red|--micro|--estab "
-               "all|CODE|\"\"]... | show TABLE | correct ROW FIELD=VALUE ... | save | filter ID | export-table [FILE] | "
-               "export-all | export-filtered FILE} ...\n",
+               "quilmaro-batch: %s\nuso: quilmaro-batch --root CARPETA --register CARPETA [--tables CARPETA] "
+               "{refresh | evaluate AAAA MM DISA | report AAAA MM [--admin] [--disa|--red|--micro|--estab "
+               "all|CÓDIGO|\"\"]... | show TABLA | correct FILA CAMPO=VALOR ... | save | filter ID | export-table [ARCHIVO] | "
+               "export-all | export-filtered ARCHIVO} ...\n",
                why.c_str());
   return 2;
 }
@@ -171,6 +171,12 @@ void print_grid(quilmaro::Session& session, quilmaro::Browser& browser) {
 
 // "show TABLE": its category, then the entry, as the combos choose them; then the grid's
 // colours and Edit1 row by row.
+// Whether the report step's catalogue has an entry for `table`.
+bool relacion_lists(quilmaro::Session& session, const std::string& table) {
+  const std::vector<quilmaro::RelacionEntry> entries = quilmaro::read_relacion(session);
+  return std::any_of(entries.begin(), entries.end(), [&](const quilmaro::RelacionEntry& e) { return e.nom_tabla == table; });
+}
+
 bool show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
   for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session)) {
     if (e.nom_tabla != table) continue;
@@ -299,7 +305,7 @@ std::optional<std::string> filter_command(quilmaro::Program& running, quilmaro::
                                           quilmaro::Cobertura* window, const std::string& id, bool& done) {
   if (!window || !window->browser().controls().btnMas.shown) {
     done = false;
-    return "the button \"Más\" is not shown";
+    return "el botón \"Más\" no está a la vista";
   }
   std::optional<std::string> refused;
   done = running.run_command("detalles", [&] {
@@ -307,7 +313,7 @@ std::optional<std::string> filter_command(quilmaro::Program& running, quilmaro::
     for (const quilmaro::ErrorEntry& e : detalles.List1())
       std::printf("List1: %s | %s | %lld\n", e.id.c_str(), e.tip_error.c_str(), static_cast<long long>(e.num_reg));
     if (!detalles.id_chosen(id)) {
-      refused = "no general error " + id + " in the list";
+      refused = "el error general " + id + " no está en la lista";
       return;
     }
     detalles.btnFiltrar(window->browser());
@@ -375,21 +381,21 @@ int main(int argc, char** argv) {
     std::optional<fs::path>* option = arg == "--root" ? &root : arg == "--register" ? &register_folder
                                     : arg == "--tables" ? &tables : nullptr;
     if (option) {
-      if (++i == argc) return usage("an option lacks its folder");
+      if (++i == argc) return usage("a una opción le falta su carpeta");
       *option = fs::absolute(argv[i]);
     } else if (arg == "refresh") {
       commands.push_back({"refresh"});
     } else if (arg == "evaluate") {
-      if (argc - i <= 3) return usage("evaluate needs YYYY MM DISA");
+      if (argc - i <= 3) return usage("evaluate lleva AAAA MM DISA");
       const std::optional<Command> command = evaluate_command(argv[i + 1], argv[i + 2], argv[i + 3]);
-      if (!command) return usage("evaluate: a year or month the lists don't offer: " + std::string(argv[i + 1]) + " " +
+      if (!command) return usage("evaluate: un año o mes que las listas no ofrecen: " + std::string(argv[i + 1]) + " " +
                                  std::string(argv[i + 2]));
       commands.push_back(*command);
       i += 3;
     } else if (arg == "report") {
-      if (argc - i <= 2) return usage("report needs YYYY MM");
+      if (argc - i <= 2) return usage("report lleva AAAA MM");
       Command command{"report", argv[i + 1], period_position(argv[i + 1], argv[i + 2]), "", {}};
-      if (command.mes == 0) return usage("report: a year or month the lists don't offer: " + std::string(argv[i + 1]) +
+      if (command.mes == 0) return usage("report: un año o mes que las listas no ofrecen: " + std::string(argv[i + 1]) +
                                          " " + std::string(argv[i + 2]));
       for (i += 2; i + 1 < argc;) {
         const std::string_view word = argv[i + 1];
@@ -397,7 +403,7 @@ int main(int argc, char** argv) {
           command.options.push_back({std::nullopt, ""});
           ++i;
         } else if (const std::optional<quilmaro::ScopeLevel> level = scope_option_level(word)) {
-          if (i + 2 == argc) return usage("report: " + std::string(word) + " lacks its value");
+          if (i + 2 == argc) return usage("report: a " + std::string(word) + " le falta su valor");
           command.options.push_back({level, argv[i + 2]});
           i += 2;
         } else {
@@ -406,35 +412,35 @@ int main(int argc, char** argv) {
       }
       commands.push_back(std::move(command));
     } else if (arg == "show") {
-      if (++i == argc) return usage("show needs TABLE");
+      if (++i == argc) return usage("show lleva TABLA");
       Command command{"show"};
       command.table = argv[i];
       commands.push_back(std::move(command));
     } else if (arg == "correct") {
       int used = 0;
       const std::optional<Command> command = correct_command(argc, argv, i + 1, used);
-      if (!command) return usage("correct needs ROW FIELD=VALUE ...");
+      if (!command) return usage("correct lleva FILA CAMPO=VALOR ...");
       commands.push_back(*command);
       i += used;
     } else if (arg == "save") {
       commands.push_back({"save"});
     } else if (arg == "filter") {
-      if (++i == argc) return usage("filter needs the error's ID");
+      if (++i == argc) return usage("filter lleva el ID del error");
       Command command{"filter"};
       command.error_id = argv[i];
       commands.push_back(std::move(command));
     } else if (arg == "export-table" || arg == "export-filtered") {
       Command command{std::string(arg)};
       if (i + 1 < argc && !is_command_word(argv[i + 1])) command.file = export_file(argv[++i]);
-      if (arg == "export-filtered" && command.file.empty()) return usage("export-filtered needs FILE");
+      if (arg == "export-filtered" && command.file.empty()) return usage("export-filtered lleva ARCHIVO");
       commands.push_back(std::move(command));
     } else if (arg == "export-all") {
       commands.push_back({"export-all"});
     } else {
-      return usage("unknown command: " + std::string(arg));
+      return usage("no existe la orden " + std::string(arg));
     }
   }
-  if (!root || !register_folder) return usage("--root and --register are required");
+  if (!root || !register_folder) return usage("--root y --register son obligatorios");
 
   batch::BatchUi out(stdout);
   std::optional<files::FolderLock> lock;
@@ -483,7 +489,7 @@ int main(int argc, char** argv) {
   // The menu entry opens the window; the options, the period and "Ejecutar" follow.
   const auto report = [&](const Command& command) {
     if (quilmaro::results_disabled(session.state)) {
-      refused_choice = "report: the menu entry \"Resultados, Evaluación y Corrección\" is disabled";
+      refused_choice = "report: la opción del menú \"Resultados, Evaluación y Corrección\" está desactivada";
       return false;
     }
     if (cobertura) cobertura->close();
@@ -505,7 +511,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "stage report %.3f\n", took.count());
       }
     });
-    if (!offered) refused_choice = "report: a scope choice the results window does not offer";
+    if (!offered) refused_choice = "report: una elección del ámbito que la ventana de resultados no ofrece";
     return done && offered;
   };
   BatchDesktop desktop(
@@ -524,10 +530,15 @@ int main(int argc, char** argv) {
           }
           if (command.name == "show" || command.name == "correct" || command.name == "save") {
             if (!cobertura) {
-              refused_choice = command.name + " needs the results window of a report command before it";
+              refused_choice = command.name + " necesita antes la ventana de resultados de una orden report";
               return;
             }
             all_done &= running->run_command("cobertura", [&] {
+              if (command.name == "show" && !relacion_lists(session, command.table)) {
+                refused_choice =
+                    fmt::format("show: la tabla {} no está entre las tablas del paso de reporte", command.table);
+                return;
+              }
               const bool done = command.name == "show"      ? show_table(session, *cobertura, command.table)
                                 : command.name == "correct" ? correct_row(session, *cobertura, command)
                                                             : save_changes(session, *cobertura);
@@ -536,7 +547,7 @@ int main(int argc, char** argv) {
           }
           if (command.name.starts_with("export-")) {
             if (!cobertura) {
-              refused_choice = command.name + " needs the results window of a report command before it";
+              refused_choice = command.name + " necesita antes la ventana de resultados de una orden report";
               return;
             }
             all_done &= running->run_command("cobertura", [&] {
@@ -556,7 +567,7 @@ int main(int argc, char** argv) {
   });
   running = &program;
   program.run({std::string(kRoot), std::string(kRegister)});
-  if (unknown_disa) return usage("evaluate: no DISA of code " + *unknown_disa + " in the list");
+  if (unknown_disa) return usage("evaluate: no hay en la lista una DISA de código " + *unknown_disa);
   if (refused_choice) return usage(*refused_choice);
   return program.aborted() || !all_done ? 1 : 0;
 }

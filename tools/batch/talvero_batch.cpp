@@ -90,24 +90,24 @@ class NoDesktop final : public talvero::Frontend {
 };
 
 constexpr const char* kUsage =
-    "usage: talvero-batch --folder DIR [NAME=VALUE] [--scope LEVEL CODE] [--out FILE]"
-    " rebuild | import YYYY MM | dni YYYY MM | audit YYYY MM | run MODULE [ARGUMENT]"
-    " | reconcile extract|consumption FILE|compare|resumen OPTION FROM TO|grafico OPTION FROM TO|detallado\n";
+    "uso: talvero-batch --folder CARPETA [NOMBRE=VALOR] [--scope NIVEL CÓDIGO] [--out ARCHIVO]"
+    " rebuild | import AAAA MM | dni AAAA MM | audit AAAA MM | run MÓDULO [ARGUMENTO]"
+    " | reconcile extract|consumption ARCHIVO|compare|resumen OPCIÓN DESDE HASTA|grafico OPCIÓN DESDE HASTA|detallado\n";
 
 // How --scope takes each level's code: as the first column of the level's picker shows it.
 constexpr const char* kScopeCodes =
-    "--scope LEVEL CODE, CODE as the first column of the level's picker shows it:\n"
-    "  2  a DISA: its code (34)\n"
-    "  3  a Red: DISA and Red (3401)\n"
-    "  4  a Microred: DISA, Red and Microred (340101)\n"
-    "  5  an establishment: its nine-digit code (000006208)\n"
-    "  6, 9   a department: its code (15)\n"
-    "  7, 10  a province: department and province (1501)\n"
-    "  8, 11  a district: department, province and district (150101)\n"
-    "A full key names its chain: the levels above it are chosen from it first.\n";
+    "--scope NIVEL CÓDIGO, el CÓDIGO como lo muestra la primera columna del selector del nivel:\n"
+    "  2  una DISA: su código (34)\n"
+    "  3  una Red: DISA y Red (3401)\n"
+    "  4  una Microred: DISA, Red y Microred (340101)\n"
+    "  5  un establecimiento: su código de nueve cifras (000006208)\n"
+    "  6, 9   un departamento: su código (15)\n"
+    "  7, 10  una provincia: departamento y provincia (1501)\n"
+    "  8, 11  un distrito: departamento, provincia y distrito (150101)\n"
+    "Una clave completa nombra su cadena: los niveles de encima se eligen antes, tomados de ella.\n";
 
-int usage(const char* why) {
-  std::fprintf(stderr, "talvero-batch: %s\n%s", why, kUsage);
+int usage(const std::string& why) {
+  std::fprintf(stderr, "talvero-batch: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     std::printf("%s%s", kUsage, kScopeCodes);
     return 0;
   }
-  if (args.size() < 3 || args[0] != "--folder") return usage("the program folder comes first");
+  if (args.size() < 3 || args[0] != "--folder") return usage("la carpeta del programa va primero (--folder CARPETA)");
   const fs::path folder = fs::absolute(fs::path(args[1]));
   std::vector<std::string_view> assignments;
   std::vector<Scope> scopes;
@@ -231,42 +231,42 @@ int main(int argc, char** argv) {
   for (size_t next = 2; next < args.size(); ++next) {
     const std::string_view a = args[next];
     if (a == "--scope") {
-      if (next + 2 >= args.size()) return usage("--scope takes a level and a code");
+      if (next + 2 >= args.size()) return usage("--scope lleva un nivel y un código");
       const std::string level(args[next + 1]);
       if (level.empty() || level.find_first_not_of("0123456789") != std::string::npos || level.size() > 2)
-        return usage("--scope takes a level from 2 to 11");
+        return usage("--scope lleva un nivel de 2 a 11");
       scopes.push_back({std::stoi(level), std::string(args[next + 2])});
       next += 2;
     } else if (a == "--out") {
-      if (next + 1 >= args.size()) return usage("--out takes a file");
+      if (next + 1 >= args.size()) return usage("--out lleva un archivo");
       out = fs::absolute(fs::path(args[++next]));
     } else if (a.starts_with("-")) {
-      return usage(("no such option: " + std::string(a)).c_str());
+      return usage("no existe la opción " + std::string(a));
     } else if (a.find('=') != std::string_view::npos) {
       assignments.push_back(a);
     } else {
       words.push_back(a);
     }
   }
-  if (words.empty()) return usage("no command given");
+  if (words.empty()) return usage("falta la orden");
   const std::string_view command = words[0];
   const std::vector<std::string_view> rest(words.begin() + 1, words.end());
   const bool takes_month = command == "import" || command == "dni";
   if (takes_month && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
                       !is_digits(rest[1]) || rest[1] < "01" || rest[1] > "12"))
-    return usage((std::string(command) + " takes the year as YYYY and the month as MM (01 to 12)").c_str());
-  if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run takes a module and at most one argument");
+    return usage(std::string(command) + " lleva el año como AAAA y el mes como MM (01 a 12)");
+  if (command == "run" && (rest.empty() || rest.size() > 2)) return usage("run lleva un módulo y a lo sumo un argumento");
   if (command == "audit" && (rest.size() != 2 || rest[0].size() != 4 || rest[1].size() != 2 || !is_digits(rest[0]) ||
                              !is_digits(rest[1]) || rest[1] > "12"))
-    return usage("audit takes the year as YYYY and the month as MM (00 to 12)");
+    return usage("audit lleva el año como AAAA y el mes como MM (00 a 12)");
   const bool summary_step = !rest.empty() && (rest[0] == "resumen" || rest[0] == "grafico");
   if (command == "reconcile" &&
       !((rest.size() == 1 && (rest[0] == "extract" || rest[0] == "compare" || rest[0] == "detallado")) ||
         (rest.size() == 2 && rest[0] == "consumption") ||
         (summary_step && rest.size() == 4 && summary_level(rest[1]) && is_digits(rest[2]) && is_digits(rest[3]))))
-    return usage("reconcile takes extract, consumption FILE, compare, resumen|grafico OPTION FROM TO or detallado");
+    return usage("reconcile lleva extract, consumption ARCHIVO, compare, resumen|grafico OPCIÓN DESDE HASTA o detallado");
   if (!takes_month && command != "rebuild" && command != "run" && command != "audit" && command != "reconcile")
-    return usage("unknown command");
+    return usage("no existe la orden " + std::string(command));
 
   batch::BatchUi user(stdout);
   const int year = talvero::current_year();
@@ -303,12 +303,12 @@ int main(int argc, char** argv) {
   for (const std::string_view a : assignments) {
     const size_t eq = a.find('=');
     if (!talvero::set_setting(state.settings, a.substr(0, eq), a.substr(eq + 1)))
-      return usage(("not a setting or not its form: " + std::string(a)).c_str());
+      return usage("no es una configuración, o no en su forma: " + std::string(a));
     period_given = period_given || a.substr(0, eq) == "_vmfechaini" || a.substr(0, eq) == "_vmfechafin";
     if (a.substr(0, eq) == "_vmambitoeess") {
       sector = std::string(a.substr(eq + 1));
       if (talvero::combo_caption(talvero::kAmbitoItems, dbf::trim(*sector)).empty())
-        return usage(("no such choice of the sector: " + std::string(a)).c_str());
+        return usage("no es una opción del ámbito de los EE.SS.: " + std::string(a));
     }
   }
   if (period_given) {
@@ -336,7 +336,11 @@ int main(int argc, char** argv) {
     commands.add("equivale2013", [&session] { talvero::equivale2013(session); });
     commands.add("miscelaneas2", [&session] { talvero::miscelaneas2(session); });
     const std::string module(command == "run" ? rest[0] : "proc_inmuni");
-    if (command == "run" && !commands.contains(module)) return usage(("no such command: " + module).c_str());
+    if (command == "run" && !commands.contains(module)) return usage("no existe el módulo " + module);
+    const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
+    if (command == "run" && !commands.takes(module, argument))
+      return usage(argument.empty() ? fmt::format("el módulo {} lleva un argumento", module)
+                                    : fmt::format("el módulo {} no admite el argumento \"{}\"", module, argument));
     session.workbook_out = out;
     if (!runner.run("Inicializa", [&] {
           talvero::show_settings(state, filtros);
@@ -355,8 +359,7 @@ int main(int argc, char** argv) {
       }
     }
     if (const std::optional<std::string_view> dropped = dropped_setting(state.settings, assignments, !scopes.empty()))
-      return usage(("a setting the start-up or the scope chosen does not keep: " + std::string(*dropped)).c_str());
-    const std::string argument = rest.size() > 1 ? std::string(rest[1]) : std::string();
+      return usage("el inicio o el ámbito elegido no mantienen la configuración " + std::string(*dropped));
     session.ended_early = false;
     if (command == "run") {
       ran = runner.run(module, [&] { commands.run(module, argument); });
@@ -367,6 +370,8 @@ int main(int argc, char** argv) {
       });
     }
     did_its_work = !session.ended_early;
+    if (ran && session.book_without_sheets)
+      std::printf("No se escribió ningún libro: ninguna unidad del ámbito tiene registros\n");
   } else if (command == "audit") {
     session.workbook_out = out;
     ran = runner.run("ccalidad", [&] {

@@ -13,7 +13,8 @@ namespace vok::talvero {
 // named in the status window and its local catalog is left as it was; the other steps go
 // on (rebuild_catalog). Every new file is put in place at the end, in one transaction, so
 // an error or a crash halfway leaves every catalog as it was. When _vmpathvokdat names no
-// folder, shows "No existe la carpeta " followed by it for 10 seconds and changes nothing.
+// folder, shows "No existe la carpeta " followed by it for 10 seconds and changes nothing;
+// when the folder holds none of the register's catalogs, says so once, likewise.
 // True when every step was done; false when the folder or a source was missing.
 // Throws as rebuild_catalog() does.
 bool reindexvok(Session& session);

@@ -200,7 +200,10 @@ ConversionFiles conversion_files(const fs::path& folder, std::string_view period
 
 void equivale2013(Session& session) {
   const std::optional<Equivalences> table = load_equivalences(session);
-  if (!table) return;
+  if (!table) {
+    session.ended_early = true;  // no month was touched
+    return;
+  }
   const fs::path folder = session.drives.locate(session.state.settings._vmpathvokdat);
   for (int m = 1; m <= 12; ++m) {
     const std::string period = fmt::format("{:02}13", m);

@@ -55,6 +55,7 @@ ConversionFiles conversion_files(const std::filesystem::path& folder, std::strin
 // existe el archivo VOKA<mm>13.dbf" for up to 5 seconds, twice from January to September
 // (once for each step), and a converted one "El archivo VOKA<mm>13.dbf ya fue convertido
 // (existe VOKA<mm>13_old.dbf)". Each month's marker is closed again on every way out.
+// Without a usable equivalence table no month is touched and session.ended_early is set.
 // Throws dbf::TableError when a month can't be read or written; that month is then as
 // it was, and the months before it stay converted.
 void equivale2013(Session& session);

@@ -25,13 +25,6 @@ namespace {
 // Counters of a row: attended male, female; attentions male, female.
 constexpr size_t kCounts = 4;
 
-// The variant of `variants` whose creporte is `creporte`; null for none.
-const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variants, std::string_view creporte) {
-  for (const AttendanceVariant& v : variants)
-    if (v.creporte == creporte) return &v;
-  return nullptr;
-}
-
 // Counts one record of the pass, as the variant's rules say.
 class AttendanceCounter {
  public:
@@ -202,6 +195,12 @@ void AttendanceReport::pass(const AttendanceVariant& v) {
 }
 
 }  // namespace
+
+const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variants, std::string_view creporte) {
+  for (const AttendanceVariant& v : variants)
+    if (v.creporte == creporte) return &v;
+  return nullptr;
+}
 
 void run_attendance_report(Session& session, std::string_view creporte, std::span<const AttendanceVariant> variants) {
   AttendanceReport(session, creporte, variants).run();

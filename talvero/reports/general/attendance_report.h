@@ -37,6 +37,9 @@ struct AttendanceVariant {
   std::string_view description;  // its description field
 };
 
+// The variant of `variants` whose creporte is `creporte`; null for none.
+const AttendanceVariant* find_variant(std::span<const AttendanceVariant> variants, std::string_view creporte);
+
 // Runs the variant of `variants` whose creporte is `creporte`; with none, the passes
 // write nothing.
 void run_attendance_report(Session& session, std::string_view creporte, std::span<const AttendanceVariant> variants);

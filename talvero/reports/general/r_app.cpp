@@ -316,4 +316,6 @@ std::string_view r_app_rows_e_rules() { return rule_tables::r_app_rows_e; }
 
 void r_app(Session& session, std::string_view creporte) { AppReport(session, creporte).run(); }
 
+bool r_app_variant(std::string_view creporte) { return find_variant(creporte) != nullptr; }
+
 }  // namespace vok::talvero

@@ -16,6 +16,8 @@
 namespace vok::talvero {
 
 void r_app(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_app_variant(std::string_view creporte);
 
 // The texts of the rule tables: the pairs of "A" and "B", of "C", and the rows of "B",
 // "D" and "E".

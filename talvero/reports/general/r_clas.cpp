@@ -11,6 +11,7 @@ class ClasReport final : public ClassReport {
       : ClassReport(session, cclase, RowTriplets::None), class_(find(cclase)) {
     if (class_ != nullptr) titles_ = {{}, class_->titulo2, "DESCRIPCIÓN"};
   }
+  static bool has_class(std::string_view cclase) { return find(cclase) != nullptr; }
 
  private:
   struct CodeClass {
@@ -39,5 +40,7 @@ class ClasReport final : public ClassReport {
 }  // namespace
 
 void r_clas(Session& session, std::string_view cclase) { ClasReport(session, cclase).run(); }
+
+bool r_clas_variant(std::string_view cclase) { return ClasReport::has_class(cclase); }
 
 }  // namespace vok::talvero

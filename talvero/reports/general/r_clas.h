@@ -10,5 +10,7 @@
 namespace vok::talvero {
 
 void r_clas(Session& session, std::string_view cclase);
+// Whether `cclase` names one of the report's variants (the others make no workbook).
+bool r_clas_variant(std::string_view cclase);
 
 }  // namespace vok::talvero

@@ -31,4 +31,6 @@ constexpr AttendanceVariant kVariants[] = {
 
 void r_gene11(Session& session, std::string_view creporte) { run_attendance_report(session, creporte, kVariants); }
 
+bool r_gene11_variant(std::string_view creporte) { return find_variant(kVariants, creporte) != nullptr; }
+
 }  // namespace vok::talvero

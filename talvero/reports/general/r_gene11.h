@@ -16,5 +16,7 @@
 namespace vok::talvero {
 
 void r_gene11(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_gene11_variant(std::string_view creporte);
 
 }  // namespace vok::talvero

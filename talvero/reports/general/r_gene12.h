@@ -14,5 +14,7 @@
 namespace vok::talvero {
 
 void r_gene12(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_gene12_variant(std::string_view creporte);
 
 }  // namespace vok::talvero

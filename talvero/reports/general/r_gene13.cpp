@@ -367,4 +367,6 @@ std::string_view r_gene13_rules() { return rule_tables::r_gene13; }
 
 void r_gene13(Session& session, std::string_view creporte) { Gene13Report(session, creporte).run(); }
 
+bool r_gene13_variant(std::string_view creporte) { return find_variant(creporte) != nullptr; }
+
 }  // namespace vok::talvero

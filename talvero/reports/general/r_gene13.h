@@ -19,6 +19,8 @@
 namespace vok::talvero {
 
 void r_gene13(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_gene13_variant(std::string_view creporte);
 
 // The text of the family-plan rules of "D".
 std::string_view r_gene13_rules();

@@ -234,4 +234,6 @@ void Gene16Report::ExcelHead_Adicionales() {
 
 void r_gene16(Session& session, std::string_view creporte) { Gene16Report(session, creporte).run(); }
 
+bool r_gene16_variant(std::string_view creporte) { return find_variant(creporte) != nullptr; }
+
 }  // namespace vok::talvero

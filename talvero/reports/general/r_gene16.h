@@ -15,5 +15,7 @@
 namespace vok::talvero {
 
 void r_gene16(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_gene16_variant(std::string_view creporte);
 
 }  // namespace vok::talvero

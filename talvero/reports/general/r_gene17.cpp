@@ -172,4 +172,6 @@ std::string_view r_gene17_b_rules() { return rule_tables::r_gene17_b; }
 
 void r_gene17(Session& session, std::string_view creporte) { Gene17Report(session, creporte).run(); }
 
+bool r_gene17_variant(std::string_view creporte) { return find_variant(creporte) != nullptr; }
+
 }  // namespace vok::talvero

@@ -15,6 +15,8 @@
 namespace vok::talvero {
 
 void r_gene17(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_gene17_variant(std::string_view creporte);
 
 // The texts of the rule tables of "A" and "B".
 std::string_view r_gene17_a_rules();

@@ -11,6 +11,7 @@ class MorbReport final : public ClassReport {
       : ClassReport(session, creporte, RowTriplets::BySex), level_(find(creporte)) {
     if (level_ != nullptr) titles_ = {"M O R B I L I D A D", level_->titulo2, "MORBILIDAD"};
   }
+  static bool has_level(std::string_view creporte) { return find(creporte) != nullptr; }
 
  private:
   struct Level {
@@ -41,5 +42,7 @@ class MorbReport final : public ClassReport {
 }  // namespace
 
 void r_morb(Session& session, std::string_view creporte) { MorbReport(session, creporte).run(); }
+
+bool r_morb_variant(std::string_view creporte) { return MorbReport::has_level(creporte); }
 
 }  // namespace vok::talvero

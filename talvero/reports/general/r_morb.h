@@ -12,5 +12,7 @@
 namespace vok::talvero {
 
 void r_morb(Session& session, std::string_view creporte);
+// Whether `creporte` names one of the report's variants (the others make no workbook).
+bool r_morb_variant(std::string_view creporte);
 
 }  // namespace vok::talvero

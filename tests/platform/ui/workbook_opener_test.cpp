@@ -14,6 +14,7 @@ struct LauncherCase {
   const char* then;      // how the stand-in launcher ends, or that it does not
   Handoff handoff;
   bool still_running;    // the launcher runs on after the call has returned
+  const char* mime = nullptr;  // the stand-in MIME database's answer to "query default"; none: no database
 };
 
 TEST(WorkbookOpener, TheLaunchersEndTellsWhatBecameOfTheWorkbookWithoutWaitingForItsApplication) {
@@ -22,6 +23,10 @@ TEST(WorkbookOpener, TheLaunchersEndTellsWhatBecameOfTheWorkbookWithoutWaitingFo
       {"exit 3", Handoff::NoApplication, false},
       {"exec sleep 600", Handoff::Opened, true},  // waits for the application: it has the file
       {"exit 4", Handoff::Failed, false},
+      // Some desktops say "the action failed" when no application takes the type.
+      {"exit 4", Handoff::NoApplication, false, ""},
+      {"exit 4", Handoff::Failed, false, "calc.desktop"},
+      {"exit 5", Handoff::Failed, false, ""},
       {"kill -9 $$", Handoff::Failed, false},
   };
   for (const LauncherCase& c : cases) {
@@ -30,9 +35,15 @@ TEST(WorkbookOpener, TheLaunchersEndTellsWhatBecameOfTheWorkbookWithoutWaitingFo
     fs::create_directory(dir / "Temp VOK");
     const fs::path book = dir / "Temp VOK" / "Libro1 ñ.xlsx";
     fixtures::StandInProgram launcher(dir.path(), "launcher", c.then);
+    const std::string answer = c.mime == nullptr ? "" : c.mime;
+    fixtures::StandInProgram mime(
+        dir.path(), "mime",
+        "if [ \"$2\" = filetype ]; then echo application/vnd.openxmlformats-officedocument.spreadsheetml.sheet; "
+        "else echo '" + answer + "'; fi");
+    const std::string mime_tool = c.mime == nullptr ? (dir / "no-mime-tool").string() : mime.path().string();
     // A launcher that ends is given all the grace a loaded machine could need.
     const std::chrono::milliseconds grace = c.still_running ? kLauncherGrace : std::chrono::minutes(1);
-    EXPECT_EQ(open_with_desktop(book, files::sleep_pause, launcher.path().string(), grace), c.handoff);
+    EXPECT_EQ(open_with_desktop(book, files::sleep_pause, launcher.path().string(), grace, mime_tool), c.handoff);
     EXPECT_EQ(launcher.running(), c.still_running);
     EXPECT_EQ(launcher.noted_arguments(), "1\n" + book.string() + "\n" + (dir / "Temp VOK").string() + "\n");
     if (c.still_running) {

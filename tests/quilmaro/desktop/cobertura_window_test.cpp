@@ -471,7 +471,8 @@ TEST_F(CoberturaBrowserTest, TheExportButtonsWriteTheirFilesAndExportarTodosClos
   EXPECT_EQ(column(exportados / "tabla_Generales.dbf", "fichafam"), (std::vector<std::string>{"UNO", "DOS"}));
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text,
-            "Los archivos se han exportado con exito!   Ruta: C:\\vok_\\Exportados\\Setiembre2019\\   Esta ventana se cerrará.");
+            "Los archivos se han exportado con exito!   Ruta: C:\\vok_\\Exportados\\Setiembre2019\\ (" + exportados.string() +
+                ")   Esta ventana se cerrará.");
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(frontend.cobertura(), nullptr);
 }

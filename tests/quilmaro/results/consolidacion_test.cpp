@@ -47,7 +47,8 @@ TEST_F(ConsolidationTest, TwoMonthsGiveTheRowsOfBothThenAnExistingTargetIsAskedA
   EXPECT_EQ(std::distance(fs::directory_iterator(consolidados()), fs::directory_iterator()), 1);
   EXPECT_EQ(ui.statuses, (std::vector<std::string>{"Anexando la tabla: Anemia.dbf", "Consolidando... "}));
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Consolidación satisfactoria. Ruta: C:\\vok_\\Consolidados\\Consolidado_Bimestre_3.dbf");
+  EXPECT_EQ(ui.messages[0].text,
+            "Consolidación satisfactoria. Ruta: C:\\vok_\\Consolidados\\Consolidado_Bimestre_3.dbf (" + target.string() + ")");
   EXPECT_EQ(ui.messages[0].title, "Consolidación Bimestral");
   EXPECT_EQ(session.state.default_folder, kConsolidados);
 

@@ -78,8 +78,8 @@ TEST_F(ExportTest, ExportarTodosWritesEveryCopyWithRowsIntoTheMainWindowsMonth) 
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNo);
   EXPECT_EQ(ui.messages[1].title, "Exportación a Excel");
-  EXPECT_EQ(ui.messages[1].text, "Los archivos se han exportado con exito!   Ruta: C:\\vok_\\Exportados\\Agosto2019\\"
-                                 "   Esta ventana se cerrará.");
+  EXPECT_EQ(ui.messages[1].text, "Los archivos se han exportado con exito!   Ruta: C:\\vok_\\Exportados\\Agosto2019\\ (" +
+                                     exportados().string() + ")   Esta ventana se cerrará.");
   // The thematic tables and DNI take the 48 standard fields only; Generales and Duplicados all theirs.
   EXPECT_EQ(field_names(exportados() / "tabla_Anemia.dbf"), standard());
   EXPECT_EQ(field_names(exportados() / "tabla_DNI.dbf"), standard());
@@ -130,7 +130,8 @@ TEST_F(ExportTest, ExportarTablaReplacesOnlyTheChosenFile) {
     ASSERT_TRUE(file);
     EXPECT_EQ(*file, "C:\\vok_\\Exportados\\Agosto2019\\" + c.written);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "El archivo Excel se ha creado con exito!  Ruta: " + *file);
+    EXPECT_EQ(ui.messages[0].text,
+              "El archivo Excel se ha creado con exito!  Ruta: " + *file + " (" + (exportados() / c.written).string() + ")");
     EXPECT_EQ(field_names(exportados() / c.written), c.whole ? field_names(copy(c.tabla)) : standard());
   }
   // Saved elsewhere, the earlier export under the proposed name stays.
@@ -155,7 +156,8 @@ TEST_F(ExportTest, TheFilteredViewsExportWritesTheStandardFieldsAndKeepsTheWindo
   ASSERT_TRUE(file);
   EXPECT_EQ(asked.back(), "Guardar Archivo:|DBF|");
   EXPECT_EQ(field_names(exportados() / "filtro.dbf"), standard());
-  EXPECT_EQ(ui.messages.back().text, "Los archivos se han exportado con exito!   Ruta: " + *file);
+  EXPECT_EQ(ui.messages.back().text,
+            "Los archivos se han exportado con exito!   Ruta: " + *file + " (" + (exportados() / "filtro.dbf").string() + ")");
 }
 
 TEST_F(ExportTest, TheBrowsersButtonsExportTheShownTableOnlyWhenAvailable) {

@@ -67,7 +67,7 @@ TEST(ProcInmuniDialog, OpensModelessWithTheListAndTheNumberedButtons) {
 TEST(ProcInmuniDialog, ThePickedTableIsShownCopiedAndListed) {
   Launcher f;
   const fs::path picked = f.folder.root() / "consumo marzo.dbf";
-  std::ofstream(picked) << "rows";
+  fixtures::write_table(picked, qota_jux::consumption_fields(), {});
   QString answer;
   f.dialog->set_table_chooser([&](QWidget*) { return answer; });
   f.dialog->Command7()->click();

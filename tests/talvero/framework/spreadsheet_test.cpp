@@ -57,7 +57,8 @@ TEST(ShowWorkbook, TheBoxNamesAFileInAMappedDriveInItsWindowsForm) {
   show_workbook(f.session, one_sheet_book());
   ASSERT_EQ(f.ui.messages.size(), 1u);
   EXPECT_EQ(f.ui.messages[0].text,
-            std::string(kNoSpreadsheet) + "\rC:\\" + f.root().filename().string() + "\\Temp\\Libro1.xlsx");
+            std::string(kNoSpreadsheet) + "\rC:\\" + f.root().filename().string() + "\\Temp\\Libro1.xlsx (" +
+                (f.root() / "Temp" / "Libro1.xlsx").string() + ")");
 }
 
 TEST(ShowWorkbook, AWorkbookForAFileIsWrittenThereAndHandedToNobody) {

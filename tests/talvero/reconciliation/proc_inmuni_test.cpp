@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "platform/dbf/compare.h"
@@ -58,10 +59,11 @@ TEST_F(ProcInmuniTest, TheListShowsTheFilesOfBothInputFolders) {
 
   std::ofstream(qota("dbfprocesar/qota/infovalidado.dbf")) << "rows";
   const fs::path picked = folder.root() / "Consumo Marzo.dbf";
-  std::ofstream(picked) << "first";
+  const std::string row = "99999|S|201903|00585|10|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0|0";
+  fixtures::write_table(picked, qota_jux::consumption_fields(), {row});
   launcher.ubicar(picked);
   EXPECT_EQ(launcher.text1(), picked.string());
-  std::ofstream(picked) << "second";
+  fixtures::write_table(picked, qota_jux::consumption_fields(), {row, row});
   launcher.ubicar(picked);
   const std::vector<std::string>& list = launcher.list();
   ASSERT_EQ(list.size(), 8u) << ::testing::PrintToString(list);
@@ -71,9 +73,41 @@ TEST_F(ProcInmuniTest, TheListShowsTheFilesOfBothInputFolders) {
   EXPECT_EQ(m[1], "infovalidado.dbf");
   ASSERT_TRUE(std::regex_match(list[6], m, line)) << list[6];
   EXPECT_EQ(m[1], "detalle_consumo_jux.DBF");
-  std::ifstream copy(qota("dbfprocesar/jux/detalle_consumo_jux.DBF"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "second");
+  EXPECT_EQ(dbf::Table::open(qota("dbfprocesar/jux/detalle_consumo_jux.DBF"), dbf::Access::ReadOnly).record_count(), 2u);
   EXPECT_TRUE(folder.ui.messages.empty());
+}
+
+// Only a consumption table is taken in: a missing file, a text, a table cut short or one
+// without a field the comparison reads is named and nothing is copied.
+TEST_F(ProcInmuniTest, AFileThatIsNoConsumptionTableIsRefusedByName) {
+  make_tree();
+  const fs::path picked = folder.root() / "consumo.dbf";
+  std::vector<dbf::FieldDef> without_tipsum = qota_jux::consumption_fields();
+  without_tipsum.erase(without_tipsum.begin() + 1);
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    const char* refusal;
+  } cases[] = {
+      {"missing", [] {}, "No existe el archivo consumo.dbf"},
+      {"a text", [&] { std::ofstream(picked) << "8 bytes!"; }, "No se puede leer el archivo consumo.dbf"},
+      {"without tipsum", [&] { fixtures::write_table(picked, without_tipsum, {}); },
+       "El archivo consumo.dbf no tiene el campo tipsum"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(picked);
+    c.write();
+    folder.ui.messages.clear();
+    folder.session.ended_early = false;
+    ProcInmuni launcher(folder.session);
+    launcher.ubicar(picked);
+    ASSERT_EQ(folder.ui.messages.size(), 1u);
+    EXPECT_TRUE(folder.ui.messages[0].text.starts_with(c.refusal)) << folder.ui.messages[0].text;
+    EXPECT_NE(folder.ui.messages[0].text.find(picked.string()), std::string::npos) << folder.ui.messages[0].text;
+    EXPECT_TRUE(folder.session.ended_early);
+    EXPECT_FALSE(fs::exists(qota("dbfprocesar/jux/detalle_consumo_jux.DBF")));
+  }
 }
 
 TEST_F(ProcInmuniTest, APickCancelledOrMadeBeforeTheExtractCopiesNothing) {
