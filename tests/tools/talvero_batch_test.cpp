@@ -253,7 +253,7 @@ TEST_F(TalveroBatch, AWorkbookThatDoesNotFitOnTheDiskIsAFullDiskAndNoSuccess) {
     const std::optional<fixtures::ProcessResult> run = batch_on_a_full_disk(tmp, small, words);
     if (!run) GTEST_SKIP() << "no user namespace with a file system of its own can be made here";
     EXPECT_EQ(run->status, 1) << run->out;
-    EXPECT_NE(run->out.find(book.string() + ": writing failed: el disco está lleno ("), std::string::npos) << run->out;
+    EXPECT_NE(run->out.find(book.string() + ": no se pudo escribir: el disco está lleno"), std::string::npos) << run->out;
     EXPECT_EQ(run->out.find("Listo"), std::string::npos) << run->out;
     EXPECT_NE(run->out.find("\nleft: \n"), std::string::npos) << run->out;
   }
