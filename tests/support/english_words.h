@@ -17,7 +17,7 @@ inline std::string english_word_in(std::string_view text) {
       "writing",  "reading", "flushing", "disk",    "full",    "space",    "left",     "device",  "permission",
       "denied",   "such",    "directory", "already", "needs",  "has",      "is",       "of",      "with",
       "which",    "unexpected", "empty", "workbook", "sheet",  "part",     "out",      "memory",  "value",
-      "invalid",  "argument", "operation", "allowed", "internal", "open",     "read",    "write",
+      "invalid",  "argument", "operation", "allowed", "internal", "read",    "write",
       "bad",      "allocation", "stoi",   "range",   "vector",  "format",   "when",     "while",   "there",
   };
   std::string lower;
