@@ -10,6 +10,7 @@
 #include "platform/files/process.h"
 #include "platform/ui/application_window.h"
 #include "platform/ui/caption_room.h"
+#include "platform/ui/exception_text.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_user_interface.h"
 #include "platform/ui/spanish_dialogs.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     root = drives.to_host(quilmaro::kRutamatriz).string();
     root_lock = quilmaro::take_root(root);
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(e.what()));
+    QMessageBox::critical(nullptr, QString(), QString::fromStdString(ui::shown_text(e)));
     return 1;
   }
   if (!root_lock) {

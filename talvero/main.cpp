@@ -8,6 +8,7 @@
 
 #include "platform/files/file_error.h"
 #include "platform/ui/caption_room.h"
+#include "platform/ui/exception_text.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/qt_user_interface.h"
 #include "platform/ui/spanish_dialogs.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     drives = files::DriveMap::load_default();
     folder_lock = talvero::open_program_folder(start_folder);
   } catch (const std::exception& e) {
-    QMessageBox::critical(nullptr, QString(), QString::fromUtf8(e.what()));
+    QMessageBox::critical(nullptr, QString(), QString::fromStdString(ui::shown_text(e)));
     return 1;
   }
   if (!folder_lock) {

@@ -22,7 +22,7 @@ std::string errno_text() { return files::error_text(errno); }
 void copy_whole_file(const fs::path& from, const fs::path& to) {
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw TableError(to, "can't keep a backup copy: " + ec.message());
+  if (ec) throw TableError(to, "no se puede guardar una copia de respaldo: " + files::error_text(ec));
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ void copy_whole_file(const fs::path& from, const fs::path& to) {
 AtomicFile::AtomicFile(const fs::path& dest) : dest_(dest) {
   temp_ = files::beside_path(dest_);
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw TableError(dest_, "can't create a file beside it: " + errno_text());
+  if (fd_ < 0) throw TableError(dest_, "no se puede crear un archivo a su lado: " + errno_text());
   buffer_.reserve(kBufferSize);
 }
 
@@ -65,17 +65,17 @@ void AtomicFile::write_at(uint64_t offset, std::string_view bytes) {
 void AtomicFile::close_file() {
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) throw TableError(dest_, "closing failed: " + errno_text());
+  if (::close(fd) != 0) throw TableError(dest_, "no se pudo cerrar: " + errno_text());
 }
 
 void AtomicFile::rename_into_place() {
-  if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "can't replace the file: " + errno_text());
+  if (::rename(temp_.c_str(), dest_.c_str()) != 0) throw TableError(dest_, "no se puede reemplazar el archivo: " + errno_text());
   committed_ = true;
 }
 
 void AtomicFile::commit(const std::optional<fs::path>& backup) {
   drain();
-  if (::fsync(fd_) != 0) throw TableError(dest_, "flushing failed: " + errno_text());
+  if (::fsync(fd_) != 0) throw TableError(dest_, "no se pudo terminar de grabar en el disco: " + errno_text());
   close_file();
   std::error_code ec;
   if (backup && fs::exists(dest_, ec)) {

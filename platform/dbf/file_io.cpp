@@ -27,7 +27,7 @@ void write_pieces(int fd, const std::filesystem::path& path, const char* data, s
                              : ::write(fd, data + done, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw TableError(path, "writing failed: " + files::error_text(errno));
+      throw TableError(path, "no se pudo escribir: " + files::error_text(errno));
     }
     done += static_cast<size_t>(n);
   }
@@ -50,14 +50,14 @@ void write_new_file(const std::filesystem::path& path, std::string_view bytes, D
     return;
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw TableError(path, "can't create the file: " + files::error_text(errno));
+  if (fd < 0) throw TableError(path, "no se puede crear el archivo: " + files::error_text(errno));
   try {
     write_all(fd, path, bytes.data(), bytes.size());
   } catch (...) {
     ::close(fd);
     throw;
   }
-  if (::close(fd) != 0) throw TableError(path, "closing failed: " + files::error_text(errno));
+  if (::close(fd) != 0) throw TableError(path, "no se pudo cerrar: " + files::error_text(errno));
 }
 
 void start_writeback(int fd, size_t size, uint64_t offset) {
@@ -74,9 +74,9 @@ void pread_all(int fd, const std::filesystem::path& path, char* data, size_t siz
     const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw TableError(path, "reading failed: " + files::error_text(errno));
+      throw TableError(path, "no se pudo leer: " + files::error_text(errno));
     }
-    if (n == 0) throw TableError(path, "the file ended while reading");
+    if (n == 0) throw TableError(path, "el archivo terminó antes de lo esperado");
     done += static_cast<size_t>(n);
   }
 }

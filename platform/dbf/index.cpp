@@ -44,7 +44,7 @@ std::vector<std::string_view> split_parts(std::string_view text) {
 int parse_small_int(std::string_view s, const fs::path& path, std::string_view expr) {
   s = trim(s);
   if (s.empty() || s.size() > 3 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    throw TableError(path, fmt::format("the index key \"{}\" has a malformed number \"{}\"", expr, s));
+    throw TableError(path, fmt::format("la clave del índice \"{}\" tiene un número mal escrito \"{}\"", expr, s));
   return std::stoi(std::string(s));
 }
 
@@ -72,7 +72,7 @@ KeyExpression KeyExpression::parse(std::string_view text, const Table& table) {
       p.field = table.field(part);
       p.width = p.field.length;
     } else {
-      if (part.back() != ')') throw TableError(table.path(), fmt::format("the index key \"{}\" is malformed", text));
+      if (part.back() != ')') throw TableError(table.path(), fmt::format("la clave del índice \"{}\" está mal escrita", text));
       const std::string fn = lower(trim(part.substr(0, open)));
       std::string_view args = part.substr(open + 1, part.size() - open - 2);
       std::vector<std::string_view> a;
@@ -97,10 +97,10 @@ KeyExpression KeyExpression::parse(std::string_view text, const Table& table) {
         p.kind = Part::Kind::Left;
         p.width = static_cast<uint16_t>(std::min<int>(parse_small_int(a[1], table.path(), text), p.field.length));
       } else {
-        throw TableError(table.path(), fmt::format("the index key \"{}\" uses an unknown function {}", text, fn));
+        throw TableError(table.path(), fmt::format("la clave del índice \"{}\" usa la función desconocida {}", text, fn));
       }
     }
-    if (p.width == 0) throw TableError(table.path(), fmt::format("the index key \"{}\" has an empty part", text));
+    if (p.width == 0) throw TableError(table.path(), fmt::format("la clave del índice \"{}\" tiene una parte vacía", text));
     k.length_ += p.width;
     k.parts_.push_back(p);
   }
@@ -186,26 +186,26 @@ void Index::save(const fs::path& path, Durability durability) const {
 
 Index Index::load(const fs::path& path, const Table& table) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw TableError(path, "the index file does not exist");
+  if (!in) throw TableError(path, "no existe el archivo de índice");
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto bad = [&](const std::string& why) { return TableError(path, "the index file is damaged: " + why); };
+  auto bad = [&](const std::string& why) { return TableError(path, "el archivo de índice está dañado: " + why); };
   if (data.size() < sizeof kMagic + 24 || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
-    throw bad("it is not an index file of this program");
+    throw bad("no es un archivo de índice de este programa");
   size_t pos = sizeof kMagic;
-  if (get_u32(data, pos) != 1) throw bad("unknown version");
+  if (get_u32(data, pos) != 1) throw bad("versión desconocida");
   const bool unique = get_u32(data, pos) != 0;
   const uint32_t rows = get_u32(data, pos);
   const uint32_t klen = get_u32(data, pos);
   const uint32_t entries = get_u32(data, pos);
   const uint32_t text_len = get_u32(data, pos);
   if (static_cast<uint64_t>(pos) + text_len + static_cast<uint64_t>(entries) * (klen + 4ull) != data.size())
-    throw bad("its size does not match its entries");
+    throw bad("su tamaño no corresponde a sus entradas");
   Index ix;
   ix.key_ = KeyExpression::parse(std::string_view(data).substr(pos, text_len), table);
   pos += text_len;
-  if (ix.key_.key_length() != klen) throw bad("its key no longer matches the table's fields");
+  if (ix.key_.key_length() != klen) throw bad("su clave ya no corresponde a los campos de la tabla");
   if (rows != table.record_count())
-    throw TableError(path, fmt::format("the index is out of date: built for {} records, the table has {}", rows,
+    throw TableError(path, fmt::format("el índice no está al día: se hizo para {} registros y la tabla tiene {}", rows,
                                        table.record_count()));
   ix.unique_ = unique;
   ix.table_rows_ = rows;
@@ -214,7 +214,7 @@ Index Index::load(const fs::path& path, const Table& table) {
   ix.order_.resize(entries);
   for (uint32_t i = 0; i < entries; ++i) {
     ix.order_[i] = get_u32(data, pos);
-    if (ix.order_[i] >= rows) throw bad("an entry points past the table's records");
+    if (ix.order_[i] >= rows) throw bad("una entrada señala más allá de los registros de la tabla");
   }
   return ix;
 }

@@ -66,7 +66,7 @@ bool is_binary_type(char type, uint16_t length) {
 
 Layout parse_header(const std::filesystem::path& path, std::string_view bytes, uint64_t file_size) {
   if (file_size < kHeaderPrefix || bytes.size() < kHeaderPrefix)
-    throw TableError(path, fmt::format("the file is too short for a table header ({} bytes)", file_size));
+    throw TableError(path, fmt::format("el archivo es demasiado corto para la cabecera de una tabla ({} bytes)", file_size));
   const char* h = bytes.data();
   Layout L;
   L.version = static_cast<uint8_t>(h[0]);
@@ -80,12 +80,12 @@ Layout parse_header(const std::filesystem::path& path, std::string_view bytes, u
   L.codepage = codepage_from_mark(L.codepage_mark);
 
   if (L.header_length < kHeaderPrefix + 1)
-    throw TableError(path, fmt::format("the header length {} is too small", L.header_length));
+    throw TableError(path, fmt::format("la cabecera mide {} bytes, menos de lo necesario", L.header_length));
   if (L.header_length > file_size)
-    throw TableError(path, fmt::format("the header length {} runs past the end of the file ({} bytes)",
+    throw TableError(path, fmt::format("la cabecera mide {} bytes y pasa del final del archivo ({} bytes)",
                                        L.header_length, file_size));
-  if (bytes.size() < L.header_length) throw TableError(path, "the header could not be read whole");
-  if (L.record_length == 0) throw TableError(path, "the record length is 0");
+  if (bytes.size() < L.header_length) throw TableError(path, "no se pudo leer la cabecera completa");
+  if (L.record_length == 0) throw TableError(path, "la longitud de registro es 0");
 
   uint32_t offset = 1;
   int null_bits = 0;
@@ -95,7 +95,7 @@ Layout parse_header(const std::filesystem::path& path, std::string_view bytes, u
     if (pos >= L.header_length) break;  // some writers end the descriptors at the header's end
     if (h[pos] == 0x0D) break;
     if (pos + kDescriptorSize > L.header_length)
-      throw TableError(path, fmt::format("field descriptor {} runs past the header (length {})", index + 1,
+      throw TableError(path, fmt::format("la descripción del campo {} pasa del final de la cabecera ({} bytes)", index + 1,
                                          L.header_length));
     const char* d = h + pos;
     size_t name_len = 0;
@@ -105,10 +105,10 @@ Layout parse_header(const std::filesystem::path& path, std::string_view bytes, u
     const uint16_t length = static_cast<unsigned char>(d[16]);
     const uint8_t decimals = static_cast<uint8_t>(d[17]);
     const uint8_t flags = static_cast<uint8_t>(d[18]);
-    if (name.empty()) throw TableError(path, fmt::format("field descriptor {} has no name", index + 1));
+    if (name.empty()) throw TableError(path, fmt::format("el campo {} no tiene nombre", index + 1));
     if (!known_type(t))
-      throw TableError(path, fmt::format("field {} has the unknown type {}", name, printable_type(t)));
-    if (length == 0) throw TableError(path, fmt::format("field {} has length 0", name));
+      throw TableError(path, fmt::format("el campo {} tiene el tipo desconocido {}", name, printable_type(t)));
+    if (length == 0) throw TableError(path, fmt::format("el campo {} tiene longitud 0", name));
     Field f;
     f.offset = offset;
     f.length = length;
@@ -119,7 +119,7 @@ Layout parse_header(const std::filesystem::path& path, std::string_view bytes, u
       L.null_flags = f;
       continue;
     }
-    if (L.defs.size() >= 255) throw TableError(path, "the table has more than 255 fields");
+    if (L.defs.size() >= 255) throw TableError(path, "la tabla tiene más de 255 campos");
     FieldDef def{name, t, length, decimals, (flags & 0x02) != 0};
     if (def.nullable) f.null_bit = static_cast<int16_t>(null_bits++);
     if (t == 'V' || t == 'Q') ++null_bits;  // variable-length fields keep a length bit too
@@ -128,20 +128,20 @@ Layout parse_header(const std::filesystem::path& path, std::string_view bytes, u
     L.handles.push_back(f);
   }
   if (offset > L.record_length)
-    throw TableError(path, fmt::format("the fields need {} bytes but a record has {}", offset, L.record_length));
+    throw TableError(path, fmt::format("los campos ocupan {} bytes pero un registro tiene {}", offset, L.record_length));
   if (null_bits > 0 && (!L.null_flags || L.null_flags->length * 8 < null_bits))
-    throw TableError(path, "the null flags field is missing or too short");
+    throw TableError(path, "falta el campo de marcas de valores nulos o es demasiado corto");
   const uint64_t needed = static_cast<uint64_t>(L.header_length) + static_cast<uint64_t>(L.record_count) * L.record_length;
   if (needed > file_size)
-    throw TableError(path, fmt::format("the header counts {} records, which need {} bytes, but the file has {}",
+    throw TableError(path, fmt::format("la cabecera cuenta {} registros, que ocupan {} bytes, pero el archivo tiene {}",
                                        L.record_count, needed, file_size));
   return L;
 }
 
 std::string build_header(const std::filesystem::path& path, const std::vector<FieldDef>& fields, Format format,
                          uint8_t version, Codepage codepage, Layout& L) {
-  if (fields.empty()) throw TableError(path, "a table needs at least one field");
-  if (fields.size() > 255) throw TableError(path, "a table can't have more than 255 fields");
+  if (fields.empty()) throw TableError(path, "una tabla necesita al menos un campo");
+  if (fields.size() > 255) throw TableError(path, "una tabla no puede tener más de 255 campos");
   L = Layout{};
   L.version = version;
   L.format = format;
@@ -155,11 +155,11 @@ std::string build_header(const std::filesystem::path& path, const std::vector<Fi
     FieldDef d = in;
     d.name = upper_name(d.name);
     if (d.name.empty() || d.name.size() > 10)
-      throw TableError(path, fmt::format("the field name \"{}\" must have 1 to 10 characters", in.name));
+      throw TableError(path, fmt::format("el nombre de campo \"{}\" debe tener de 1 a 10 caracteres", in.name));
     for (const FieldDef& prior : defs)
-      if (prior.name == d.name) throw TableError(path, fmt::format("the field {} is named twice", d.name));
+      if (prior.name == d.name) throw TableError(path, fmt::format("el campo {} figura dos veces", d.name));
     if (!known_type(d.type) || d.type == '0')
-      throw TableError(path, fmt::format("field {} has the unknown type {}", d.name, printable_type(d.type)));
+      throw TableError(path, fmt::format("el campo {} tiene el tipo desconocido {}", d.name, printable_type(d.type)));
     switch (d.type) {
       case 'D': d.length = 8; break;
       case 'L': d.length = 1; break;
@@ -168,7 +168,7 @@ std::string build_header(const std::filesystem::path& path, const std::vector<Fi
       default: break;
     }
     if (d.length == 0 || d.length > 255)
-      throw TableError(path, fmt::format("field {} must be 1 to 255 bytes wide", d.name));
+      throw TableError(path, fmt::format("el campo {} debe tener de 1 a 255 bytes de ancho", d.name));
     if (d.decimals > 0 && d.type != 'N' && d.type != 'F' && d.type != 'B') d.decimals = 0;
     if (!fox) d.nullable = false;
     if (d.nullable) ++null_bits;
@@ -206,7 +206,7 @@ std::string build_header(const std::filesystem::path& path, const std::vector<Fi
     offset += len;
   }
   h[kHeaderPrefix + descriptors * kDescriptorSize] = 0x0D;
-  if (offset > 0xFFFF) throw TableError(path, "the record would be longer than 65535 bytes");
+  if (offset > 0xFFFF) throw TableError(path, "el registro tendría más de 65535 bytes");
   L.header_length = static_cast<uint32_t>(header_len);
   L.record_length = static_cast<uint16_t>(offset);
   write_u16(h.data() + 8, static_cast<uint16_t>(header_len));

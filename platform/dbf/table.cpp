@@ -196,7 +196,7 @@ struct Table::Impl {
 
   uint64_t file_size() const {
     struct stat st{};
-    if (::fstat(fd, &st) != 0) throw TableError(path, "can't read the file's size: " + errno_text());
+    if (::fstat(fd, &st) != 0) throw TableError(path, "no se puede leer el tamaño del archivo: " + errno_text());
     return static_cast<uint64_t>(st.st_size);
   }
 
@@ -205,7 +205,7 @@ struct Table::Impl {
     const uint64_t size = file_size();
     if (size == 0) return;
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) throw TableError(path, "can't map the file: " + errno_text());
+    if (p == MAP_FAILED) throw TableError(path, "no se puede leer el archivo en memoria: " + errno_text());
     ::madvise(p, size, MADV_SEQUENTIAL);
     map = static_cast<const char*>(p);
     map_length = size;
@@ -216,25 +216,25 @@ struct Table::Impl {
     if (offset + layout.record_length > map_length) [[unlikely]] {
       remap();
       if (offset + layout.record_length > map_length)
-        throw TableError(path, fmt::format("record {} lies beyond the end of the file", recno + 1));
+        throw TableError(path, fmt::format("el registro {} está más allá del final del archivo", recno + 1));
     }
     return map + offset;
   }
 
   void require_writable() const {
-    if (access == Access::ReadOnly) throw TableError(path, "the table is open read-only");
+    if (access == Access::ReadOnly) throw TableError(path, "la tabla está abierta solo para lectura");
   }
   void require_exclusive(const char* what) const {
-    if (access != Access::Exclusive) throw TableError(path, std::string(what) + " needs the table open exclusively");
+    if (access != Access::Exclusive) throw TableError(path, std::string(what) + " necesita la tabla abierta en forma exclusiva");
   }
 
   // The records of `rows`, laid end to end, to follow the first `after` rows; throws when
   // `rows` is no whole number of records or the table can't hold them.
   uint32_t rows_to_add(std::string_view rows, uint64_t after) const {
     if (rows.size() % layout.record_length != 0)
-      throw TableError(path, "a record of another table's layout was appended");
+      throw TableError(path, "se agregó un registro con la estructura de otra tabla");
     const uint64_t count = rows.size() / layout.record_length;
-    if (after + count > 0xFFFFFFFFull) throw TableError(path, "the table can't hold more records");
+    if (after + count > 0xFFFFFFFFull) throw TableError(path, "la tabla no admite más registros");
     return static_cast<uint32_t>(count);
   }
   std::string joined(const std::vector<RecordBuffer>& records) const {
@@ -242,7 +242,7 @@ struct Table::Impl {
     block.reserve(records.size() * layout.record_length);
     for (const RecordBuffer& r : records) {
       if (r.bytes().size() != layout.record_length)
-        throw TableError(path, "a record of another table's layout was appended");
+        throw TableError(path, "se agregó un registro con la estructura de otra tabla");
       block += r.bytes();
     }
     return block;
@@ -261,7 +261,7 @@ struct Table::Impl {
     fd = ::open(p.c_str(), (a == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (fd < 0) {
       const int err = errno;
-      throw TableError(p, err == ENOENT ? "the table does not exist" : "can't open the table: " + files::error_text(err));
+      throw TableError(p, err == ENOENT ? "la tabla no existe" : "no se puede abrir la tabla: " + files::error_text(err));
     }
     if (a != Access::ReadOnly) {
       bool locked = false;
@@ -356,12 +356,12 @@ std::optional<Field> Table::find_field(std::string_view name) const {
 
 Field Table::field(std::string_view name) const {
   if (auto f = find_field(name)) return *f;
-  throw TableError(impl_->path, fmt::format("the table has no field {}", name));
+  throw TableError(impl_->path, fmt::format("la tabla no tiene el campo {}", name));
 }
 
 Field Table::field(size_t index) const {
   if (index >= impl_->layout.handles.size())
-    throw TableError(impl_->path, fmt::format("the table has no field number {}", index + 1));
+    throw TableError(impl_->path, fmt::format("la tabla no tiene un campo número {}", index + 1));
   return impl_->layout.handles[index];
 }
 
@@ -384,13 +384,13 @@ void Table::read_rows(uint32_t first, uint32_t count, char* out) const {
 RecordBuffer Table::blank_record() const { return RecordBuffer(blank_bytes(impl_->layout)); }
 
 RecordBuffer Table::read_record(uint32_t recno) const {
-  if (recno >= record_count()) throw TableError(impl_->path, fmt::format("there is no record {}", recno + 1));
+  if (recno >= record_count()) throw TableError(impl_->path, fmt::format("no existe el registro {}", recno + 1));
   return RecordBuffer(std::string(impl_->record_address(recno), impl_->layout.record_length));
 }
 
 uint32_t Table::append(const RecordBuffer& record) {
   if (record.bytes().size() != impl_->layout.record_length)
-    throw TableError(impl_->path, "a record of another table's layout was appended");
+    throw TableError(impl_->path, "se agregó un registro con la estructura de otra tabla");
   append_rows(record.bytes());
   return record_count() - 1;
 }
@@ -421,11 +421,11 @@ void Table::commit_staged() {
   pwrite_all(impl_->fd, impl_->path, &eof, 1,
              L.header_length + (static_cast<uint64_t>(L.record_count) + impl_->staged) * L.record_length);
   // The rows reach the disk before the count that makes them part of the table.
-  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "no se pudo terminar de grabar en el disco: " + errno_text());
   L.record_count += impl_->staged;
   impl_->staged = 0;
   impl_->write_count();
-  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fdatasync(impl_->fd) != 0) throw TableError(impl_->path, "no se pudo terminar de grabar en el disco: " + errno_text());
 }
 
 void Table::stage_rows(std::string_view rows) {
@@ -443,9 +443,9 @@ uint32_t Table::staged_count() const { return impl_->staged; }
 
 void Table::reserve_staged(uint32_t count) {
   impl_->require_writable();
-  if (impl_->staged != 0) throw TableError(impl_->path, "rows are staged already");
+  if (impl_->staged != 0) throw TableError(impl_->path, "ya hay filas preparadas");
   if (static_cast<uint64_t>(impl_->layout.record_count) + count > 0xFFFFFFFFull)
-    throw TableError(impl_->path, "the table can't hold more records");
+    throw TableError(impl_->path, "la tabla no admite más registros");
   impl_->staged = count;
   // The staged rows and the end-of-file byte after them.
   const Layout& L = impl_->layout;
@@ -458,7 +458,7 @@ void Table::write_staged(uint32_t first, std::string_view rows) {
   const Layout& L = impl_->layout;
   const uint32_t count = impl_->rows_to_add(rows, first);
   if (static_cast<uint64_t>(first) + count > impl_->staged)
-    throw TableError(impl_->path, fmt::format("there is no staged record {}", static_cast<uint64_t>(first) + count));
+    throw TableError(impl_->path, fmt::format("no existe el registro preparado {}", static_cast<uint64_t>(first) + count));
   const uint64_t offset = L.header_length + (static_cast<uint64_t>(L.record_count) + first) * L.record_length;
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), offset);
 }
@@ -473,9 +473,9 @@ void Table::start_writeback_of_staged(uint32_t first, uint32_t count) const {
 void Table::write_record(uint32_t recno, const RecordBuffer& record) {
   impl_->require_writable();
   const Layout& L = impl_->layout;
-  if (recno >= L.record_count) throw TableError(impl_->path, fmt::format("there is no record {}", recno + 1));
+  if (recno >= L.record_count) throw TableError(impl_->path, fmt::format("no existe el registro {}", recno + 1));
   if (record.bytes().size() != L.record_length)
-    throw TableError(impl_->path, "a record of another table's layout was written");
+    throw TableError(impl_->path, "se escribió un registro con la estructura de otra tabla");
   pwrite_all(impl_->fd, impl_->path, record.bytes().data(), L.record_length,
              L.header_length + static_cast<uint64_t>(recno) * L.record_length);
 }
@@ -485,7 +485,7 @@ void Table::write_rows(uint32_t first, std::string_view rows) {
   const Layout& L = impl_->layout;
   const uint32_t count = impl_->rows_to_add(rows, first);
   if (static_cast<uint64_t>(first) + count > L.record_count)
-    throw TableError(impl_->path, fmt::format("there is no record {}", static_cast<uint64_t>(first) + count));
+    throw TableError(impl_->path, fmt::format("no existe el registro {}", static_cast<uint64_t>(first) + count));
   pwrite_all(impl_->fd, impl_->path, rows.data(), rows.size(), L.header_length + static_cast<uint64_t>(first) * L.record_length);
 }
 
@@ -504,7 +504,7 @@ void Table::replace(uint32_t recno, const Field& f, const std::function<void(Rec
 void Table::set_deleted(uint32_t recno, bool deleted) {
   impl_->require_writable();
   const Layout& L = impl_->layout;
-  if (recno >= L.record_count) throw TableError(impl_->path, fmt::format("there is no record {}", recno + 1));
+  if (recno >= L.record_count) throw TableError(impl_->path, fmt::format("no existe el registro {}", recno + 1));
   const char flag = deleted ? '*' : ' ';
   pwrite_all(impl_->fd, impl_->path, &flag, 1, L.header_length + static_cast<uint64_t>(recno) * L.record_length);
 }
@@ -520,7 +520,7 @@ std::string read_header(int fd, const fs::path& path, uint32_t length) {
 }  // namespace
 
 void Table::pack() {
-  impl_->require_exclusive("pack");
+  impl_->require_exclusive("compactar la tabla");
   const std::string header = read_header(impl_->fd, impl_->path, impl_->layout.header_length);
   const Layout layout = impl_->layout;
   impl_->rewrite(header, [&](AtomicFile& out) {
@@ -534,7 +534,7 @@ void Table::pack() {
 }
 
 void Table::zap() {
-  impl_->require_exclusive("zap");
+  impl_->require_exclusive("vaciar la tabla");
   const std::string header = read_header(impl_->fd, impl_->path, impl_->layout.header_length);
   impl_->rewrite(header, [](AtomicFile&) { return 0u; }, std::nullopt);
 }
@@ -615,14 +615,14 @@ void Table::restructure(const std::vector<FieldDef>& defs, const std::vector<Fie
 }
 
 void Table::add_columns(const std::vector<FieldDef>& fields, const StructureOptions& options) {
-  impl_->require_exclusive("adding a column");
+  impl_->require_exclusive("agregar un campo");
   std::vector<FieldDef> defs = impl_->layout.defs;
   defs.insert(defs.end(), fields.begin(), fields.end());
   restructure(defs, impl_->layout.handles, options);
 }
 
 void Table::drop_columns(const std::vector<std::string>& names, const StructureOptions& options) {
-  impl_->require_exclusive("removing a column");
+  impl_->require_exclusive("quitar un campo");
   for (const std::string& n : names) (void)field(n);  // unknown names are an error
   const Layout& old = impl_->layout;
   std::vector<FieldDef> defs;
@@ -641,7 +641,7 @@ void Table::drop_columns(const std::vector<std::string>& names, const StructureO
 void Table::flush() {
   impl_->require_writable();
   impl_->write_count();
-  if (impl_->to_disk && ::fsync(impl_->fd) != 0) throw TableError(impl_->path, "flushing failed: " + errno_text());
+  if (impl_->to_disk && ::fsync(impl_->fd) != 0) throw TableError(impl_->path, "no se pudo terminar de grabar en el disco: " + errno_text());
 }
 
 void Table::set_durability(Durability durability) { impl_->to_disk = durability != Durability::Never; }
@@ -658,7 +658,7 @@ void Table::set_version_byte(uint8_t value) {
 
 uint32_t copy_to(const Table& source, const fs::path& dest, const CopyOptions& options) {
   std::error_code ec;
-  if (fs::equivalent(source.path(), dest, ec)) throw TableError(dest, "a table can't be copied onto itself");
+  if (fs::equivalent(source.path(), dest, ec)) throw TableError(dest, "una tabla no se puede copiar sobre sí misma");
   std::vector<FieldDef> defs;
   std::vector<Field> from;
   if (options.fields.empty()) {
@@ -713,14 +713,14 @@ void create_like(const Table& source, const fs::path& dest) {
 void erase_table(const fs::path& path) {
   std::error_code ec;
   fs::remove(path, ec);
-  if (ec) throw TableError(path, "can't erase the table: " + ec.message());
+  if (ec) throw TableError(path, "no se puede borrar la tabla: " + files::error_text(ec));
 }
 
 void rename_table(const fs::path& from, const fs::path& to) {
   std::error_code ec;
-  if (fs::exists(to, ec)) throw TableError(to, "a file of that name exists already");
+  if (fs::exists(to, ec)) throw TableError(to, "ya existe un archivo con ese nombre");
   fs::rename(from, to, ec);
-  if (ec) throw TableError(from, "can't rename the table: " + ec.message());
+  if (ec) throw TableError(from, "no se puede renombrar la tabla: " + files::error_text(ec));
 }
 
 }  // namespace vok::dbf

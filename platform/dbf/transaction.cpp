@@ -95,13 +95,13 @@ fs::path path_of(const fs::path& folder, std::string_view text) {
 }
 
 void sync_folder(const fs::path& folder) {
-  if (!detail::sync_folder(folder)) throw failure(folder, "the folder could not be flushed", errno);
+  if (!detail::sync_folder(folder)) throw failure(folder, "no se pudo terminar de grabar la carpeta en el disco", errno);
 }
 
 void sync_file(const fs::path& path) {
   files::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) throw failure(path, "can't open the new file to flush it", errno);
-  if (::fsync(fd.get()) != 0) throw failure(path, "flushing failed", errno);
+  if (!fd.valid()) throw failure(path, "no se puede abrir el archivo nuevo para grabarlo en el disco", errno);
+  if (::fsync(fd.get()) != 0) throw failure(path, "no se pudo terminar de grabar en el disco", errno);
 }
 
 void write_at(int fd, const fs::path& path, std::string_view bytes, uint64_t offset) {
@@ -110,16 +110,16 @@ void write_at(int fd, const fs::path& path, std::string_view bytes, uint64_t off
 
 files::Descriptor open_for_writing(const fs::path& path) {
   files::Descriptor fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!fd.valid()) throw failure(path, "can't open the table to put it back", errno);
+  if (!fd.valid()) throw failure(path, "no se puede abrir la tabla para dejarla como estaba", errno);
   return fd;
 }
 
 // The bytes of `path` from `offset` to its end.
 std::string read_tail(const fs::path& path, uint64_t offset) {
   files::Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) throw failure(path, "can't read the table", errno);
+  if (!fd.valid()) throw failure(path, "no se puede leer la tabla", errno);
   const off_t size = ::lseek(fd.get(), 0, SEEK_END);
-  if (size < 0) throw failure(path, "can't read the table's size", errno);
+  if (size < 0) throw failure(path, "no se puede leer el tamaño de la tabla", errno);
   std::string tail(static_cast<uint64_t>(size) > offset ? static_cast<size_t>(static_cast<uint64_t>(size) - offset) : 0,
                    '\0');
   detail::pread_all(fd.get(), path, tail.data(), tail.size(), offset);
@@ -127,7 +127,7 @@ std::string read_tail(const fs::path& path, uint64_t offset) {
 }
 
 void remove_if_there(const fs::path& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw failure(path, "can't remove the file written beside", errno);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw failure(path, "no se puede borrar el archivo escrito al lado", errno);
 }
 
 // Puts back what a change that was not decided touched.
@@ -138,11 +138,11 @@ void undo(const Entry& e) {
   }
   files::Descriptor fd(::open(e.path.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid() && errno == ENOENT) return;
-  if (!fd.valid()) throw failure(e.path, "can't open the table to put it back", errno);
+  if (!fd.valid()) throw failure(e.path, "no se puede abrir la tabla para dejarla como estaba", errno);
   if (::ftruncate(fd.get(), static_cast<off_t>(e.counted_end + e.tail.size())) != 0)
-    throw failure(e.path, "can't cut off the rows written past its end", errno);
+    throw failure(e.path, "no se pueden quitar las filas escritas después de su final", errno);
   write_at(fd.get(), e.path, e.tail, e.counted_end);
-  if (::fdatasync(fd.get()) != 0) throw failure(e.path, "flushing failed", errno);
+  if (::fdatasync(fd.get()) != 0) throw failure(e.path, "no se pudo terminar de grabar en el disco", errno);
 }
 
 // Completes a decided change that an ended process left: what Table::commit_staged() and
@@ -150,7 +150,7 @@ void undo(const Entry& e) {
 void redo(const Entry& e) {
   if (e.kind == Entry::Kind::Replace) {
     if (::access(e.beside.c_str(), F_OK) != 0) return;  // renamed before the process ended
-    if (::rename(e.beside.c_str(), e.path.c_str()) != 0) throw failure(e.path, "can't put the new file in place", errno);
+    if (::rename(e.beside.c_str(), e.path.c_str()) != 0) throw failure(e.path, "no se puede poner el archivo nuevo en su lugar", errno);
     return;
   }
   files::Descriptor fd = open_for_writing(e.path);
@@ -160,7 +160,7 @@ void redo(const Entry& e) {
   detail::pread_all(fd.get(), e.path, prefix, sizeof prefix, 0);
   detail::stamp_count(prefix, e.final_count);
   write_at(fd.get(), e.path, std::string_view(prefix + 1, 7), 1);
-  if (::fdatasync(fd.get()) != 0) throw failure(e.path, "flushing failed", errno);
+  if (::fdatasync(fd.get()) != 0) throw failure(e.path, "no se pudo terminar de grabar en el disco", errno);
 }
 
 void sync_folders_of(const std::vector<Entry>& entries) {
@@ -171,7 +171,7 @@ void sync_folders_of(const std::vector<Entry>& entries) {
 }
 
 void remove_journal(const fs::path& journal) {
-  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) throw failure(journal, "can't remove the journal", errno);
+  if (::unlink(journal.c_str()) != 0 && errno != ENOENT) throw failure(journal, "no se puede borrar el diario de cambios", errno);
   sync_folder(journal.parent_path());
 }
 
@@ -184,12 +184,12 @@ struct JournalText {
 
 JournalText read_journal(const fs::path& journal) {
   files::Descriptor fd(::open(journal.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) throw failure(journal, "can't read the journal", errno);
+  if (!fd.valid()) throw failure(journal, "no se puede leer el diario de cambios", errno);
   std::string text;
   char buffer[1 << 16];
   for (ssize_t n; (n = ::read(fd.get(), buffer, sizeof buffer)) != 0;) {
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw failure(journal, "can't read the journal", errno);
+    if (n < 0) throw failure(journal, "no se puede leer el diario de cambios", errno);
     text.append(buffer, static_cast<size_t>(n));
   }
   const fs::path folder = journal.parent_path();
@@ -217,7 +217,7 @@ JournalText read_journal(const fs::path& journal) {
       size_t at = 1;
       for (Entry& e : out.entries) {
         if (e.kind != Entry::Kind::Stage) continue;
-        if (at + 1 >= f.size()) throw TableError(journal, "the journal's decision names fewer tables than it staged");
+        if (at + 1 >= f.size()) throw TableError(journal, "la decisión del diario de cambios nombra menos tablas de las que preparó");
         e.final_count = static_cast<uint32_t>(std::stoul(std::string(f[at])));
         e.final_end = std::stoull(std::string(f[at + 1]));
         at += 2;
@@ -269,14 +269,14 @@ void Transaction::open_journal() {
   {
     const std::lock_guard lock(open_journals_mutex);
     if (!open_journals.insert(journal_).second)
-      throw TableError(journal_, "another transaction of this program uses the journal");
+      throw TableError(journal_, "otra transacción de este programa usa el diario de cambios");
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     fd_ = ::open(journal_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd_ >= 0) break;
     if (errno != EEXIST || attempt > 0) {
       forget_journal();
-      throw failure(journal_, "can't start the journal", errno);
+      throw failure(journal_, "no se puede comenzar el diario de cambios", errno);
     }
     try {
       finish_left_journal(journal_);
@@ -308,10 +308,10 @@ void Transaction::append_line(const std::string& payload, bool durable) {
   while (done < line.size()) {
     const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw failure(journal_, "can't write the journal", errno);
+    if (n < 0) throw failure(journal_, "no se puede escribir el diario de cambios", errno);
     done += static_cast<size_t>(n);
   }
-  if (durable && ::fdatasync(fd_) != 0) throw failure(journal_, "can't flush the journal", errno);
+  if (durable && ::fdatasync(fd_) != 0) throw failure(journal_, "no se puede terminar de grabar el diario de cambios en el disco", errno);
 }
 
 fs::path Transaction::replacement(const fs::path& dest) {
@@ -345,12 +345,12 @@ void Transaction::stage_on(Table& table) {
 }
 
 void Transaction::commit() {
-  if (done_) throw TableError(journal_, "the transaction has ended already");
+  if (done_) throw TableError(journal_, "la transacción ya terminó");
   std::string decision = "commit";
   try {
     for (Entry& e : entries_) {
       if (e.kind == Entry::Kind::Replace) {
-        if (::access(e.beside.c_str(), F_OK) != 0) throw TableError(e.path, "its new content was never written");
+        if (::access(e.beside.c_str(), F_OK) != 0) throw TableError(e.path, "su contenido nuevo nunca se escribió");
         sync_file(e.beside);
         continue;
       }
@@ -362,11 +362,11 @@ void Transaction::commit() {
       files::Descriptor fd = open_for_writing(e.path);
       const char end = detail::kEndOfFile;
       write_at(fd.get(), e.path, std::string_view(&end, 1), e.final_end);
-      if (::fdatasync(fd.get()) != 0) throw failure(e.path, "flushing failed", errno);
+      if (::fdatasync(fd.get()) != 0) throw failure(e.path, "no se pudo terminar de grabar en el disco", errno);
       decision += fmt::format("\t{}\t{}", e.final_count, e.final_end);
     }
     sync_folders_of(entries_);
-    if (::fdatasync(fd_) != 0) throw failure(journal_, "can't flush the journal", errno);
+    if (::fdatasync(fd_) != 0) throw failure(journal_, "no se puede terminar de grabar el diario de cambios en el disco", errno);
     append_line(decision, true);
   } catch (...) {
     try {
@@ -423,7 +423,7 @@ void Transaction::finish() {
 bool Transaction::recover(const fs::path& journal) {
   {
     const std::lock_guard lock(open_journals_mutex);
-    if (open_journals.count(journal) > 0) throw TableError(journal, "a transaction of this program uses the journal");
+    if (open_journals.count(journal) > 0) throw TableError(journal, "una transacción de este programa usa el diario de cambios");
   }
   return finish_left_journal(journal);
 }

@@ -58,13 +58,13 @@ class Lexer {
     if (is_digit(c) || c == '.' || (c == '-' && (is_digit(at(pos_ + 1)) || (at(pos_ + 1) == '.' && is_digit(at(pos_ + 2))))))
       return number();
     if (is_name_start(c)) return name();
-    throw ParseError(pos_, std::string("unexpected character '") + c + "'");
+    throw ParseError(pos_, std::string("carácter inesperado '") + c + "'");
   }
 
   Token text_literal(char closing) {
     const size_t start = pos_;
     const size_t close = text_.find(closing, start + 1);
-    if (close == std::string_view::npos) throw ParseError(start, "text without its closing " + std::string(1, closing));
+    if (close == std::string_view::npos) throw ParseError(start, "texto sin su cierre " + std::string(1, closing));
     pos_ = close + 1;
     return {TokenKind::Text, start, start + 1, close, 0};
   }
@@ -83,7 +83,7 @@ class Lexer {
         return {w.kind, start, start, pos_, 0};
       }
     }
-    throw ParseError(start, "unknown word after '.' (expected .T., .F., .AND., .OR. or .NOT.)");
+    throw ParseError(start, "palabra desconocida después de '.' (se esperaba .T., .F., .AND., .OR. o .NOT.)");
   }
 
   Token number() {
@@ -97,7 +97,7 @@ class Lexer {
     }
     double value = 0;
     const auto [ptr, ec] = std::from_chars(text_.data() + start, text_.data() + p, value);
-    if (ec != std::errc() || ptr != text_.data() + p) throw ParseError(start, "malformed number");
+    if (ec != std::errc() || ptr != text_.data() + p) throw ParseError(start, "número mal escrito");
     pos_ = p;
     return {TokenKind::Number, start, start, p, value};
   }

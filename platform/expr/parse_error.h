@@ -10,7 +10,7 @@ namespace vok::expr {
 class ParseError : public std::runtime_error {
  public:
   // `position` counts characters of the expression text from 0. what() reads
-  // "<message> at character <position + 1>".
+  // "<message> en el carácter <position + 1>".
   ParseError(size_t position, const std::string& message);
 
   size_t position() const { return position_; }

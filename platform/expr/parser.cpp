@@ -17,10 +17,10 @@ class Parser {
 
   Expression run() {
     out_.text_ = std::string(text_);
-    if (peek().kind == TokenKind::End) throw ParseError(0, "empty expression");
+    if (peek().kind == TokenKind::End) throw ParseError(0, "expresión vacía");
     open_.push_back({});
     out_.root_ = parse_or();
-    if (peek().kind != TokenKind::End) throw ParseError(peek().position, "unexpected " + describe(peek()));
+    if (peek().kind != TokenKind::End) throw ParseError(peek().position, "no se esperaba " + describe(peek()));
     Open& whole = open_.back();
     out_.groups_.push_back({0, text_.size(), false, node(out_.root_).type, std::move(whole.inner), std::move(whole.variables),
                             conjoined_groups(out_.root_)});
@@ -64,7 +64,7 @@ class Parser {
   }
 
   std::string describe(const Token& t) const {
-    if (t.kind == TokenKind::End) return "end of the expression";
+    if (t.kind == TokenKind::End) return "el final de la expresión";
     std::string quoted(1, '\'');
     quoted.append(text_.substr(t.position, t.end - t.position + (t.kind == TokenKind::Text ? 1 : 0)));
     quoted.push_back('\'');
@@ -73,7 +73,7 @@ class Parser {
 
   void require_logical(uint32_t operand, size_t position, std::string_view op) {
     if (node(operand).type != Type::Logical)
-      throw ParseError(position, std::string(op) + " needs logical values, not a " + std::string(type_name(node(operand).type)));
+      throw ParseError(position, std::string(op) + " necesita valores lógicos, no " + std::string(type_name(node(operand).type)));
   }
 
   // A left-to-right chain of `op` (.AND. or .OR.) over logical operands parsed by `operand`.
@@ -121,9 +121,9 @@ class Parser {
     const Type lt = node(left).type;
     const Type rt = node(right).type;
     if (lt != rt)
-      throw ParseError(op.position, "can't compare a " + std::string(type_name(lt)) + " with a " + std::string(type_name(rt)));
+      throw ParseError(op.position, "no se puede comparar " + std::string(type_name(lt)) + " con " + std::string(type_name(rt)));
     if (lt == Type::Logical && compare != C::Equal && compare != C::NotEqual)
-      throw ParseError(op.position, "logical values can only be compared for equality");
+      throw ParseError(op.position, "los valores lógicos solo se comparan por igualdad");
     Node n{Kind::Compare, Type::Logical, compare, lt, left, right};
     if (node(left).kind == Kind::Variable && node(right).kind == Kind::Number) n.kind = Kind::CompareVariableNumber;
     if (node(left).kind == Kind::Variable && node(right).kind == Kind::Text) n.kind = Kind::CompareVariableText;
@@ -134,7 +134,7 @@ class Parser {
     const size_t at = take().position;
     const uint32_t right = parse_operand();
     if (node(left).type != Type::Text || node(right).type != Type::Text)
-      throw ParseError(at, "$ needs two texts");
+      throw ParseError(at, "$ necesita dos textos");
     return add({Kind::Contains, Type::Logical, {}, {}, left, right});
   }
 
@@ -162,7 +162,7 @@ class Parser {
         return add(n);
       case TokenKind::Name: return peek().kind == TokenKind::Open && schema_.offers_text_functions() ? call(t) : variable(t);
       case TokenKind::Open: return group(t);
-      default: throw ParseError(t.position, "expected a value, found " + describe(t));
+      default: throw ParseError(t.position, "se esperaba un valor y se encontró " + describe(t));
     }
   }
 
@@ -191,7 +191,7 @@ class Parser {
   uint32_t call(const Token& t) {
     const std::string name(text_.substr(t.begin, t.end - t.begin));
     const FunctionSignature* signature = function_signature(name);
-    if (!signature) throw ParseError(t.position, "no function '" + name + "' here");
+    if (!signature) throw ParseError(t.position, "no hay una función '" + name + "' aquí");
     take();  // (
     std::vector<uint32_t> args;
     if (peek().kind != TokenKind::Close) {
@@ -200,18 +200,18 @@ class Parser {
         args.push_back(parse_or());
         const size_t k = args.size() - 1;
         if (k >= signature->arguments.size())
-          throw ParseError(at, name + " takes at most " + std::to_string(signature->arguments.size()) + " arguments");
+          throw ParseError(at, name + " admite a lo sumo " + std::to_string(signature->arguments.size()) + " argumentos");
         if (!signature->any_argument && node(args[k]).type != signature->arguments[k])
-          throw ParseError(at, name + " needs a " + std::string(type_name(signature->arguments[k])) + " here, not a " +
+          throw ParseError(at, name + " necesita aquí " + std::string(type_name(signature->arguments[k])) + ", no " +
                                    std::string(type_name(node(args[k]).type)));
         if (peek().kind != TokenKind::Comma) break;
         take();
       }
     }
     const Token& close = take();
-    if (close.kind != TokenKind::Close) throw ParseError(close.position, "expected ')' after the arguments of " + name);
+    if (close.kind != TokenKind::Close) throw ParseError(close.position, "se esperaba ')' después de los argumentos de " + name);
     const size_t fewest = signature->arguments.size() - (signature->optional_last ? 1 : 0);
-    if (args.size() < fewest) throw ParseError(t.position, name + " needs " + std::to_string(fewest) + " arguments");
+    if (args.size() < fewest) throw ParseError(t.position, name + " necesita " + std::to_string(fewest) + " argumentos");
     Node n;
     n.kind = Kind::Call;
     n.type = signature->result;
@@ -226,7 +226,7 @@ class Parser {
   uint32_t variable(const Token& t) {
     const std::string_view name = text_.substr(t.begin, t.end - t.begin);
     const auto index = schema_.find(name);
-    if (!index) throw ParseError(t.position, "unknown name '" + std::string(name) + "'");
+    if (!index) throw ParseError(t.position, "nombre desconocido '" + std::string(name) + "'");
     open_.back().variables.push_back({*index, t.position});
     Node n;
     n.kind = Kind::Variable;
@@ -236,13 +236,13 @@ class Parser {
   }
 
   uint32_t group(const Token& open) {
-    if (open_.size() > kMaxDepth) throw ParseError(open.position, "too many nested parentheses");
+    if (open_.size() > kMaxDepth) throw ParseError(open.position, "demasiados paréntesis anidados");
     open_.push_back({});
     const uint32_t body = parse_or();
     const Token& close = take();
     if (close.kind != TokenKind::Close)
       throw ParseError(close.kind == TokenKind::End ? open.position : close.position,
-                       close.kind == TokenKind::End ? "'(' without its ')'" : "expected ')', found " + describe(close));
+                       close.kind == TokenKind::End ? "'(' sin su ')'" : "se esperaba ')' y se encontró " + describe(close));
     Open done = std::move(open_.back());
     open_.pop_back();
     const size_t index = out_.groups_.size();

@@ -4,9 +4,9 @@ namespace vok::expr {
 
 std::string_view type_name(Type type) {
   switch (type) {
-    case Type::Text: return "text";
-    case Type::Number: return "number";
-    case Type::Logical: return "logical";
+    case Type::Text: return "un texto";
+    case Type::Number: return "un número";
+    case Type::Logical: return "un valor lógico";
   }
   return "?";
 }

@@ -8,7 +8,7 @@ namespace vok::expr {
 
 enum class Type : uint8_t { Text, Number, Logical };
 
-// "text", "number" or "logical", for messages.
+// "un texto", "un número" or "un valor lógico", for messages.
 std::string_view type_name(Type type);
 
 // One value. Only the member of the value's type means anything. A text is a view: the

@@ -66,7 +66,7 @@ bool take_lock(int fd, LockMode mode, const std::filesystem::path& path) {
     if (::flock(fd, op) == 0) return true;
     const int err = errno;
     if (err == EINTR) continue;
-    if (err != EWOULDBLOCK) throw system_error(path, "can't lock the file", err);
+    if (err != EWOULDBLOCK) throw system_error(path, "no se puede bloquear el archivo", err);
     if (std::chrono::steady_clock::now() >= give_up || !may_be_free_soon(fd)) return false;
     std::this_thread::sleep_for(kPause);
   }

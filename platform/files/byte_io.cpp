@@ -28,7 +28,7 @@ std::optional<uint8_t> read_byte(const std::filesystem::path& path, uint64_t off
   do {
     n = ::pread(fd.get(), &value, 1, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
-  if (n < 0) throw system_error(file, "can't read one byte", errno);
+  if (n < 0) throw system_error(file, "no se puede leer un byte", errno);
   if (n == 0) return std::nullopt;
   return value;
 }
@@ -42,7 +42,7 @@ bool write_byte(const std::filesystem::path& path, uint64_t offset, uint8_t valu
   do {
     n = ::pwrite(fd.get(), &value, 1, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
-  if (n != 1) throw system_error(file, "can't write one byte", n < 0 ? errno : EIO);
+  if (n != 1) throw system_error(file, "no se puede escribir un byte", n < 0 ? errno : EIO);
   return true;
 }
 

@@ -64,8 +64,8 @@ std::filesystem::path normal_folder(const std::filesystem::path& path) {
 
 void DriveMap::map(char letter, const std::filesystem::path& host_folder) {
   std::optional<size_t> index = drive_index(letter);
-  if (!index) throw FileError(host_folder, fmt::format("'{}' is no drive letter", letter));
-  if (!host_folder.is_absolute()) throw FileError(host_folder, "the folder of a drive must be an absolute path");
+  if (!index) throw FileError(host_folder, fmt::format("'{}' no es una letra de unidad", letter));
+  if (!host_folder.is_absolute()) throw FileError(host_folder, "la carpeta de una unidad debe ser una ruta absoluta");
   drives_[*index] = host_folder;
 }
 
@@ -78,7 +78,7 @@ std::optional<std::filesystem::path> DriveMap::host_folder(char letter) const {
 std::filesystem::path DriveMap::to_host(std::string_view path) const {
   if (!path.empty() && path.front() == '/') return std::filesystem::path(path);
   if (!path.empty() && path.front() == '\\') {
-    throw FileError(std::filesystem::path(path), "a path without a drive letter can't be found on this host");
+    throw FileError(std::filesystem::path(path), "una ruta sin letra de unidad no se puede ubicar en este equipo");
   }
   std::filesystem::path out;
   std::string_view rest = path;
@@ -87,7 +87,7 @@ std::filesystem::path DriveMap::to_host(std::string_view path) const {
     std::optional<std::filesystem::path> folder = host_folder(path[0]);
     if (!folder) {
       throw FileError(std::filesystem::path(path),
-                      fmt::format("drive {}: is not mapped to a host folder (see drives.conf)", path[0]));
+                      fmt::format("la unidad {}: no corresponde a ninguna carpeta de este equipo (vea drives.conf)", path[0]));
     }
     out = *folder;
     rest = path.substr(2);
@@ -141,11 +141,11 @@ DriveMap DriveMap::parse(std::string_view text, const std::filesystem::path& sou
     std::string_view folder = eq == std::string_view::npos ? std::string_view{} : trim_blanks(line.substr(eq + 1));
     if (eq == std::string_view::npos || letter.size() != 1 || !drive_index(letter[0]) || folder.empty() ||
         folder.front() != '/') {
-      throw FileError(source, fmt::format("line {}: \"{}\" is not <drive letter>=<absolute host folder>",
+      throw FileError(source, fmt::format("línea {}: \"{}\" no tiene la forma <letra de unidad>=<carpeta absoluta del equipo>",
                                           line_number, line));
     }
     if (drives.host_folder(letter[0])) {
-      throw FileError(source, fmt::format("line {}: drive {} is given twice", line_number, letter[0]));
+      throw FileError(source, fmt::format("línea {}: la unidad {} figura dos veces", line_number, letter[0]));
     }
     drives.map(letter[0], std::filesystem::path(folder));
   }
@@ -154,24 +154,24 @@ DriveMap DriveMap::parse(std::string_view text, const std::filesystem::path& sou
 
 DriveMap DriveMap::load_file(const std::filesystem::path& config) {
   std::ifstream in(config, std::ios::binary);
-  if (!in) throw FileError(config, "the drive configuration can't be read");
+  if (!in) throw FileError(config, "no se puede leer la configuración de unidades");
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw FileError(config, "the drive configuration can't be read");
+  if (in.bad()) throw FileError(config, "no se puede leer la configuración de unidades");
   return parse(text.str(), config);
 }
 
 std::filesystem::path DriveMap::default_config_path(const char* xdg_config_home, const char* home) {
   if (absolute_folder(xdg_config_home)) return std::filesystem::path(xdg_config_home) / "vok" / "drives.conf";
   if (absolute_folder(home)) return std::filesystem::path(home) / ".config" / "vok" / "drives.conf";
-  throw FileError("drives.conf", "neither XDG_CONFIG_HOME nor HOME names a folder to look for it in");
+  throw FileError("drives.conf", "ni XDG_CONFIG_HOME ni HOME indican una carpeta donde buscarlo");
 }
 
 DriveMap DriveMap::load_default(const char* xdg_config_home, const char* home) {
   std::filesystem::path config = default_config_path(xdg_config_home, home);
   std::error_code ec;
   if (std::filesystem::exists(config, ec)) return load_file(config);
-  if (!absolute_folder(home)) throw FileError(config, "there is no drive configuration and HOME is not set");
+  if (!absolute_folder(home)) throw FileError(config, "no hay configuración de unidades y HOME no está definido");
   DriveMap drives;
   drives.map('C', std::filesystem::path(home) / "vok" / "C");
   return drives;

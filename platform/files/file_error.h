@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace vok::files {
 
@@ -19,10 +20,12 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
-// The system's text for `err` (an errno value); a full disk or an exhausted quota is said
-// to be a full disk in so many words, in the user's language, since that is what the user
-// can act on: "el disco está lleno (...)".
+// The user's text for `err` (an errno value), in the user's language; a full disk or an
+// exhausted quota is said to be a full disk in so many words, since that is what the user
+// can act on. A value without a text of its own reads "error del sistema <err>".
 std::string error_text(int err);
+// The same for an error code of the system's categories; any other reads by its number.
+std::string error_text(const std::error_code& ec);
 
 // A FileError whose reason ends with the system's text for `err` (an errno value).
 FileError system_error(const std::filesystem::path& path, const std::string& what, int err);

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 FileError filesystem_error(const fs::path& path, const std::string& what, const std::error_code& ec) {
-  return FileError(path, what + " (" + ec.message() + ")");
+  return FileError(path, what + " (" + error_text(ec) + ")");
 }
 
 bool write_all(int fd, const char* data, size_t size) {
@@ -41,29 +41,29 @@ bool write_all(int fd, const char* data, size_t size) {
 // flushes it. Throws FileError; `temp` may remain.
 void copy_contents(int in, const fs::path& from, const fs::path& temp, mode_t mode, std::string_view head) {
   Descriptor out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-  if (!out.valid()) throw system_error(temp, "can't create the copy", errno);
+  if (!out.valid()) throw system_error(temp, "no se puede crear la copia", errno);
   static constexpr size_t kChunk = 1 << 20;
   std::string buffer(kChunk, '\0');
   off_t written = 0;
   for (;;) {
     ssize_t n = ::read(in, buffer.data(), kChunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw system_error(from, "can't read the file being copied", errno);
+    if (n < 0) throw system_error(from, "no se puede leer el archivo que se copia", errno);
     if (n == 0) break;
     if (written < static_cast<off_t>(head.size())) {
       const size_t from_head = std::min(head.size() - static_cast<size_t>(written), static_cast<size_t>(n));
       std::copy_n(head.data() + written, from_head, buffer.data());
     }
     if (!write_all(out.get(), buffer.data(), static_cast<size_t>(n))) {
-      throw system_error(temp, "can't write the copy", errno);
+      throw system_error(temp, "no se puede escribir la copia", errno);
     }
     // The disk starts on each chunk while the next is read, so the flush below has little
     // left to wait for; the flush alone makes the copy durable.
     ::sync_file_range(out.get(), written, n, SYNC_FILE_RANGE_WRITE);
     written += n;
   }
-  if (::fsync(out.get()) != 0) throw system_error(temp, "can't flush the copy", errno);
-  if (!out.close()) throw system_error(temp, "can't close the copy", errno);
+  if (::fsync(out.get()) != 0) throw system_error(temp, "no se puede terminar de grabar la copia en el disco", errno);
+  if (!out.close()) throw system_error(temp, "no se puede cerrar la copia", errno);
 }
 
 bool same_file(const fs::path& a, const fs::path& b) {
@@ -84,10 +84,10 @@ void copy_file_atomically(const fs::path& from, const fs::path& to, std::string_
   const fs::path source = resolve(from);
   const fs::path dest = resolve(to);
   Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) throw system_error(source, "can't open the file to copy", errno);
+  if (!in.valid()) throw system_error(source, "no se puede abrir el archivo para copiarlo", errno);
   struct stat st {};
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(source, "is no file that can be copied");
-  if (same_file(source, dest)) throw FileError(dest, "can't be copied onto itself");
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw FileError(source, "no es un archivo que se pueda copiar");
+  if (same_file(source, dest)) throw FileError(dest, "no se puede copiar sobre sí mismo");
   const fs::path temp = beside_path(dest);
   try {
     copy_contents(in.get(), source, temp, st.st_mode & 0777, head);
@@ -98,7 +98,7 @@ void copy_file_atomically(const fs::path& from, const fs::path& to, std::string_
   if (::rename(temp.c_str(), dest.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
-    throw system_error(dest, "can't put the copy in place", err);
+    throw system_error(dest, "no se puede poner la copia en su lugar", err);
   }
 }
 
@@ -106,14 +106,14 @@ void rename_file(const fs::path& from, const fs::path& to) {
   const fs::path source = resolve(from);
   fs::path dest = resolve(to);
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(source, ec))) throw FileError(source, "can't be renamed: it does not exist");
+  if (!fs::exists(fs::symlink_status(source, ec))) throw FileError(source, "no se puede renombrar: no existe");
   if (same_file(source, dest)) {
     dest = dest.parent_path() / to.filename();  // a change of case only
   } else if (fs::exists(fs::symlink_status(dest, ec))) {
-    throw FileError(dest, "already exists; " + source.filename().string() + " was not renamed to it");
+    throw FileError(dest, "ya existe; " + source.filename().string() + " no se renombró con ese nombre");
   }
   fs::rename(source, dest, ec);
-  if (ec) throw filesystem_error(source, "can't be renamed to " + dest.string(), ec);
+  if (ec) throw filesystem_error(source, "no se puede renombrar como " + dest.string(), ec);
 }
 
 bool sync_folder(const std::filesystem::path& folder) {
@@ -129,8 +129,8 @@ bool remove_file(const fs::path& path) {
   std::error_code ec;
   fs::file_status status = fs::symlink_status(file, ec);
   if (!fs::exists(status)) return false;
-  if (fs::is_directory(status)) throw FileError(file, "is a folder, not a file");
-  if (!fs::remove(file, ec) && ec) throw filesystem_error(file, "can't be deleted", ec);
+  if (fs::is_directory(status)) throw FileError(file, "es una carpeta, no un archivo");
+  if (!fs::remove(file, ec) && ec) throw filesystem_error(file, "no se puede borrar", ec);
   return true;
 }
 
@@ -138,8 +138,8 @@ void make_folder(const fs::path& path) {
   const fs::path folder = resolve(path);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) throw filesystem_error(folder, "the folder can't be created", ec);
-  if (!fs::is_directory(folder, ec)) throw FileError(folder, "a file stands where the folder should be");
+  if (ec) throw filesystem_error(folder, "no se puede crear la carpeta", ec);
+  if (!fs::is_directory(folder, ec)) throw FileError(folder, "hay un archivo donde debería estar la carpeta");
 }
 
 std::vector<std::string> list_folder(const fs::path& folder) {
@@ -147,11 +147,11 @@ std::vector<std::string> list_folder(const fs::path& folder) {
   std::error_code ec;
   fs::file_status status = fs::status(dir, ec);
   if (!fs::exists(status)) return {};
-  if (!fs::is_directory(status)) throw FileError(dir, "is no folder");
+  if (!fs::is_directory(status)) throw FileError(dir, "no es una carpeta");
   std::vector<std::string> names;
   fs::directory_iterator it(dir, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) names.push_back(it->path().filename().string());
-  if (ec) throw filesystem_error(dir, "the folder can't be listed", ec);
+  if (ec) throw filesystem_error(dir, "no se puede leer el contenido de la carpeta", ec);
   std::sort(names.begin(), names.end());
   return names;
 }

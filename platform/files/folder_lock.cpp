@@ -13,7 +13,7 @@ namespace vok::files {
 std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, std::string_view file_name) {
   const std::filesystem::path path = folder / std::string(file_name);
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) throw system_error(path, "can't open the folder's lock file", errno);
+  if (fd < 0) throw system_error(path, "no se puede abrir el archivo de bloqueo de la carpeta", errno);
   try {
     if (take_lock(fd, LockMode::Exclusive, path)) return FolderLock(fd);
   } catch (...) {

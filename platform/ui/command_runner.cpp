@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/error_box.h"
+#include "platform/ui/exception_text.h"
 
 namespace vok::ui {
 
@@ -14,7 +15,7 @@ bool CommandRunner::run(std::string_view name, const std::function<void()>& work
       work();
       return true;
     } catch (const std::exception& e) {
-      const ErrorReport report{std::string(name), kExceptionErrorNumber, e.what(), "", 0, host_.current_table_path()};
+      const ErrorReport report{std::string(name), kExceptionErrorNumber, shown_text(e), "", 0, host_.current_table_path()};
       answer = ControlErrores(user_, report, report_to_);
     }
     if (answer == Answer::Retry) continue;

@@ -35,8 +35,8 @@ class CommandRunner {
   CommandRunner& operator=(const CommandRunner&) = delete;
 
   // Runs `work`. When it throws a std::exception, shows ControlErrores with module `name`,
-  // error number kExceptionErrorNumber, the exception's message, no statement text, line 0,
-  // and the host's current table path; then
+  // error number kExceptionErrorNumber, the exception's text for the user (shown_text), no
+  // statement text, line 0, and the host's current table path; then
   //   Retry:  runs `work` again from its start (the box returns as long as the cause does);
   //   Ignore: gives the command up and returns, back to the event loop;
   //   Abort:  from then on aborted() is true, and the host's abort_program() runs.

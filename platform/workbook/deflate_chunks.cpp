@@ -14,7 +14,7 @@ namespace vok::workbook::detail {
 class RawDeflateStream {
  public:
   explicit RawDeflateStream(int level) : level_(level), level_buffer_(level_buffer_size(level)) {
-    if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL) throw std::runtime_error("can't start the compressor");
+    if (level < ISAL_DEF_MIN_LEVEL || level > ISAL_DEF_MAX_LEVEL) throw std::runtime_error("no se puede iniciar la compresión");
   }
   RawDeflateStream(const RawDeflateStream&) = delete;
   RawDeflateStream& operator=(const RawDeflateStream&) = delete;
@@ -85,7 +85,7 @@ const DeflatedChunk& ChunkJob::wait() {
 }
 
 DeflatedChunk ChunkDeflater::deflate_chunk(RawDeflateStream& compressor, std::string_view input, bool last) {
-  if (input.size() > std::numeric_limits<uint32_t>::max()) throw std::runtime_error("a chunk too long to compress");
+  if (input.size() > std::numeric_limits<uint32_t>::max()) throw std::runtime_error("un trozo demasiado largo para comprimirlo");
   isal_zstream& stream = compressor.restart(last);
   DeflatedChunk chunk;
   chunk.size = input.size();
@@ -98,7 +98,7 @@ DeflatedChunk ChunkDeflater::deflate_chunk(RawDeflateStream& compressor, std::st
     if (written == chunk.bytes.size()) chunk.bytes.resize(chunk.bytes.size() * 2);
     stream.next_out = reinterpret_cast<uint8_t*>(chunk.bytes.data() + written);
     stream.avail_out = static_cast<uint32_t>(chunk.bytes.size() - written);
-    if (isal_deflate(&stream) != COMP_OK) throw std::runtime_error("compressing failed");
+    if (isal_deflate(&stream) != COMP_OK) throw std::runtime_error("no se pudo comprimir");
     written = chunk.bytes.size() - stream.avail_out;
     // The chunk is done once its input is taken and its flush or final block is out.
     if (stream.avail_in == 0 && stream.internal_state.state == (last ? ZSTATE_END : ZSTATE_NEW_HDR)) break;
@@ -139,7 +139,7 @@ ChunkDeflater::~ChunkDeflater() {
   for (std::thread& t : workers_) t.join();
   for (const auto& job : dropped) {
     std::lock_guard lock(job->mutex_);
-    job->error_ = "the compressor stopped";
+    job->error_ = "la compresión se detuvo";
     job->done_ = true;
     job->finished_.notify_all();
   }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/workbook/library_error_text.h"
+
 namespace vok::workbook {
 namespace {
 
@@ -14,14 +16,6 @@ namespace {
 constexpr zip_uint64_t kMaxPartBytes = zip_uint64_t{1} << 30;
 
 constexpr unsigned kXmlOptions = pugi::parse_default | pugi::parse_ws_pcdata_single;
-
-std::string zip_error_text(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
 
 // "xl/worksheets/../styles.xml" as "xl/styles.xml".
 std::string normalized_part_name(std::string_view name) {
@@ -59,7 +53,7 @@ OoxmlPackage::OoxmlPackage(const std::filesystem::path& path) : path_(path) {
   int code = 0;
   archive_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!archive_)
-    throw std::runtime_error(fmt::format("{}: can't read the workbook, its zip container is damaged or incomplete ({})",
+    throw std::runtime_error(fmt::format("{}: no se puede leer el libro, su contenedor zip está dañado o incompleto ({})",
                                          path.string(), zip_error_text(code)));
 }
 
@@ -80,14 +74,14 @@ std::string OoxmlPackage::read(std::string_view name) const {
   const std::string n(name);
   zip_int64_t index = zip_name_locate(archive_, n.c_str(), 0);
   if (index < 0) index = zip_name_locate(archive_, n.c_str(), ZIP_FL_NOCASE);
-  if (index < 0) fail(name, "the part is missing");
+  if (index < 0) fail(name, "falta la parte");
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-    fail(name, std::string("the part is damaged: ") + zip_strerror(archive_));
-  if (stat.size > kMaxPartBytes) fail(name, fmt::format("the part claims {} bytes, more than a workbook part can be", stat.size));
+    fail(name, "la parte está dañada: " + zip_error_text(zip_get_error(archive_)));
+  if (stat.size > kMaxPartBytes) fail(name, fmt::format("la parte dice medir {} bytes, más de lo que puede medir una parte de un libro", stat.size));
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
-  if (!file) fail(name, std::string("the part can't be read: ") + zip_strerror(archive_));
+  if (!file) fail(name, "no se puede leer la parte: " + zip_error_text(zip_get_error(archive_)));
   std::string bytes(stat.size, '\0');
   zip_uint64_t done = 0;
   zip_int64_t got = 0;
@@ -95,10 +89,10 @@ std::string OoxmlPackage::read(std::string_view name) const {
   // One more read past the end makes the library check the part's checksum.
   char past_end;
   if (got >= 0 && done == stat.size) got = zip_fread(file, &past_end, 1);
-  const std::string error = got < 0 ? zip_file_strerror(file) : "";
+  const std::string error = got < 0 ? zip_error_text(zip_file_get_error(file)) : "";
   zip_fclose(file);
-  if (got < 0) fail(name, "the part is damaged: " + error);
-  if (got > 0 || done != stat.size) fail(name, "the part is damaged: its length differs from the zip directory's");
+  if (got < 0) fail(name, "la parte está dañada: " + error);
+  if (got > 0 || done != stat.size) fail(name, "la parte está dañada: su longitud no es la que indica el directorio del zip");
   return bytes;
 }
 
@@ -106,7 +100,7 @@ pugi::xml_document OoxmlPackage::parse(std::string_view name) const {
   const std::string bytes = read(name);
   pugi::xml_document doc;
   const pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), kXmlOptions);
-  if (!result) fail(name, fmt::format("the part is not well-formed XML ({} at byte {})", result.description(), result.offset));
+  if (!result) fail(name, fmt::format("la parte no es XML bien formado (error {} en el byte {})", static_cast<int>(result.status), result.offset));
   return doc;
 }
 

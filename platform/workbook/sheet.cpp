@@ -534,7 +534,7 @@ void Sheet::set_number(uint32_t row, uint32_t column, double value) {
 
 void Sheet::set_date(uint32_t row, uint32_t column, int year, int month, int day) {
   if (year < 1900 || year > 9999 || !is_calendar_day(year, month, day))
-    throw std::invalid_argument(fmt::format("{:04}-{:02}-{:02} is no day the spreadsheet can hold", year, month, day));
+    throw std::invalid_argument(fmt::format("{:04}-{:02}-{:02} no es una fecha que la hoja de cálculo pueda guardar", year, month, day));
   Cell& cell = writable_cell(row, column);
   cell.payload = std::bit_cast<uint64_t>(day_number(year, month, day));
   cell.kind = CellKind::date;
@@ -795,7 +795,7 @@ void Sheet::merge(const CellRange& range) {
   if (range.first_row == range.last_row && range.first_column == range.last_column) return;
   for (const CellRange& earlier : merges_)
     if (earlier.overlaps(range))
-      throw std::invalid_argument(fmt::format("sheet {}: can't merge {}, it overlaps the merged {}", name_,
+      throw std::invalid_argument(fmt::format("hoja {}: no se puede combinar {}, se superpone con {}, ya combinado", name_,
                                               range.address(), earlier.address()));
   merges_.push_back(range);
 }
@@ -851,12 +851,12 @@ void Sheet::set_page_setup(const PageSetup& setup) {
   const uint32_t first = setup.title_first_row, last = setup.title_last_row;
   if (!(first == 0 && last == 0) && !(first >= 1 && first <= last && last <= kMaxRows))
     throw std::invalid_argument(
-        fmt::format("rows {} to {} can't be repeated on every page (rows 1 to {}, the first not after the last)", first,
+        fmt::format("las filas {} a {} no se pueden repetir en cada página (filas 1 a {}, la primera no después de la última)", first,
                     last, kMaxRows));
   const PageMargins& m = setup.margins;
   for (const double margin : {m.left, m.right, m.top, m.bottom})
     if (!(margin >= 0 && std::isfinite(margin)))
-      throw std::invalid_argument(fmt::format("a page can't have a margin of {} inches", margin));
+      throw std::invalid_argument(fmt::format("una página no puede tener un margen de {} pulgadas", margin));
   page_setup_ = setup;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
 #include "platform/dbf/numeric.h"
+#include "platform/workbook/library_error_text.h"
 #include "platform/workbook/xlsx_library.h"
 
 namespace vok::workbook {
@@ -27,7 +28,7 @@ class PagesWriter {
     if (look.rows_per_page == 0) throw std::invalid_argument("a page of no records");
     for (size_t i = 0; i < fields_.size(); ++i) fields_[i] = table.field(i);
     date_format_ = workbook_add_format(book_);
-    if (!date_format_) fail(path_, "out of memory for cell formats");
+    if (!date_format_) fail(path_, "no hay memoria suficiente para los formatos de celda");
     format_set_num_format(date_format_, "dd/mm/yyyy");
     if (look.first_sheet) {
       if (look.first_sheet->sheet_count() == 0) throw std::invalid_argument("the first sheet's model has no sheet");
@@ -57,7 +58,7 @@ class PagesWriter {
   lxw_worksheet* add_sheet(uint32_t i) {
     const std::string name = look_.sheet_name(i);
     lxw_worksheet* sheet = workbook_add_worksheet(book_, name.c_str());
-    if (!sheet) fail(path_, "can't add the sheet " + name);
+    if (!sheet) fail(path_, "no se puede agregar la hoja " + name);
     return sheet;
   }
 
@@ -161,17 +162,17 @@ class PagesWriter {
   }
 
   void write_text(lxw_worksheet* sheet, uint32_t r, uint32_t c, std::string_view text, lxw_format* format) {
-    if (detail::too_long_for_a_cell(text)) fail_at(r, c, "a text longer than a cell holds");
+    if (detail::too_long_for_a_cell(text)) fail_at(r, c, "un texto más largo de lo que cabe en una celda");
     check(worksheet_write_string(sheet, r - 1, static_cast<lxw_col_t>(c - 1), detail::library_text(text, text_), format),
           r, c);
   }
 
   void check(lxw_error err, uint32_t r, uint32_t c) const {
-    if (err != LXW_NO_ERROR) fail_at(r, c, lxw_strerror(err));
+    if (err != LXW_NO_ERROR) fail_at(r, c, xlsx_error_text(err));
   }
 
   [[noreturn]] void fail_at(uint32_t r, uint32_t c, const std::string& what) const {
-    fail(path_, fmt::format("cell {}: {}", cell_address(r, c), what));
+    fail(path_, fmt::format("celda {}: {}", cell_address(r, c), what));
   }
 
   const fs::path& path_;
@@ -200,7 +201,7 @@ PageSpan page_span(uint32_t page, uint64_t records, uint32_t rows_per_page) {
 void write_table_pages(const std::filesystem::path& path, const dbf::Table& table, const TablePagesLook& look) {
   detail::FileBeside file(path);
   detail::LibraryBook library(file.path());
-  if (!library.get()) fail(path, "can't start the workbook");
+  if (!library.get()) fail(path, "no se puede comenzar el libro");
   PagesWriter(path, library.get(), table, look).write();
   library.close(path);
   file.commit();

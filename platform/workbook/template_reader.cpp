@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/file_error.h"
 #include "platform/workbook/ooxml_package.h"
 #include "platform/workbook/xlsx_sheet_reader.h"
 #include "platform/workbook/xlsx_styles.h"
@@ -33,7 +34,7 @@ constexpr unsigned char kZipSignature[4] = {'P', 'K', 0x03, 0x04};
 // Tells the file's format by its first bytes, whatever its extension; throws unless it is a zip.
 void check_signature(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(fmt::format("{}: can't open the workbook: {}", path.string(), std::strerror(errno)));
+  if (fd < 0) throw std::runtime_error(fmt::format("{}: no se puede abrir el libro: {}", path.string(), files::error_text(errno)));
   unsigned char head[8] = {};
   size_t got = 0;
   for (ssize_t n; got < sizeof head && (n = ::read(fd, head + got, sizeof head - got)) != 0;) {
@@ -41,18 +42,18 @@ void check_signature(const fs::path& path) {
     if (n < 0) {
       const int err = errno;
       ::close(fd);
-      throw std::runtime_error(fmt::format("{}: can't read the workbook: {}", path.string(), std::strerror(err)));
+      throw std::runtime_error(fmt::format("{}: no se puede leer el libro: {}", path.string(), files::error_text(err)));
     }
     got += static_cast<size_t>(n);
   }
   ::close(fd);
   if (got == sizeof head && std::memcmp(head, kCompoundFileSignature, sizeof head) == 0)
     throw std::runtime_error(fmt::format(
-        "{}: the workbook is in the old binary format of Excel 97-2003, which can't be read; "
-        "it must be an Office Open XML workbook or template (.xlsx, .xltx)",
+        "{}: el libro está en el formato binario antiguo de Excel 97-2003, que no se puede leer; "
+        "debe ser un libro o una plantilla Office Open XML (.xlsx, .xltx)",
         path.string()));
   if (got < sizeof kZipSignature || std::memcmp(head, kZipSignature, sizeof kZipSignature) != 0)
-    throw std::runtime_error(fmt::format("{}: the file is no Office Open XML workbook (it is no zip archive)", path.string()));
+    throw std::runtime_error(fmt::format("{}: el archivo no es un libro Office Open XML (no es un archivo zip)", path.string()));
 }
 
 const PackageRelationship* relationship_of_type(const std::vector<PackageRelationship>& rels, std::string_view type) {
@@ -131,7 +132,7 @@ class WorkbookFile {
     part_ = main ? main->target : "xl/workbook.xml";
     const pugi::xml_document doc = package_.parse(part_);
     const pugi::xml_node root = child_named(doc, "workbook");
-    if (!root) package_.fail(part_, "the part is no spreadsheet workbook");
+    if (!root) package_.fail(part_, "la parte no es un libro de hoja de cálculo");
     rels_ = package_.relationships(part_);
 
     Workbook book;
@@ -145,7 +146,7 @@ class WorkbookFile {
 
     titles_ = print_title_rows(child_named(root, "definedNames"));
     for_each_child(child_named(root, "sheets"), "sheet", [&](const pugi::xml_node& s) { read_sheet(s, parts, book); });
-    if (book.sheet_count() == 0) package_.fail(part_, "the workbook has no sheets");
+    if (book.sheet_count() == 0) package_.fail(part_, "el libro no tiene hojas");
     return book;
   }
 
@@ -156,7 +157,7 @@ class WorkbookFile {
     const PackageRelationship* target = nullptr;
     for (const PackageRelationship& r : rels_)
       if (r.id == id) target = &r;
-    if (!target) package_.fail(part_, fmt::format("sheet \"{}\" names no part of the workbook", name));
+    if (!target) package_.fail(part_, fmt::format("la hoja \"{}\" no corresponde a ninguna parte del libro", name));
     const auto titles = titles_.find(book.sheet_count());
     Sheet& sheet = book.add_sheet(name);
     if (target->type != "worksheet") return;  // a chart or dialog sheet: no cells

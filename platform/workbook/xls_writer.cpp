@@ -134,16 +134,16 @@ size_t column_count(const PlainSheet& sheet) {
 // Checks the sheet against the format's limits and collects its texts.
 SharedStrings shared_strings(const std::filesystem::path& path, const PlainSheet& sheet) {
   if (sheet.rows.size() > kMaxRows)
-    fail(path, fmt::format("the sheet has {} rows; a workbook of this format holds at most {}", sheet.rows.size(), kMaxRows));
+    fail(path, fmt::format("la hoja tiene {} filas; un libro de este formato admite a lo sumo {}", sheet.rows.size(), kMaxRows));
   if (column_count(sheet) > kMaxColumns)
-    fail(path, fmt::format("the sheet has {} columns; a workbook of this format holds at most {}", column_count(sheet),
+    fail(path, fmt::format("la hoja tiene {} columnas; un libro de este formato admite a lo sumo {}", column_count(sheet),
                            kMaxColumns));
   if (sheet.column_widths.size() > kMaxColumns)
-    fail(path, fmt::format("the sheet has widths for {} columns; a workbook of this format holds at most {}",
+    fail(path, fmt::format("la hoja tiene anchos para {} columnas; un libro de este formato admite a lo sumo {}",
                            sheet.column_widths.size(), kMaxColumns));
   for (size_t c = 0; c < sheet.column_widths.size(); ++c)
     if (const double w = sheet.column_widths[c]; !(w >= 0 && w <= kMaxColumnWidth))
-      fail(path, fmt::format("column {} can't be {} characters wide (0 to {})", column_name(c), w, kMaxColumnWidth));
+      fail(path, fmt::format("la columna {} no puede tener {} caracteres de ancho (0 a {})", column_name(c), w, kMaxColumnWidth));
   SharedStrings strings;
   std::unordered_map<std::string_view, uint32_t> seen;
   size_t cells = 0;
@@ -153,14 +153,14 @@ SharedStrings shared_strings(const std::filesystem::path& path, const PlainSheet
     for (size_t c = 0; c < sheet.rows[r].size(); ++c) {
       const CellValue& cell = sheet.rows[r][c];
       if (const double* number = std::get_if<double>(&cell); number != nullptr && !std::isfinite(*number))
-        fail(path, fmt::format("cell {} holds a number that is not finite", cell_name(r, c)));
+        fail(path, fmt::format("la celda {} tiene un número que no es finito", cell_name(r, c)));
       const std::string* text = std::get_if<std::string>(&cell);
       if (text == nullptr) continue;
       auto [it, added] = seen.try_emplace(*text, static_cast<uint32_t>(strings.unique.size()));
       if (added) {
         strings.unique.push_back(to_xls_text(*text));
         if (strings.unique.back().units.size() > kMaxTextLength)
-          fail(path, fmt::format("the text of cell {} is longer than {} characters", cell_name(r, c), kMaxTextLength));
+          fail(path, fmt::format("el texto de la celda {} tiene más de {} caracteres", cell_name(r, c), kMaxTextLength));
       }
       strings.cell_index.push_back(it->second);
     }
@@ -407,7 +407,7 @@ XlsText sheet_name(const std::filesystem::path& path, const std::string& name) {
   XlsText t = to_xls_text(name);
   const bool bad_char = name.find_first_of(":\\/?*[]") != std::string::npos;
   if (t.units.empty() || t.units.size() > kMaxSheetName || bad_char || name.front() == '\'' || name.back() == '\'')
-    fail(path, fmt::format("\"{}\" can't name a sheet (1 to {} characters, none of : \\ / ? * [ ])", name, kMaxSheetName));
+    fail(path, fmt::format("\"{}\" no puede ser el nombre de una hoja (1 a {} caracteres, ninguno de : \\ / ? * [ ])", name, kMaxSheetName));
   return t;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/workbook/library_error_text.h"
 #include "platform/workbook/utf8_text.h"
 
 namespace vok::workbook::detail {
@@ -23,7 +24,7 @@ void LibraryBook::close(const fs::path& shown) {
   if (err == LXW_NO_ERROR) return;
   const bool of_the_system = err == LXW_ERROR_ZIP_FILE_OPERATION || err == LXW_ERROR_CREATING_XLSX_FILE ||
                              err == LXW_ERROR_CREATING_TMPFILE;
-  fail(shown, "writing failed: " + (of_the_system && system != 0 ? files::error_text(system) : lxw_strerror(err)));
+  fail(shown, "no se pudo escribir: " + xlsx_error_text(err, of_the_system ? system : 0));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "platform/workbook/library_error_text.h"
 #include "platform/workbook/xlsx_library.h"
 
 namespace vok::workbook::detail {
@@ -32,11 +33,7 @@ class ReadPackage {
     int err = 0;
     zip_ = zip_open(path.c_str(), ZIP_RDONLY, &err);
     if (!zip_) {
-      zip_error_t error;
-      zip_error_init_with_code(&error, err);
-      const std::string what = zip_error_strerror(&error);
-      zip_error_fini(&error);
-      fail(shown_, "can't read the workbook the library wrote: " + what);
+      fail(shown_, "no se puede leer el libro recién escrito: " + zip_error_text(err));
     }
   }
   ReadPackage(const ReadPackage&) = delete;
@@ -45,7 +42,7 @@ class ReadPackage {
 
   zip_t* get() const { return zip_; }
   [[noreturn]] void fail_here(const std::string& what) const {
-    fail(shown_, fmt::format("{}: {}", what, zip_strerror(zip_)));
+    fail(shown_, fmt::format("{}: {}", what, zip_error_text(zip_get_error(zip_))));
   }
 
  private:
@@ -57,7 +54,7 @@ class EntryFile {
  public:
   EntryFile(const ReadPackage& package, zip_uint64_t index, zip_flags_t flags) : package_(package) {
     file_ = zip_fopen_index(package.get(), index, flags);
-    if (!file_) package.fail_here("can't open an entry of the workbook the library wrote");
+    if (!file_) package.fail_here("no se puede abrir una entrada del libro recién escrito");
   }
   EntryFile(const EntryFile&) = delete;
   EntryFile& operator=(const EntryFile&) = delete;
@@ -66,7 +63,7 @@ class EntryFile {
   // Up to `buffer.size()` bytes into `buffer`; fewer only at the end.
   size_t read(std::string& buffer) {
     const zip_int64_t n = zip_fread(file_, buffer.data(), buffer.size());
-    if (n < 0) package_.fail_here("can't read an entry of the workbook the library wrote");
+    if (n < 0) package_.fail_here("no se puede leer una entrada del libro recién escrito");
     return static_cast<size_t>(n);
   }
 
@@ -124,7 +121,7 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
   for (zip_int64_t i = 0; i < count; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
     zip_stat_t st;
-    if (zip_stat_index(package.get(), index, 0, &st) != 0) package.fail_here("can't list the workbook the library wrote");
+    if (zip_stat_index(package.get(), index, 0, &st) != 0) package.fail_here("no se puede leer el índice del libro recién escrito");
     const std::string_view name = st.name;
     const std::vector<Run>* runs = nullptr;
     uint64_t run_bytes = 0;
@@ -156,7 +153,7 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
       pending.append(buffer, 0, n);
       size_t from = 0;
       for (size_t at; (at = pending.find(kMarker, from)) != std::string::npos; from = at + kMarker.size()) {
-        if (markers == runs->size()) fail(shown, fmt::format("the part {} has more row markers than runs", name));
+        if (markers == runs->size()) fail(shown, fmt::format("la parte {} tiene más marcas de fila que tramos", name));
         segment.append(pending, from, at - from);
         send(false);
         const Run& run = (*runs)[markers++];
@@ -170,9 +167,9 @@ void RowRuns::repackage(const fs::path& library_file, const fs::path& out_path, 
     }
     segment += pending;
     send(true);
-    if (read != st.size) fail(shown, fmt::format("the part {} the library wrote ends early", name));
+    if (read != st.size) fail(shown, fmt::format("la parte {} del libro recién escrito termina antes de tiempo", name));
     if (markers != runs->size())
-      fail(shown, fmt::format("the part {} lacks {} of its row markers", name, runs->size() - markers));
+      fail(shown, fmt::format("a la parte {} le faltan {} de sus marcas de fila", name, runs->size() - markers));
 
     // The pieces are written as they come out of the compressor, in order, while the later
     // ones are still compressed; the entry's header gets its CRC and sizes at the end.

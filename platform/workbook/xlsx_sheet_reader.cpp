@@ -63,7 +63,7 @@ class WorksheetReader {
   void read() {
     const pugi::xml_document doc = package_.parse(part_);
     const pugi::xml_node root = child_named(doc, "worksheet");
-    if (!root) fail("the part is no worksheet");
+    if (!root) fail("la parte no es una hoja de cálculo");
     // Cells and columns without a format of their own show the file's first one.
     const StyleId sheet_style = parts_.formats.styles.front();
     if (sheet_style != kDefaultStyle) sheet_.edit_sheet([&](Style& s) { s = parts_.styles.style(sheet_style); });
@@ -77,7 +77,7 @@ class WorksheetReader {
  private:
   [[noreturn]] void fail(const std::string& what) const { package_.fail(part_, what); }
   [[noreturn]] void fail_at(uint32_t row, uint32_t column, const std::string& what) const {
-    fail(fmt::format("cell {}: {}", cell_address(row, column), what));
+    fail(fmt::format("celda {}: {}", cell_address(row, column), what));
   }
 
   // The index of the cell format `s` names (the first when none) for the cell at `row`,
@@ -85,7 +85,7 @@ class WorksheetReader {
   unsigned format_of(const pugi::xml_attribute& s, uint32_t row, uint32_t column) const {
     const unsigned index = s.as_uint();
     if (index >= parts_.formats.styles.size())
-      fail(fmt::format("{} {} has cell format {}, which the styles part lacks", row == 0 ? "column" : "cell",
+      fail(fmt::format("{} {} tiene el formato de celda {}, que no está en la parte de estilos", row == 0 ? "la columna" : "la celda",
                        row == 0 ? column_letters(column) : cell_address(row, column), s.value()));
     return index;
   }
@@ -93,7 +93,7 @@ class WorksheetReader {
   void read_columns(const pugi::xml_node& col) {
     const unsigned first = col.attribute("min").as_uint(), wanted_last = col.attribute("max").as_uint();
     if (first < 1 || first > kMaxColumns || wanted_last < first)
-      fail(fmt::format("a column record names columns {} to {}", col.attribute("min").value(), col.attribute("max").value()));
+      fail(fmt::format("un registro de columnas nombra las columnas {} a {}", col.attribute("min").value(), col.attribute("max").value()));
     const uint32_t last = std::min<uint32_t>(wanted_last, kMaxColumns);
     if (const pugi::xml_attribute s = col.attribute("style")) {
       const StyleId id = parts_.formats.styles[format_of(s, 0, first)];
@@ -113,7 +113,7 @@ class WorksheetReader {
   uint32_t read_row(const pugi::xml_node& r, uint32_t previous) {
     const pugi::xml_attribute number = r.attribute("r");
     const uint64_t row = number ? number.as_ullong() : uint64_t{previous} + 1;
-    if (row < 1 || row > kMaxRows) fail(fmt::format("there is no row {} in a sheet", number ? number.value() : "past the last"));
+    if (row < 1 || row > kMaxRows) fail(fmt::format("una hoja no tiene la fila {}", number ? number.value() : "siguiente a la última"));
     const auto at = static_cast<uint32_t>(row);
     const double height = r.attribute("ht").as_double();
     if (true_attribute(r.attribute("customHeight")) && height > 0) sheet_.set_row_height(at, std::min(height, kMaxRowHeight));
@@ -121,11 +121,11 @@ class WorksheetReader {
     for_each_child(r, "c", [&](const pugi::xml_node& c) {
       if (const pugi::xml_attribute ref = c.attribute("r")) {
         const std::optional<CellReference> cell = parse_cell_reference(ref.value());
-        if (!cell || cell->absolute_row || cell->absolute_column) fail(fmt::format("\"{}\" names no cell", ref.value()));
-        if (cell->row != at) fail(fmt::format("cell {} is listed under row {}", ref.value(), at));
+        if (!cell || cell->absolute_row || cell->absolute_column) fail(fmt::format("\"{}\" no es una celda", ref.value()));
+        if (cell->row != at) fail(fmt::format("la celda {} figura en la fila {}", ref.value(), at));
         column = cell->column;
       } else if (++column > kMaxColumns) {
-        fail(fmt::format("row {} has more cells than a sheet has columns", at));
+        fail(fmt::format("la fila {} tiene más celdas que columnas una hoja", at));
       }
       read_cell(c, at, column);
     });
@@ -146,7 +146,7 @@ class WorksheetReader {
     }
     if (type == "s") {
       const unsigned index = value.text().as_uint(~0u);
-      if (index >= parts_.shared_strings.size()) fail_at(row, column, fmt::format("there is no shared string {}", text));
+      if (index >= parts_.shared_strings.size()) fail_at(row, column, fmt::format("no existe el texto compartido {}", text));
       sheet_.set_text(row, column, parts_.shared_strings[index]);
     } else if (type == "inlineStr") {
       sheet_.set_text(row, column, string_item_text(child_named(c, "is")));
@@ -173,7 +173,7 @@ class WorksheetReader {
       return own;
     }
     const auto it = shared_.find(si);
-    if (it == shared_.end()) fail_at(row, column, fmt::format("there is no shared formula {}", f.attribute("si").value()));
+    if (it == shared_.end()) fail_at(row, column, fmt::format("no existe la fórmula compartida {}", f.attribute("si").value()));
     const SharedFormula& master = it->second;
     return shifted_formula(master.formula, int64_t{row} - master.row, int64_t{column} - master.column);
   }
@@ -203,7 +203,7 @@ class WorksheetReader {
                        std::from_chars(text.data() + 8, text.data() + 10, day).ptr == text.data() + 10;
     const std::string_view time = text.substr(std::min<size_t>(text.size(), 10));
     if (!dated || !(time.empty() || time.starts_with("T00:00:00")))
-      fail_at(row, column, fmt::format("\"{}\" is no day", text));
+      fail_at(row, column, fmt::format("\"{}\" no es una fecha", text));
     try {
       sheet_.set_date(row, column, year, month, day);
     } catch (const std::invalid_argument& e) {
@@ -215,7 +215,7 @@ class WorksheetReader {
     double value = 0;
     const char* end = text.data() + text.size();
     const auto [ptr, err] = std::from_chars(text.data(), end, value);
-    if (err != std::errc() || ptr != end || !std::isfinite(value)) fail_at(row, column, fmt::format("\"{}\" is no number", text));
+    if (err != std::errc() || ptr != end || !std::isfinite(value)) fail_at(row, column, fmt::format("\"{}\" no es un número", text));
     return value;
   }
 
@@ -225,7 +225,7 @@ class WorksheetReader {
     const auto first = parse_cell_reference(ref.substr(0, colon));
     const auto last = colon == std::string_view::npos ? first : parse_cell_reference(ref.substr(colon + 1));
     if (!first || !last || last->row < first->row || last->column < first->column)
-      fail(fmt::format("\"{}\" is no block of cells to merge", ref));
+      fail(fmt::format("\"{}\" no es un bloque de celdas que se pueda combinar", ref));
     try {
       sheet_.merge({first->row, first->column, last->row, last->column});
     } catch (const std::invalid_argument& e) {

@@ -92,14 +92,14 @@ class StylesPart {
 
   Style cell_style(const pugi::xml_node& xf, size_t index) const {
     Style s;
-    const FontPart& f = part_of(fonts_, xf, "fontId", "font", index);
+    const FontPart& f = part_of(fonts_, xf, "fontId", "la fuente", index);
     s.font_name = f.name;
     s.font_size = f.size;
     s.bold = f.bold;
     s.italic = f.italic;
     s.font_color = f.color;
-    s.fill = part_of(fills_, xf, "fillId", "fill", index);
-    const BorderPart& b = part_of(borders_, xf, "borderId", "border", index);
+    s.fill = part_of(fills_, xf, "fillId", "el relleno", index);
+    const BorderPart& b = part_of(borders_, xf, "borderId", "el borde", index);
     s.left = b.left;
     s.right = b.right;
     s.top = b.top;
@@ -163,14 +163,14 @@ class StylesPart {
                       size_t index) const {
     const unsigned id = xf.attribute(attribute).as_uint();
     if (id >= parts.size())
-      package_.fail(part_, fmt::format("cell format {} names {} {}, which is not there", index, what, id));
+      package_.fail(part_, fmt::format("el formato de celda {} nombra {} {}, que no existe", index, what, id));
     return parts[id];
   }
 
   std::string number_format(uint32_t id, size_t index) const {
     if (const auto it = number_formats_.find(id); it != number_formats_.end()) return it->second;
     if (id >= kFirstCustomFormat)
-      package_.fail(part_, fmt::format("cell format {} names number format {}, which is not there", index, id));
+      package_.fail(part_, fmt::format("el formato de celda {} nombra el formato de número {}, que no existe", index, id));
     return builtin_number_format(id);
   }
 

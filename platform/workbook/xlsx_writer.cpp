@@ -23,6 +23,7 @@
 
 #include "platform/workbook/cell_reference.h"
 #include "platform/workbook/utf8_text.h"
+#include "platform/workbook/library_error_text.h"
 #include "platform/workbook/xlsx_library.h"
 #include "platform/workbook/xlsx_row_runs.h"
 
@@ -245,7 +246,7 @@ class SheetWriter {
               RowRuns& runs, const detail::PackageOptions& options)
       : path_(path), book_(book), sheet_(sheet), number_(number), formats_(formats), runs_(runs), options_(options) {
     sheet_out_ = workbook_add_worksheet(book, sheet.name().c_str());
-    if (!sheet_out_) fail(path_, "can't add the sheet " + sheet.name());
+    if (!sheet_out_) fail(path_, "no se puede agregar la hoja " + sheet.name());
   }
 
   void write() {
@@ -286,10 +287,10 @@ class SheetWriter {
   void write_charts() {
     for (const Chart& c : sheet_.charts()) {
       lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
-      if (!chart) fail(path_, "can't add a chart to the sheet " + sheet_.name());
+      if (!chart) fail(path_, "no se puede agregar un gráfico a la hoja " + sheet_.name());
       for (const ChartSeries& s : c.series) {
         lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
-        if (!series) fail(path_, "can't add a chart series to the sheet " + sheet_.name());
+        if (!series) fail(path_, "no se puede agregar una serie de gráfico a la hoja " + sheet_.name());
         const auto range = [&](const ChartRange& r, auto set) {
           set(series, sheet_.name().c_str(), r.first_row - 1, static_cast<lxw_col_t>(r.first_column - 1), r.last_row - 1,
               static_cast<lxw_col_t>(r.last_column - 1));
@@ -477,27 +478,27 @@ class SheetWriter {
 
   void write_to_stream(std::string_view xml) {
     if (!xml.empty() && std::fwrite(xml.data(), 1, xml.size(), sheet_out_->file) != xml.size())
-      fail(path_, fmt::format("sheet {}: can't write its rows: {}", sheet_.name(), files::error_text(errno)));
+      fail(path_, fmt::format("hoja {}: no se pueden escribir sus filas: {}", sheet_.name(), files::error_text(errno)));
   }
 
   const char* file_text(std::string_view text, uint32_t r, uint32_t c) {
     if (detail::too_long_for_a_cell(text))
-      fail_at(r, c, fmt::format("a text of {} characters is longer than a cell holds ({})", utf16_length(text),
+      fail_at(r, c, fmt::format("un texto de {} caracteres es más largo de lo que cabe en una celda ({})", utf16_length(text),
                                 detail::kMaxTextUnits));
     return detail::library_text(text, text_);
   }
 
   double finite(double number, uint32_t r, uint32_t c) const {
-    if (!std::isfinite(number)) fail_at(r, c, fmt::format("the number {} can't be stored in a workbook", number));
+    if (!std::isfinite(number)) fail_at(r, c, fmt::format("el número {} no se puede guardar en un libro", number));
     return number;
   }
 
   void check(lxw_error err, uint32_t r, uint32_t c) const {
-    if (err != LXW_NO_ERROR) fail_at(r, c, lxw_strerror(err));
+    if (err != LXW_NO_ERROR) fail_at(r, c, xlsx_error_text(err));
   }
 
   [[noreturn]] void fail_at(uint32_t r, uint32_t c, const std::string& what) const {
-    fail(path_, fmt::format("sheet {}, cell {}: {}", sheet_.name(), cell_address(r, c), what));
+    fail(path_, fmt::format("hoja {}, celda {}: {}", sheet_.name(), cell_address(r, c), what));
   }
 
   const fs::path& path_;
@@ -532,14 +533,14 @@ void write_xlsx(const std::filesystem::path& path, const Workbook& book) {
 }
 
 void detail::write_xlsx_with(const std::filesystem::path& path, const Workbook& book, const PackageOptions& options) {
-  if (book.sheet_count() == 0) fail(path, "a workbook needs at least one sheet");
+  if (book.sheet_count() == 0) fail(path, "un libro necesita al menos una hoja");
   // The library writes its package beside the target; long runs of rows are compressed
   // meanwhile on worker threads and spliced in by a second file, when there are any.
   FileBeside library_file(path);
   RowRuns runs(options.chunk_bytes);
   {
     LibraryBook library(library_file.path());
-    if (!library.get()) fail(path, "can't start the workbook");
+    if (!library.get()) fail(path, "no se puede comenzar el libro");
     Formats formats(path, library.get(), book.styles());
     for (size_t i = 1; i <= book.sheet_count(); ++i)
       SheetWriter(path, library.get(), book.sheet(i), i, formats, runs, options).write();

@@ -58,7 +58,7 @@ void put_entry_fields(std::string& out, uint16_t version, const ZipEntry& e, boo
 ZipWriter::ZipWriter(const std::filesystem::path& path, const std::filesystem::path& shown, uint64_t zip64_from)
     : shown_(shown), zip64_from_(zip64_from), buffer_(size_t{1} << 20) {
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) fail(shown_, "can't write the workbook: " + files::error_text(errno));
+  if (!file_) fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
   std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
@@ -68,20 +68,20 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::write(const void* data, size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, file_) != size)
-    fail(shown_, "can't write the workbook: " + files::error_text(errno));
+    fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
   offset_ += size;
 }
 
 void ZipWriter::check_entry_complete() const {
-  if (unsized_) fail(shown_, fmt::format("the entry {} was never given its sizes", entries_.back().entry.name));
+  if (unsized_) fail(shown_, fmt::format("la entrada {} nunca recibió sus tamaños", entries_.back().entry.name));
   if (data_left_ != 0)
-    fail(shown_, fmt::format("the entry {} lacks {} of its {} bytes", entries_.back().entry.name, data_left_,
+    fail(shown_, fmt::format("a la entrada {} le faltan {} de sus {} bytes", entries_.back().entry.name, data_left_,
                              entries_.back().entry.compressed_size));
 }
 
 void ZipWriter::begin(const ZipEntry& entry) {
   check_entry_complete();
-  if (entry.name.size() > std::numeric_limits<uint16_t>::max()) fail(shown_, "an entry name is too long");
+  if (entry.name.size() > std::numeric_limits<uint16_t>::max()) fail(shown_, "el nombre de una entrada es demasiado largo");
   // The local header's sizes go to the ZIP64 field together, as readers expect them.
   const bool big_sizes = big(entry.size) || big(entry.compressed_size);
   entries_.push_back({entry, offset_});
@@ -111,17 +111,17 @@ void ZipWriter::begin_unsized(const ZipEntry& bounds) {
 
 void ZipWriter::end_unsized(const ZipEntry& entry) {
   Written& w = entries_.back();
-  if (!unsized_ || entry.name != w.entry.name) fail(shown_, "an entry ended that was not begun");
+  if (!unsized_ || entry.name != w.entry.name) fail(shown_, "terminó una entrada que no había comenzado");
   const uint64_t written = w.entry.compressed_size - data_left_;
   if (written != entry.compressed_size || entry.size > w.entry.size)
-    fail(shown_, fmt::format("the entry {} holds {} bytes, not the {} its header says", entry.name, written,
+    fail(shown_, fmt::format("la entrada {} tiene {} bytes, no los {} que dice su cabecera", entry.name, written,
                              entry.compressed_size));
   local_header(entry, unsized_big_);
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
   for (size_t done = 0; done < scratch_.size();) {
     const ssize_t n = ::pwrite(fileno(file_), scratch_.data() + done, scratch_.size() - done,
                                static_cast<off_t>(w.offset + done));
-    if (n <= 0) fail(shown_, "can't write the workbook: " + files::error_text(n < 0 ? errno : ENOSPC));
+    if (n <= 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(n < 0 ? errno : ENOSPC));
     done += static_cast<size_t>(n);
   }
   w.entry = entry;
@@ -131,7 +131,7 @@ void ZipWriter::end_unsized(const ZipEntry& entry) {
 
 void ZipWriter::write_data(std::string_view bytes) {
   if (entries_.empty() || bytes.size() > data_left_)
-    fail(shown_, "an entry's data is longer than its header says");
+    fail(shown_, "los datos de una entrada son más largos de lo que dice su cabecera");
   write(bytes.data(), bytes.size());
   data_left_ -= bytes.size();
 }
@@ -139,11 +139,11 @@ void ZipWriter::write_data(std::string_view bytes) {
 void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned threads) {
   uint64_t total = 0;
   for (const std::string_view piece : pieces) total += piece.size();
-  if (entries_.empty() || total > data_left_) fail(shown_, "an entry's data is longer than its header says");
+  if (entries_.empty() || total > data_left_) fail(shown_, "los datos de una entrada son más largos de lo que dice su cabecera");
   if (pieces.empty()) return;
   threads = static_cast<unsigned>(std::min<size_t>(std::max(threads, 1u), pieces.size()));
   // The pieces go straight to the file, not through its buffer, which would only copy them.
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
   const int fd = fileno(file_);
   // Each thread writes the pieces that begin in its share of the bytes.
   std::vector<uint64_t> at(pieces.size());
@@ -170,14 +170,14 @@ void ZipWriter::write_data(std::span<const std::string_view> pieces, unsigned th
     for (unsigned share = 1; share < threads; ++share) workers.emplace_back(write_share, share);
     write_share(0);
   }
-  if (error.load() != 0) fail(shown_, "can't write the workbook: " + files::error_text(error.load()));
+  if (error.load() != 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(error.load()));
   offset_ += total;
   data_left_ -= total;
-  if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
+  if (fseeko(file_, static_cast<off_t>(offset_), SEEK_SET) != 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
 }
 
 void ZipWriter::start_writeback() {
-  if (std::fflush(file_) != 0) fail(shown_, "can't write the workbook: " + files::error_text(errno));
+  if (std::fflush(file_) != 0) fail(shown_, "no se puede escribir el libro: " + files::error_text(errno));
   // Only a hint: a failure to write shows in the flush at the end.
   ::sync_file_range(fileno(file_), static_cast<off_t>(written_back_), static_cast<off_t>(offset_ - written_back_),
                     SYNC_FILE_RANGE_WRITE);
@@ -249,7 +249,7 @@ void ZipWriter::finish() {
   file_ = nullptr;
   const bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
   const int err = errno;
-  if (std::fclose(file) != 0 || failed) fail(shown_, "can't write the workbook: " + files::error_text(failed ? err : errno));
+  if (std::fclose(file) != 0 || failed) fail(shown_, "no se puede escribir el libro: " + files::error_text(failed ? err : errno));
 }
 
 }  // namespace vok::workbook::detail

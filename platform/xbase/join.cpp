@@ -24,7 +24,7 @@ KeyEncoders key_encoders(const dbf::Table& left, const dbf::Table& right, const 
     const dbf::Field lf = left.field(k.left);
     const dbf::Field rf = right.field(k.right);
     if (KeyEncoder::kind_of(lf.type) != KeyEncoder::kind_of(rf.type))
-      throw dbf::TableError(left.path(), fmt::format("key field {} (type {}) can't be compared with {} (type {}) of {}",
+      throw dbf::TableError(left.path(), fmt::format("el campo clave {} (tipo {}) no se puede comparar con {} (tipo {}) de {}",
                                                      k.left, lf.type, k.right, rf.type, right.path().string()));
     // Blank-padding both to the wider width ignores trailing blanks; cutting both to the
     // narrower compares as far as the shorter reaches.

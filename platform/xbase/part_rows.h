@@ -109,7 +109,7 @@ void write_by_parts(TableWriter& writer, size_t parts, Count&& count, Fill&& fil
   std::vector<uint32_t> first(parts + 1, 0);
   for (size_t part = 0; part < parts; ++part) {
     const uint64_t next = uint64_t{first[part]} + counts[part].state;
-    if (next > UINT32_MAX) throw dbf::TableError(writer.new_path(), "the table can't hold more records");
+    if (next > UINT32_MAX) throw dbf::TableError(writer.new_path(), "la tabla no admite más registros");
     first[part + 1] = static_cast<uint32_t>(next);
   }
   writer.reserve_rows(first[parts]);

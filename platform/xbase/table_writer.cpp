@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "platform/files/beside.h"
+#include "platform/files/file_error.h"
 
 namespace vok::xbase {
 
@@ -48,13 +49,13 @@ TableWriter::~TableWriter() {
 }
 
 void TableWriter::refuse_after_reserved() const {
-  if (reserved_ != 0) throw dbf::TableError(temp_, "rows were appended after the reserved ones");
+  if (reserved_ != 0) throw dbf::TableError(temp_, "se agregaron filas después de las reservadas");
 }
 
 void TableWriter::append(const dbf::RecordBuffer& record) {
   refuse_after_reserved();
   if (record.bytes().size() != record_length_)
-    throw dbf::TableError(temp_, "a record of another table's layout was appended");
+    throw dbf::TableError(temp_, "se agregó un registro con la estructura de otra tabla");
   batch_ += record.bytes();
   if (batch_.size() >= kBatchBytes) write_batch();
 }
@@ -62,7 +63,7 @@ void TableWriter::append(const dbf::RecordBuffer& record) {
 void TableWriter::append_rows(std::string_view rows) {
   refuse_after_reserved();
   if (rows.size() % record_length_ != 0)
-    throw dbf::TableError(temp_, "a record of another table's layout was appended");
+    throw dbf::TableError(temp_, "se agregó un registro con la estructura de otra tabla");
   if (rows.size() < kBatchBytes / 8) {
     batch_ += rows;
     if (batch_.size() >= kBatchBytes) write_batch();
@@ -123,7 +124,7 @@ void TableWriter::commit() {
   }
   std::error_code ec;
   std::filesystem::rename(temp_, dest_, ec);
-  if (ec) throw dbf::TableError(dest_, fmt::format("can't replace it with the new table: {}", ec.message()));
+  if (ec) throw dbf::TableError(dest_, fmt::format("no se puede reemplazar con la tabla nueva: {}", files::error_text(ec)));
   committed_ = true;
 }
 

@@ -203,7 +203,7 @@ void write_qota_errores(const Session& session, const dbf::Table& working, const
   std::vector<size_t> before(errors.size() + 1, 0);
   for (size_t i = 0; i < errors.size(); ++i) before[i + 1] = before[i] + errors[i].errors.size();
   const size_t rows = before.back(), parts = std::min(threads, xbase::parts_for(rows, 16384));
-  if (rows > UINT32_MAX) throw dbf::TableError(out.writer().new_path(), "the table can't hold more records");
+  if (rows > UINT32_MAX) throw dbf::TableError(out.writer().new_path(), "la tabla no admite más registros");
   const size_t length = out.table().record_length();
   // Each part of the making takes stretches of the working rows in turn and makes the rows
   // of every run that fall in its stretch, each at its place: the rows a stretch's runs copy

@@ -20,6 +20,7 @@
 #include "platform/files/confine.h"
 #include "platform/files/file_ops.h"
 #include "platform/text/latin_case.h"
+#include "platform/ui/exception_text.h"
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/shell/general.h"
 #include "quilmaro/shell/principal.h"
@@ -368,7 +369,7 @@ class Save {
       if (!page_rows.empty()) write_records(session_, pages->table, page_rows, true, vok1_, hooks_);
     } catch (const std::exception& e) {
       if (copies) backups_ = copies->made();
-      return failed(e.what());
+      return failed(ui::shown_text(e));
     }
     return done();
   }

@@ -11,7 +11,9 @@
 
 #include "platform/dbf/table.h"
 #include "platform/files/byte_io.h"
+#include "platform/files/resolve.h"
 #include "register/marker.h"
+#include "tests/support/english_words.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/register_builder.h"
 #include "tests/tools/batch_run.h"
@@ -274,6 +276,47 @@ TEST_F(TalveroBatch, ItsExitStatusTellsWhetherTheCommandDidItsWork) {
   EXPECT_FALSE(fs::exists(program() / "2099"));
 }
 
+// An error of the table engine or of a formula read from a table is printed as the error box
+// says it: in Spanish, naming the file.
+TEST_F(TalveroBatch, AnErrorOfATableOrAFormulaIsPrintedInSpanish) {
+  const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
+  ASSERT_EQ(batch({setting, "rebuild"}).status, 0);
+  const fs::path month = files::resolve(register_folder() / "VOKA0319.dbf");
+  const std::string month_bytes = file_bytes::read(month);
+  const fs::path bypass = program() / "Datos" / "ByPass.dbf";
+  const std::string bypass_bytes = file_bytes::read(bypass);
+  const struct {
+    const char* name;
+    std::function<void()> damage;
+    std::string said;
+  } cases[] = {
+      {"truncated month header", [&] { file_bytes::write(month, month_bytes.substr(0, 20)); },
+       month.filename().string() + ": el archivo es demasiado corto para la cabecera de una tabla (20 bytes)"},
+      {"bad formula in ByPass",
+       [&] {
+         fixtures::write_table(bypass,
+                               {dbf::FieldDef::character("codigo", 6), dbf::FieldDef::character("repo_cod", 6),
+                                dbf::FieldDef::numeric("repo_row", 2), dbf::FieldDef::numeric("repo_col", 2),
+                                dbf::FieldDef::character("formula1", 200), dbf::FieldDef::character("excepcion", 200),
+                                dbf::FieldDef::numeric("n_dxs", 1), dbf::FieldDef::numeric("valor", 1)},
+                               {"Z001|F01|1|2|ed = = 1||1|0"});
+       },
+       "ByPass.dbf: fila 1: la fórmula formula1 \"ed = = 1\" no es válida: se esperaba un valor y se encontró '='"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    const fixtures::ProcessResult run = batch({setting, "import", "2019", "03"});
+    file_bytes::write(month, month_bytes);
+    file_bytes::write(bypass, bypass_bytes);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    std::string shown = run.out;
+    for (size_t at; (at = shown.find(tmp.path().string())) != std::string::npos;) shown.erase(at, tmp.path().string().size());
+    EXPECT_EQ(fixtures::english_word_in(shown), "") << run.out;
+  }
+}
+
 TEST_F(TalveroBatch, ASettingsFileThatCantBeWrittenIsAMessage) {
   const std::string setting = "_vmpathvokdat=" + register_folder().string() + "/";
   ASSERT_EQ(batch({setting, "rebuild"}).status, 0);
@@ -323,7 +366,7 @@ TEST_F(TalveroBatch, AWorkbookThatDoesNotFitOnTheDiskIsAFullDiskAndNoSuccess) {
     const std::optional<fixtures::ProcessResult> run = batch_on_a_full_disk(tmp, small, words);
     if (!run) GTEST_SKIP() << "no user namespace with a file system of its own can be made here";
     EXPECT_EQ(run->status, 1) << run->out;
-    EXPECT_NE(run->out.find(book.string() + ": writing failed: el disco está lleno ("), std::string::npos) << run->out;
+    EXPECT_NE(run->out.find(book.string() + ": no se pudo escribir: el disco está lleno"), std::string::npos) << run->out;
     EXPECT_EQ(run->out.find("Listo"), std::string::npos) << run->out;
     EXPECT_NE(run->out.find("\nleft: \n"), std::string::npos) << run->out;
   }

@@ -65,6 +65,7 @@
 #include "platform/files/drive_map.h"
 #include "platform/files/file_ops.h"
 #include "platform/files/resolve.h"
+#include "platform/ui/exception_text.h"
 #include "quilmaro/shell/environment.h"
 #include "quilmaro/checks/stages.h"
 #include "quilmaro/results/cobertura.h"
@@ -448,7 +449,7 @@ int main(int argc, char** argv) {
     lay_out_fresh_root(*root, *register_folder);
     lock = quilmaro::take_root(*root);
   } catch (const std::exception& e) {
-    std::printf("%s\n", e.what());
+    std::printf("%s\n", ui::shown_text(e).c_str());
     return 1;
   }
   if (!lock) {

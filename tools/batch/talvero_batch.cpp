@@ -46,6 +46,7 @@
 
 #include "platform/dbf/compare.h"
 #include "platform/files/drive_map.h"
+#include "platform/ui/exception_text.h"
 #include "talvero/filters/filtros.h"
 #include "talvero/filters/period.h"
 #include "talvero/import/catalogs/reindexvok.h"
@@ -289,7 +290,7 @@ int main(int argc, char** argv) {
     }
     lay_out_program_folder(folder);
   } catch (const std::exception& e) {
-    std::printf("%s\n", e.what());
+    std::printf("%s\n", ui::shown_text(e).c_str());
     return 1;
   }
   talvero::Session session(user, drives);
@@ -393,7 +394,7 @@ int main(int argc, char** argv) {
   try {
     talvero::save_settings(folder / talvero::kSettingsFileName, state.settings);
   } catch (const std::exception& e) {
-    std::printf("No se pudo guardar la configuración: %s\n", e.what());
+    std::printf("No se pudo guardar la configuración: %s\n", ui::shown_text(e).c_str());
     return 1;
   }
   return did_its_work ? 0 : kEndedEarly;

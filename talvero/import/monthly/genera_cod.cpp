@@ -49,7 +49,7 @@ DiagnosisRows::DiagnosisRows(const dbf::Table& care, const dbf::Table& cod)
   for (const char* name : {"cod_estab", "plaza", "fecha", "sexo", "edad", "cod_servsa", "cod_fina", "cod_etni"}) {
     const Copy c{care.field(name), cod.field(name)};
     if (c.from.type != c.to.type || c.from.length != c.to.length)
-      throw dbf::TableError(care.path(), fmt::format("its field {} differs from the diagnosis table's", name));
+      throw dbf::TableError(care.path(), fmt::format("su campo {} es distinto del de la tabla de diagnósticos", name));
     copied_.push_back(c);
   }
 }

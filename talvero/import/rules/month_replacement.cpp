@@ -48,7 +48,7 @@ bool ends_after_its_rows(const dbf::Table& t) {
 }  // namespace
 
 DatedInMonth::DatedInMonth(const dbf::Table& table, int year, int month) : fecha_(table.field("fecha")) {
-  if (fecha_.type != dbf::type::Date) throw dbf::TableError(table.path(), "the field fecha is no date");
+  if (fecha_.type != dbf::type::Date) throw dbf::TableError(table.path(), "el campo fecha no es de tipo fecha");
   const std::string prefix = fmt::format("{:04}{:02}", year, month);
   std::memcpy(&year_, prefix.data(), sizeof year_);
   std::memcpy(&month_, prefix.data() + sizeof year_, sizeof month_);
@@ -93,7 +93,7 @@ void MonthReplacement::replace_existing(const fs::path& year_table, int year, in
   }
   writer_ = std::make_unique<xbase::TableWriter>(year_table, old.fields(), same_layout(old), &transaction);
   if (writer_->table().record_length() != old.record_length())
-    throw dbf::TableError(year_table, "its rows can't be carried into a table of the same fields");
+    throw dbf::TableError(year_table, "sus filas no se pueden pasar a una tabla de los mismos campos");
   old.scan([&](const dbf::Row& row) {
     if (in_month(row)) return;
     writer_->append_rows(std::string_view(row.data(), old.record_length()));
@@ -111,7 +111,7 @@ void MonthReplacement::append(const dbf::RecordBuffer& record) {
 
 void MonthReplacement::append_rows(std::string_view rows) {
   const size_t length = table().record_length();
-  if (rows.size() % length != 0) throw dbf::TableError(table().path(), "a record of another table's layout was appended");
+  if (rows.size() % length != 0) throw dbf::TableError(table().path(), "se agregó un registro con la estructura de otra tabla");
   if (writer_) {
     writer_->append_rows(rows);
     return;

@@ -42,20 +42,20 @@ void check_parentheses(const Expression& e) {
   }
   for (size_t i = 0; i < e.text().size(); ++i) {
     const char c = e.text()[i];
-    if ((c == '(' || c == ')') && !bounds[i]) throw ParseError(i, "a parenthesis inside a quoted text");
+    if ((c == '(' || c == ')') && !bounds[i]) throw ParseError(i, "un paréntesis dentro de un texto entre comillas");
   }
 }
 
 void check_group(const Expression& e, const Expression::Group& g, bool slot_group) {
   if (g.type != expr::Type::Logical)
-    throw ParseError(g.begin, std::string(g.parenthesised ? "a group" : "the formula") + " whose value is " +
-                                  std::string(expr::type_name(g.type)) + ", not logical");
+    throw ParseError(g.begin, std::string(g.parenthesised ? "un grupo" : "la fórmula") + " da " +
+                                  std::string(expr::type_name(g.type)) + ", no un valor lógico");
   if (slot_group) return;
   for (const Expression::VariableUse& use : g.variables) {
     if (!FormulaVariables::is_slot_variable(use.variable)) continue;
     const std::string name(e.text().substr(use.position, 2));
-    throw ParseError(use.position, "the slot variable " + name + " stands outside a slot group (" +
-                                       "one that reads DX=, DX$, TD=, TD$, LC= or LC$)");
+    throw ParseError(use.position, "la variable " + name + " está fuera de un grupo de diagnósticos (" +
+                                       "uno que lee DX=, DX$, TD=, TD$, LC= o LC$)");
   }
 }
 
@@ -83,7 +83,7 @@ RuleFormula RuleFormula::compile(std::string_view text, GroupIds& ids) {
     f.constant_ = f.text_ == ".T.";
     return f;
   }
-  if (f.text_.empty()) throw ParseError(0, "empty formula");
+  if (f.text_.empty()) throw ParseError(0, "fórmula vacía");
   const Expression& e = f.expression_.emplace(Expression::parse(f.text_, FormulaVariables::schema()));
   check_parentheses(e);
   const std::vector<Expression::Group>& groups = e.groups();

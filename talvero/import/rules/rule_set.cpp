@@ -30,7 +30,7 @@ struct RuleFields {
 };
 
 std::runtime_error rule_error(const dbf::Table& table, uint32_t row, const std::string& what) {
-  return std::runtime_error(fmt::format("{}: row {}: {}", table.path().string(), row, what));
+  return std::runtime_error(fmt::format("{}: fila {}: {}", table.path().string(), row, what));
 }
 
 RuleFormula compile(const dbf::Table& table, uint32_t row, std::string_view field, std::string_view text,
@@ -38,7 +38,7 @@ RuleFormula compile(const dbf::Table& table, uint32_t row, std::string_view fiel
   try {
     return RuleFormula::compile(text, ids);
   } catch (const expr::ParseError& e) {
-    throw rule_error(table, row, fmt::format("{} \"{}\" does not parse: {}", field,
+    throw rule_error(table, row, fmt::format("la fórmula {} \"{}\" no es válida: {}", field,
                                              dbf::to_utf8(dbf::trim(text), table.codepage()), e.what()));
   }
 }
@@ -49,7 +49,7 @@ RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
   const dbf::Table table = dbf::Table::open(table_path, dbf::Access::ReadOnly);
   const dbf::Index index = dbf::Index::load(index_path, table);
   if (!expr::same_name(dbf::trim(index.key().text()), "codigo"))
-    throw dbf::TableError(index_path, fmt::format("the index is on '{}', not on codigo", index.key().text()));
+    throw dbf::TableError(index_path, fmt::format("el índice es sobre '{}', no sobre codigo", index.key().text()));
   const RuleFields f(table);
 
   RuleSet set;
@@ -65,7 +65,7 @@ RuleSet RuleSet::load(const fs::path& table_path, const fs::path& index_path) {
     if (!dbf::trim(row.text(f.excepcion)).empty()) exception = compile(table, table_row, "excepcion", row.text(f.excepcion), ids);
     const double valor = row.number(f.valor);
     if (valor != 0 && valor != 1 && valor != 2)
-      throw rule_error(table, table_row, fmt::format("valor {} is not 0, 1 or 2", valor));
+      throw rule_error(table, table_row, fmt::format("valor {} no es 0, 1 ni 2", valor));
     Rule rule{.table_row = table_row,
               .repo_cod = std::string(row.text(f.repo_cod)),
               .repo_row = static_cast<int>(row.integer(f.repo_row)),

@@ -39,19 +39,19 @@ TEST(BadInput, DamagedFilesGiveAClearErrorNamingTheFile) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"empty", [](std::string) { return std::string(); }, "too short for a table header (0 bytes)"},
-      {"truncated header", [](std::string b) { return b.substr(0, 20); }, "too short for a table header (20 bytes)"},
-      {"header longer than file", [](std::string b) { put_u16(b, 8, 4000); return b; }, "header length 4000 runs past the end"},
-      {"header too small", [](std::string b) { put_u16(b, 8, 10); return b; }, "header length 10 is too small"},
-      {"zero record length", [](std::string b) { put_u16(b, 10, 0); return b; }, "record length is 0"},
-      {"descriptor past header", [](std::string b) { put_u16(b, 8, 32 + 32 + 16); return b; }, "field descriptor 2 runs past the header"},
-      {"unknown type", [](std::string b) { return with_byte(std::move(b), 32 + 11, 'Z'); }, "field A has the unknown type 'Z'"},
-      {"unprintable type", [](std::string b) { return with_byte(std::move(b), 32 + 11, '\x01'); }, "unknown type 0x01"},
-      {"zero-width field", [](std::string b) { return with_byte(std::move(b), 32 + 16, 0); }, "field A has length 0"},
-      {"fields wider than record", [](std::string b) { put_u16(b, 10, 4); return b; }, "the fields need 8 bytes but a record has 4"},
-      {"count beyond file", [](std::string b) { return with_byte(std::move(b), 4, 9); }, "counts 9 records, which need"},
-      {"truncated records", [](std::string b) { return b.substr(0, b.size() - 5); }, "counts 1 records"},
-      {"nameless field", [](std::string b) { return with_byte(std::move(b), 32, 0); }, "field descriptor 1 has no name"},
+      {"empty", [](std::string) { return std::string(); }, "demasiado corto para la cabecera de una tabla (0 bytes)"},
+      {"truncated header", [](std::string b) { return b.substr(0, 20); }, "demasiado corto para la cabecera de una tabla (20 bytes)"},
+      {"header longer than file", [](std::string b) { put_u16(b, 8, 4000); return b; }, "la cabecera mide 4000 bytes y pasa del final"},
+      {"header too small", [](std::string b) { put_u16(b, 8, 10); return b; }, "la cabecera mide 10 bytes, menos de lo necesario"},
+      {"zero record length", [](std::string b) { put_u16(b, 10, 0); return b; }, "la longitud de registro es 0"},
+      {"descriptor past header", [](std::string b) { put_u16(b, 8, 32 + 32 + 16); return b; }, "la descripción del campo 2 pasa del final de la cabecera"},
+      {"unknown type", [](std::string b) { return with_byte(std::move(b), 32 + 11, 'Z'); }, "el campo A tiene el tipo desconocido 'Z'"},
+      {"unprintable type", [](std::string b) { return with_byte(std::move(b), 32 + 11, '\x01'); }, "tipo desconocido 0x01"},
+      {"zero-width field", [](std::string b) { return with_byte(std::move(b), 32 + 16, 0); }, "el campo A tiene longitud 0"},
+      {"fields wider than record", [](std::string b) { put_u16(b, 10, 4); return b; }, "los campos ocupan 8 bytes pero un registro tiene 4"},
+      {"count beyond file", [](std::string b) { return with_byte(std::move(b), 4, 9); }, "cuenta 9 registros, que ocupan"},
+      {"truncated records", [](std::string b) { return b.substr(0, b.size() - 5); }, "cuenta 1 registros"},
+      {"nameless field", [](std::string b) { return with_byte(std::move(b), 32, 0); }, "el campo 1 no tiene nombre"},
   };
   for (const Case& c : cases) {
     const auto path = dir / "bad.dbf";
@@ -72,7 +72,7 @@ TEST(BadInput, MissingTableAndUnknownFieldAreNamed) {
     Table::open(dir / "nothere.dbf");
     FAIL();
   } catch (const TableError& e) {
-    EXPECT_EQ(e.reason(), "the table does not exist");
+    EXPECT_EQ(e.reason(), "la tabla no existe");
   }
   good_table(dir);
   Table t = Table::open(dir / "good.dbf");
@@ -80,7 +80,7 @@ TEST(BadInput, MissingTableAndUnknownFieldAreNamed) {
     t.field("zz");
     FAIL();
   } catch (const TableError& e) {
-    EXPECT_EQ(e.reason(), "the table has no field zz");
+    EXPECT_EQ(e.reason(), "la tabla no tiene el campo zz");
   }
 }
 

@@ -86,11 +86,11 @@ TEST(DriveMapTest, BadConfigurationLinesNameFileAndLine) {
     std::string_view text;
     std::string_view expected;
   } cases[] = {
-      {"C:/x\n", "line 1"},
-      {"# ok\nCC=/x\n", "line 2"},
-      {"C=relative\n", "line 1"},
-      {"C=\n", "line 1"},
-      {"C=/a\n\nc=/b\n", "line 3: drive c is given twice"},
+      {"C:/x\n", "línea 1"},
+      {"# ok\nCC=/x\n", "línea 2"},
+      {"C=relative\n", "línea 1"},
+      {"C=\n", "línea 1"},
+      {"C=/a\n\nc=/b\n", "línea 3: la unidad c figura dos veces"},
   };
   for (const Case& c : cases) {
     try {

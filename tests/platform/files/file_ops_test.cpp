@@ -72,7 +72,7 @@ TEST(FileOpsTest, FailedCopyLeavesDestinationAsItWasAndNoPartialFile) {
       copy_file_atomically(tmp / "big.dbf", tmp / "dest.dbf");
       ADD_FAILURE() << "the copy went past the size limit";
     } catch (const FileError& e) {
-      EXPECT_NE(e.reason().find("can't write the copy"), std::string::npos) << e.what();  // failed halfway
+      EXPECT_NE(e.reason().find("no se puede escribir la copia"), std::string::npos) << e.what();  // failed halfway
     }
   }
   EXPECT_EQ(file_bytes::read(tmp / "dest.dbf"), "old");

@@ -421,12 +421,12 @@ TEST(TemplateReader, UnreadableFilesGetAClearError) {
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {"Reporte.XLT", {"old binary format", "Excel 97-2003"}},
-      {"cortado.xlsx", {"zip container is damaged or incomplete"}},
-      {"dañado.xlsx", {"xl/worksheets/sheet1.xml", "damaged"}},
-      {"texto.xlt", {"no Office Open XML workbook"}},
-      {"vacio.xlsx", {"no Office Open XML workbook"}},
-      {"falta.xlsx", {"can't open the workbook", "No such file"}},
+      {"Reporte.XLT", {"formato binario antiguo", "Excel 97-2003"}},
+      {"cortado.xlsx", {"contenedor zip está dañado o incompleto"}},
+      {"dañado.xlsx", {"xl/worksheets/sheet1.xml", "dañada"}},
+      {"texto.xlt", {"no es un libro Office Open XML"}},
+      {"vacio.xlsx", {"no es un libro Office Open XML"}},
+      {"falta.xlsx", {"no se puede abrir el libro", "no existe el archivo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -453,19 +453,19 @@ TEST(TemplateReader, DamagedPartsAreNamed) {
     };
   };
   const Case cases[] = {
-      {"not well-formed", sheet_with("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "sheet1.xml: the part is not well-formed XML"},
-      {"no such string", sheet_with("<row r=\"1\"><c r=\"B1\" t=\"s\"><v>7</v></c></row>"), "sheet1.xml: cell B1: there is no shared string 7"},
-      {"no number", sheet_with("<row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row>"), "sheet1.xml: cell A1: \"1,5\" is no number"},
-      {"no format", sheet_with("<row r=\"1\"><c r=\"A1\" s=\"9\"/></row>"), "sheet1.xml: cell A1 has cell format 9"},
-      {"outside", sheet_with("<row r=\"1\"><c r=\"XFE1\"/></row>"), "sheet1.xml: \"XFE1\" names no cell"},
-      {"no shared formula", sheet_with("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"3\"/></c></row>"), "there is no shared formula 3"},
-      {"overlap", sheet_with("", "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells>"), "overlaps"},
+      {"not well-formed", sheet_with("<row r=\"1\"><c r=\"A1\"><v>1</v></row>"), "sheet1.xml: la parte no es XML bien formado"},
+      {"no such string", sheet_with("<row r=\"1\"><c r=\"B1\" t=\"s\"><v>7</v></c></row>"), "sheet1.xml: celda B1: no existe el texto compartido 7"},
+      {"no number", sheet_with("<row r=\"1\"><c r=\"A1\"><v>1,5</v></c></row>"), "sheet1.xml: celda A1: \"1,5\" no es un número"},
+      {"no format", sheet_with("<row r=\"1\"><c r=\"A1\" s=\"9\"/></row>"), "sheet1.xml: la celda A1 tiene el formato de celda 9"},
+      {"outside", sheet_with("<row r=\"1\"><c r=\"XFE1\"/></row>"), "sheet1.xml: \"XFE1\" no es una celda"},
+      {"no shared formula", sheet_with("<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"3\"/></c></row>"), "no existe la fórmula compartida 3"},
+      {"overlap", sheet_with("", "<mergeCells><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"B2:C3\"/></mergeCells>"), "se superpone"},
       {"margin", sheet_with("", "<pageMargins left=\"-1\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\"/>"),
-       "sheet1.xml: a page can't have a margin of -1 inches"},
-      {"no sheet part", [](auto& parts) { parts.erase("xl/worksheets/sheet1.xml"); }, "xl/worksheets/sheet1.xml: the part is missing"},
+       "sheet1.xml: una página no puede tener un margen de -1 pulgadas"},
+      {"no sheet part", [](auto& parts) { parts.erase("xl/worksheets/sheet1.xml"); }, "xl/worksheets/sheet1.xml: falta la parte"},
       {"no font", [](auto& parts) { parts["xl/styles.xml"].replace(parts["xl/styles.xml"].find("fontId=\"1\""), 10, "fontId=\"5\""); },
-       "xl/styles.xml: cell format 2 names font 5"},
-      {"no workbook", [](auto& parts) { parts.erase("xl/workbook.xml"); }, "xl/workbook.xml: the part is missing"},
+       "xl/styles.xml: el formato de celda 2 nombra la fuente 5"},
+      {"no workbook", [](auto& parts) { parts.erase("xl/workbook.xml"); }, "xl/workbook.xml: falta la parte"},
   };
   fixtures::TempFolder dir;
   for (const Case& c : cases) {

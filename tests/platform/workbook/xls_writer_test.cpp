@@ -164,17 +164,17 @@ TEST(XlsWriterLimits, SheetsBeyondTheFormatThrowAndLeaveTheEarlierFile) {
     const char* message;
   };
   std::vector<Case> cases;
-  cases.push_back({"rows", PlainSheet{"Hoja1", std::vector<std::vector<CellValue>>(65537)}, "65537 rows"});
-  cases.push_back({"columns", PlainSheet{"Hoja1", {std::vector<CellValue>(257, 1.0)}}, "257 columns"});
-  cases.push_back({"number", PlainSheet{"Hoja1", {{1.0}, {2.0, NAN}}}, "cell B2"});
-  cases.push_back({"empty name", PlainSheet{"", {}}, "can't name a sheet"});
-  cases.push_back({"long name", PlainSheet{std::string(32, 'h'), {}}, "can't name a sheet"});
-  cases.push_back({"bracket", PlainSheet{"Hoja[1]", {}}, "can't name a sheet"});
-  cases.push_back({"long text", PlainSheet{"Hoja1", {{text(std::string(32768, 'a'))}}}, "cell A1"});
-  cases.push_back({"widths", PlainSheet{"Hoja1", {}, std::vector<double>(257, 8.0)}, "widths for 257 columns"});
-  cases.push_back({"wide", PlainSheet{"Hoja1", {}, {8, 255.5}}, "column B can't be 255.5 characters wide"});
-  cases.push_back({"negative", PlainSheet{"Hoja1", {}, {-1}}, "column A can't be -1 characters wide"});
-  cases.push_back({"not a number", PlainSheet{"Hoja1", {}, {NAN}}, "column A can't be"});
+  cases.push_back({"rows", PlainSheet{"Hoja1", std::vector<std::vector<CellValue>>(65537)}, "65537 filas"});
+  cases.push_back({"columns", PlainSheet{"Hoja1", {std::vector<CellValue>(257, 1.0)}}, "257 columnas"});
+  cases.push_back({"number", PlainSheet{"Hoja1", {{1.0}, {2.0, NAN}}}, "celda B2"});
+  cases.push_back({"empty name", PlainSheet{"", {}}, "no puede ser el nombre de una hoja"});
+  cases.push_back({"long name", PlainSheet{std::string(32, 'h'), {}}, "no puede ser el nombre de una hoja"});
+  cases.push_back({"bracket", PlainSheet{"Hoja[1]", {}}, "no puede ser el nombre de una hoja"});
+  cases.push_back({"long text", PlainSheet{"Hoja1", {{text(std::string(32768, 'a'))}}}, "celda A1"});
+  cases.push_back({"widths", PlainSheet{"Hoja1", {}, std::vector<double>(257, 8.0)}, "anchos para 257 columnas"});
+  cases.push_back({"wide", PlainSheet{"Hoja1", {}, {8, 255.5}}, "la columna B no puede tener 255.5 caracteres de ancho"});
+  cases.push_back({"negative", PlainSheet{"Hoja1", {}, {-1}}, "la columna A no puede tener -1 caracteres de ancho"});
+  cases.push_back({"not a number", PlainSheet{"Hoja1", {}, {NAN}}, "la columna A no puede tener"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     try {

@@ -167,7 +167,7 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
     write_xlsx_with(path, late_infinity, PackageOptions{.chunk_bytes = 4096});
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("sheet Otra lista, cell D1499"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("hoja Otra lista, celda D1499"), std::string::npos) << e.what();
   }
   EXPECT_EQ(read_file(path), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -184,14 +184,14 @@ TEST(XlsxPackageFailures, AFailedWriteLeavesTheEarlierFile) {
     bool unsized = false;
     uint64_t ended = 0;  // the size end_unsized() is given; 0: not called
   } cases[] = {
-      {"full disk", "/dev/full", 5, 0, "can't write the workbook: el disco está lleno ("},
-      {"full disk, pieces", "/dev/full", 5, 3, "can't write the workbook: el disco está lleno ("},
-      {"short entry", dir / "corto.zip", 6, 0, "the entry a.txt lacks 1 of its 6 bytes"},
-      {"short entry, pieces", dir / "corto.zip", 6, 3, "the entry a.txt lacks 1 of its 6 bytes"},
-      {"long entry, pieces", dir / "largo.zip", 4, 3, "an entry's data is longer than its header says"},
-      {"sizes never given", dir / "sin.zip", 5, 0, "the entry a.txt was never given its sizes", true},
-      {"other sizes given", dir / "otro.zip", 8, 3, "the entry a.txt holds 5 bytes, not the 4 its header says", true, 4},
-      {"past its bounds", dir / "largo.zip", 4, 0, "an entry's data is longer than its header says", true, 5},
+      {"full disk", "/dev/full", 5, 0, "no se puede escribir el libro: el disco está lleno"},
+      {"full disk, pieces", "/dev/full", 5, 3, "no se puede escribir el libro: el disco está lleno"},
+      {"short entry", dir / "corto.zip", 6, 0, "a la entrada a.txt le faltan 1 de sus 6 bytes"},
+      {"short entry, pieces", dir / "corto.zip", 6, 3, "a la entrada a.txt le faltan 1 de sus 6 bytes"},
+      {"long entry, pieces", dir / "largo.zip", 4, 3, "los datos de una entrada son más largos de lo que dice su cabecera"},
+      {"sizes never given", dir / "sin.zip", 5, 0, "la entrada a.txt nunca recibió sus tamaños", true},
+      {"other sizes given", dir / "otro.zip", 8, 3, "la entrada a.txt tiene 5 bytes, no los 4 que dice su cabecera", true, 4},
+      {"past its bounds", dir / "largo.zip", 4, 0, "los datos de una entrada son más largos de lo que dice su cabecera", true, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -221,8 +221,8 @@ TEST(XlsxPackageFailures, TheLibrarysFailedWriteGivesTheSystemsReason) {
     fs::path file;
     std::string reason;
   } cases[] = {
-      {"/dev/full", "el disco está lleno (" + std::string(std::strerror(ENOSPC)) + ")"},
-      {dir / "falta" / "Libro1.xlsx", std::strerror(ENOENT)},
+      {"/dev/full", "el disco está lleno"},
+      {dir / "falta" / "Libro1.xlsx", "no existe el archivo o la carpeta"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -236,7 +236,7 @@ TEST(XlsxPackageFailures, TheLibrarysFailedWriteGivesTheSystemsReason) {
       library.close(shown);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()), shown.string() + ": writing failed: " + c.reason);
+      EXPECT_EQ(std::string(e.what()), shown.string() + ": no se pudo escribir: " + c.reason);
     }
   }
 }

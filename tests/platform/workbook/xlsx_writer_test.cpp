@@ -251,13 +251,13 @@ TEST(XlsxWriterFailures, AFailedWriteLeavesTheEarlierFile) {
     const char* message;
   };
   std::vector<Case> cases;
-  cases.push_back({"no sheets", Workbook(), "at least one sheet"});
-  cases.push_back({"infinity", Workbook(), "sheet Hoja1, cell B2"});
+  cases.push_back({"no sheets", Workbook(), "al menos una hoja"});
+  cases.push_back({"infinity", Workbook(), "hoja Hoja1, celda B2"});
   cases.back().book.add_sheet("Hoja1").set_number(2, 2, std::numeric_limits<double>::infinity());
-  cases.push_back({"formula NaN", Workbook(), "sheet Datos, cell C3"});
+  cases.push_back({"formula NaN", Workbook(), "hoja Datos, celda C3"});
   cases.back().book.add_sheet("Hoja1").set_number(1, 1, 1);
   cases.back().book.add_sheet("Datos").set_formula(3, 3, "=1/0", NAN);
-  cases.push_back({"long text", Workbook(), "cell A1: a text of 32768 characters"});
+  cases.push_back({"long text", Workbook(), "celda A1: un texto de 32768 caracteres"});
   cases.back().book.add_sheet("Hoja1").set_text(1, 1, std::string(32767, 'a') + "ñ");
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);

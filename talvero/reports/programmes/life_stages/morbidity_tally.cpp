@@ -8,6 +8,7 @@
 #include "platform/dbf/compare.h"
 #include "platform/dbf/table.h"
 #include "platform/files/resolve.h"
+#include "platform/ui/exception_text.h"
 
 namespace vok::talvero::life_stages {
 namespace {
@@ -102,7 +103,7 @@ DiagnosisClasses DiagnosisClasses::load(const std::filesystem::path& datos) {
     });
   } catch (const std::exception& e) {
     throw std::runtime_error(fmt::format("No se puede leer la tabla de clases de diagnóstico {}: {}",
-                                         path.string(), e.what()));
+                                         path.string(), ui::shown_text(e)));
   }
   return classes;
 }

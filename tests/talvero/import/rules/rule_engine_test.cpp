@@ -163,9 +163,9 @@ TEST(GeneraFor, ReportsABadRuleBeforeWritingAnything) {
     std::vector<std::string> message_parts;
   } cases[] = {
       {{"B01|F01|1|2|.T.||1|0", "A01|F01|1|2|DX=\" A01 \" .AND. (ed >||1|0"},
-       {"ByPass.dbf: row 2: formula1 \"DX=\" A01 \" .AND. (ed >\" does not parse: expected a value"}},
-      {{"A01|F01|1|2|.T.|zz = 1|1|0"}, {"ByPass.dbf: row 1: excepcion \"zz = 1\" does not parse: unknown name 'zz'"}},
-      {{"A01|F01|1|2|.T.||1|3"}, {"ByPass.dbf: row 1: valor 3 is not 0, 1 or 2"}},
+       {"ByPass.dbf: fila 2: la fórmula formula1 \"DX=\" A01 \" .AND. (ed >\" no es válida: se esperaba un valor"}},
+      {{"A01|F01|1|2|.T.|zz = 1|1|0"}, {"ByPass.dbf: fila 1: la fórmula excepcion \"zz = 1\" no es válida: nombre desconocido 'zz'"}},
+      {{"A01|F01|1|2|.T.||1|3"}, {"ByPass.dbf: fila 1: valor 3 no es 0, 1 ni 2"}},
   };
   for (const auto& c : cases) {
     RulesFolder folder;

@@ -171,16 +171,16 @@ TEST(RuleFormula, ReportsWhatDoesNotParse) {
     const char* formula;
     const char* message;
   } cases[] = {
-      {"ed >", "expected a value"},
-      {"xx=\" A \"", "unknown name 'xx'"},
-      {"\" A01 \"$dx", "the slot variable dx stands outside a slot group"},
-      {"dx=\" A01 \"", "the slot variable dx stands outside a slot group"},
-      {"(DX=\" A01 \") .AND. td=\" D \"", "the slot variable td stands outside a slot group"},
-      {"(ed) > 5", "a group whose value is number, not logical"},
-      {"ed", "the formula whose value is number, not logical"},
-      {"ff$\" (X) \"", "a parenthesis inside a quoted text"},
-      {"   ", "empty formula"},
-      {"(DX=\" A01 \"", "'(' without its ')'"},
+      {"ed >", "se esperaba un valor"},
+      {"xx=\" A \"", "nombre desconocido 'xx'"},
+      {"\" A01 \"$dx", "la variable dx está fuera de un grupo de diagnósticos"},
+      {"dx=\" A01 \"", "la variable dx está fuera de un grupo de diagnósticos"},
+      {"(DX=\" A01 \") .AND. td=\" D \"", "la variable td está fuera de un grupo de diagnósticos"},
+      {"(ed) > 5", "un grupo da un número, no un valor lógico"},
+      {"ed", "la fórmula da un número, no un valor lógico"},
+      {"ff$\" (X) \"", "un paréntesis dentro de un texto entre comillas"},
+      {"   ", "fórmula vacía"},
+      {"(DX=\" A01 \"", "'(' sin su ')'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
