@@ -24,12 +24,12 @@ constexpr unsigned kSystemForeground = 64, kSystemBackground = 65;
 
 // "FF1F497D" or "1F497D": the last six hex digits.
 uint32_t hex_rgb(std::string_view text) {
-  if (text.size() != 6 && text.size() != 8) throw std::invalid_argument("\"" + std::string(text) + "\" is no colour");
+  if (text.size() != 6 && text.size() != 8) throw std::invalid_argument("\"" + std::string(text) + "\" no es un color");
   const std::string_view rgb = text.substr(text.size() - 6);
   uint32_t value = 0;
   const auto [end, err] = std::from_chars(rgb.data(), rgb.data() + rgb.size(), value, 16);
   if (err != std::errc() || end != rgb.data() + rgb.size())
-    throw std::invalid_argument("\"" + std::string(text) + "\" is no colour");
+    throw std::invalid_argument("\"" + std::string(text) + "\" no es un color");
   return value;
 }
 
@@ -101,7 +101,7 @@ std::optional<Color> FileColors::resolve(const pugi::xml_node& color) const {
   if (const pugi::xml_attribute rgb = color.attribute("rgb")) return Color::rgb(hex_rgb(rgb.value()));
   if (const pugi::xml_attribute theme = color.attribute("theme")) {
     const unsigned index = theme.as_uint(~0u);
-    if (index >= theme_.size()) throw std::invalid_argument("there is no theme colour " + std::string(theme.value()));
+    if (index >= theme_.size()) throw std::invalid_argument("no existe el color de tema " + std::string(theme.value()));
     const double tint = color.attribute("tint").as_double(0);
     return Color::rgb(tint == 0 ? theme_[index] : tinted(theme_[index], tint));
   }
@@ -110,7 +110,7 @@ std::optional<Color> FileColors::resolve(const pugi::xml_node& color) const {
     if (index < indexed_.size()) return Color::rgb(indexed_[index]);
     if (index == kSystemBackground) return Color::rgb(0xFFFFFF);
     if (index == kSystemForeground || index < 128) return Color();  // other system colours: the automatic one
-    throw std::invalid_argument("there is no palette colour " + std::string(indexed.value()));
+    throw std::invalid_argument("no existe el color de paleta " + std::string(indexed.value()));
   }
   return std::nullopt;
 }

@@ -141,7 +141,7 @@ class RowFiller {
     try {
       return reg::establishment_key(code);
     } catch (const std::out_of_range&) {
-      throw dbf::TableError(source_path_, fmt::format("record {}: the establishment code {} has no nine-digit key",
+      throw dbf::TableError(source_path_, fmt::format("registro {}: el código de establecimiento {} no tiene nueve cifras",
                                                       in.recno() + 1, code));
     }
   }

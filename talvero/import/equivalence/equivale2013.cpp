@@ -125,7 +125,7 @@ void convert(const ConversionFiles& f, const Equivalences& table, bool vaccine_r
     write_month_table(month, f.new_backup, reg::kMarkerOpenDbase, none);
     std::error_code ec;
     fs::rename(f.new_month, f.month, ec);
-    if (ec) throw files::FileError(f.month, "can't put the converted month in place: " + ec.message());
+    if (ec) throw files::FileError(f.month, "no se puede poner en su lugar el mes convertido (" + files::error_text(ec) + ")");
     files::sync_folder(f.month.parent_path());
   } catch (...) {
     // Neither file was put in place: the month is as it was.
