@@ -24,11 +24,12 @@ constexpr double kMaxColumnWidth = 255;
 constexpr double kMaxRowHeight = 409;
 constexpr const char* kDateFormat = "dd/mm/yyyy";
 
-// A row past the last is what a list longer than a sheet asks for, and is told as such.
+// A row past the last is what a list longer than a sheet asks for: the user's data, not a
+// fault of the program, told as such.
 void check_cell(std::string_view sheet, uint32_t row, uint32_t column) {
   if (row > kMaxRows && column >= 1 && column <= kMaxColumns)
-    throw std::out_of_range(fmt::format("sheet {}: no row {}: the list has more rows than a sheet holds ({})", sheet,
-                                        row, kMaxRows));
+    throw std::runtime_error(fmt::format("hoja {}: no hay fila {}: la lista tiene más filas de las que caben en una hoja ({})",
+                                         sheet, row, kMaxRows));
   if (row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
     throw std::out_of_range(fmt::format(
         "sheet {}: no cell at row {}, column {}: a sheet has rows 1 to {} and columns 1 to {}", sheet, row, column,

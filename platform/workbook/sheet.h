@@ -91,7 +91,9 @@ class Sheet {
   const std::string& name() const { return name_; }
 
   // Values. Each throws std::out_of_range unless 1 <= row <= kMaxRows and
-  // 1 <= column <= kMaxColumns, and keeps the cell's style unless said otherwise.
+  // 1 <= column <= kMaxColumns (std::runtime_error, the user's words, for a row past the
+  // last of a column inside the sheet: a list longer than a sheet holds), and keeps the
+  // cell's style unless said otherwise.
 
   // A text cell whatever the text looks like ("=A1", "00123"). Malformed UTF-8 bytes become U+FFFD.
   void set_text(uint32_t row, uint32_t column, std::string_view utf8);
