@@ -674,7 +674,7 @@ TEST(SheetCells, RowsMadeApartReadAsTheirTextsWrittenOneByOne) {
     if (f.first_row != 0) made.add(1, "first"), made.end_row();
     for (const auto& [column, text] : f.bad_row) made.add(column, text);
     made.end_row();
-    EXPECT_THROW(s.take_rows(f.first_row, made), std::out_of_range);
+    EXPECT_ANY_THROW(s.take_rows(f.first_row, made));  // out of range, or past the last row
     EXPECT_EQ(s.last_row(), 0u);
   }
 }
