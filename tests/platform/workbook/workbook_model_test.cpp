@@ -118,7 +118,7 @@ TEST(SheetCells, ValuesReadBackAsWritten) {
 
   EXPECT_THROW(s.set_number(0, 1, 1), std::out_of_range);
   EXPECT_THROW(s.set_number(1, 0, 1), std::out_of_range);
-  EXPECT_THROW(s.set_number(kMaxRows + 1, 1, 1), std::out_of_range);
+  EXPECT_THROW(s.set_number(kMaxRows + 1, 1, 1), std::runtime_error);  // a list longer than a sheet
   EXPECT_THROW(s.set_number(1, kMaxColumns + 1, 1), std::out_of_range);
   EXPECT_NO_THROW(s.set_number(kMaxRows, kMaxColumns, 1));
 }
