@@ -11,10 +11,6 @@ namespace vok::talvero {
 
 using Kind = RulePredicate::Kind;
 
-bool code_starts_with(std::string_view code, std::string_view prefix) {
-  return dbf::trim(code).starts_with(prefix);
-}
-
 CodeRules::CodeRules(const RuleTable& table) {
   for (const CountingRule& source : table.rules) {
     const auto fail = [&](std::string_view what) { throw RuleTableError(table.name, source.line, std::string(what)); };
@@ -37,10 +33,9 @@ CodeRules::CodeRules(const RuleTable& table) {
 
 bool CodeRules::holds(const RulePredicate& p, std::string_view code) {
   switch (p.kind) {
-    case Kind::Prefix: return code_starts_with(code, p.text);
+    case Kind::Prefix: return code.starts_with(p.text);
     case Kind::Code:
-      return std::any_of(p.codes.begin(), p.codes.end(),
-                         [&](const std::string& c) { return dbf::trim(c) == dbf::trim(code); });
+      return std::any_of(p.codes.begin(), p.codes.end(), [&](const std::string& c) { return dbf::trim(c) == code; });
     default: return true;
   }
 }
@@ -61,8 +56,9 @@ bool CodeRules::condition_holds(const Rule& rule, std::string_view code) {
 }
 
 std::optional<uint32_t> CodeRules::first_target(std::string_view code) const {
+  const std::string_view trimmed = dbf::trim(code);
   for (const Rule& rule : rules_)
-    if (condition_holds(rule, code)) return rule.target;
+    if (condition_holds(rule, trimmed)) return rule.target;
   return std::nullopt;
 }
 

@@ -2,7 +2,9 @@
 // A rule table applied to one code alone, such as the code of a row of the diagnosis
 // table, instead of a care record's slots: its conditions speak only of that code
 // ("prefix", "code", "true", joined by "and", "or", "not"), and the first rule, in table
-// order, whose condition holds for the code gives the code's target.
+// order, whose condition holds for the code gives the code's target. The code is mapped
+// with its leading and trailing blanks removed, as a catalog's code is read; "prefix" then
+// tests its first characters.
 
 #include <cstdint>
 #include <optional>
@@ -14,9 +16,6 @@
 
 namespace vok::talvero {
 
-// True when `code`, leading and trailing blanks removed, begins with `prefix`.
-bool code_starts_with(std::string_view code, std::string_view prefix);
-
 class CodeRules {
  public:
   // Throws RuleTableError naming the line of a rule that speaks of anything but the code,
@@ -24,7 +23,7 @@ class CodeRules {
   explicit CodeRules(const RuleTable& table);
 
   // The target number (in the order targets first appear) of the first rule holding for
-  // `code`; nullopt when none does. Allocates nothing.
+  // `code`, blanks around it removed; nullopt when none does. Allocates nothing.
   std::optional<uint32_t> first_target(std::string_view code) const;
 
   size_t target_count() const { return targets_.size(); }

@@ -71,17 +71,12 @@ bool one_of(std::string_view field, const std::vector<std::string>& trimmed) {
   return false;
 }
 
-// code_starts_with(code, prefix) without a call: the code's leading blanks skipped, its
-// bytes compared with the prefix's (a prefix with a blank or a NUL is left to it).
+// Whether the code as stored, a leading blank included, begins with the prefix (which holds
+// no blank); compared without a call, for a test of every slot.
 bool code_begins(std::string_view code, std::string_view prefix) {
-  size_t i = 0;
-  while (i < code.size() && code[i] == ' ') ++i;
-  if (code.size() - i < prefix.size()) return false;
-  for (size_t j = 0; j < prefix.size(); ++j) {
-    const char c = prefix[j];
-    if (c == ' ' || c == '\0') return code_starts_with(code, prefix);
-    if (code[i + j] != c) return false;
-  }
+  if (code.size() < prefix.size()) return false;
+  for (size_t j = 0; j < prefix.size(); ++j)
+    if (code[j] != prefix[j]) return false;
   return true;
 }
 

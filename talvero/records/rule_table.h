@@ -16,7 +16,8 @@
 //   item D "C" "LAB"       a slot is exactly that item
 //   next code "C", next code in ("C" ...)   per slot: the slot after it holds one of the
 //                          codes, whatever its type (slot 6 has none after it)
-//   prefix [D] "A58X"      a slot's [type D] code, leading blanks removed, begins with the text
+//   prefix [D] "A58X"      a slot's [type D] code, as stored (a leading blank is part of
+//                          it), begins with the text
 //   last code [D] in ("C" ...) is "C"   of the slots [of type D] that hold one of the
 //                          codes, the last (in slot order) holds the code after "is"
 //   last lab in ("L" ...) is "L"        of the slots whose lab value is one of the texts
@@ -221,7 +222,7 @@ struct RulePredicate {
     Code,       // a slot holds one of `codes` (of type `type` unless it is blank)
     NextCode,   // per slot: the slot after it holds one of `codes`, any type
     Item,       // a slot equals type + code + lab
-    Prefix,     // a slot's code (of type `type` unless it is blank), trimmed, begins with `text`
+    Prefix,     // a slot's code (of type `type` unless it is blank), as stored, begins with `text`
     LabOf,      // the lab number of the first slot holding `codes[0]` compared with `number`
     LabAt,      // the lab number of the slot where `text` first occurs compared with `number`
     Age,        // from <= age <= to

@@ -139,6 +139,23 @@ TEST(RulePlan, NamedListsAndConditionsStandForWhatTheyName) {
   EXPECT_EQ(totals.at("listed"), 0);   // "in" a list: whole codes
 }
 
+// "prefix" reads a slot's code as stored: a leading blank is its first character.
+TEST(RulePlan, APrefixReadsTheCodeAsStoredALeadingBlankIncluded) {
+  const struct {
+    const char* slot;
+    const char* condition;
+    double count;
+  } cases[] = {
+      {"DH521     ", "prefix \"H5\"", 1},  {"D H521    ", "prefix \"H5\"", 0},
+      {"D H521    ", "prefix \"H\"", 0},   {"DH5       ", "prefix \"H52\"", 0},
+      {"DH5210    ", "prefix \"H521\"", 1}, {"PH521     ", "prefix D \"H5\"", 0},
+      {"PH521     ", "prefix P \"H5\"", 1}, {"D  H52    ", "prefix in (\"H5\" \"Z\")", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_rules(std::string("col001: ") + c.condition, {rec("", {c.slot})}).at("col001"), c.count)
+        << c.slot << " " << c.condition;
+}
+
 // "last": of the slots holding one of the values, the last decides; types and lab values of
 // the other slots play no part.
 TEST(RulePlan, LastSlotOfSeveralValuesHoldsTheOneSought) {

@@ -71,6 +71,27 @@ TEST_F(EyeHealthTest, CountsEachRowInTheRecordsAgeColumn) {
   for (const char* left : {"C16", "C27", "J32", "C129", "K11"}) EXPECT_EQ(sheet.value(left), "") << left;
 }
 
+// An eye code is read as stored: a code keyed with a leading blank begins with the blank,
+// so it is no eye condition and no cataract or glaucoma.
+TEST_F(EyeHealthTest, ACodeWithALeadingBlankBeginsWithTheBlank) {
+  const struct {
+    std::vector<std::string> slots;
+    const char* cell;
+    const char* value;
+  } cases[] = {
+      {{"D99401 1  ", "DH521     "}, "J13", "n:1"}, {{"D99401 1  ", "D H521    "}, "J13", "n:0"},
+      {{"D99173    ", "DH252     "}, "J45", "n:1"}, {{"D99173    ", "D H252    "}, "J45", "n:0"},
+      {{"D82947    ", "RH26      "}, "J48", "n:1"}, {{"D82947    ", "R H26     "}, "J48", "n:0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slots[1]);
+    fixtures::write_year_table(folder.year_folder(2019), "vok", 2019,
+                               {rec("cod_estab=000000001 fecha=2019-03-02 edad=199", c.slots)});
+    r_ocular_fto(folder.session);
+    EXPECT_EQ(written().front().value(c.cell), c.value);
+  }
+}
+
 TEST_F(EyeHealthTest, YearsBefore2013AndMissingTablesEndTheReport) {
   set_period(2012);
   r_ocular_fto(folder.session);
