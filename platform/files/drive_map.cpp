@@ -103,6 +103,16 @@ std::string DriveMap::shown(const std::filesystem::path& host) const {
   return windows ? *windows + " (" + host.string() + ")" : host.string();
 }
 
+std::string DriveMap::shown_as_written(std::string_view path) const {
+  try {
+    const std::string on_host = locate(path).string();
+    if (on_host == path || on_host + "/" == path) return std::string(path);
+    return std::string(path) + " (" + on_host + ")";
+  } catch (const FileError&) {
+    return std::string(path);  // a drive this desktop does not map
+  }
+}
+
 std::optional<std::string> DriveMap::to_windows(const std::filesystem::path& host) const {
   const std::filesystem::path path = normal_folder(host);
   std::optional<std::string> windows;

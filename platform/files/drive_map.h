@@ -53,6 +53,10 @@ class DriveMap {
   // parentheses, so that the user finds the file on this desktop too; the host path alone
   // when it lies in no mapped drive.
   std::string shown(const std::filesystem::path& host) const;
+  // The same for a path as the program writes it (Windows form, or a host path): the path,
+  // then in parentheses the host path it stands for when that differs; the path alone when
+  // no drive maps it.
+  std::string shown_as_written(std::string_view path) const;
 
   // Reads the lines of a drives.conf text; `source` names it in errors. Throws FileError
   // naming the source and the line for a line that is not "<letter>=<absolute folder>",

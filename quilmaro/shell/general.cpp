@@ -68,14 +68,7 @@ std::optional<StoredTemplate> stored_template(int level) {
 
 fs::path host(const Session& session, std::string_view path) { return session.drives.locate(path); }
 
-std::string shown(const Session& session, std::string_view path) {
-  try {
-    const std::string on_host = host(session, path).string();
-    return on_host == path ? on_host : fmt::format("{} ({})", path, on_host);
-  } catch (const files::FileError&) {
-    return std::string(path);  // a path no drive of this desktop maps
-  }
-}
+std::string shown(const Session& session, std::string_view path) { return session.drives.shown_as_written(path); }
 
 fs::path host_in(const Session& session, std::string_view folder, std::string_view name) {
   fs::path path = host(session, in_folder(folder, name));

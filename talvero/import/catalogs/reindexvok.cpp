@@ -52,7 +52,7 @@ bool reindexvok(Session& session) {
   const std::string& register_folder = session.state.settings._vmpathvokdat;
   // Without the folder every source would be missing, each with its own wait.
   if (!files::path_exists(session.drives.locate(register_folder))) {
-    session.ui.status_wait(fmt::format("No existe la carpeta {}", register_folder), 10);
+    session.ui.status_wait(fmt::format("No existe la carpeta {}", session.drives.shown_as_written(register_folder)), 10);
     return false;
   }
   // A folder that holds none of the register's catalogs is no register folder: one word
@@ -63,7 +63,9 @@ bool reindexvok(Session& session) {
                files::path_exists(files::resolve(folder / (std::string(step.catalog->source) + ".dbf")));
       })) {
     session.ui.status_wait(
-        fmt::format("La carpeta {} no tiene ninguna tabla del VOK: no se cambió ninguna tabla", register_folder), 10);
+        fmt::format("La carpeta {} no tiene ninguna tabla del VOK: no se cambió ninguna tabla",
+                    session.drives.shown_as_written(register_folder)),
+        10);
     return false;
   }
   dbf::Transaction transaction(journal_file(session.state));

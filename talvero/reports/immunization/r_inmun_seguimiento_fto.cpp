@@ -126,7 +126,7 @@ void VerificationListing::read_names() {
   const std::string& folder_text = session_.state.settings._vmpathvokdat;
   const std::filesystem::path establec = files::resolve(session_.drives.locate(folder_text) / "establec.dbf");
   if (!files::path_exists(establec)) {
-    session_.ui.status_wait("No existe el archivo " + folder_text + "establec.dbf", kMissingSeconds);
+    session_.ui.status_wait("No existe el archivo " + session_.drives.shown_as_written(folder_text + "establec.dbf"), kMissingSeconds);
     return;
   }
   const dbf::Table t = dbf::Table::open(establec, dbf::Access::ReadOnly);
