@@ -3,7 +3,7 @@
 # On the first run it also writes a small synthetic register where the register's folder
 # "C:\VOK\VOKV4\VOKDAT\" maps to, when nothing is there yet.
 set -euo pipefail
-source "$(dirname "$0")/prepare-register.sh"
+source "$(dirname "$0")/prepare-register.sh" quilmaro quilmaro_root_folder
 root=$("$repo/build/tools/vok-path" 'C:\vok_\')
 # A fresh installation takes the register's renaes.dbf where it has one; the shipped one
 # is empty. Files already in the root stay.

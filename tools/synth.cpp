@@ -700,6 +700,17 @@ uint64_t month_share(const RegisterOptions& o, int month) {
 
 }  // namespace
 
+void write_first_start_register(const fs::path& dir, int year, int month, uint64_t seed) {
+  constexpr uint64_t kRecordsAMonth = 5000;
+  constexpr int kQuilmaroYear = 2019, kQuilmaroLastMonth = 3;
+  const auto months = [&](int y, int first, int last) {
+    write_register(dir, {.year = y, .first_month = first, .last_month = last,
+                         .records = kRecordsAMonth * static_cast<uint64_t>(last - first + 1), .seed = seed});
+  };
+  if (year != kQuilmaroYear) months(kQuilmaroYear, 1, kQuilmaroLastMonth);
+  months(year, 1, year == kQuilmaroYear ? std::max(month, kQuilmaroLastMonth) : month);
+}
+
 void write_register(const fs::path& dir, const RegisterOptions& options) {
   check(options);
   fs::create_directories(dir);

@@ -68,6 +68,12 @@ struct RegisterOptions {
   uint32_t ncd_per_mille = 0;
 };
 
+// The register a first start writes into an empty register folder, 5,000 records a month:
+// the months of `year` from January to `month` (today's), which the import dialog and the
+// period of a fresh installation (the whole year) show, and January to March 2019, which
+// quilmaro's period lists offer. REQUIRES: 1 <= month <= 12.
+void write_first_start_register(const std::filesystem::path& dir, int year, int month, uint64_t seed);
+
 // Writes the register catalogs and, for every month of the range, voka<mm><yy>.dbf and
 // vok1<mm><yy>.dbf (first byte 0x04) into `dir`, replacing earlier files.
 void write_register(const std::filesystem::path& dir, const RegisterOptions& options);

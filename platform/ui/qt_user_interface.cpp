@@ -128,12 +128,16 @@ std::unique_ptr<QLabel> make_status_window() {
 }  // namespace
 
 // A text shown without waiting goes at the user's next key press or click, as the
-// status texts of the register's programs always have; the event goes on as it came.
+// status texts of the register's programs always have; the event goes on as it came. It
+// also notes the program's windows as they become active.
 class QtUserInterface::InputWatch final : public QObject {
  public:
   explicit InputWatch(QtUserInterface& ui) : ui_(ui) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::WindowActivate:
+        if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->isWindow()) ui_.note_activated(w);
+        break;
       case QEvent::KeyPress:
       case QEvent::MouseButtonPress:
       case QEvent::NonClientAreaMouseButtonPress:
@@ -159,12 +163,23 @@ QtUserInterface::QtUserInterface(QWidget* anchor, QString caption)
 
 QtUserInterface::~QtUserInterface() { QCoreApplication::instance()->removeEventFilter(input_watch_.get()); }
 
-// The window the user is working in: a modal dialog running, else the active window,
-// else the main window.
+// The window the user is working in: a modal dialog running, else the active window, else
+// the window active last that still shows, else the main window. Between a dialog's closing
+// and the window system's activating the window it came from no window is active, and the
+// box of a command that opened a dialog belongs to the command's window all the same.
 QWidget* QtUserInterface::owner_window() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  if (QWidget* active = QApplication::activeWindow()) return active;
+  if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) return active;
+  for (auto last = activated_.rbegin(); last != activated_.rend(); ++last)
+    if (*last && (*last)->isVisible()) return last->data();
   return anchor_.data();
+}
+
+void QtUserInterface::note_activated(QWidget* window) {
+  if (window == status_window_.get()) return;
+  std::erase_if(activated_, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
+  activated_.emplace_back(window);
+  if (activated_.size() > kActivatedKept) activated_.erase(activated_.begin());
 }
 
 void QtUserInterface::place_status_window() {

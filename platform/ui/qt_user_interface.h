@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/user_interface.h"
 
@@ -38,7 +39,8 @@ class QtUserInterface final : public UserInterface {
   void clear_status() override;
   // A modal QMessageBox with Spanish buttons ("Aceptar", "Cancelar", "Sí", "No", "Anular",
   // "Reintentar", "Omitir"), shown above and belonging to the program's active window
-  // (an always-on-top dialog included), with the focus. Default buttons: Ok, Ok, Yes, No
+  // (an always-on-top dialog included; while none is active, the one active last that
+  // still shows), with the focus. Default buttons: Ok, Ok, Yes, No
   // and Abort for the five button sets. Escape and the title bar's close button choose Ok
   // in an Ok box and Cancel in an Ok/Cancel box; in the other boxes they do nothing, so
   // that only a button decides. An empty `title` shows the program's caption.
@@ -58,13 +60,17 @@ class QtUserInterface final : public UserInterface {
   class InputWatch;
 
   QWidget* owner_window() const;
+  void note_activated(QWidget* window);
   void place_status_window();
+
+  static constexpr size_t kActivatedKept = 8;
 
   QPointer<QWidget> anchor_;
   QString caption_;
   std::unique_ptr<QLabel> status_window_;
   std::unique_ptr<InputWatch> input_watch_;
   bool waiting_ = false;  // status_wait() is waiting for the user
+  std::vector<QPointer<QWidget>> activated_;  // the windows in the order they became active, last at the end
 };
 
 }  // namespace vok::ui

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/ui/qt_text.h"
@@ -133,6 +134,7 @@ CoberturaWindow::CoberturaWindow(std::unique_ptr<Cobertura> model, CommandRun ru
   add_level(evaluacion, L::Red, "GrupoRed", "Todas las redes", "Red particular", "CmbRed", 50);
   add_level(evaluacion, L::Microred, "GrupoMicrored", "Todas las microredes", "Microred particular", "CmbMicred", 92);
   add_level(evaluacion, L::Establishment, "GrupoEESS", "Todos los EE.SS", "EE.SS particular", "CmbEstab", 134);
+  align_levels(*evaluacion);
 
   add_label(this, "Seleccione el período a evaluar: ", {20, 256, 260, 20});
   add_period(this);
@@ -157,14 +159,17 @@ void CoberturaWindow::add_level(QWidget* parent, ScopeLevel level, const char* g
   Level& l = levels_[index_of(level)];
   l.group = add_container(parent, group, {10, top, 300, 34});
   l.options = new QButtonGroup(l.group);
+  // Each option as wide as its text needs, so that a long one does not run into the next.
   int left = 6;
   for (const auto& [option, text] : {std::pair{1, first}, std::pair{2, second}}) {
     auto* b = new QRadioButton(ui::to_qstring(text), l.group);
     b->setObjectName(QStringLiteral("Option%1").arg(option));
-    b->setGeometry(left, 6, 146, 22);
+    const int width = std::max(146, b->sizeHint().width());
+    b->setGeometry(left, 6, width, 22);
     l.options->addButton(b, option);
-    left += 148;
+    left += width + 8;
   }
+  l.group->resize(left, l.group->height());
   connect(l.options, &QButtonGroup::idClicked, this,
           [this, level](int option) { run([this, level, option] { model_->option_chosen(level, option); }); });
   l.combo = add_list(parent, combo, {320, top + 5, 190, 24});
@@ -172,6 +177,13 @@ void CoberturaWindow::add_level(QWidget* parent, ScopeLevel level, const char* g
     const std::string code = box->itemData(index).toString().toStdString();
     run([this, level, &code] { model_->entry_chosen(level, code); });
   });
+}
+
+void CoberturaWindow::align_levels(QFrame& container) {
+  int right = 0;
+  for (const Level& l : levels_) right = std::max(right, l.group->geometry().right());
+  for (const Level& l : levels_) l.combo->move(right + 10, l.combo->y());
+  container.resize(levels_[0].combo->geometry().right() + 10, container.height());
 }
 
 void CoberturaWindow::add_period(QWidget* parent) {
@@ -333,14 +345,17 @@ void CoberturaWindow::open_detalles() {
   // The grid's table is closed, its buffered row stored, before the filter replaces it.
   std::unique_ptr<Detalles> detalles;
   if (!run_("detalles", [this, &detalles] { detalles = std::make_unique<Detalles>(model_->session()); })) return;
-  const auto filtrar = [this](Detalles& d) {
+  bool filtered = false;
+  const auto filtrar = [this, &filtered](Detalles& d) {
     Grid1_->grid_model().clear();
     grid_stale_ = true;
-    run([this, &d] { d.btnFiltrar(model_->browser()); });
+    run([this, &d, &filtered] { filtered = d.btnFiltrar(model_->browser()); });
   };
   DetallesWindow window(*detalles, filtrar, pictures_ / "pantalla errores generales.png", icon_, this);
   window.exec();
   show_state();
+  // The filtered grid stands on its first row, whose messages Edit1 shows.
+  if (filtered && Grid1_->model()->rowCount() > 0) Grid1_->setCurrentIndex(Grid1_->model()->index(0, 0));
 }
 
 void CoberturaWindow::run(const std::function<void()>& work) {

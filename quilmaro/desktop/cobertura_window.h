@@ -81,6 +81,9 @@ class CoberturaWindow final : public QWidget {
 
   void add_level(QWidget* parent, ScopeLevel level, const char* group, const char* first, const char* second,
                  const char* combo, int top);
+  // The combos of the four levels in one column right of the widest option group, and the
+  // container wide enough for them.
+  void align_levels(QFrame& container);
   void add_period(QWidget* parent);
   void run(const std::function<void()>& work);
   void show_level(ScopeLevel level, const OptionGroup& group, const ScopeCombo& combo, int option,

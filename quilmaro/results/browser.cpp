@@ -156,6 +156,9 @@ void Browser::filter_applied(const std::string& filtrado, std::string_view descr
   c_.lblGrid_colour = LabelColour::Black;
   c_.btnExpGeneral.shown = c_.btnExpGeneral.enabled = true;
   c_.btnCorregir.enabled = c_.grid.rows > 0;
+  // The filtered grid starts on its first row: Edit1 tells that row's messages, not those of
+  // the row the unfiltered grid stood on.
+  c_.Edit1 = c_.grid.rows > 0 ? row_messages(*shown_table_, shown_table_->row(0)) : std::string();
 }
 
 void Browser::filter_ended() { c_.bandbtnmas = false; }

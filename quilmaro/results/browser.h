@@ -107,7 +107,8 @@ class Browser {
   // The filtered mode's entry, for the error-detail window's "Filtrar": the grid shows
   // `filtrado` (Windows-form path of the filtered general table) as tab_filtrado, with the
   // columns of Generales hidden, `descrip` in black in lblGrid, "Exportar" shown and
-  // enabled, "Corregir" as a table choice would set it. The grid is locked.
+  // enabled, "Corregir" as a table choice would set it, Edit1 the messages of the first
+  // filtered row (empty without rows). The grid is locked.
   void filter_applied(const std::string& filtrado, std::string_view descrip);
   // The filtered mode's exit (a category or table choice ends it): bandbtnmas false.
   void filter_ended();

@@ -65,6 +65,7 @@ void consolidate(Session& session, const Consolidation& c, std::string_view rani
   session.ui.status(c.closing);
   writer.commit();
   session.current_table.clear();
+  session.ui.clear_status();
   session.ui.message("Consolidación satisfactoria. Ruta: " + shown(session, target), c.title, ui::Icon::Information, ui::Buttons::Ok);
 }
 

@@ -381,6 +381,7 @@ void btnReporte(Session& session, std::string& caption, std::string_view anio, i
     const std::string temp = s.rutacalidadmatriz + "temp\\";
     if (files::path_exists(host(session, temp))) empty_folder(session, temp, "*", "*");
     cut_tables(session);
+    session.ui.clear_status();  // the last table's progress text ends with the step
     session.ui.message(kProcesoCompletado, "quilmaro", ui::Icon::Information, ui::Buttons::Ok);
   } catch (...) {
     caption = kept;

@@ -417,14 +417,18 @@ class Save {
   WriteBackResult done() {
     const State& s = session_.state;
     WriteBackResult result{false, voka_.written, vok1_.written, 0, false};
-    for (const auto& [path, progress] : {std::pair{s.rutaarchivovoka, voka_}, std::pair{s.rutaarchivovok1, vok1_}})
-      if (progress.written > 0)
+    session_.ui.clear_status();  // the last "Actualizando" text ends with the save
+    // A save that wrote anything tells both tables, the page table also when it received nothing.
+    const bool wrote = voka_.written + vok1_.written > 0;
+    if (wrote) {
+      for (const auto& [path, progress] : {std::pair{s.rutaarchivovoka, voka_}, std::pair{s.rutaarchivovok1, vok1_}})
         session_.ui.message(fmt::format("Cambios guardados en {} .\nRegistros escritos: {}.", path, progress.written),
                             kRevisionTitle, ui::Icon::Information, ui::Buttons::Ok);
+    }
     for (const Planned& p : plan_) result.refused_rows += p.refused.empty() ? 0 : 1;
     if (result.refused_rows > 0) {
       session_.ui.message(refused_lines(plan_), kRevisionTitle, ui::Icon::Exclamation, ui::Buttons::Ok);
-    } else if (voka_.written + vok1_.written == 0) {
+    } else if (!wrote) {
       session_.ui.message("No se guardó ningún cambio: ninguna fila corregida cambia un campo del registro.",
                           kRevisionTitle, ui::Icon::Information, ui::Buttons::Ok);
     }
@@ -439,6 +443,7 @@ class Save {
     if (vok1_.planned > 0)
       text += fmt::format("\nRegistros escritos en {}: {} de {}.", s.rutaarchivovok1, vok1_.written, vok1_.planned);
     for (const std::string& backup : backups_) text += "\nCopia de respaldo: " + backup;
+    session_.ui.clear_status();
     session_.ui.message(text, kRevisionTitle, ui::Icon::Stop, ui::Buttons::Ok);
     // The rows written are done; the others stay for another save.
     uint32_t records = 0, pages = 0;

@@ -48,7 +48,8 @@ struct WriteBackResult {
 };
 
 // "Guardar cambios" for the results period `anio`, `mes` (1 to 12): the changes of
-// `corrections` written back, the boxes shown, `caption` marked while it runs and given back.
+// `corrections` written back, the boxes shown (after a save that wrote anything, one for each
+// table with its count), `caption` marked while it runs and given back.
 // The rows written or refused are forgotten; after an error the rows not written stay.
 WriteBackResult write_back(Session& session, Corrections& corrections, std::string& caption, std::string_view anio,
                            int mes, const WriteBackHooks& hooks = {});

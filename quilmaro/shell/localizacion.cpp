@@ -181,6 +181,8 @@ void evaluate(Session& session, const std::vector<PipelineStage>& stages) {
     s.principal.Caption = caption;
     throw;
   }
+  // The last stage's progress text goes with the evaluation, not beside its box.
+  session.ui.clear_status();
   session.ui.message(kRevisionConcluida, "Revisión completada", ui::Icon::Information, ui::Buttons::Ok);
   s.principal.Caption = caption;
   write_generales(session);

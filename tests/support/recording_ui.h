@@ -19,16 +19,25 @@ class RecordingUi : public ui::UserInterface {
     std::string title;
     ui::Icon icon;
     ui::Buttons buttons;
+    std::string status_beside;  // the status text still shown when the box appeared
   };
 
-  void status(std::string_view text) override { statuses.emplace_back(text); }
+  void status(std::string_view text) override {
+    statuses.emplace_back(text);
+    shown_status = text;
+  }
+  // A timed text is gone when the wait ends.
   void status_wait(std::string_view text, int seconds = 10) override {
     statuses.emplace_back(text);
     waits.push_back(seconds);
+    shown_status.clear();
   }
-  void clear_status() override { ++clears; }
+  void clear_status() override {
+    ++clears;
+    shown_status.clear();
+  }
   ui::Answer message(std::string_view text, std::string_view title, ui::Icon icon, ui::Buttons buttons) override {
-    messages.push_back({std::string(text), std::string(title), icon, buttons});
+    messages.push_back({std::string(text), std::string(title), icon, buttons, shown_status});
     if (!answers.empty()) {
       const ui::Answer a = answers.front();
       answers.pop_front();
@@ -59,6 +68,7 @@ class RecordingUi : public ui::UserInterface {
   std::vector<std::string> statuses;  // status() and status_wait() texts, in order
   std::vector<int> waits;             // the seconds of each status_wait()
   int clears = 0;
+  std::string shown_status;  // what the status window shows now: the last status() not cleared
   std::vector<Message> messages;
   std::deque<ui::Answer> answers;     // the next message boxes' answers
   std::vector<Browse> browsed;        // tables shown in browse windows

@@ -292,10 +292,10 @@ TEST_F(QuilmaroBatchTest, ACorrectionOfTheShownGeneralesReachesItsOneRecord) {
                                            "Generales", "correct", "1", "et=80", "save"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Actualizando 1 registros .  POR FAVOR, NO DETENER LA OPERACIÓN...\n"
-                       "Revisión y corrección\nCambios guardados en G:\\voka0919.dbf .\nRegistros escritos: 1.\n"),
+                       "Revisión y corrección\nCambios guardados en G:\\voka0919.dbf .\nRegistros escritos: 1.\n"
+                       "Revisión y corrección\nCambios guardados en G:\\vok10919.dbf .\nRegistros escritos: 0.\n"),
             std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.out.find("vok10919.dbf ."), std::string::npos) << r.out;  // the page table received nothing
+      << r.out;  // the page table's box too, although it received nothing
   // That one field of that one record, and nothing else of the records.
   file_bytes::write(dir / "before.dbf", before);
   const dbf::Table now = dbf::Table::open(voka, dbf::Access::ReadOnly);

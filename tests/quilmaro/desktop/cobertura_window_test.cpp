@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@
 
 #include "platform/ui/application_window.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/qt_user_interface.h"
 #include "platform/ui/table_grid.h"
 #include "quilmaro/desktop/detalles_window.h"
 #include "quilmaro/desktop/qt_frontend.h"
@@ -258,6 +260,55 @@ TEST_F(CoberturaWindowTest, TheMenuEntryOpensOneWindowAndASecondChoiceBringsItFo
   EXPECT_NE(frontend.cobertura(), nullptr);
 }
 
+// Each scope option shows its whole text, and no option, group or combo covers another.
+TEST_F(CoberturaWindowTest, TheScopeControlsLeaveEachOtherRoom) {
+  CoberturaWindow& w = open_window();
+  const QFrame* container = control<QFrame>("ContEvaluacion");
+  std::vector<QRect> placed;  // the groups and combos, in the container's coordinates
+  for (const auto& [group, combo] : {std::pair{"GrupoDiresa", "CmbDisa"}, std::pair{"GrupoRed", "CmbRed"},
+                                     std::pair{"GrupoMicrored", "CmbMicred"}, std::pair{"GrupoEESS", "CmbEstab"}}) {
+    const QFrame* g = control<QFrame>(group);
+    const QRadioButton* first = option(group, 1);
+    const QRadioButton* second = option(group, 2);
+    for (const QRadioButton* o : {first, second}) {
+      EXPECT_GE(o->width(), o->sizeHint().width()) << o->text().toStdString();
+      EXPECT_TRUE(g->rect().contains(o->geometry())) << o->text().toStdString();
+    }
+    EXPECT_FALSE(first->geometry().intersects(second->geometry())) << group;
+    placed.push_back(g->geometry());
+    placed.push_back(control<QComboBox>(combo)->geometry());
+  }
+  for (size_t i = 0; i < placed.size(); ++i) {
+    EXPECT_TRUE(container->rect().contains(placed[i])) << i;
+    for (size_t j = i + 1; j < placed.size(); ++j) EXPECT_FALSE(placed[i].intersects(placed[j])) << i << " " << j;
+  }
+  EXPECT_TRUE(w.rect().contains(container->geometry()));
+}
+
+// A box that a command of the results window shows once its save dialog has closed belongs
+// to the results window: until the window system gives the activation back no window is
+// active, and principal must not come in front.
+TEST_F(CoberturaWindowTest, ABoxAfterTheSaveDialogBelongsToTheResultsWindow) {
+  window.show();
+  ui::QtUserInterface user(&window);
+  CoberturaWindow& w = open_window();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const SaveDialog dialog = qt_save_dialog(&w, session.drives);
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  ASSERT_EQ(dialog("Guardar Archivo:", "DBF", ""), std::nullopt);
+  QWidget* parent = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    parent = box->parentWidget();
+    box->button(QMessageBox::Ok)->click();
+  });
+  user.message("El archivo Excel se ha creado con exito!  Ruta: C:\\tabla_DNI.dbf", "Exportación a Excel",
+               ui::Icon::Information, ui::Buttons::Ok);
+  EXPECT_EQ(parent, &w);
+}
+
 class CoberturaBrowserTest : public CoberturaWindowTest {
  protected:
   // Ejecutar for Setiembre2019 at the whole DISA.
@@ -399,6 +450,24 @@ TEST_F(CoberturaBrowserTest, MasListsTheErrorsAndFiltrarShowsTheRowsOfTheChosenO
   const int dpto = static_cast<int>(grid->grid_model().table().field("cod_dpto").index);
   EXPECT_EQ(grid->model()->data(grid->model()->index(0, dpto), Qt::BackgroundRole).value<QColor>(), QColor(110, 0, 110));
   EXPECT_TRUE(grid->isColumnHidden(55));
+}
+
+// After "Filtrar" the grid stands on the first filtered row and Edit1 tells that row's
+// messages, not those of the row the unfiltered grid stood on.
+TEST_F(CoberturaBrowserTest, AfterFiltrarEdit1TellsTheFilteredGridsCurrentRow) {
+  write_generales(month() / "Generales.dbf");
+  open_window();
+  report_the_month();
+  choose("ComboCategoria", 0);
+  choose("ComboTablas", 0);
+  auto* grid = control<ui::TableGrid>("Grid1");
+  grid->setCurrentIndex(grid->model()->index(0, 0));
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(), "* Fecha ingresada no es coherente.\n");
+  filter_on(1);  // error 5, of the second row only
+  ASSERT_EQ(grid->model()->rowCount(), 1);
+  EXPECT_EQ(grid->currentIndex().row(), 0);
+  EXPECT_EQ(control<QPlainTextEdit>("Edit1")->toPlainText().toStdString(),
+            "* Codigo de ubigeo ingresado no figura en tabla TABDIST.\n");
 }
 
 // The three export buttons through a save dialog the test answers: "Exportar Tabla" the shown

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "quilmaro/checks/general_checks.h"
 #include "quilmaro/results/cobertura.h"
 #include "quilmaro/results/detalles.h"
 #include "quilmaro/shell/general.h"
@@ -83,9 +84,11 @@ TEST_F(DetallesTest, FiltrarShowsTheScopedRowsOfTheChosenErrorWithAllTheirFlags)
   struct Case {
     std::string id, flag;
     std::vector<std::string> rows;  // fichafam of the filtered rows, in record order
+    std::vector<int> first_row_errors;  // the messages Edit1 shows for the first of them
   };
-  for (const Case& c : {Case{"7", "T_ERROR007", {"CUATRO"}}, Case{"42", "T_ERROR042", {"TRES"}},
-                        Case{"17", "T_ERROR017", {"DOS", "TRES"}}}) {
+  for (const Case& c : {Case{"7", "T_ERROR007", {"CUATRO"}, {7}}, Case{"42", "T_ERROR042", {"TRES"}, {5, 17, 42}},
+                        Case{"17", "T_ERROR017", {"DOS", "TRES"}, {17}}}) {
+    window->browser().cell_moved(1);  // the grid on a row of other messages before the filter
     Detalles d(session);  // the counts of the report step
     ASSERT_TRUE(d.id_chosen(c.id)) << c.id;
     ASSERT_TRUE(d.btnFiltrar(window->browser()));
@@ -101,6 +104,9 @@ TEST_F(DetallesTest, FiltrarShowsTheScopedRowsOfTheChosenErrorWithAllTheirFlags)
     EXPECT_EQ(b.lblGrid, d.descrip());
     EXPECT_EQ(b.grid.shown_columns, 55u);
     EXPECT_TRUE(b.btnExpGeneral.shown && b.btnExpGeneral.enabled && b.btnCorregir.enabled);
+    std::string messages;
+    for (const int k : c.first_row_errors) messages += std::string(general_check_message(k)) + "\n";
+    EXPECT_EQ(b.Edit1, messages) << c.id;
   }
   // A filtered row carries every flag of its record.
   const fs::path filtrado = root() / "Temp/filtrado.dbf";

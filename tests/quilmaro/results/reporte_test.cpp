@@ -63,6 +63,7 @@ TEST_F(ReporteTest, DisaModeCopiesEveryTableItsOwnWayAndCountsTheGeneralErrors) 
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Proceso completado");
   EXPECT_EQ(ui.messages[0].title, "quilmaro");
+  EXPECT_EQ(ui.messages[0].status_beside, "");  // "(100%)" went with the step
 
   EXPECT_EQ(num_reg(), (std::map<std::string, std::string>{{"1", "4"}, {"2", "3"}, {"98", "2"}}));
   for (const char* list : {"lista.dbf", "listado.dbf"}) {

@@ -157,7 +157,16 @@ TEST_F(WriteBackTest, OnlyTheChangedFieldsOfTheChangedRowsReachTheirOneRecord) {
   EXPECT_EQ(record_bytes(month_files.voka, 3), expected_record(3, {}));
   EXPECT_EQ(file_bytes::read(month_files.voka)[0], original[0]);  // the register's marker put back
   EXPECT_EQ(file_bytes::read(month_files.vok1), original_pages);
-  EXPECT_EQ(messages().back(), "Cambios guardados en C:\\VOK\\VOKV4\\VOKDAT\\voka0919.dbf .\nRegistros escritos: 2.");
+  // A box for each table, the page table's also when it received nothing; no progress text beside them.
+  ASSERT_GE(ui.messages.size(), 2u);
+  const std::vector<fixtures::RecordingUi::Message> boxes(ui.messages.end() - 2, ui.messages.end());
+  EXPECT_EQ(boxes[0].text, "Cambios guardados en C:\\VOK\\VOKV4\\VOKDAT\\voka0919.dbf .\nRegistros escritos: 2.");
+  EXPECT_EQ(boxes[1].text, "Cambios guardados en C:\\VOK\\VOKV4\\VOKDAT\\vok10919.dbf .\nRegistros escritos: 0.");
+  for (const auto& box : boxes) {
+    EXPECT_EQ(box.title, "Revisión y corrección");
+    EXPECT_EQ(box.status_beside, "");
+  }
+  EXPECT_FALSE(ui.statuses.empty());
   EXPECT_TRUE(b.controls().grid.table.empty());
   EXPECT_FALSE(b.controls().btnGuardar.enabled || b.controls().btnCorregir.enabled);
   EXPECT_TRUE(b.corrections().empty());

@@ -36,11 +36,15 @@ class LocalizacionTest : public OpenedQuilmaroTest {
     ComboMes_changed(session.state, month);
     btnPeriodo(session);
   }
-  // Stages that note their names and the caption they ran under.
+  // Stages that note their names and the caption they ran under, and leave a progress text
+  // up as the real ones do.
   std::vector<PipelineStage> recording_stages() {
     std::vector<PipelineStage> stages;
     for (const char* name : {"Ejecutar_Integralidad", "Ejecutar_Consistencia"})
-      stages.push_back({name, [this, name](Session& s) { ran.push_back(std::string(name) + "|" + s.state.principal.Caption); }});
+      stages.push_back({name, [this, name](Session& s) {
+                          ran.push_back(std::string(name) + "|" + s.state.principal.Caption);
+                          s.ui.status(std::string(name) + "....");
+                        }});
     return stages;
   }
   void ok(std::string_view disa) {
@@ -111,6 +115,7 @@ TEST_F(LocalizacionTest, ARefusedDisaCanBeFollowedByOneThatIsEvaluated) {
   EXPECT_EQ(ui.messages[0].title, "Aviso.");
   EXPECT_EQ(ui.messages[1].title, "Revisión completada");
   EXPECT_EQ(ui.messages[1].icon, ui::Icon::Information);
+  EXPECT_EQ(ui.messages[1].status_beside, "");  // the last stage's text went with the evaluation
   const std::string processing = std::string(kCaption) + " (PROCESANDO...) ";
   EXPECT_EQ(ran, (std::vector<std::string>{"Ejecutar_Integralidad|" + processing, "Ejecutar_Consistencia|" + processing}));
   EXPECT_EQ(s.principal.Caption, kCaption);
