@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/ui/browse_window.h"
+#include "platform/ui/caption_room.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/user_wait.h"
 #include "platform/ui/workbook_opener.h"
@@ -57,6 +58,20 @@ void name_buttons(QMessageBox& box) {
 
 bool stays_on_top(const QWidget* window) {
   return window != nullptr && window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Shows `window`, which belongs to `owner`, above it and with the focus: a window opened
+// from an always-on-top dialog stays on top too, and one that ends a command must not open
+// beneath the spreadsheet application the command started.
+void show_in_front(QWidget& window, QWidget* owner) {
+  if (stays_on_top(owner)) window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
+    window.winId();
+    window.windowHandle()->setTransientParent(owner->window()->windowHandle());
+  }
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 QMessageBox::Icon qt_icon(Icon icon) {
@@ -159,12 +174,21 @@ QtUserInterface::QtUserInterface(QWidget* anchor, QString caption)
 
 QtUserInterface::~QtUserInterface() { QCoreApplication::instance()->removeEventFilter(input_watch_.get()); }
 
-// The window the user is working in: a modal dialog running, else the active window,
-// else the main window.
+// The window the user is working in: a modal dialog running, else the active window, else
+// the window the previous box or grid belonged to while it is shown (the box just closed
+// took the activation with it, and the window system gives it back only later), else the
+// main window.
 QWidget* QtUserInterface::owner_window() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow()) return active;
+  if (last_owner_ && last_owner_->isVisible()) return last_owner_.data();
   return anchor_.data();
+}
+
+QWidget* QtUserInterface::take_owner() {
+  QWidget* owner = owner_window();
+  last_owner_ = owner != nullptr ? owner->window() : nullptr;
+  return owner;
 }
 
 void QtUserInterface::place_status_window() {
@@ -215,23 +239,23 @@ const QWidget& QtUserInterface::status_window() const { return *status_window_; 
 
 Answer QtUserInterface::message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) {
   const ButtonSet set = button_set(buttons);
-  QWidget* owner = owner_window();
+  QWidget* owner = take_owner();
   QMessageBox box(qt_icon(icon), title.empty() ? caption_ : to_qstring(title), to_qstring(text), set.buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(set.default_button);
   name_buttons(box);
-  // A box that belongs to an always-on-top dialog must not open beneath it.
-  if (stays_on_top(owner)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  keep_caption_whole(box);
   if (!set.escape_allowed) box.installEventFilter(new EscapeBlocker(&box));
-  box.show();
-  box.raise();
-  box.activateWindow();
+  show_in_front(box, owner);
   box.exec();
   return answer_of(box.standardButton(box.clickedButton()), set.when_closed);
 }
 
 void QtUserInterface::browse_table(const std::filesystem::path& table, std::string_view title) {
-  BrowseWindow window(dbf::Table::open(table, dbf::Access::ReadOnly), to_qstring(title), owner_window());
+  QWidget* owner = take_owner();
+  BrowseWindow window(dbf::Table::open(table, dbf::Access::ReadOnly), to_qstring(title), owner);
+  window.setModal(true);  // before it is shown: exec() does not make a shown window modal
+  show_in_front(window, owner);
   window.exec();
 }
 
