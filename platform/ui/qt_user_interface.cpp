@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "platform/ui/browse_window.h"
+#include "platform/ui/caption_room.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/user_wait.h"
 #include "platform/ui/workbook_opener.h"
@@ -57,6 +58,20 @@ void name_buttons(QMessageBox& box) {
 
 bool stays_on_top(const QWidget* window) {
   return window != nullptr && window->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// Shows `window`, which belongs to `owner`, above it and with the focus: a window opened
+// from an always-on-top dialog stays on top too, and one that ends a command must not open
+// beneath the spreadsheet application the command started.
+void show_in_front(QWidget& window, QWidget* owner) {
+  if (stays_on_top(owner)) window.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  if (owner != nullptr && owner->window()->windowHandle() != nullptr) {
+    window.winId();
+    window.windowHandle()->setTransientParent(owner->window()->windowHandle());
+  }
+  window.show();
+  window.raise();
+  window.activateWindow();
 }
 
 QMessageBox::Icon qt_icon(Icon icon) {
@@ -164,12 +179,14 @@ QtUserInterface::QtUserInterface(QWidget* anchor, QString caption)
 QtUserInterface::~QtUserInterface() { QCoreApplication::instance()->removeEventFilter(input_watch_.get()); }
 
 // The window the user is working in: a modal dialog running, else the active window, else
-// the window active last that still shows, else the main window. Between a dialog's closing
-// and the window system's activating the window it came from no window is active, and the
-// box of a command that opened a dialog belongs to the command's window all the same.
+// the window the previous box or grid belonged to while it is shown (the box just closed
+// took the activation with it, and the window system gives it back only later), else the
+// window active last that still shows (between a dialog's closing and the window system's
+// activating the window it came from no window is active), else the main window.
 QWidget* QtUserInterface::owner_window() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (QWidget* active = QApplication::activeWindow(); active != nullptr && active->isVisible()) return active;
+  if (last_owner_ && last_owner_->isVisible()) return last_owner_.data();
   for (auto last = activated_.rbegin(); last != activated_.rend(); ++last)
     if (*last && (*last)->isVisible()) return last->data();
   return anchor_.data();
@@ -180,6 +197,12 @@ void QtUserInterface::note_activated(QWidget* window) {
   std::erase_if(activated_, [window](const QPointer<QWidget>& w) { return w.isNull() || w == window; });
   activated_.emplace_back(window);
   if (activated_.size() > kActivatedKept) activated_.erase(activated_.begin());
+}
+
+QWidget* QtUserInterface::take_owner() {
+  QWidget* owner = owner_window();
+  last_owner_ = owner != nullptr ? owner->window() : nullptr;
+  return owner;
 }
 
 void QtUserInterface::place_status_window() {
@@ -230,23 +253,23 @@ const QWidget& QtUserInterface::status_window() const { return *status_window_; 
 
 Answer QtUserInterface::message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) {
   const ButtonSet set = button_set(buttons);
-  QWidget* owner = owner_window();
+  QWidget* owner = take_owner();
   QMessageBox box(qt_icon(icon), title.empty() ? caption_ : to_qstring(title), to_qstring(text), set.buttons, owner);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(set.default_button);
   name_buttons(box);
-  // A box that belongs to an always-on-top dialog must not open beneath it.
-  if (stays_on_top(owner)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  keep_caption_whole(box);
   if (!set.escape_allowed) box.installEventFilter(new EscapeBlocker(&box));
-  box.show();
-  box.raise();
-  box.activateWindow();
+  show_in_front(box, owner);
   box.exec();
   return answer_of(box.standardButton(box.clickedButton()), set.when_closed);
 }
 
 void QtUserInterface::browse_table(const std::filesystem::path& table, std::string_view title) {
-  BrowseWindow window(dbf::Table::open(table, dbf::Access::ReadOnly), to_qstring(title), owner_window());
+  QWidget* owner = take_owner();
+  BrowseWindow window(dbf::Table::open(table, dbf::Access::ReadOnly), to_qstring(title), owner);
+  window.setModal(true);  // before it is shown: exec() does not make a shown window modal
+  show_in_front(window, owner);
   window.exec();
 }
 

@@ -38,13 +38,16 @@ class QtUserInterface final : public UserInterface {
   void status_wait(std::string_view text, int seconds = 10) override;
   void clear_status() override;
   // A modal QMessageBox with Spanish buttons ("Aceptar", "Cancelar", "Sí", "No", "Anular",
-  // "Reintentar", "Omitir"), shown above and belonging to the program's active window
-  // (an always-on-top dialog included; while none is active, the one active last that
-  // still shows), with the focus. Default buttons: Ok, Ok, Yes, No
+  // "Reintentar", "Omitir"), shown above and belonging to the program's window in use (an
+  // always-on-top dialog included; between two boxes of one command, the window the first
+  // belonged to; while none is active, the one active last that still shows), with the
+  // focus, as wide as its caption. Default buttons: Ok, Ok, Yes, No
   // and Abort for the five button sets. Escape and the title bar's close button choose Ok
   // in an Ok box and Cancel in an Ok/Cancel box; in the other boxes they do nothing, so
   // that only a button decides. An empty `title` shows the program's caption.
   Answer message(std::string_view text, std::string_view title, Icon icon, Buttons buttons) override;
+  // The BrowseWindow, application-modal, belonging to the window in use as a box does, above
+  // it and with the focus.
   void browse_table(const std::filesystem::path& table, std::string_view title) override;
   // Hands the workbook to the desktop's launcher (open_with_desktop); the launcher's short
   // grace is spent in a local event loop, so the windows keep drawing, while user input
@@ -61,11 +64,14 @@ class QtUserInterface final : public UserInterface {
 
   QWidget* owner_window() const;
   void note_activated(QWidget* window);
+  // owner_window(), remembered as the owner of the next box while it stays shown.
+  QWidget* take_owner();
   void place_status_window();
 
   static constexpr size_t kActivatedKept = 8;
 
   QPointer<QWidget> anchor_;
+  QPointer<QWidget> last_owner_;  // the window the last box or browse window belonged to
   QString caption_;
   std::unique_ptr<QLabel> status_window_;
   std::unique_ptr<InputWatch> input_watch_;

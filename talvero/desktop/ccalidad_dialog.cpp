@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/import/audit/reglascc.h"
 #include "talvero/shell/inicializa.h"
@@ -20,10 +21,10 @@ CcalidadDialog::CcalidadDialog(Session& session, CommandStarter start_command, Q
   lblEstado_ = new QLabel;
   lblEstado_->hide();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields());
+  QVBoxLayout* layout = lay_out_fields();
   layout->addWidget(lblEstado_);
   layout->addLayout(button_row({cmdIniciar_, cmdSalir_}));
+  ui::use_dialog_keys(*this);
 
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { start(); });
   connect(cmdSalir_, &QPushButton::clicked, this, [this] { reject(); });

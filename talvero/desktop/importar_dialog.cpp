@@ -14,6 +14,7 @@
 
 #include <ctime>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/reindexa_dialog.h"
 #include "talvero/filters/period.h"
@@ -24,6 +25,8 @@
 namespace vok::talvero {
 namespace {
 
+// Width of the dialog's controls, so that the folder shows whole.
+constexpr int kDialogWidth = 400;
 
 int current_month() {
   const std::time_t now = std::time(nullptr);
@@ -92,10 +95,18 @@ RegisterMonthDialog::RegisterMonthDialog(Session& session, CommandStarter start_
   folder->addWidget(txtRuta_, 1);
   folder->addWidget(cmdRuta_);
   fields_->addLayout(folder, 2, 1);
-  setMinimumWidth(420);
+  ui::enter_moves_on(*txtAnno_);
 
   connect(cmdRuta_, &QPushButton::clicked, this,
           [this] { choose_register_folder(session_.state.settings, session_.drives, this, choose_folder_, *txtRuta_); });
+}
+
+QVBoxLayout* RegisterMonthDialog::lay_out_fields() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addStrut(kDialogWidth);
+  layout->addLayout(fields_);
+  return layout;
 }
 
 void RegisterMonthDialog::reject() {
@@ -113,10 +124,10 @@ ImportarDialog::ImportarDialog(Session& session, CommandStarter start_command, Q
   lbl3_ = new QLabel(ui::to_qstring("Verifique la Cuenta de Avance..."));
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) label->hide();
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(fields());
+  QVBoxLayout* layout = lay_out_fields();
   for (QLabel* label : {lbl1_, lbl2_, lbl3_}) layout->addWidget(label);
   layout->addLayout(button_row({cmdIniciar_, cmdCancelar_}));
+  ui::use_dialog_keys(*this);
 
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { start(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, [this] { reject(); });

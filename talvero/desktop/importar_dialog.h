@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace vok::talvero {
 
@@ -44,6 +45,7 @@ std::optional<int> accepted_import_year(Session& session, QLineEdit& txtAnno);
 // always on top, without maximise and minimise buttons, not modal; the year (under
 // `year_label`) at the current year, the month at the current month, and under "Ruta de
 // BD VOK:" the read-only folder at _vmpathvokdat with "..." (choose_register_folder).
+// Enter in the year moves to the month; Enter presses only a button that has the focus.
 class RegisterMonthDialog : public QDialog {
  public:
   // Runs a command's work where unexpected errors are handled (a CommandRunner's run).
@@ -66,8 +68,9 @@ class RegisterMonthDialog : public QDialog {
   // REQUIRES: `session` outlives the dialog.
   RegisterMonthDialog(Session& session, CommandStarter start_command, std::string_view caption,
                       std::string_view year_label, QWidget* parent);
-  // The grid of the year, month and folder rows, for the dialog's layout.
-  QGridLayout* fields() const { return fields_; }
+  // The dialog's layout, of the size its contents take (no window manager offers to
+  // maximise it), the year, month and folder rows at its top; Enter in the year moves on.
+  QVBoxLayout* lay_out_fields();
 
   Session& session_;
   CommandStarter start_command_;

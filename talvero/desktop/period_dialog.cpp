@@ -3,13 +3,13 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 
 namespace vok::talvero {
@@ -43,10 +43,6 @@ PeriodDialog::PeriodDialog(Settings& settings, ui::UserInterface& ui, int curren
   setModal(true);
   cmdAceptar_->setObjectName(QStringLiteral("cmdAceptar"));
   cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
-  // No default button: Enter in a field moves on instead of pressing "Aceptar" past the
-  // year rule.
-  cmdAceptar_->setAutoDefault(false);
-  cmdCancelar_->setAutoDefault(false);
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(ui::to_qstring("Año/Periodo:")), 0, 0);
@@ -60,10 +56,14 @@ PeriodDialog::PeriodDialog(Settings& settings, ui::UserInterface& ui, int curren
   buttons->addWidget(cmdAceptar_);
   buttons->addWidget(cmdCancelar_);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addLayout(fields);
   layout->addLayout(buttons);
 
-  for (QLineEdit* edit : {txtAnno_, txtFechaIni_, txtFechaFin_}) edit->installEventFilter(this);
+  // Enter in a field moves on instead of pressing "Aceptar" past the year rule.
+  for (QLineEdit* edit : {txtAnno_, txtFechaIni_, txtFechaFin_}) ui::enter_moves_on(*edit);
+  txtAnno_->installEventFilter(this);
+  ui::use_dialog_keys(*this);
   // QDialog closes on Escape through reject(), as "Cancelar" does.
   connect(cmdAceptar_, &QPushButton::clicked, this, [this] { aceptar(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, &QDialog::reject);
@@ -111,13 +111,7 @@ void PeriodDialog::aceptar() {
 }
 
 bool PeriodDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      focusNextChild();
-      return true;
-    }
-  } else if (event->type() == QEvent::FocusOut && watched == txtAnno_) {
+  if (event->type() == QEvent::FocusOut && watched == txtAnno_) {
     // Leaving the field, not the window: switching to another window is no validation.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) txtAnno_valid();

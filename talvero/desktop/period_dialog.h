@@ -23,7 +23,7 @@ namespace vok::talvero {
 //                  waiting) and its field takes the focus; else the dialog closes accepted
 //                  (the result "OK") with the period stored in the settings
 //   cmdCancelar    "Cancelar", also Esc: closes rejected, the settings as loaded
-// Enter in a field moves to the next one, as Tab does.
+// Enter in a field moves to the next one, as Tab does; Enter on a button presses it.
 class PeriodDialog : public QDialog {
  public:
   // Loads the form (which may default the period, see PeriodForm). `settings` and `ui`

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/ui/capitals.h"
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 
 namespace vok::talvero {
@@ -21,6 +22,8 @@ namespace {
 
 // Widest a column is drawn, in characters: the long names would push the rest out of sight.
 constexpr int kWidestColumn = 45;
+// Height of the list, about fifteen rows.
+constexpr int kListHeight = 320;
 
 }  // namespace
 
@@ -74,8 +77,6 @@ PickerDialog::PickerDialog(const State& state, Picker picker, QWidget* parent)
   cmdBuscar_->setObjectName(QStringLiteral("cmdBuscar"));
   cmdSeleccionar_->setObjectName(QStringLiteral("cmdSeleccionar"));
   cmdCerrar_->setObjectName(QStringLiteral("cmdCerrar"));
-  // Enter is routed by hand (box: Buscar, list: Seleccionar), so no button is a default.
-  for (QPushButton* button : {cmdBuscar_, cmdSeleccionar_, cmdCerrar_}) button->setAutoDefault(false);
 
   grdLista_->setObjectName(QStringLiteral("grdLista"));
   grdLista_->setModel(list_model_);
@@ -107,6 +108,7 @@ PickerDialog::PickerDialog(const State& state, Picker picker, QWidget* parent)
   buttons->addWidget(cmdSeleccionar_);
   buttons->addWidget(cmdCerrar_);
   auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addLayout(search_row);
   layout->addWidget(grdLista_, 1);
   layout->addLayout(buttons);
@@ -124,10 +126,14 @@ PickerDialog::PickerDialog(const State& state, Picker picker, QWidget* parent)
             if (current.isValid()) model_->set_current_row(static_cast<size_t>(current.row()));
           });
 
+  // Enter is routed by hand (box: Buscar, list: Seleccionar); on a button it presses that one.
+  ui::use_dialog_keys(*this);
+
   show_current_row();
   txtTexto_->setFocus();
   const QRect area = screen()->availableGeometry();
-  resize(std::min(list_width + 40, area.width()), std::min(420, area.height()));
+  grdLista_->setFixedSize(std::min(list_width + 20, area.width() - 60), std::min(kListHeight, area.height() - 140));
+  adjustSize();
   move(area.center() - rect().center());
 }
 
@@ -169,11 +175,13 @@ bool PickerDialog::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // Up and Down in the search box move through the list, the typing stays where it is.
+  // Up and Down in the search box move through the list and into it, so that Enter then
+  // takes the row reached; the typing stays where it is.
   if (watched == txtTexto_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
       QCoreApplication::sendEvent(grdLista_, event);
+      grdLista_->setFocus(Qt::OtherFocusReason);
       return true;
     }
   }

@@ -16,10 +16,12 @@ class QTableView;
 namespace vok::talvero {
 
 // Caption of the picker's layout; modal, centred on the screen, always on top, without
-// maximise and minimise buttons. The search box has the focus at opening.
+// maximise and minimise buttons. The search box has the focus at opening; Enter on a
+// button that has the focus presses it.
 //   "Texto:"        label of the search box
 //   txtTexto        search box: letters become capitals as typed, at most 12 characters;
-//                   Enter presses cmdBuscar
+//                   Enter presses cmdBuscar; Up and Down move the list's row and the
+//                   focus into the list
 //   cmdBuscar       "Buscar": searches the box's text; when rows remain the list takes the
 //                   focus, else cmdSeleccionar is disabled and the box keeps the focus
 //   cmdSeleccionar  "Seleccionar": the current row's return text becomes creturn(); the

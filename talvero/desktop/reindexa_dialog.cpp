@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include "platform/files/file_error.h"
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 
 namespace vok::talvero {
@@ -68,11 +69,9 @@ ReindexaDialog::ReindexaDialog(Settings& settings, const files::DriveMap& drives
   cmdRuta_->setObjectName(QStringLiteral("cmdRuta"));
   cmdIniciar_->setObjectName(QStringLiteral("cmdIniciar"));
   cmdCancelar_->setObjectName(QStringLiteral("cmdCancelar"));
-  cmdIniciar_->setAutoDefault(false);
-  cmdCancelar_->setAutoDefault(false);
-  cmdRuta_->setAutoDefault(false);
 
   auto* layout = new QGridLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(new QLabel(QStringLiteral("Ruta de BD VOK:")), 0, 0);
   layout->addWidget(txtRuta_, 0, 1);
   layout->addWidget(cmdRuta_, 0, 2);
@@ -86,6 +85,7 @@ ReindexaDialog::ReindexaDialog(Settings& settings, const files::DriveMap& drives
   connect(cmdRuta_, &QPushButton::clicked, this, [this] { cmdRuta_click(); });
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { cmdIniciar_click(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, &QDialog::reject);
+  ui::use_dialog_keys(*this);
 
   adjustSize();
   const QRect area = parent != nullptr ? parent->frameGeometry() : screen()->availableGeometry();

@@ -39,6 +39,7 @@ void choose_register_folder(Settings& settings, const files::DriveMap& drives, Q
 //                changes nothing
 //   cmdIniciar   "Iniciar": hides the three buttons, runs `iniciar`, closes the dialog
 //   cmdCancelar  "Salir", also Escape: closes the dialog
+// Enter presses the button that has the focus, and only it.
 class ReindexaDialog : public QDialog {
  public:
   using FolderChooser = talvero::FolderChooser;

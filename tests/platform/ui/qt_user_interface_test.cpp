@@ -12,6 +12,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include "platform/ui/browse_window.h"
+#include "platform/ui/caption_room.h"
+#include "tests/support/register_builder.h"
+#include "tests/support/temp_folder.h"
+
 namespace vok::ui {
 namespace {
 
@@ -153,32 +158,126 @@ TEST(QtUserInterface, BoxesSpeakSpanishAndCarryTheProgramsCaption) {
   }
 }
 
+// What Qt said of the window a call opened, seen while it was open.
+struct OpenedWindow {
+  QWidget* parent = nullptr;
+  bool transient_of_owner = false;
+  bool on_top = false;
+  bool active = false;
+};
+
+OpenedWindow seen_as_opened(QWidget* window, const QWidget& owner) {
+  OpenedWindow seen;
+  // Activation comes through the window system's queue.
+  seen.active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+  seen.parent = window->parentWidget();
+  seen.transient_of_owner =
+      window->windowHandle() != nullptr && window->windowHandle()->transientParent() == owner.windowHandle();
+  seen.on_top = window->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  return seen;
+}
+
+// The main window and, active over it, an always-on-top dialog whose command asks.
+struct OnTopDialog {
+  OnTopDialog() {
+    main_window.show();
+    dialog.show();
+    dialog.activateWindow();
+  }
+  // Records the next message box as opened and clicks `button`.
+  void answer_next_box(QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [this, button] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen.push_back(seen_as_opened(box, dialog));
+      box->button(button)->click();
+    });
+  }
+
+  QWidget main_window;
+  QDialog dialog{&main_window, Qt::Dialog | Qt::WindowStaysOnTopHint};
+  QtUserInterface ui{&main_window};
+  std::vector<OpenedWindow> seen;
+};
+
 // A question asked from the command of an always-on-top dialog opens above that dialog,
 // belongs to it and has the focus, not beneath it with the main window.
 TEST(QtUserInterface, ABoxAskedFromAnAlwaysOnTopDialogIsActiveAboveIt) {
-  QWidget main_window;
-  main_window.show();
-  QDialog dialog(&main_window, Qt::Dialog | Qt::WindowStaysOnTopHint);
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QtUserInterface ui(&main_window);
-  QWidget* parent = nullptr;
-  bool active = false;
-  bool on_top = false;
+  OnTopDialog d;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog));
+  d.answer_next_box(QMessageBox::No);
+  EXPECT_EQ(d.ui.message("Existen Registros Observados", "", Icon::Exclamation, Buttons::YesNoDefaultNo), Answer::No);
+  ASSERT_EQ(d.seen.size(), 1u);
+  EXPECT_EQ(d.seen[0].parent, &d.dialog);
+  EXPECT_TRUE(d.seen[0].on_top);
+  EXPECT_TRUE(d.seen[0].active);
+}
+
+// The import's questions and grid, asked from the command of an always-on-top dialog: each
+// box closed takes the activation with it, and the next box or grid must still open above
+// that dialog, not with the main window beneath it.
+TEST(QtUserInterface, ACommandsBoxesAndGridStayAboveItsAlwaysOnTopDialog) {
+  fixtures::TempFolder dir;
+  const std::filesystem::path table = dir / "trabajo.dbf";
+  fixtures::write_table(table, {dbf::FieldDef::character("cod_2000", 9)}, {"Z001", "A009"});
+  OnTopDialog d;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d.dialog));
+
+  d.answer_next_box(QMessageBox::Yes);
+  EXPECT_EQ(d.ui.message("Existen Registros Observados", "Existen Registros Observados", Icon::Exclamation,
+                         Buttons::YesNoDefaultNo),
+            Answer::Yes);
   QTimer::singleShot(0, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    ASSERT_NE(box, nullptr);
-    // Activation comes through the window system's queue.
-    active = QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
-    parent = box->parentWidget();
-    on_top = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    box->button(QMessageBox::No)->click();
+    auto* grid = qobject_cast<BrowseWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(grid, nullptr);
+    d.seen.push_back(seen_as_opened(grid, d.dialog));
+    grid->close();
   });
-  EXPECT_EQ(ui.message("Existen Registros Observados", "", Icon::Exclamation, Buttons::YesNoDefaultNo), Answer::No);
-  EXPECT_EQ(parent, &dialog);
-  EXPECT_TRUE(on_top);
-  EXPECT_TRUE(active);
+  d.ui.browse_table(table, "Registros Observados");
+  d.answer_next_box(QMessageBox::No);
+  EXPECT_EQ(d.ui.message("¿Desea exportar los Registros Observados a MS Excel?", "", Icon::Question,
+                         Buttons::YesNoDefaultNo),
+            Answer::No);
+
+  ASSERT_EQ(d.seen.size(), 3u);
+  for (size_t i = 0; i < d.seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(d.seen[i].parent, &d.dialog);
+    EXPECT_TRUE(d.seen[i].transient_of_owner);
+    EXPECT_TRUE(d.seen[i].on_top);
+    EXPECT_TRUE(d.seen[i].active);
+  }
+}
+
+// However long the caption, the box shows it whole: the program's own on a box asked
+// without a title.
+TEST(QtUserInterface, ABoxIsAsWideAsItsCaption) {
+  const struct {
+    const char* title;
+    const char* shown;
+  } cases[] = {
+      {"", "Generador de Reportes VOK v3.05 ---> 28/12/2018 "},
+      {"Control de Calidad de datos del VOK ---> 15/06/2020", "Control de Calidad de datos del VOK ---> 15/06/2020"},
+      {"Acumulación de datos", "Acumulación de datos"},
+  };
+  QtUserInterface ui(nullptr, QStringLiteral("Generador de Reportes VOK v3.05 ---> 28/12/2018 "));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    int width = 0;
+    int wanted = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QFont bold = box->font();
+      bold.setBold(true);
+      wanted = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(c.shown)) + kTitleBarRoom;
+      QApplication::processEvents();  // a box sizes itself again at each layout request
+      width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    ui.message("Listo", c.title, Icon::Information, Buttons::Ok);
+    EXPECT_GE(width, wanted);
+  }
 }
 
 // A text shown without waiting stays over the program's window, not over every

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,16 @@ struct DialogFixture {
   QLineEdit* edit(const char* name) { return dialog->findChild<QLineEdit*>(name); }
   QPushButton* button(const char* name) { return dialog->findChild<QPushButton*>(name); }
   void type(const char* name, const QString& text) { edit(name)->setText(text); }
+  // Shows the dialog active and types `year` afresh into the focused year field.
+  void type_year(const char* year) {
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    QLineEdit* field = edit("txtAnno");
+    field->setFocus();
+    field->clear();
+    QTest::keyClicks(field, year);
+  }
 
   Settings settings;
   fixtures::RecordingUi user;
@@ -66,19 +77,26 @@ TEST(PeriodDialog, LeavingTheYearFieldMovesBothDates) {
   };
   for (const auto& c : cases) {
     DialogFixture f;
-    f.dialog->show();
-    f.dialog->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.dialog.get()));
-    QLineEdit* year = f.edit("txtAnno");
-    year->setFocus();
-    year->clear();
-    QTest::keyClicks(year, c.typed);
-    QTest::keyClick(year, c.leave);
+    f.type_year(c.typed);
+    QTest::keyClick(f.edit("txtAnno"), c.leave);
     EXPECT_EQ(f.edit("txtFechaIni")->text(), c.from) << c.typed;
     EXPECT_EQ(f.edit("txtFechaFin")->text(), c.to) << c.typed;
     EXPECT_EQ(f.dialog->focusWidget(), f.edit("txtFechaIni")) << c.typed;
     EXPECT_EQ(f.settings._vmfechaini, dbf::Date::from_ymd(2018, 3, 15));  // stored only by "Aceptar"
   }
+}
+
+// The whole period from the keyboard: Enter goes from field to field and, on "Aceptar",
+// presses it.
+TEST(PeriodDialog, EnterThroughTheFieldsThenOnAceptarTakesThePeriod) {
+  DialogFixture f;
+  f.type_year("2017");
+  for (int field = 0; field < 3; ++field) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), f.button("cmdAceptar"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(f.dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(f.settings._vmfechaini, dbf::Date::from_ymd(2017, 3, 15));
+  EXPECT_EQ(f.settings._vmfechafin, dbf::Date::from_ymd(2017, 4, 20));
 }
 
 TEST(PeriodDialog, ARefusalGoesToTheStatusWindowAndFocusesItsField) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +134,22 @@ TEST(PickerDialog, EachWayOutGivesItsResult) {
          QTest::keyClick(f.grdLista(), Qt::Key_Enter);
        },
        QDialog::Accepted, kCallao},
+      {"Down from the search box, then Enter",
+       [](DialogFixture& f) {
+         QTest::keyClick(f.txtTexto(), Qt::Key_Down);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+       },
+       QDialog::Accepted, kCallao},
+      {"Enter on the focused Seleccionar", [](DialogFixture& f) {
+         f.button("cmdSeleccionar")->setFocus();
+         QTest::keyClick(f.button("cmdSeleccionar"), Qt::Key_Enter, Qt::KeypadModifier);
+       },
+       QDialog::Accepted, kLimaNorte},
+      {"Enter on the focused Cerrar", [](DialogFixture& f) {
+         f.button("cmdCerrar")->setFocus();
+         QTest::keyClick(f.button("cmdCerrar"), Qt::Key_Return);
+       },
+       QDialog::Rejected, ""},
       {"double-click",
        [](DialogFixture& f) {
          QTableView* list = f.grdLista();
@@ -149,6 +166,8 @@ TEST(PickerDialog, EachWayOutGivesItsResult) {
     SCOPED_TRACE(c.way);
     DialogFixture f;
     f.open();
+    f.dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*f.dialog));
     c.act(f);
     EXPECT_FALSE(f.dialog->isVisible());
     EXPECT_EQ(f.dialog->result(), c.result);
