@@ -18,6 +18,7 @@
 
 #include "platform/ui/capitals.h"
 #include "platform/ui/buttons.h"
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 
 namespace vok::talvero {
@@ -104,6 +105,7 @@ HetareoxDialog::HetareoxDialog(Session& session, QWidget* parent)
   connect(txtNombre_, &QLineEdit::returnPressed, this, [this] { finish_rename(); });
   // QDialog closes on Escape through reject(), as "Cerrar" does.
   connect(cmdCerrar_, &QPushButton::clicked, this, &QDialog::reject);
+  ui::use_dialog_keys(*this);
 }
 
 void HetareoxDialog::show_box(int digit) {
@@ -277,6 +279,7 @@ HetareoDialog::HetareoDialog(Session& session, std::string_view argument, QWidge
   // QDialog closes on Escape through reject(), as "Cerrar" does.
   connect(cmdCerrar_, &QPushButton::clicked, this, &QDialog::reject);
   refresh();
+  ui::use_dialog_keys(*this);
 }
 
 HetareoDialog::~HetareoDialog() = default;

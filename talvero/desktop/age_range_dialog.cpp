@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/buttons.h"
+#include "platform/ui/dialog_keys.h"
 
 namespace vok::talvero {
 namespace {
@@ -76,6 +77,8 @@ AgeRangeDialog::AgeRangeDialog(ui::UserInterface& ui, int edad_ini, int edad_fin
   adjustSize();
   const QRect area = parent != nullptr ? parent->frameGeometry() : screen()->availableGeometry();
   move(area.center() - rect().center());
+  for (QLineEdit* box : {txtEdadIni_, txtEdadFin_}) ui::enter_moves_on(*box);
+  ui::use_dialog_keys(*this);
 }
 
 QWidget* AgeRangeDialog::control(AgeRangeField which) const {

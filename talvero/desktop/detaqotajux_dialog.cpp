@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/grid_cells.h"
 #include "talvero/reconciliation/comparison_pass.h"
@@ -92,6 +93,7 @@ DetaqotajuxDialog::DetaqotajuxDialog(Session& session, CommandStarter start_comm
 
   resize(900, 600);
   move(screen()->availableGeometry().center() - rect().center());
+  ui::use_dialog_keys(*this);
 }
 
 bool DetaqotajuxDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/importar_dialog.h"
 #include "talvero/import/dni/r_dni.h"
@@ -37,6 +38,8 @@ FdniDialog::FdniDialog(Session& session, CommandStarter start_command, QWidget* 
 
   connect(cmdIniciar_, &QPushButton::clicked, this, [this] { start(); });
   connect(cmdCancelar_, &QPushButton::clicked, this, [this] { reject(); });
+  for (QLineEdit* box : {txtAnno_, txtdni_}) ui::enter_moves_on(*box);
+  ui::use_dialog_keys(*this);
 }
 
 void FdniDialog::reject() {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/qota_jux_dialog.h"
 
@@ -70,6 +71,7 @@ ProcInmuniDialog::ProcInmuniDialog(Session& session, CommandStarter start_comman
 
   adjustSize();
   move(screen()->availableGeometry().center() - rect().center());
+  ui::use_dialog_keys(*this);
 }
 
 ProcInmuniDialog::~ProcInmuniDialog() = default;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/desktop/detaqotajux_dialog.h"
 #include "talvero/desktop/grid_cells.h"
@@ -214,6 +215,7 @@ QotaJuxDialog::QotaJuxDialog(Session& session, CommandStarter start_command, QWi
 
   adjustSize();
   move(screen()->availableGeometry().center() - rect().center());
+  ui::use_dialog_keys(*this);
 }
 
 SummaryLevel QotaJuxDialog::level() const {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/capitals.h"
+#include "platform/ui/dialog_keys.h"
 #include "platform/ui/qt_text.h"
 #include "talvero/reports/single_code/especifico.h"
 
@@ -37,6 +38,8 @@ EspecificoDialog::EspecificoDialog(Session& session, CommandStarter start_comman
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(line);
   layout->addLayout(buttons);
+  ui::enter_moves_on(*codigo_);
+  ui::use_dialog_keys(*this);
 }
 
 void EspecificoDialog::presentar() {
