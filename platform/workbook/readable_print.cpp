@@ -48,4 +48,15 @@ PageSetup readable_across(const Sheet& sheet, uint32_t last_column, uint32_t key
   return page;
 }
 
+PageSetup readable_list_page(const Sheet& sheet, uint32_t last_column, uint32_t key_columns, uint32_t title_first_row,
+                             uint32_t title_last_row) {
+  return readable_across(sheet, last_column, key_columns,
+                         {.paper = kPaperA4,
+                          .orientation = PageOrientation::landscape,
+                          .fit_width = 1,
+                          .fit_height = 0,
+                          .title_first_row = title_first_row,
+                          .title_last_row = title_last_row});
+}
+
 }  // namespace vok::workbook

@@ -28,4 +28,9 @@ double printable_width_points(const PageSetup& page);
 // REQUIRES: `page` fits to one page wide; key_columns <= last_column.
 PageSetup readable_across(const Sheet& sheet, uint32_t last_column, uint32_t key_columns, PageSetup page);
 
+// How a list sheet of columns 1 to `last_column` prints: landscape on A4, rows
+// `title_first_row` to `title_last_row` on every page, readable_across() with `key_columns`.
+PageSetup readable_list_page(const Sheet& sheet, uint32_t last_column, uint32_t key_columns, uint32_t title_first_row,
+                             uint32_t title_last_row);
+
 }  // namespace vok::workbook

@@ -213,13 +213,8 @@ void Excel(Session& session, ReportContext& context, const WorkTable& trabajo, s
   sheet.edit_style({kCaptionRow, 1, kCaptionRow, ncols}, centred_bold);
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderRow, kCaptionRow, kFirstDataRow - 1,
                 static_cast<int>(end_of_body));
-  sheet.set_page_setup(workbook::readable_across(sheet, ncols, std::min(ncols, key_columns(context.lcampos)),
-                                                 {.paper = workbook::kPaperA4,
-                                                  .orientation = workbook::PageOrientation::landscape,
-                                                  .fit_width = 1,
-                                                  .fit_height = 0,
-                                                  .title_first_row = kHeaderRow,
-                                                  .title_last_row = kCaptionRow}));
+  sheet.set_page_setup(
+      workbook::readable_list_page(sheet, ncols, std::min(ncols, key_columns(context.lcampos)), kHeaderRow, kCaptionRow));
 }
 
 void SendExcel(Session& session, ReportContext& context, const WorkTable& trabajo, GeneralReport& report) {

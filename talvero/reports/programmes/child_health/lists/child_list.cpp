@@ -434,13 +434,7 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
 
   const std::vector<double> widths = lcampos_widths(list, ncols);
   for (uint32_t c = 1; c <= ncols; ++c) sheet.set_column_width(c, c, widths[c - 1]);
-  sheet.set_page_setup(workbook::readable_across(sheet, ncols, kIdentityColumns,
-                                                 {.paper = workbook::kPaperA4,
-                                                  .orientation = workbook::PageOrientation::landscape,
-                                                  .fit_width = 1,
-                                                  .fit_height = 0,
-                                                  .title_first_row = kHeaderFirstRow,
-                                                  .title_last_row = kHeaderLastRow}));
+  sheet.set_page_setup(workbook::readable_list_page(sheet, ncols, kIdentityColumns, kHeaderFirstRow, kHeaderLastRow));
 }
 
 }  // namespace
