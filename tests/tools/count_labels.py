@@ -1,7 +1,7 @@
 # The labels of the counts of report workbooks, read with openpyxl. A count is a cell that
 # holds a number or a formula. Its row label is the texts to its left on its row (the counts
 # beside it passed over, then the texts read until the next count or column A), under the
-# nearest text above that stands left of them, as a group title stands over its rows. Its column
+# nearest heading above them: a text that stands further left, or a bold one in their column. Its column
 # caption is every text above it in its column, top to bottom, so that a caption of several
 # rows (an age group over its sexes) and the blocks above it tell it apart. A merged text
 # counts for every cell it covers. Writes, per sheet of each workbook given:
@@ -29,11 +29,13 @@ def is_count(value):
 
 
 def sheet_labels(ws):
-    values = {}
+    values, bold = {}, set()
     for row in ws.iter_rows():
         for cell in row:
             if cell.value is not None:
                 values[(cell.row, cell.column)] = cell.value
+                if cell.font is not None and cell.font.b:
+                    bold.add((cell.row, cell.column))
     for merge in ws.merged_cells.ranges:
         top = values.get((merge.min_row, merge.min_col))
         for r in range(merge.min_row, merge.max_row + 1):
@@ -61,9 +63,11 @@ def sheet_labels(ws):
                 first = x
         if not texts:
             return None
-        # A label indented past a text above it, as a sex or session under its group, is read under it.
+        # A label is read under the nearest heading above it: a text further left (a group over its
+        # sexes or sessions) or a bold text in its own column (a block's title).
         for y in range(r - 1, 0, -1):
-            parent = next((t for x in range(first - 1, 0, -1) if (t := text(y, x))), None)
+            heading = text(y, first) if (y, first) in bold else None
+            parent = heading or next((t for x in range(first - 1, 0, -1) if (t := text(y, x))), None)
             if parent:
                 texts.append(parent)
                 break

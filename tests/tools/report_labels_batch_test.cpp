@@ -79,8 +79,14 @@ TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabels) {
       {2016, "r_bralto_fto"}, {2019, "r_bralto_fto"},  {2019, "r_joven_fto"},    {2019, "r_tbc_fto"},
       {2019, "r_escolar_fto"}, {2019, "r_planif_fto"}, {2016, "r_ninno_fto"},    {2019, "r_ninno_fto"},
       {2019, "r_matern_fto"},  {2019, "r_leishmaniasis_fto"}, {2019, "r_malaria_fto"}, {2019, "r_peste"},
+      {2019, "r_dengue_fto"},  {2019, "r_bartonelosis_fto"}, {2019, "r_chagas_fto"}, {2019, "r_chikungunya_fto"},
+      {2019, "r_fiebre_amarilla_fto"}, {2019, "r_mental_fto"}, {2019, "r_discapacidad"}, {2019, "r_nutricion_fto"},
+      {2019, "r_adolescente"}, {2019, "r_adulto_mayor_fto"}, {2019, "r_ocular_fto"}, {2019, "r_familiar_fto"},
+      {2016, "r_bucal_ppr"},   {2019, "r_bucal_ppr"},   {2019, "r_medicina_alternativa"}, {2016, "r_vih_fto"},
+      {2019, "r_vih_fto"},     {2019, "r_parto_fto"},   {2016, "r_malaria_fto"},  {2016, "r_no_trans"},
+      {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"},
   });
-  ASSERT_EQ(books.size(), 16u);
+  ASSERT_EQ(books.size(), 38u);
   EXPECT_EQ(labels_of_kind(books, "shared"), "");
 }
 
