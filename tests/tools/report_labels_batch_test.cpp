@@ -84,16 +84,16 @@ TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabels) {
       {2019, "r_adolescente"}, {2019, "r_adulto_mayor_fto"}, {2019, "r_ocular_fto"}, {2019, "r_familiar_fto"},
       {2016, "r_bucal_ppr"},   {2019, "r_bucal_ppr"},   {2019, "r_medicina_alternativa"}, {2016, "r_vih_fto"},
       {2019, "r_vih_fto"},     {2019, "r_parto_fto"},   {2016, "r_malaria_fto"},  {2016, "r_no_trans"},
-      {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"},
+      {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"}, {2014, "r_ninno_fto"},
   });
-  ASSERT_EQ(books.size(), 38u);
+  ASSERT_EQ(books.size(), 39u);
   EXPECT_EQ(labels_of_kind(books, "shared"), "");
 }
 
-// The child-health format names every count it writes, in its layouts of 2015-2017 and from 2018.
+// The child-health format names every count it writes, in each of its three layouts.
 TEST_F(ReportLabels, EveryCountOfTheChildHealthFormatIsLabelled) {
-  const std::vector<fs::path> books = write_books({{2016, "r_ninno_fto"}, {2019, "r_ninno_fto"}});
-  ASSERT_EQ(books.size(), 2u);
+  const std::vector<fs::path> books = write_books({{2014, "r_ninno_fto"}, {2016, "r_ninno_fto"}, {2019, "r_ninno_fto"}});
+  ASSERT_EQ(books.size(), 3u);
   EXPECT_EQ(labels_of_kind(books, "unlabelled"), "");
 }
 
