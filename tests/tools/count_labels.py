@@ -8,7 +8,8 @@
 #   "shared | <file> | <sheet> | <cells> | <row label> / <caption>"  two counts or more, one pair of labels
 #   "unlabelled | <file> | <sheet> | <cell> | <row label> / <own caption>"  a count without a row label, or
 #       without a caption of its own block: a text above it, passing the rows of its block (rows
-#       that hold counts) and at most NEAR_ROWS rows without counts
+#       that hold counts) and at most NEAR_ROWS rows without counts, or one in the rows the sheet
+#       prints at the top of every page
 #   "counts | <file> | <sheet> | <counts> | <labelled>"
 import os
 import sys
@@ -78,6 +79,11 @@ def sheet_labels(ws):
         return " - ".join(texts) if texts else None
 
     counted_rows = {r for r, _ in counts}
+    # The caption rows a sheet prints on every page caption every count below them.
+    title_rows = []
+    if ws.print_title_rows:
+        first, last = (int(part.strip("$")) for part in ws.print_title_rows.split(":"))
+        title_rows = range(first, last + 1)
 
     def own_caption(r, c):
         gap = 0
@@ -89,8 +95,8 @@ def sheet_labels(ws):
             elif y in counted_rows:
                 gap = 0
             elif (gap := gap + 1) > NEAR_ROWS:
-                return None
-        return None
+                break
+        return next((t for y in title_rows if y < r and (t := text(y, c))), None)
 
     return {(r, c): (row_label(r, c), caption(r, c), own_caption(r, c)) for r, c in counts}
 

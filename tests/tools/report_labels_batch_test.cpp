@@ -90,10 +90,14 @@ TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabels) {
   EXPECT_EQ(labels_of_kind(books, "shared"), "");
 }
 
-// The child-health format names every count it writes, in each of its three layouts.
-TEST_F(ReportLabels, EveryCountOfTheChildHealthFormatIsLabelled) {
-  const std::vector<fs::path> books = write_books({{2014, "r_ninno_fto"}, {2016, "r_ninno_fto"}, {2019, "r_ninno_fto"}});
-  ASSERT_EQ(books.size(), 3u);
+// The forms that named their counts least now name every one: the child-health format in each of
+// its three layouts, the maternal-perinatal sheet, leishmaniasis, malaria and the zoonoses.
+TEST_F(ReportLabels, EveryCountOfTheFormsThatLackedLabelsIsLabelled) {
+  const std::vector<fs::path> books = write_books({{2014, "r_ninno_fto"}, {2016, "r_ninno_fto"}, {2019, "r_ninno_fto"},
+                                                   {2019, "r_matern_fto"}, {2019, "r_leishmaniasis_fto"},
+                                                   {2015, "r_malaria_fto"}, {2019, "r_malaria_fto"},
+                                                   {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"}});
+  ASSERT_EQ(books.size(), 9u);
   EXPECT_EQ(labels_of_kind(books, "unlabelled"), "");
 }
 
