@@ -1,8 +1,8 @@
 #pragma once
 // How a sheet of the workbook model prints: paper, orientation, scaling to a number of
-// pages, rows repeated at the top of each page, margins, centring. A sheet without one
-// prints as the spreadsheet's defaults (the printer's paper, portrait, full size, no
-// repeated rows, its own margins).
+// pages or by a fixed percentage, rows repeated at the top of each page and columns at its
+// left, margins, centring. A sheet without one prints as the spreadsheet's defaults (the
+// printer's paper, portrait, full size, no repeated rows, its own margins).
 
 #include <cstdint>
 
@@ -27,6 +27,10 @@ inline constexpr uint8_t kPaperLegal = 5;
 inline constexpr uint8_t kPaperA3 = 8;
 inline constexpr uint8_t kPaperA4 = 9;
 
+// The print scales the spreadsheets accept, in percent.
+inline constexpr uint16_t kMinPrintScale = 10;
+inline constexpr uint16_t kMaxPrintScale = 400;
+
 struct PageSetup {
   // The file's paper code; 0 states none, which the spreadsheets then take for Letter (a
   // sheet without a page setup prints on the printer's paper instead).
@@ -36,14 +40,21 @@ struct PageSetup {
   // long as it takes, so 1 and 0 print one page wide. Both 0: printed at full size.
   uint16_t fit_width = 0;
   uint16_t fit_height = 0;
+  // Printed at this percentage of its size, kMinPrintScale to kMaxPrintScale, when it fits
+  // to no pages (fitting wins); 0 states none: full size.
+  uint16_t scale = 0;
   // The rows printed at the top of every page, first to last; both 0 for none.
   uint32_t title_first_row = 0;
   uint32_t title_last_row = 0;
+  // The columns printed at the left of every page, first to last; both 0 for none.
+  uint32_t title_first_column = 0;
+  uint32_t title_last_column = 0;
   PageMargins margins;
   bool center_horizontally = false;  // the printed columns centred between the side margins
 
   bool fits_to_pages() const { return fit_width > 0 || fit_height > 0; }
   bool has_title_rows() const { return title_first_row > 0; }
+  bool has_title_columns() const { return title_first_column > 0; }
   bool operator==(const PageSetup&) const = default;
 };
 

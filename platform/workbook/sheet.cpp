@@ -854,6 +854,14 @@ void Sheet::set_page_setup(const PageSetup& setup) {
     throw std::invalid_argument(
         fmt::format("las filas {} a {} no se pueden repetir en cada página (filas 1 a {}, la primera no después de la última)", first,
                     last, kMaxRows));
+  const uint32_t left = setup.title_first_column, right = setup.title_last_column;
+  if (!(left == 0 && right == 0) && !(left >= 1 && left <= right && right <= kMaxColumns))
+    throw std::invalid_argument(
+        fmt::format("las columnas {} a {} no se pueden repetir en cada página (columnas 1 a {}, la primera no después de la última)",
+                    left, right, kMaxColumns));
+  if (setup.scale != 0 && !(setup.scale >= kMinPrintScale && setup.scale <= kMaxPrintScale))
+    throw std::invalid_argument(fmt::format("una hoja no se puede imprimir al {} % de su tamaño (del {} al {} %)", setup.scale,
+                                            kMinPrintScale, kMaxPrintScale));
   const PageMargins& m = setup.margins;
   for (const double margin : {m.left, m.right, m.top, m.bottom})
     if (!(margin >= 0 && std::isfinite(margin)))

@@ -87,9 +87,36 @@ std::optional<std::pair<uint32_t, uint32_t>> row_span(std::string_view text) {
   return std::pair{*first, *last};
 }
 
-// The rows of a print-titles definition, "'Hoja 1'!$11:$12", which may stand beside
-// repeated columns ("Hoja1!$A:$B,Hoja1!$11:$12"); nullopt when it repeats no rows.
-std::optional<std::pair<uint32_t, uint32_t>> title_rows(std::string_view definition) {
+// Columns "$A:$B" (the "$" may be left out) within the sheet's limits.
+std::optional<std::pair<uint32_t, uint32_t>> column_span(std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto column = [](std::string_view part) -> std::optional<uint32_t> {
+    if (part.starts_with('$')) part.remove_prefix(1);
+    if (part.empty() || part.size() > 3) return std::nullopt;
+    uint32_t n = 0;
+    for (const char c : part) {
+      if (c < 'A' || c > 'Z') return std::nullopt;
+      n = n * 26 + static_cast<uint32_t>(c - 'A' + 1);
+    }
+    if (n > kMaxColumns) return std::nullopt;
+    return n;
+  };
+  const std::optional<uint32_t> first = column(text.substr(0, colon)), last = column(text.substr(colon + 1));
+  if (!first || !last || *last < *first) return std::nullopt;
+  return std::pair{*first, *last};
+}
+
+// The rows and columns a sheet repeats on every printed page; {0, 0} for none.
+struct PrintTitles {
+  std::pair<uint32_t, uint32_t> rows{0, 0};
+  std::pair<uint32_t, uint32_t> columns{0, 0};
+};
+
+// A print-titles definition, "'Hoja 1'!$11:$12", its repeated columns beside the rows or
+// alone ("Hoja1!$A:$B,Hoja1!$11:$12"); nullopt when it repeats neither.
+std::optional<PrintTitles> print_titles(std::string_view definition) {
+  PrintTitles titles;
   bool quoted = false;  // inside a quoted sheet name, where a comma is part of the name
   for (size_t i = 0, start = 0; i <= definition.size(); ++i) {
     if (i < definition.size() && definition[i] == '\'') quoted = !quoted;
@@ -97,18 +124,20 @@ std::optional<std::pair<uint32_t, uint32_t>> title_rows(std::string_view definit
     std::string_view area = definition.substr(start, i - start);
     start = i + 1;
     if (const size_t bang = area.rfind('!'); bang != std::string_view::npos) area.remove_prefix(bang + 1);
-    if (const auto rows = row_span(area)) return rows;
+    if (const auto rows = row_span(area)) titles.rows = *rows;
+    else if (const auto columns = column_span(area)) titles.columns = *columns;
   }
-  return std::nullopt;
+  if (titles.rows.first == 0 && titles.columns.first == 0) return std::nullopt;
+  return titles;
 }
 
-// The repeated rows of each sheet by its place among the workbook's sheets, from 0.
-std::map<size_t, std::pair<uint32_t, uint32_t>> print_title_rows(const pugi::xml_node& defined_names) {
-  std::map<size_t, std::pair<uint32_t, uint32_t>> titles;
+// The print titles of each sheet by its place among the workbook's sheets, from 0.
+std::map<size_t, PrintTitles> print_titles_by_sheet(const pugi::xml_node& defined_names) {
+  std::map<size_t, PrintTitles> titles;
   for_each_child(defined_names, "definedName", [&](const pugi::xml_node& name) {
     const pugi::xml_attribute sheet = name.attribute("localSheetId");
     if (std::string_view(name.attribute("name").value()) != "_xlnm.Print_Titles" || !sheet) return;
-    if (const auto rows = title_rows(name.text().get())) titles[sheet.as_uint()] = *rows;
+    if (const auto found = print_titles(name.text().get())) titles[sheet.as_uint()] = *found;
   });
   return titles;
 }
@@ -144,7 +173,7 @@ class WorkbookFile {
     const WorkbookParts parts{shared_strings, formats, book.styles(),
                               true_attribute(child_named(root, "workbookPr").attribute("date1904"))};
 
-    titles_ = print_title_rows(child_named(root, "definedNames"));
+    titles_ = print_titles_by_sheet(child_named(root, "definedNames"));
     for_each_child(child_named(root, "sheets"), "sheet", [&](const pugi::xml_node& s) { read_sheet(s, parts, book); });
     if (book.sheet_count() == 0) package_.fail(part_, "el libro no tiene hojas");
     return book;
@@ -165,7 +194,8 @@ class WorkbookFile {
       read_worksheet(package_, target->target, parts, sheet);
       if (titles != titles_.end()) {
         PageSetup page = sheet.page_setup().value_or(PageSetup{});
-        std::tie(page.title_first_row, page.title_last_row) = titles->second;
+        std::tie(page.title_first_row, page.title_last_row) = titles->second.rows;
+        std::tie(page.title_first_column, page.title_last_column) = titles->second.columns;
         sheet.set_page_setup(page);
       }
     } catch (const std::logic_error& e) {  // a value the model refuses
@@ -176,7 +206,7 @@ class WorkbookFile {
   OoxmlPackage package_;
   std::string part_;                       // the workbook part
   std::vector<PackageRelationship> rels_;  // its relationships
-  std::map<size_t, std::pair<uint32_t, uint32_t>> titles_;  // print_title_rows() of the workbook part
+  std::map<size_t, PrintTitles> titles_;  // print_titles_by_sheet() of the workbook part
 };
 
 }  // namespace

@@ -19,16 +19,17 @@
 //     ids by their codes, custom codes as written);
 //   - merges, column widths (to the pixel, in hundredths of a character), hidden columns,
 //     whole-column styles, row heights set by hand;
-//   - the page setup (page_setup.h): paper, orientation, fitting to pages across and down,
-//     horizontal centring, the four page margins and the rows of the print titles. A sheet
+//   - the page setup (page_setup.h): paper, orientation, fitting to pages across and down
+//     or else the print scale, horizontal centring, the four page margins and the rows and
+//     columns of the print titles. A sheet
 //     whose part says nothing of these, or only gives the spreadsheet's own margins, has none.
 //
 // What the model can't hold is left out or comes nearest to it:
 //   - the named cell styles ("Normal", "Título 1", ...) as such: each cell's own format is
 //     read whole, so the cell looks the same but belongs to none;
 //   - conditional formats, data validation, comments, hyperlinks, pictures, charts (a chart
-//     sheet becomes an empty sheet of its name), defined names other than the rows of the print
-//     titles (print areas, repeated columns), the rest of the page setup (print scale,
+//     sheet becomes an empty sheet of its name), defined names other than the print titles
+//     (print areas), the rest of the page setup (the scale of a sheet fitted to pages,
 //     header and footer and their margins, vertical centring, page breaks), panes,
 //     zoom, protection, macros;
 //   - hidden sheets (they are read as visible) and hidden rows; row styles (cells the file

@@ -233,7 +233,7 @@ class WorksheetReader {
     }
   }
 
-  // Paper, orientation, fitting, centring and margins; a part that says nothing of them, or
+  // Paper, orientation, fitting or scale, centring and margins; a part that says nothing of them, or
   // gives the spreadsheet's own margins only, leaves the sheet without a page setup. A paper
   // code past those the model holds states none.
   void read_page_setup(const pugi::xml_node& root) {
@@ -248,6 +248,10 @@ class WorksheetReader {
       any = true;
       page.fit_width = page_count(setup.attribute("fitToWidth"));
       page.fit_height = page_count(setup.attribute("fitToHeight"));
+    } else if (const unsigned scale = setup.attribute("scale").as_uint(100);
+               scale != 100 && scale >= kMinPrintScale && scale <= kMaxPrintScale) {
+      any = true;
+      page.scale = static_cast<uint16_t>(scale);
     }
     if (true_attribute(child_named(root, "printOptions").attribute("horizontalCentered"))) {
       any = true;

@@ -339,8 +339,13 @@ class SheetWriter {
     if (page->orientation == PageOrientation::landscape) worksheet_set_landscape(sheet_out_);
     else worksheet_set_portrait(sheet_out_);
     if (page->fits_to_pages()) worksheet_fit_to_pages(sheet_out_, page->fit_width, page->fit_height);
+    else if (page->scale != 0) worksheet_set_print_scale(sheet_out_, page->scale);
     if (page->has_title_rows())
       check(worksheet_repeat_rows(sheet_out_, page->title_first_row - 1, page->title_last_row - 1), page->title_first_row, 1);
+    if (page->has_title_columns())
+      check(worksheet_repeat_columns(sheet_out_, static_cast<lxw_col_t>(page->title_first_column - 1),
+                                     static_cast<lxw_col_t>(page->title_last_column - 1)),
+            1, page->title_first_column);
     const PageMargins& m = page->margins;
     worksheet_set_margins(sheet_out_, m.left, m.right, m.top, m.bottom);
     if (page->center_horizontally) worksheet_center_horizontally(sheet_out_);

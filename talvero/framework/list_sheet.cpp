@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/compare.h"
+#include "platform/workbook/readable_print.h"
 #include "talvero/framework/opener.h"
 
 namespace vok::talvero {
@@ -95,6 +97,13 @@ std::string first_characters(std::string_view text, size_t n) {
 bool is_counter(std::string_view field) {
   return field.size() >= 3 && (field[0] == 'c' || field[0] == 'C') && (field[1] == 'o' || field[1] == 'O') &&
          (field[2] == 'l' || field[2] == 'L');
+}
+
+// The columns before the first counter: what names the row on a page that shows only counters.
+uint32_t key_columns(const std::vector<ColumnSpec>& columns) {
+  uint32_t keys = 0;
+  while (keys < columns.size() && !is_counter(columns[keys].field)) ++keys;
+  return keys == columns.size() ? 0 : keys;
 }
 
 void write_rows(Sheet& sheet, const WorkTable& trabajo, std::span<const uint32_t> rows,
@@ -204,12 +213,8 @@ void Excel(Session& session, ReportContext& context, const WorkTable& trabajo, s
   sheet.edit_style({kCaptionRow, 1, kCaptionRow, ncols}, centred_bold);
   LineasYBordes(sheet, 1, static_cast<int>(ncols), kHeaderRow, kCaptionRow, kFirstDataRow - 1,
                 static_cast<int>(end_of_body));
-  sheet.set_page_setup({.paper = workbook::kPaperA4,
-                        .orientation = workbook::PageOrientation::landscape,
-                        .fit_width = 1,
-                        .fit_height = 0,
-                        .title_first_row = kHeaderRow,
-                        .title_last_row = kCaptionRow});
+  sheet.set_page_setup(
+      workbook::readable_list_page(sheet, ncols, std::min(ncols, key_columns(context.lcampos)), kHeaderRow, kCaptionRow));
 }
 
 void SendExcel(Session& session, ReportContext& context, const WorkTable& trabajo, GeneralReport& report) {

@@ -17,7 +17,9 @@
 //   9  empty; from 10 one row per work-table row; one empty row after: the body frame.
 // Columns take their widths; "col" columns the counter number format; centred columns
 // are centred. The sheet is named (chojan - 1), a blank and the trimmed unit name, cut to
-// 30 characters. It prints landscape on A4, one page wide, with rows 7 and 8 on every page.
+// 30 characters. It prints landscape on A4, one page wide, with rows 7 and 8 on every page;
+// a list too wide to read so prints at 60% over as many pages wide as it takes, the columns
+// before its first counter on every page.
 
 #include <string_view>
 

@@ -39,7 +39,7 @@ TEST(SchoolHealthBatch, FillsTheShippedTemplate) {
   EXPECT_EQ(read.out,
             "Hoja1\n"
             "SALUD ESCOLAR | 01-31 MARZO 2019 | 1 1 0 1\n"
-            "Enfermedades infecciosas intestinales (A00-A09) | Masculino | Factores suplementarios relacionados "
+            "Enfermedades infecciosas intestinales (A00-A09) | Masculino (A00-A09) | Factores suplementarios relacionados "
             "con causas de morbilidad y de mortalidad clasificadas en otra parte (Y90-Y98)\n"
             "1 0\n");
 }

@@ -41,7 +41,7 @@ TEST(FamilyHealthBatch, FillsTheShippedTemplate) {
             "ACTIVIDADES|PROFESIONAL|MORBILIDAD\n"
             "SALUD FAMILIAR | 01-31 MARZO 2019 | 0 1\n"
             "12345678901 1 2 =SUM(J14:J14) | ** Código PLAZA no figura en el maestro de Personal, VERIFIQUE\n"
-            "Enfermedades infecciosas intestinales (A00-A09) | Masculino | Factores suplementarios relacionados "
+            "Enfermedades infecciosas intestinales (A00-A09) | Masculino (A00-A09) | Factores suplementarios relacionados "
             "con causas de morbilidad y de mortalidad clasificadas en otra parte (Y90-Y98)\n"
             "1 2\n");
 }

@@ -118,6 +118,15 @@ TEST(TemplateDescription, EachKindOfLineMakesWhatItSays) {
                                                         .margins = {0.4, 0.5, 0.6, 0.25},
                                                         .center_horizontally = true}));
        }},
+      {"page landscape paper a3 scale 60 titles 15:16 columns A:D", [](const Sheet& s, const Styles&) {
+         EXPECT_EQ(s.page_setup(), (workbook::PageSetup{.paper = workbook::kPaperA3,
+                                                        .orientation = workbook::PageOrientation::landscape,
+                                                        .scale = 60,
+                                                        .title_first_row = 15,
+                                                        .title_last_row = 16,
+                                                        .title_first_column = 1,
+                                                        .title_last_column = 4}));
+       }},
       {"page portrait fit 0 2 titles 3 paper legal", [](const Sheet& s, const Styles&) {
          EXPECT_EQ(s.page_setup(), (workbook::PageSetup{.paper = workbook::kPaperLegal,
                                                         .fit_height = 2,
@@ -191,7 +200,7 @@ TEST(TemplateDescription, AFaultNamesTheFileTheLineAndWhatIsWrong) {
       {head + "file Otro.XLT", 3, "a second 'file' line; the first is line 1"},
       {head + "text A1 \xC1\x80", 3, "the line is not UTF-8 text"},
       {head + "page sideways", 3, "'sideways' is no page orientation: portrait, landscape"},
-      {head + "page", 3, "too few words: write it as 'page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS]"},
+      {head + "page", 3, "too few words: write it as 'page ORIENTATION [paper PAPER] [fit ACROSS DOWN | scale PERCENT] [titles ROWS]"},
       {head + "page landscape paper a5", 3, "'a5' is no paper: a4, letter, legal, a3"},
       {head + "page landscape fit 1", 3, "too few words: write it as 'page ORIENTATION"},
       {head + "page landscape fit 1.5 0", 3, "'1.5' is no number of pages (a whole number from 0 to 32767)"},
@@ -199,7 +208,11 @@ TEST(TemplateDescription, AFaultNamesTheFileTheLineAndWhatIsWrong) {
       {head + "page landscape titles 12:11", 3, "'12:11' ends before it begins"},
       {head + "page landscape margins 0.4 0.4 -0.6 0.6", 3, "una página no puede tener un margen de -0.6 pulgadas"},
       {head + "page landscape center center", 3, "'center' is given twice"},
-      {head + "page landscape scale 80", 3, "'scale' is no page option: paper, fit, titles, margins, center"},
+      {head + "page landscape zoom 80", 3, "'zoom' is no page option: paper, fit, scale, titles, columns, margins, center"},
+      {head + "page landscape scale 5", 3, "'5' is no print scale (a whole percentage from 10 to 400)"},
+      {head + "page landscape scale 60.5", 3, "'60.5' is no print scale"},
+      {head + "page landscape fit 1 0 scale 60", 3, "'fit' and 'scale' exclude each other"},
+      {head + "page landscape columns D:A", 3, "'D:A' ends before it begins"},
       {head + "page portrait\npage landscape", 4, "a second 'page' line for sheet 'Hoja1'; the first is line 3"},
       {"file T.XLT\npage landscape", 2, "'page' comes before the first 'sheet' line"},
       {"file T.XLT\n\nbold A1", 3, "'bold' comes before the first 'sheet' line"},

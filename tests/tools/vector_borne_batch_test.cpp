@@ -70,7 +70,7 @@ TEST_F(VectorBorneBatch, EachReportWritesItsSheetWithCaptionsHeaderRunDateAndCou
       {"r_dengue_fto", 2016, "Hoja1", {"B30", "E8", "E9", "O51", "K30", "G24", "K35"},
        "Dengue sin señales de alarma (A97.0)|- - -|01-31 MARZO 2016|" + today + "|1|1|0"},
       {"r_leishmaniasis_fto", 2016, "Hoja1", {"A14", "C7", "C5", "N66", "C19", "I14", "G28"},
-       "Frotis (FRT)|- - -|01-31 MARZO 2016|" + today + "|1|1|1"},
+       "Probables: frotis (FRT)|- - -|01-31 MARZO 2016|" + today + "|1|1|1"},
       {"r_bartonelosis_fto", 2016, "BARTONELOSIS", {"B25", "F8", "D7", "K48", "J25", "J30"},
        "Bartonelosis sistémica (A44.0)|- - -|01-31 MARZO 2016|" + today + "|1|1"},
       {"r_chagas_fto", 2016, "CHAGAS", {"B25", "F8", "D7", "K61", "F19", "J42", "J44"},

@@ -274,7 +274,16 @@ uint16_t read_page_count(std::string_view word) {
   return static_cast<uint16_t>(pages);
 }
 
-// "page ORIENTATION" and the options after it, in any order, each at most once.
+uint16_t read_print_scale(std::string_view word) {
+  const double percent = read_number(word);
+  if (!(percent >= workbook::kMinPrintScale && percent <= workbook::kMaxPrintScale) || percent != std::floor(percent))
+    throw std::invalid_argument(fmt::format("'{}' is no print scale (a whole percentage from {} to {})", word,
+                                            workbook::kMinPrintScale, workbook::kMaxPrintScale));
+  return static_cast<uint16_t>(percent);
+}
+
+// "page ORIENTATION" and the options after it, in any order, each at most once; a sheet
+// both fitted and scaled would print by the fitting alone, so the two exclude each other.
 void set_page(Builder& b, Words& w, int line) {
   workbook::Sheet& sheet = b.sheet(w);
   if (b.page_line > 0)
@@ -290,6 +299,10 @@ void set_page(Builder& b, Words& w, int line) {
       page.fit_height = read_page_count(w.word());
     } else if (*option == "titles") {
       std::tie(page.title_first_row, page.title_last_row) = read_rows(w.word());
+    } else if (*option == "columns") {
+      std::tie(page.title_first_column, page.title_last_column) = read_columns(w.word());
+    } else if (*option == "scale") {
+      page.scale = read_print_scale(w.word());
     } else if (*option == "margins") {
       for (double* margin : {&page.margins.left, &page.margins.right, &page.margins.top, &page.margins.bottom})
         *margin = read_number(w.word());
@@ -298,9 +311,11 @@ void set_page(Builder& b, Words& w, int line) {
     } else if (*option == "paper") {
       page.paper = read_paper(w.word());
     } else {
-      throw std::invalid_argument(fmt::format("'{}' is no page option: paper, fit, titles, margins, center", *option));
+      throw std::invalid_argument(fmt::format("'{}' is no page option: paper, fit, scale, titles, columns, margins, center", *option));
     }
   }
+  if (page.fits_to_pages() && page.scale != 0)
+    throw std::invalid_argument("'fit' and 'scale' exclude each other: a sheet fitted to pages prints by the fitting alone");
   sheet.set_page_setup(page);
   b.page_line = line;
 }
@@ -329,7 +344,9 @@ constexpr Instruction kInstructions[] = {
     {"valign RANGE VERTICAL", set_valign},
     {"numfmt RANGE FORMAT", set_number_format},
     {"border RANGE EDGES STYLE [COLOUR]", set_border},
-    {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN] [titles ROWS] [margins LEFT RIGHT TOP BOTTOM] [center]", set_page},
+    {"page ORIENTATION [paper PAPER] [fit ACROSS DOWN | scale PERCENT] [titles ROWS] [columns COLUMNS] [margins LEFT RIGHT TOP "
+     "BOTTOM] [center]",
+     set_page},
     {"captions CELL STEP FILE", set_captions},
     {"also NAME.EXT", add_also},
 };

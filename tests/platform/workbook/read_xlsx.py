@@ -3,7 +3,8 @@
 # Per sheet, in order: "sheet <name>", "page <props>" when the sheet has a page setup (its
 # "paper=<code>" when it states one, orientation, "fitToPage fitToWidth=<n> fitToHeight=<n>"
 # with the file's default 1 for a
-# count it leaves out, "titles=<rows>", "margins=<left>,<right>,<top>,<bottom>" in inches,
+# count it leaves out, else "scale=<percent>" when not 100, "titles=<rows>",
+# "titlecolumns=<columns>", "margins=<left>,<right>,<top>,<bottom>" in inches,
 # "centered"), "merge <range>" per merge, "columns <A:B> <props>" per
 # column record ("hidden" among its props when hidden), "row <n> height=<h>" per row with a
 # height, then "<cell> <value> <props>" per cell that holds a value or a format (the hidden
@@ -70,7 +71,7 @@ def page(ws):
     centered = bool(ws.print_options.horizontalCentered)
     m = ws.page_margins
     margins = (m.left, m.right, m.top, m.bottom)
-    if setup.orientation is None and setup.paperSize is None and not fit and not ws.print_title_rows and not centered and margins == DEFAULT_MARGINS:
+    if setup.orientation is None and setup.paperSize is None and not fit and not ws.print_title_rows and not ws.print_title_cols and not centered and margins == DEFAULT_MARGINS:
         return None
     out = [f"paper={setup.paperSize}"] if setup.paperSize is not None else []
     out.append(f"orientation={setup.orientation or 'default'}")
@@ -78,8 +79,12 @@ def page(ws):
         across = 1 if setup.fitToWidth is None else setup.fitToWidth
         down = 1 if setup.fitToHeight is None else setup.fitToHeight
         out.append(f"fitToPage fitToWidth={across} fitToHeight={down}")
+    elif setup.scale is not None and int(setup.scale) != 100:
+        out.append(f"scale={setup.scale}")
     if ws.print_title_rows:
         out.append(f"titles={ws.print_title_rows}")
+    if ws.print_title_cols:
+        out.append(f"titlecolumns={ws.print_title_cols}")
     out.append("margins=" + ",".join(f"{v:g}" for v in margins))
     if centered:
         out.append("centered")

@@ -44,10 +44,11 @@ std::string describe(const Style& s) {
 
 std::string describe(const std::optional<PageSetup>& p) {
   if (!p) return "none";
-  return fmt::format("paper {} {} fit {}x{} titles {}:{} margins {} {} {} {}{}", p->paper,
+  return fmt::format("paper {} {} fit {}x{} scale {} titles {}:{} columns {}:{} margins {} {} {} {}{}", p->paper,
                      p->orientation == PageOrientation::landscape ? "landscape" : "portrait", p->fit_width,
-                     p->fit_height, p->title_first_row, p->title_last_row, p->margins.left, p->margins.right,
-                     p->margins.top, p->margins.bottom, p->center_horizontally ? " centred" : "");
+                     p->fit_height, p->scale, p->title_first_row, p->title_last_row, p->title_first_column,
+                     p->title_last_column, p->margins.left, p->margins.right, p->margins.top, p->margins.bottom,
+                     p->center_horizontally ? " centred" : "");
 }
 
 void expect_same_cell(const Workbook& want_book, const CellView& want, const Workbook& got_book, const CellView& got) {
@@ -203,6 +204,14 @@ Workbook written_book() {
   book.add_sheet("").set_page_setup({.fit_width = 2, .fit_height = 3, .title_first_row = 1, .title_last_row = 1});
   book.add_sheet("O'Brien, sin página");
   book.add_sheet("O'Brien, 2").set_page_setup({.title_first_row = 3, .title_last_row = 4});
+  book.add_sheet("Ancha").set_page_setup({.paper = kPaperA3,
+                                          .orientation = PageOrientation::landscape,
+                                          .scale = 60,
+                                          .title_first_row = 15,
+                                          .title_last_row = 16,
+                                          .title_first_column = 1,
+                                          .title_last_column = 4});
+  book.add_sheet("Solo columnas").set_page_setup({.scale = 75, .title_first_column = 2, .title_last_column = 2});
   return book;
 }
 
@@ -332,7 +341,7 @@ TEST(TemplateReader, PartsAsOtherWritersLayThemOutRead) {
 }
 
 // Page setups as other writers lay them out: attributes left out mean the file's defaults,
-// print titles may name the sheet quoted or not and stand beside repeated columns, and
+// print titles may name the sheet quoted or not and repeat columns beside rows or alone, and
 // what the model does not hold leaves no page setup behind.
 TEST(TemplateReader, PageSetupsAsOtherWritersLayThemOutRead) {
   const PageSetup defaults;
@@ -364,11 +373,19 @@ TEST(TemplateReader, PageSetupsAsOtherWritersLayThemOutRead) {
        PageSetup{.title_first_row = 7, .title_last_row = 8}},
       {"titles beside columns", "<pageSetup orientation=\"landscape\"/>",
        "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!$A:$B,Hoja1!$11:$12</x:definedName>",
-       PageSetup{.orientation = PageOrientation::landscape, .title_first_row = 11, .title_last_row = 12}},
+       PageSetup{.orientation = PageOrientation::landscape,
+                 .title_first_row = 11,
+                 .title_last_row = 12,
+                 .title_first_column = 1,
+                 .title_last_column = 2}},
+      {"a scale", "<pageSetup orientation=\"landscape\" scale=\"60\"/>", "",
+       PageSetup{.orientation = PageOrientation::landscape, .scale = 60}},
+      {"the full size stated", "<pageSetup scale=\"100\"/>", "", defaults},
+      {"a scale past the spreadsheets' own", "<pageSetup scale=\"5\"/>", "", defaults},
       {"titles without $", "", "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!3:3</x:definedName>",
        PageSetup{.title_first_row = 3, .title_last_row = 3}},
       {"columns only", "", "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Hoja1!$A:$A</x:definedName>",
-       std::nullopt},
+       PageSetup{.title_first_column = 1, .title_last_column = 1}},
       {"another sheet's titles", "",
        "<x:definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">Otra!$1:$2</x:definedName>"
        "<x:definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Hoja1!$A$1:$D$9</x:definedName>"

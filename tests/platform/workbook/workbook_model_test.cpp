@@ -737,6 +737,11 @@ TEST(SheetPrinting, APageSetupIsKeptWholeAndFaultyOnesAreRefused) {
       {"past the last row", {.title_first_row = 1, .title_last_row = kMaxRows + 1}},
       {"negative margin", {.margins = {-0.1, 0.7, 0.75, 0.75}}},
       {"margin not a number", {.margins = {0.7, 0.7, NAN, 0.75}}},
+      {"first title column 0", {.title_first_column = 0, .title_last_column = 2}},
+      {"last column before first", {.title_first_column = 4, .title_last_column = 1}},
+      {"past the last column", {.title_first_column = 1, .title_last_column = kMaxColumns + 1}},
+      {"scale below the spreadsheets' least", {.scale = kMinPrintScale - 1}},
+      {"scale past their most", {.scale = kMaxPrintScale + 1}},
   };
   for (const auto& f : faulty) {
     SCOPED_TRACE(f.what);

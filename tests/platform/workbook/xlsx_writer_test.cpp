@@ -195,8 +195,8 @@ TEST_F(XlsxWriter, RowsOfPlainTextsAmongOthersReadBack) {
   EXPECT_EQ(read_back(dir_ / "lista.xlsx"), expected);
 }
 
-// A page setup becomes the sheet's own, its title rows a print-titles name for that sheet
-// (quoted as its name needs); a sheet without one says nothing of printing.
+// A page setup becomes the sheet's own, its title rows and columns a print-titles name for
+// that sheet (quoted as its name needs); a sheet without one says nothing of printing.
 TEST_F(XlsxWriter, PageSetupsReadBack) {
   Workbook book;
   book.add_sheet("0 - - -").set_page_setup({.paper = kPaperA4,
@@ -212,6 +212,13 @@ TEST_F(XlsxWriter, PageSetupsReadBack) {
                                                .margins = {0.4, 0.5, 0.6, 0.25},
                                                .center_horizontally = true});
   book.add_sheet("Retrato").set_page_setup({});
+  book.add_sheet("Ancha").set_page_setup({.paper = kPaperA3,
+                                          .orientation = PageOrientation::landscape,
+                                          .scale = 60,
+                                          .title_first_row = 15,
+                                          .title_last_row = 16,
+                                          .title_first_column = 1,
+                                          .title_last_column = 4});
   write_xlsx(dir_ / "Libro1.xlsx", book);
   EXPECT_EQ(read_back(dir_ / "Libro1.xlsx"),
             "sheet 0 - - -\n"
@@ -223,7 +230,9 @@ TEST_F(XlsxWriter, PageSetupsReadBack) {
             "page orientation=portrait fitToPage fitToWidth=2 fitToHeight=3 titles=$11:$11 margins=0.4,0.5,0.6,0.25 "
             "centered\n"
             "sheet Retrato\n"
-            "page orientation=portrait margins=0.7,0.7,0.75,0.75\n");
+            "page orientation=portrait margins=0.7,0.7,0.75,0.75\n"
+            "sheet Ancha\n"
+            "page paper=8 orientation=landscape scale=60 titles=$15:$16 titlecolumns=$A:$D margins=0.7,0.7,0.75,0.75\n");
 }
 
 TEST_F(XlsxWriter, ReplacesAnEarlierWorkbook) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/workbook/cell_reference.h"
+#include "platform/workbook/readable_print.h"
 #include "rule_tables/first_generation.h"
 #include "talvero/framework/list_sheet.h"
 #include "talvero/framework/opener.h"
@@ -133,7 +134,10 @@ void run_first_generation_form(Session& session, const std::function<void()>& co
   ui.clear_status();
   ui.status("Preparando la tabla del reporte");
   workbook::Workbook book;
-  fill(book.add_sheet("Hoja1"));
+  workbook::Sheet& sheet = book.add_sheet("Hoja1");
+  fill(sheet);
+  // The widths are the fill's, so how wide the sheet prints is known only now.
+  sheet.set_page_setup(workbook::readable_across(sheet, sheet.last_column(), kFirstCounterColumn - 1, *sheet.page_setup()));
   session.areas.close_all();
   show_workbook(session, book, kReportDone);
 }

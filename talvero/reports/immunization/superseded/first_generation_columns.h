@@ -142,8 +142,9 @@ void set_first_generation_font(workbook::Sheet& sheet);
 // 2 left-aligned at size 8 (A1, A2); A3 the title merged to the last column, bold, size 10;
 // A4 the period merged likewise; rows 3 to 5 centred; the captions of rows 6 to 9, each block
 // merged, centred both ways, row 9 bold; the header rows 6 to 9 and the body rows 10 to the
-// first after the data framed; printed landscape with rows 1 to 9 repeated. The widths and
-// formats of the columns are the caller's.
+// first after the data framed; printed landscape with rows 1 to 9 repeated, one page wide
+// (run_first_generation_form() makes a sheet too wide to read so print at 60% instead, its
+// columns A to D on every page). The widths and formats of the columns are the caller's.
 void write_first_generation_frame(workbook::Sheet& sheet, const FirstGenerationSheet& texts);
 
 // The last sheet column of a first-generation sheet: BP, or BR with the newborn columns.
@@ -152,7 +153,7 @@ uint32_t first_generation_last_column(bool newborn_columns);
 // Runs a first-generation form, which builds its workbook itself: a period across two years
 // is refused (only the start year's table is read), then "Procesando ...", AbrirBD (a missing
 // year ends the run), `count` over ladata, and the new workbook's sheet "Hoja1" filled by
-// `fill` and handed to the spreadsheet application.
+// `fill`, made to print readably (readable_across()) and handed to the spreadsheet application.
 void run_first_generation_form(Session& session, const std::function<void()>& count,
                                const std::function<void(workbook::Sheet&)>& fill);
 

@@ -179,6 +179,8 @@ TEST_F(ChildListsTest, AYearWithoutChildrenStillHasItsTitleHeaderAndFrames) {
   EXPECT_TRUE(sheet.columns[4].starts_with("E:BA width=10.")) << sheet.columns[4];
   EXPECT_NE(sheet.columns[4].find("fmt=_ * #,##0_ ;_ * -#,##0_ ;_ * -??_ ;_ @_ "), std::string::npos);
   EXPECT_NE(sheet.columns[0].find("h=center"), std::string::npos);
+  // Too wide for one page: at 60%, its identity columns and header rows on every page.
+  EXPECT_EQ(sheet.page, "paper=9 orientation=landscape scale=60 titles=$6:$9 titlecolumns=$A:$D margins=0.7,0.7,0.75,0.75");
 }
 
 TEST_F(ChildListsTest, TheWideListMergesItsTitleAcrossAndWidensItsColumns) {

@@ -68,7 +68,7 @@ TEST_F(OralHealthReportTest, EachEraFillsItsTemplatesSheetsWithTheHeadingsAndCou
     EXPECT_EQ(s.value("E80"), date);
     EXPECT_EQ(s.value("J9"), "s:'Gestantes:'");  // the template's, between the two runs of row 1
     EXPECT_EQ(s.value("A1"), "s:'REPORTE DE AVANCE DE METAS FÍSICAS - PpR - SALUD BUCAL'");
-    EXPECT_NE(s.page.find("orientation=landscape fitToPage fitToWidth=1 fitToHeight=0 titles=$1:$5"), std::string::npos)
+    EXPECT_NE(s.page.find("orientation=landscape scale=60 titles=$1:$5 titlecolumns=$A:$A"), std::string::npos)
         << s.page;
   }
   {  // 2016 with the second candidate only: both sheets

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/dbf/codepage.h"
+#include "platform/workbook/readable_print.h"
 #include "platform/dbf/compare.h"
 #include "platform/workbook/cell_reference.h"
 #include "platform/workbook/workbook.h"
@@ -433,6 +434,7 @@ void send_sheet(Session& session, const ChildList& list, uint32_t ncols, workboo
 
   const std::vector<double> widths = lcampos_widths(list, ncols);
   for (uint32_t c = 1; c <= ncols; ++c) sheet.set_column_width(c, c, widths[c - 1]);
+  sheet.set_page_setup(workbook::readable_list_page(sheet, ncols, kIdentityColumns, kHeaderFirstRow, kHeaderLastRow));
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 //   10   empty; from 11 one row per child, every value a text cell; the body frame ends on
 //        the row after the last child (row 11 when there is none).
 //
+// It prints landscape on A4 with rows 6 to 9 on every page, at 60% over as many pages wide
+// as it takes (readable_across()), the identity columns A to D on each.
+//
 // A module gives the frame what its own list holds: the age test, the event rules, the
 // title, the header block and the differences of the r_ninno variant.
 
