@@ -2,15 +2,17 @@
 // headless driver over a synthetic March, their workbooks read by an independent reader
 // (Debian's python3-openpyxl). A count's row label is the first text to its left, its column
 // caption the first text above it; no two counts of a sheet may share both, or a reader could
-// not tell them apart.
+// not tell them apart, and nearly every count of a report has both.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tools/batch_run.h"
@@ -26,17 +28,49 @@ struct ReportRun {
   const char* module;
 };
 
-// The lines of count_labels.py over `books` that start with `kind` ("shared", "unlabelled").
-std::string labels_of_kind(const std::vector<fs::path>& books, std::string_view kind) {
+// The output of count_labels.py over `books`.
+std::string count_labels(const std::vector<fs::path>& books) {
   std::vector<std::string> args = {"/usr/bin/python3", VOK_COUNT_LABELS_SCRIPT};
   for (const fs::path& book : books) args.push_back(book.string());
   const fixtures::ProcessResult listed = fixtures::run_program(args);
   EXPECT_EQ(listed.status, 0) << listed.err;
-  std::istringstream lines(listed.out);
+  return listed.out;
+}
+
+// The lines of `listed` that start with `kind` ("shared", "unlabelled").
+std::string lines_of_kind(const std::string& listed, std::string_view kind) {
+  std::istringstream lines(listed);
   std::string found;
   for (std::string line; std::getline(lines, line);)
     if (line.starts_with(kind)) found += line + "\n";
   return found;
+}
+
+// The workbooks of `books` whose counts in `listed`, all sheets together, have both labels fewer
+// than `percent` times in a hundred, or that have no count: one line each.
+std::string books_labelled_below(const std::vector<fs::path>& books, const std::string& listed, int percent) {
+  std::map<std::string, std::pair<long, long>> tallies;  // file: labelled, counted
+  std::istringstream lines(listed);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("counts | ")) continue;
+    std::vector<std::string> fields;
+    for (std::size_t start = 0, bar;; start = bar + 3) {
+      bar = line.find(" | ", start);
+      fields.push_back(line.substr(start, bar - start));
+      if (bar == std::string::npos) break;
+    }
+    if (fields.size() != 5) continue;
+    auto& [labelled, counted] = tallies[fields[1]];
+    labelled += std::stol(fields[4]);
+    counted += std::stol(fields[3]);
+  }
+  std::string below;
+  for (const fs::path& book : books) {
+    const auto [labelled, counted] = tallies[book.filename().string()];
+    if (counted == 0 || labelled * 100 < counted * percent)
+      below += fmt::format("{}: {} of {}\n", book.filename().string(), labelled, counted);
+  }
+  return below;
 }
 
 class ReportLabels : public ::testing::Test {
@@ -73,7 +107,7 @@ class ReportLabels : public ::testing::Test {
   fixtures::TempFolder tmp_;
 };
 
-TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabels) {
+TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabelsAndNearlyEveryCountHasBoth) {
   const std::vector<fs::path> books = write_books({
       {2016, "r_inmun_fto"},  {2019, "r_inmun_fto"},   {2019, "r_inmun_ve_fto"}, {2019, "r_no_trans"},
       {2016, "r_bralto_fto"}, {2019, "r_bralto_fto"},  {2019, "r_joven_fto"},    {2019, "r_tbc_fto"},
@@ -87,7 +121,9 @@ TEST_F(ReportLabels, NoTwoCountsOfASheetShareBothLabels) {
       {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"}, {2014, "r_ninno_fto"},
   });
   ASSERT_EQ(books.size(), 39u);
-  EXPECT_EQ(labels_of_kind(books, "shared"), "");
+  const std::string listed = count_labels(books);
+  EXPECT_EQ(lines_of_kind(listed, "shared"), "");
+  EXPECT_EQ(books_labelled_below(books, listed, 95), "");
 }
 
 // The forms that named their counts least now name every one: the child-health format in each of
@@ -98,7 +134,7 @@ TEST_F(ReportLabels, EveryCountOfTheFormsThatLackedLabelsIsLabelled) {
                                                    {2015, "r_malaria_fto"}, {2019, "r_malaria_fto"},
                                                    {2016, "r_zoonosis_rabia"}, {2019, "r_zoonosis_rabia"}});
   ASSERT_EQ(books.size(), 9u);
-  EXPECT_EQ(labels_of_kind(books, "unlabelled"), "");
+  EXPECT_EQ(lines_of_kind(count_labels(books), "unlabelled"), "");
 }
 
 }  // namespace
