@@ -31,7 +31,10 @@ void add_scope_and_filter_commands(CommandRegistry& commands, Filtros& filtros) 
   // The pickers are of the levels 2 to 11; the types, those of the main window's list.
   commands.add(
       "ZonaTrab", [&f](std::string_view level) { f.ZonaTrab(level_argument(level)); },
-      [](std::string_view level) { return parsed_level(level) >= 2 && parsed_level(level) <= 11; });
+      [](std::string_view level) {
+        const int number = parsed_level(level);
+        return number >= 2 && number <= 11;
+      });
   commands.add(
       "p_TipoEstablecimiento", [&f](std::string_view code) { f.p_TipoEstablecimiento(code); },
       [](std::string_view code) { return !combo_caption(kTipoEstablecimientoItems, code).empty(); });

@@ -171,21 +171,16 @@ void print_grid(quilmaro::Session& session, quilmaro::Browser& browser) {
 }
 
 // "show TABLE": its category, then the entry, as the combos choose them; then the grid's
-// colours and Edit1 row by row.
-// Whether the report step's catalogue has an entry for `table`.
-bool relacion_lists(quilmaro::Session& session, const std::string& table) {
-  const std::vector<quilmaro::RelacionEntry> entries = quilmaro::read_relacion(session);
-  return std::any_of(entries.begin(), entries.end(), [&](const quilmaro::RelacionEntry& e) { return e.nom_tabla == table; });
-}
-
-bool show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
+// colours and Edit1 row by row. Whether the window showed it; nullopt when the report
+// step's catalogue has no entry for `table`.
+std::optional<bool> show_table(quilmaro::Session& session, quilmaro::Cobertura& window, const std::string& table) {
   for (const quilmaro::RelacionEntry& e : quilmaro::read_relacion(session)) {
     if (e.nom_tabla != table) continue;
     if (!window.browser().categoria_chosen(e.categoria) || !window.browser().tabla_chosen(table)) return false;
     print_grid(session, window.browser());
     return true;
   }
-  return false;
+  return std::nullopt;
 }
 
 // "correct ROW FIELD=VALUE ...": "Corregir" while the grid is locked, then the row's edits.
@@ -535,12 +530,16 @@ int main(int argc, char** argv) {
               return;
             }
             all_done &= running->run_command("cobertura", [&] {
-              if (command.name == "show" && !relacion_lists(session, command.table)) {
-                refused_choice =
-                    fmt::format("show: la tabla {} no está entre las tablas del paso de reporte", command.table);
-                return;
+              std::optional<bool> shown;
+              if (command.name == "show") {
+                shown = show_table(session, *cobertura, command.table);
+                if (!shown) {
+                  refused_choice =
+                      fmt::format("show: la tabla {} no está entre las tablas del paso de reporte", command.table);
+                  return;
+                }
               }
-              const bool done = command.name == "show"      ? show_table(session, *cobertura, command.table)
+              const bool done = command.name == "show"      ? *shown
                                 : command.name == "correct" ? correct_row(session, *cobertura, command)
                                                             : save_changes(session, *cobertura);
               if (!done) throw quilmaro::CommandAbandoned{};

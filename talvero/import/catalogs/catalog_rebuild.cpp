@@ -206,11 +206,15 @@ void write_rows(const fs::path& datos, const LocalCatalog& catalog, FixedRow fix
 
 }  // namespace
 
+fs::path catalog_source(const fs::path& folder, const LocalCatalog& catalog) {
+  return files::resolve(dbf_file(folder, catalog.source));
+}
+
 bool rebuild_catalog(Session& session, const LocalCatalog& catalog, dbf::Transaction& transaction,
                      FixedRow fixed_row) {
   const fs::path folder = session.drives.locate(session.state.settings._vmpathvokdat);
   const std::optional<dbf::Table> source =
-      open_source_table(session.ui, dbf_file(folder, catalog.source), source_fields(catalog));
+      open_source_table(session.ui, catalog_source(folder, catalog), source_fields(catalog));
   if (!source) return false;
 
   const fs::path& datos = session.state._pathdatos;

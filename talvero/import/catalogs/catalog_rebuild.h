@@ -2,6 +2,8 @@
 // One local catalog made anew from the register's data folder, and the index file of one
 // shipped table; each replaced whole, or not at all, within the rebuild's transaction.
 
+#include <filesystem>
+
 #include "platform/dbf/transaction.h"
 #include "talvero/framework/local_catalogs.h"
 #include "talvero/state/session.h"
@@ -12,6 +14,10 @@ enum class FixedRow {
   Written,  // the catalog's fixed first row, when it has one, comes before the source rows
   Omitted,  // only the source rows (the staff catalog after a monthly import)
 };
+
+// The register's source table of `catalog`, <folder>\<source>.dbf, as spelled on disk
+// where it exists.
+std::filesystem::path catalog_source(const std::filesystem::path& folder, const LocalCatalog& catalog);
 
 // Makes `catalog` anew as Datos\<name>.dbf with its index file <name>.idx on its key: the
 // fixed first row as `fixed_row` says, then one row per row of its source

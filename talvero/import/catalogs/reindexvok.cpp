@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string>
 
 #include "platform/files/file_ops.h"
-#include "platform/files/resolve.h"
 #include "talvero/import/catalogs/catalog_rebuild.h"
 #include "talvero/state/journal_file.h"
 
@@ -50,17 +48,16 @@ constexpr Step kSteps[] = {
 
 bool reindexvok(Session& session) {
   const std::string& register_folder = session.state.settings._vmpathvokdat;
+  const std::filesystem::path folder = session.drives.locate(register_folder);
   // Without the folder every source would be missing, each with its own wait.
-  if (!files::path_exists(session.drives.locate(register_folder))) {
+  if (!files::path_exists(folder)) {
     session.ui.status_wait(fmt::format("No existe la carpeta {}", session.drives.shown_as_written(register_folder)), 10);
     return false;
   }
   // A folder that holds none of the register's catalogs is no register folder: one word
   // for it, not one wait per catalog.
-  const std::filesystem::path folder = session.drives.locate(register_folder);
   if (std::none_of(std::begin(kSteps), std::end(kSteps), [&](const Step& step) {
-        return step.catalog != nullptr &&
-               files::path_exists(files::resolve(folder / (std::string(step.catalog->source) + ".dbf")));
+        return step.catalog != nullptr && files::path_exists(catalog_source(folder, *step.catalog));
       })) {
     session.ui.status_wait(
         fmt::format("La carpeta {} no tiene ninguna tabla del VOK: no se cambió ninguna tabla",
