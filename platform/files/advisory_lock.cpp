@@ -62,12 +62,18 @@ bool may_be_free_soon(int fd) {
 bool take_lock(int fd, LockMode mode, const std::filesystem::path& path) {
   const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const auto give_up = std::chrono::steady_clock::now() + kLongestWait;
+  // A holder that has just taken its kill looks live for an instant, between the signal's
+  // leaving its pending set and its exit's beginning: it is refused when it looks live twice.
+  bool looked_live = false;
   for (;;) {
     if (::flock(fd, op) == 0) return true;
     const int err = errno;
     if (err == EINTR) continue;
     if (err != EWOULDBLOCK) throw system_error(path, "no se puede bloquear el archivo", err);
-    if (std::chrono::steady_clock::now() >= give_up || !may_be_free_soon(fd)) return false;
+    if (std::chrono::steady_clock::now() >= give_up) return false;
+    const bool live = !may_be_free_soon(fd);
+    if (live && looked_live) return false;
+    looked_live = live;
     std::this_thread::sleep_for(kPause);
   }
 }

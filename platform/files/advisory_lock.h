@@ -19,7 +19,8 @@ enum class LockMode { Shared, Exclusive };
 // Takes the lock `mode` on the open file `fd` without blocking on it. When the lock is
 // refused and every process holding it has ended or is ending (or its holders can't be
 // told), tries again for about a second; when a live process holds it, this one included
-// through another open of the file, gives up at once. Returns true when the lock is taken.
+// through another open of the file, gives up at its second look (10 ms later). Returns true
+// when the lock is taken.
 // Throws FileError naming `path` when the system fails otherwise.
 bool take_lock(int fd, LockMode mode, const std::filesystem::path& path);
 
